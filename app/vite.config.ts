@@ -1,0 +1,19 @@
+import { defineConfig } from 'vitest/config';
+
+// No React plugin: esbuild's automatic JSX runtime is all the shell needs.
+export default defineConfig({
+  base: './',
+  esbuild: { jsx: 'automatic' },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    sourcemap: false,
+    assetsDir: 'assets',
+  },
+  test: {
+    environment: 'jsdom',
+    globals: true,
+    setupFiles: ['./test-setup.ts'],
+    exclude: ['**/node_modules/**', '**/dist/**', 'e2e/**'],
+  },
+});

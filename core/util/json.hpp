@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace velmora::util {
+
+// Member order matters: answers must come out in the order the page wrote them.
+using Json = nlohmann::ordered_json;
+
+// Deepest nesting of arrays and objects a parsed text may have.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses a JSON text as the web's JSON.parse does: a duplicate member keeps its first position
+// with its last value, and a lone surrogate escape becomes U+FFFD. Answers nothing for text that
+// is not JSON or nests deeper than kMaxJsonDepth; never throws for bad input.
+std::optional<Json> parseJson(std::string_view text);
+
+// The compact text JSON.stringify writes for the same value.
+std::string toJson(const Json& value);
+
+}  // namespace velmora::util

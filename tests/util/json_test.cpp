@@ -1,0 +1,110 @@
+#include "core/util/json.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace velmora::util {
+namespace {
+
+TEST(JsonRoundTrip, WritesWhatThePageWould) {
+  // `written` is what JSON.stringify(JSON.parse(text)) gives.
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      // Structure: compact, member order kept, duplicates keep the first place and last value.
+      {R"( { "b" : 1 , "a" : [ true , false , null ] } )", R"({"b":1,"a":[true,false,null]})"},
+      {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
+      {R"({"a":{"x":1},"b":2,"a":[5]})", R"({"a":[5],"b":2})"},
+      {R"([{},[],""])", R"([{},[],""])"},
+      // Escapes.
+      {R"("q\" b\\ \/ \b\f\n\r\t")", R"("q\" b\\ / \b\f\n\r\t")"},
+      {R"("\u0000\u0001\u001F\u007f")", "\"\\u0000\\u0001\\u001f\x7f\""},
+      {R"("\u00e9\u20b9\u2028")", "\"\u00e9\u20b9\u2028\""},
+      {R"({"k\"\n":1})", R"({"k\"\n":1})"},
+      // Surrogates: pairs join, lone halves become U+FFFD, an escaped backslash is no escape.
+      {R"("\ud83d\ude00")", "\"\U0001F600\""},
+      {R"("\uD83D\uDE00")", "\"\U0001F600\""},
+      {R"("cut \ud83d")", "\"cut \uFFFD\""},
+      {R"("\ude00\ud83d")", "\"\uFFFD\uFFFD\""},
+      {R"("\ud83dA\ud83d\u0041")", "\"\uFFFDA\uFFFDA\""},
+      {R"("\ud83d\ud83d\ude00")", "\"\uFFFD\U0001F600\""},
+      {R"(["\\ud83d","\\\ud83d"])", "[\"\\\\ud83d\",\"\\\\\uFFFD\"]"},
+      {R"({"\udc00":"\"[\ud800"})", "{\"\uFFFD\":\"\\\"[\uFFFD\"}"},
+      // Numbers in ECMAScript form.
+      {"[1.0,-0,-0.0,0.1,1.5e-7,1e-7,0.000001,1E2]", "[1,0,0,0.1,1.5e-7,1e-7,0.000001,100]"},
+      {"[1e20,1e21,123456789012345680000,1.7976931348623157e308,5e-324]",
+       "[100000000000000000000,1e+21,123456789012345680000,1.7976931348623157e+308,"
+       "5e-324]"},
+      {"[9007199254740993,18446744073709551615,18446744073709551616,"
+       "-9223372036854775808,1e-400]",
+       "[9007199254740992,18446744073709552000,18446744073709552000,"
+       "-9223372036854776000,0]"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parseJson(c.text);
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    EXPECT_EQ(toJson(*parsed), c.written) << c.text;
+  }
+}
+
+TEST(JsonParse, RefusesWhatJsonParseRefuses) {
+  for (const char* text :
+       {"", " ", "{", "[1,]", "{'a':1}", "{\"a\" 1}", "01", "1.", "-", "NaN", "undefined", "[1] x",
+        "\"\\x41\"", "\"\\ud83\"", "\"raw\nline\"", "\xEF\xBB\xBF{}"}) {
+    EXPECT_FALSE(parseJson(text).has_value()) << text;
+  }
+}
+
+TEST(JsonParse, CapsNestingDepth) {
+  const auto nested = [](int depth, char open, char close) {
+    return std::string(static_cast<std::size_t>(depth), open) +
+           std::string(static_cast<std::size_t>(depth), close);
+  };
+  EXPECT_TRUE(parseJson(nested(kMaxJsonDepth, '[', ']')).has_value());
+  EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1, '[', ']')).has_value());
+
+  std::string objects;
+  for (int i = 0; i < kMaxJsonDepth; ++i) objects += i % 2 ? "[" : "{\"k\":";
+  const auto closeAll = [](std::string text) {
+    for (int i = kMaxJsonDepth - 1; i >= 0; --i) text += i % 2 ? "]" : "}";
+    return text;
+  };
+  EXPECT_TRUE(parseJson(closeAll(objects + "1")).has_value());
+  EXPECT_FALSE(parseJson(closeAll(objects + "[1]")).has_value());
+
+  // Must be refused without exhausting the stack.
+  EXPECT_FALSE(parseJson(std::string(1'000'000, '[')).has_value());
+  EXPECT_FALSE(parseJson(nested(1'000'000, '[', ']')).has_value());
+}
+
+TEST(JsonParse, BracketsInsideStringsDoNotCount) {
+  const std::string deep(1000, '[');
+  EXPECT_EQ(toJson(*parseJson("\"" + deep + "\"")), "\"" + deep + "\"");
+  EXPECT_EQ(toJson(*parseJson("[\"\\\"" + deep + "\"]")), "[\"\\\"" + deep + "\"]");
+}
+
+TEST(JsonWrite, ValuesBuiltInCode) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    Json value;
+    const char* written;
+  } cases[] = {
+      {Json(std::numeric_limits<double>::quiet_NaN()), "null"},
+      {Json::array({inf, -inf, 1.0, -0.0}), "[null,null,1,0]"},
+      {Json(std::int64_t{9007199254740993}), "9007199254740992"},
+      {Json(std::numeric_limits<std::uint64_t>::max()), "18446744073709552000"},
+      {Json(std::numeric_limits<std::int64_t>::min()), "-9223372036854776000"},
+      {Json(0.1 + 0.2), "0.30000000000000004"},
+      {Json{{"z", 1}, {"a", Json::object()}, {"m", "x"}}, R"({"z":1,"a":{},"m":"x"})"},
+      {Json(std::string("a\0b", 3)), R"("a\u0000b")"},
+      {Json(), "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toJson(c.value), c.written);
+}
+
+}  // namespace
+}  // namespace velmora::util

@@ -1,0 +1,123 @@
+#include "core/util/utf16.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace velmora::util {
+namespace {
+
+TEST(Utf16, LengthCountsCodeUnits) {
+  const struct {
+    std::string text;
+    std::size_t units;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"\u00e9\u20b9", 2},  // two and three bytes, one unit each
+      {"\U0001F600", 2},    // four bytes, a surrogate pair
+      {"a\U0001F600b\uFFFF", 5},
+      {"\xFF\x80", 2},  // each stray byte reads as one U+FFFD
+      {"\xE2\x82", 1},  // a cut three-byte character is one U+FFFD
+      {"\xF0\x9F\x98", 1},
+      {"\xE2\x82"
+       "a",
+       2},                  // the breaking byte starts the next character
+      {"\xED\xA0\xBD", 3},  // an encoded surrogate is not UTF-8
+      {"\xC0\xAF", 2},      // nor is an overlong form
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf16Length(c.text), c.units) << c.text;
+}
+
+TEST(Utf16, CutNeverSplitsAPair) {
+  const struct {
+    std::string text;
+    std::size_t max;
+    std::string cut;
+  } cases[] = {
+      {"abcdef", 3, "abc"},
+      {"abc", 10, "abc"},
+      {"abc", 0, ""},
+      {"a\U0001F600", 2, "a"},
+      {"a\U0001F600", 3, "a\U0001F600"},
+      {"\u20b9\u20b9", 1, "\u20b9"},
+      {"\U0001F600\U0001F600", 3, "\U0001F600"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cutUtf16(c.text, c.max), c.cut) << c.text << " " << c.max;
+}
+
+TEST(Utf16, WebTrimStripsTheEcmaScriptSpaceSet) {
+  const std::string spaces =
+      "\t\n\v\f\r \u00a0\u1680\u2000\u2001\u2005\u200a\u2028\u2029\u202f\u205f\u3000\uFEFF";
+  EXPECT_EQ(webTrim(spaces + "a b" + spaces), "a b");
+  EXPECT_EQ(webTrim(spaces), "");
+  EXPECT_EQ(webTrim(""), "");
+  // Look-alikes that String.prototype.trim keeps.
+  for (const std::string kept : {"\u200b", "\u180e", "\u0085", "\u2060", "\x1c"}) {
+    EXPECT_EQ(webTrim(" " + kept + "x" + kept + " "), kept + "x" + kept);
+  }
+}
+
+TEST(Utf16, AsciiCaseFoldOnly) {
+  EXPECT_EQ(asciiLower("Owner.AZ@x-9_\u00c9\u0130"), "owner.az@x-9_\u00c9\u0130");
+  EXPECT_TRUE(equalsIgnoreAsciiCase("Anita.K", "aNITA.k"));
+  EXPECT_FALSE(equalsIgnoreAsciiCase("\u00c9", "\u00e9"));
+  EXPECT_FALSE(equalsIgnoreAsciiCase("abc", "abcd"));
+  EXPECT_FALSE(equalsIgnoreAsciiCase("[", "{"));  // 0x5B and 0x7B differ only in bit 5
+}
+
+TEST(Utf16, ComparesByCodeUnits) {
+  const struct {
+    std::string a;
+    std::string b;
+    int sign;
+  } cases[] = {
+      {"", "", 0},
+      {"a", "a", 0},
+      {"", "a", -1},
+      {"a-10", "a-9", -1},
+      {"B", "a", -1},
+      {"abc", "abd", -1},
+      {"ab", "abc", -1},
+      // Bytes put U+1F600 (F0..) after U+FF5E (EF..); UTF-16 puts D83D before FF5E.
+      {"\U0001F600", "\uFF5E", -1},
+      {"x\U0001F600", "x\uE000", -1},
+      {"\U0001F600", "\U0001F601", -1},  // same high surrogate, low one decides
+      {"\U0001F600", "\U00010000", 1},
+      {"\uD7FF", "\U00010000", -1},
+  };
+  for (const auto& c : cases) {
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    EXPECT_EQ(sign(compareUtf16(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+    EXPECT_EQ(sign(compareUtf16(c.b, c.a)), -c.sign) << c.b << " vs " << c.a;
+  }
+}
+
+TEST(Utf16, RecordIdPattern) {
+  const std::string hundred(100, 'a');
+  const std::string good[] = {"a", "user-0a1b", "bill-counter-2025", "A_b:c.d-9", hundred};
+  for (const auto& ok : good) {
+    EXPECT_TRUE(isRecordId(ok)) << ok;
+  }
+  const std::string refused[] = {"",      hundred + "a", "abc\n",
+                                 "\nabc", "a b",         "a/b",
+                                 "a@b",   "caf\u00e9",   std::string("a\0b", 3)};
+  for (const auto& bad : refused) {
+    EXPECT_FALSE(isRecordId(bad)) << bad;
+  }
+}
+
+TEST(Utf16, UserIdPattern) {
+  const std::string forty(40, 'z');
+  const std::string good[] = {"abc", "Anita.K", "a_b@salon-1", forty};
+  for (const auto& ok : good) {
+    EXPECT_TRUE(isUserId(ok)) << ok;
+  }
+  const std::string refused[] = {"ab", forty + "z", "abc\n", "ab c", "ab:c", "a+b", "ab\u00e9"};
+  for (const auto& bad : refused) {
+    EXPECT_FALSE(isUserId(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::util
