@@ -1,0 +1,117 @@
+import { UNAUTHORIZED_EVENT } from './events';
+import { clearStoredSession, currentToken, isStoredSession, storeSession } from './session';
+
+export type DataMode = 'device';
+export const DATA_MODE: DataMode = 'device';
+
+export function getDataMode(): DataMode {
+  return DATA_MODE;
+}
+
+export interface ApiRequestOptions {
+  method?: string;
+  /** JSON text, passed on as it is. */
+  body?: string;
+  /** Accepted for callers' convenience; the local API reads none of them. */
+  headers?: Record<string, string>;
+}
+
+export interface ApiRequestFlags {
+  notifyUnauthorized?: boolean;
+}
+
+export interface ApiErrorBody {
+  error?: string;
+  code?: string;
+}
+
+export type ApiResult<T = Record<string, unknown>> =
+  | { ok: true; status: number; data: T }
+  | { ok: false; status: number; data: ApiErrorBody };
+
+// Said when the answer did not come from the local API (no JSON object).
+export const BAD_ANSWER_MESSAGE = 'Could not read or save data on this device.';
+
+type Json = Record<string, unknown>;
+
+function routeSegments(path: string): string[] {
+  return (path.split(/[?#]/, 1)[0] ?? '').split('/').filter((piece) => piece !== '');
+}
+
+function isAuthAction(segments: string[], action: string): boolean {
+  return segments[0] === 'api' && segments[1] === 'auth' && segments[2] === action;
+}
+
+function parseObject(text: string): Json | undefined {
+  try {
+    const value: unknown = JSON.parse(text);
+    return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Json) : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * Sends one request to the local API of this page's own origin. Rejects only when
+ * the request cannot be made or its answer cannot be read.
+ */
+export async function apiRequest<T = Json>(
+  path: string,
+  options: ApiRequestOptions = {},
+  flags: ApiRequestFlags = {},
+): Promise<ApiResult<T>> {
+  // A path such as "//host/..." would leave the page's origin.
+  if (!path.startsWith('/api/')) throw new Error(`Not an API path: ${path}`);
+  const method = (options.method ?? 'GET').toUpperCase();
+  const segments = routeSegments(path);
+  const token = currentToken();
+  const signsIn = method === 'POST' && (isAuthAction(segments, 'login') || isAuthAction(segments, 'setup'));
+  // Dropped before the request leaves, so nothing sent afterwards carries it;
+  // the sign-out itself still names it so that the core can revoke it.
+  if (method === 'POST' && isAuthAction(segments, 'logout')) clearStoredSession();
+
+  const headers: Record<string, string> = { 'X-Velmora-Api': '1', Accept: 'application/json' };
+  if (token !== null) headers.Authorization = `Bearer ${token}`;
+  const sendsBody = options.body !== undefined && method !== 'GET' && method !== 'HEAD';
+  if (sendsBody) headers['Content-Type'] = 'application/json';
+
+  const response = await fetch(path, {
+    method,
+    headers,
+    body: sendsBody ? options.body : undefined,
+    cache: 'no-store',
+    credentials: 'same-origin',
+  });
+  const data = parseObject(await response.text());
+  const status = response.status;
+
+  if (data === undefined) {
+    return { ok: false, status: status >= 200 && status <= 299 ? 502 : status, data: { error: BAD_ANSWER_MESSAGE } };
+  }
+
+  // A 401 that answers a token which has since been replaced or dropped says
+  // nothing about the session shown now.
+  if (status === 401 && flags.notifyUnauthorized !== false && token === currentToken()) {
+    window.dispatchEvent(new Event(UNAUTHORIZED_EVENT));
+  }
+
+  if (status < 200 || status > 299) return { ok: false, status, data: data as ApiErrorBody };
+
+  if (signsIn) {
+    const { session, ...rest } = data;
+    // Stored before the caller sees the answer, so the first signed-in reads carry it.
+    if (isStoredSession(session)) storeSession(session);
+    return { ok: true, status, data: rest as T };
+  }
+  return { ok: true, status, data: data as T };
+}
+
+/** The payload of a successful request; any other answer fails with its sentence. */
+export async function apiCall<T = Json>(path: string, options: ApiRequestOptions = {}): Promise<T> {
+  const result = await apiRequest<T>(path, options);
+  if (!result.ok) {
+    const sentence = result.data.error;
+    throw new Error(typeof sentence === 'string' && sentence !== '' ? sentence : `Request failed (${result.status})`);
+  }
+  return result.data;
+}

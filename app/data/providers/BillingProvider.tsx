@@ -1,0 +1,41 @@
+import { useMemo, type ReactNode } from 'react';
+import { withNewId } from '../ids';
+import type { Bill, NewRow, PaymentStatus } from '../rows';
+import { useTable } from '../useTable';
+import { stateContext } from './context';
+
+export const BILLS_POLL_MS = 20_000;
+
+export interface BillingValue {
+  bills: Bill[];
+  /** The stored bill with its real number, or nothing when refused. */
+  addBill: (bill: NewRow<Bill>) => Promise<Bill | undefined>;
+  updateBillPaymentStatus: (id: string, status: PaymentStatus) => void;
+  markWhatsappSent: (id: string) => void;
+  deleteBill: (id: string) => void;
+}
+
+const [BillingContext, useBilling] = stateContext<BillingValue>('useBilling', 'BillingProvider');
+export { useBilling };
+
+function paidFor(bill: Bill, status: PaymentStatus): number {
+  if (status === 'paid') return bill.totalAmount;
+  if (status === 'pending') return 0;
+  return bill.amountPaid;
+}
+
+export function BillingProvider({ children }: { children: ReactNode }) {
+  const { items, create, update, remove, current } = useTable<Bill>('bills', { pollMs: BILLS_POLL_MS });
+  const value = useMemo<BillingValue>(
+    () => ({
+      bills: items,
+      addBill: (bill) => create(withNewId<Bill>('bill', bill, current)),
+      updateBillPaymentStatus: (id, status) =>
+        void update(id, (bill) => ({ ...bill, paymentStatus: status, amountPaid: paidFor(bill, status) })),
+      markWhatsappSent: (id) => void update(id, { whatsappSent: true }),
+      deleteBill: (id) => void remove(id),
+    }),
+    [items, create, update, remove, current],
+  );
+  return <BillingContext.Provider value={value}>{children}</BillingContext.Provider>;
+}

@@ -1,0 +1,28 @@
+import { useMemo, type ReactNode } from 'react';
+import { withNewId } from '../ids';
+import type { FeedbackEntry, NewRow } from '../rows';
+import { useTable } from '../useTable';
+import { stateContext } from './context';
+
+export interface FeedbackValue {
+  /** Newest first. */
+  feedback: FeedbackEntry[];
+  addFeedback: (entry: NewRow<FeedbackEntry>) => void;
+  deleteFeedback: (id: string) => void;
+}
+
+const [FeedbackContext, useFeedback] = stateContext<FeedbackValue>('useFeedback', 'FeedbackProvider');
+export { useFeedback };
+
+export function FeedbackProvider({ children }: { children: ReactNode }) {
+  const { items, create, remove, current } = useTable<FeedbackEntry>('feedback');
+  const value = useMemo<FeedbackValue>(
+    () => ({
+      feedback: [...items].reverse(),
+      addFeedback: (entry) => void create(withNewId<FeedbackEntry>('fb', entry, current)),
+      deleteFeedback: (id) => void remove(id),
+    }),
+    [items, create, remove, current],
+  );
+  return <FeedbackContext.Provider value={value}>{children}</FeedbackContext.Provider>;
+}

@@ -1,0 +1,32 @@
+import { useMemo, type ReactNode } from 'react';
+import { DEFAULT_LOGO_URL, DEFAULT_SALON_NAME, DEFAULT_SETTINGS, type SalonSettings } from '../settings';
+import { useSingleton } from '../useSingleton';
+import { stateContext } from './context';
+
+export interface SettingsValue {
+  settings: SalonSettings;
+  /** Stores exactly this value as the whole record; pass every field. */
+  updateSettings: (value: SalonSettings) => void;
+}
+
+const [SettingsContext, useSettings] = stateContext<SettingsValue>('useSettings', 'SettingsProvider');
+export { useSettings };
+
+const nonEmptyText = (value: unknown): value is string => typeof value === 'string' && value !== '';
+
+export function SettingsProvider({ children }: { children: ReactNode }) {
+  const [stored, set] = useSingleton<Partial<SalonSettings>>('settings', {});
+  const value = useMemo<SettingsValue>(
+    () => ({
+      settings: {
+        ...DEFAULT_SETTINGS,
+        ...stored,
+        logoUrl: nonEmptyText(stored.logoUrl) ? stored.logoUrl : DEFAULT_LOGO_URL,
+        salonName: nonEmptyText(stored.salonName) ? stored.salonName : DEFAULT_SALON_NAME,
+      },
+      updateSettings: (next) => set(next),
+    }),
+    [stored, set],
+  );
+  return <SettingsContext.Provider value={value}>{children}</SettingsContext.Provider>;
+}

@@ -1,0 +1,192 @@
+import { act, renderHook, waitFor } from '@testing-library/react';
+import type { Row } from './dataApi';
+import { raiseDataChanged } from './events';
+import { tableServer } from './fakeApi';
+import { useTable } from './useTable';
+
+interface Bill extends Row {
+  total: number;
+  billNumber?: string;
+}
+
+const BILLS: Bill[] = [
+  { id: 'b1', total: 100 },
+  { id: 'b2', total: 200 },
+  { id: 'b3', total: 300 },
+];
+
+async function openTable(seed: Bill[] = BILLS, pollMs?: number) {
+  const server = tableServer({ bills: seed });
+  const hook = renderHook(() => useTable<Bill>('bills', { pollMs }));
+  await waitFor(() => expect(hook.result.current.loading).toBe(false));
+  return { server, ...hook, reads: () => server.sent.filter((r) => r.method === 'GET').length };
+}
+
+describe('useTable reading', () => {
+  it('shows the rows in the order answered', async () => {
+    const { result } = await openTable();
+    expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b2', 'b3']);
+    expect(result.current.error).toBeNull();
+  });
+
+  it('keeps an empty list and the sentence when the first read is refused', async () => {
+    tableServer().refuse('GET', 401, 'Not logged in.');
+    const { result } = renderHook(() => useTable<Bill>('bills'));
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    expect(result.current.items).toEqual([]);
+    expect(result.current.error).toBe('Not logged in.');
+  });
+
+  it.each([
+    ['window focus', () => window.dispatchEvent(new Event('focus'))],
+    ['a visibility change', () => document.dispatchEvent(new Event('visibilitychange'))],
+    ['a change of its table', () => raiseDataChanged('bills')],
+  ])('reads again on %s', async (_, trigger) => {
+    const { reads } = await openTable();
+    act(trigger);
+    await waitFor(() => expect(reads()).toBe(2));
+  });
+
+  it('ignores changes of other tables and events without a table', async () => {
+    const { reads, result } = await openTable();
+    act(() => {
+      raiseDataChanged('services');
+      window.dispatchEvent(new CustomEvent('salon:data-changed'));
+    });
+    await act(() => result.current.refetch());
+    expect(reads()).toBe(2);
+  });
+
+  it('polls every period, also while hidden, and stops when gone', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const { reads, unmount } = await openTable(BILLS, 20_000);
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(reads()).toBe(1);
+    act(() => vi.advanceTimersByTime(10_000));
+    await waitFor(() => expect(reads()).toBe(2));
+    act(() => vi.advanceTimersByTime(20_000));
+    await waitFor(() => expect(reads()).toBe(3));
+    unmount();
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(reads()).toBe(3);
+  });
+
+  it('does not poll without a period', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const { reads } = await openTable();
+    act(() => vi.advanceTimersByTime(100_000));
+    expect(reads()).toBe(1);
+  });
+});
+
+describe('useTable changes', () => {
+  it('shows a created row at once and then the row as stored', async () => {
+    const { server, result } = await openTable();
+    server.override((request) =>
+      request.method === 'POST' ? { body: { row: { id: 'b4', total: 400, billNumber: 'VL-2026-00004' } } } : undefined,
+    );
+    let pending: Promise<Bill | undefined> = Promise.resolve(undefined);
+    act(() => {
+      pending = result.current.create({ id: 'b4', total: 400, billNumber: 'preview' });
+    });
+    expect(result.current.items.at(-1)).toEqual({ id: 'b4', total: 400, billNumber: 'preview' });
+    const stored = await act(() => pending);
+    expect(stored?.billNumber).toBe('VL-2026-00004');
+    expect(result.current.items.at(-1)?.billNumber).toBe('VL-2026-00004');
+  });
+
+  it('takes a refused create back and answers nothing', async () => {
+    const { result } = await openTable();
+    let stored: Bill | undefined = { id: 'x', total: 0 };
+    await act(async () => {
+      stored = await result.current.create({ id: 'b2', total: 999 });
+    });
+    expect(stored).toBeUndefined();
+    expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b3']);
+    expect(result.current.error).toBe('A row with that id already exists.');
+  });
+
+  it('sends nothing for an update of a row it does not hold', async () => {
+    const { server, result } = await openTable();
+    await act(() => result.current.update('nope', { total: 1 }));
+    expect(server.sent.filter((r) => r.method === 'PUT')).toHaveLength(0);
+  });
+
+  it('builds an update on the row as it is at that moment', async () => {
+    const { server, result } = await openTable();
+    await act(async () => {
+      void result.current.update('b1', (bill) => ({ ...bill, total: bill.total + 1 }));
+      await result.current.update('b1', (bill) => ({ ...bill, total: bill.total + 1 }));
+    });
+    expect(result.current.items[0]?.total).toBe(102);
+    expect(server.tables.get('bills')?.[0]).toEqual({ id: 'b1', total: 102 });
+  });
+
+  it('puts a refused update back in its place', async () => {
+    const { server, result } = await openTable();
+    server.refuse('PUT', 403, 'You do not have permission to do that.');
+    await act(() => result.current.update('b2', { total: 0 }));
+    expect(result.current.items).toEqual(BILLS);
+    expect(result.current.error).toBe('You do not have permission to do that.');
+  });
+
+  it('keeps a later update when an earlier one is refused', async () => {
+    const { server, result } = await openTable();
+    const release = server.hold('PUT');
+    await act(async () => {
+      const first = result.current.update('b2', { total: 1 });
+      await result.current.update('b2', { total: 2 });
+      release({ status: 403, body: { error: 'No.' } });
+      await first;
+    });
+    expect(result.current.items[1]).toEqual({ id: 'b2', total: 2 });
+  });
+
+  it('puts a row whose removal was refused back at the end', async () => {
+    const { server, result } = await openTable();
+    server.refuse('DELETE', 403, 'You do not have permission to do that.');
+    let pending: Promise<void> = Promise.resolve();
+    act(() => {
+      pending = result.current.remove('b1');
+    });
+    expect(result.current.items.map((b) => b.id)).toEqual(['b2', 'b3']);
+    await act(() => pending);
+    expect(result.current.items.map((b) => b.id)).toEqual(['b2', 'b3', 'b1']);
+  });
+});
+
+describe('useTable out-of-date answers', () => {
+  it('drops a read that answers after a newer one', async () => {
+    const { server, result } = await openTable();
+    const releaseOld = server.hold('GET');
+    let oldRead: Promise<void> = Promise.resolve();
+    act(() => {
+      oldRead = result.current.refetch();
+    });
+    server.tables.set('bills', [{ id: 'b9', total: 9 } as Bill]);
+    await act(() => result.current.refetch());
+    await act(async () => {
+      releaseOld();
+      await oldRead;
+    });
+    expect(result.current.items).toEqual([{ id: 'b9', total: 9 }]);
+  });
+
+  it('drops a read that overlapped a write, then reads again once the write has answered', async () => {
+    const { server, result, reads } = await openTable();
+    const releaseRead = server.hold('GET');
+    let staleRead: Promise<void> = Promise.resolve();
+    act(() => {
+      staleRead = result.current.refetch();
+    });
+    // Saw the store before the create below.
+    await act(() => result.current.create({ id: 'b4', total: 400 }));
+    await act(async () => {
+      releaseRead();
+      await staleRead;
+    });
+    expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b2', 'b3', 'b4']);
+    await waitFor(() => expect(reads()).toBe(3));
+    expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b2', 'b3', 'b4']);
+  });
+});

@@ -1,0 +1,209 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { dataApi, type Row } from './dataApi';
+import { messageOf } from './errors';
+import { DATA_CHANGED_EVENT } from './events';
+
+export interface UseTableOptions {
+  /** Re-read period in milliseconds; absent or 0 means no polling. */
+  pollMs?: number;
+}
+
+export type RowChange<T> = Partial<T> | ((row: T) => T);
+export type ListChange<T> = T[] | ((current: T[]) => T[]);
+
+export interface TableState<T extends Row> {
+  items: T[];
+  setItems: (next: ListChange<T>) => void;
+  loading: boolean;
+  error: string | null;
+  /** Answers the stored row, or nothing when the API refused it. */
+  create: (row: T) => Promise<T | undefined>;
+  update: (id: string, change: RowChange<T>) => Promise<void>;
+  remove: (id: string) => Promise<void>;
+  refetch: () => Promise<void>;
+  /** The list as it is at this moment, including changes not yet rendered. */
+  current: () => T[];
+}
+
+interface Tracking {
+  alive: boolean;
+  seq: number;
+  lastWriteSeq: number;
+  reads: number;
+  writes: number;
+  rereadWhenIdle: boolean;
+}
+
+function isRow(value: unknown): value is Row {
+  return typeof value === 'object' && value !== null && typeof (value as Row).id === 'string';
+}
+
+export function useTable<T extends Row>(table: string, options: UseTableOptions = {}): TableState<T> {
+  const pollMs = options.pollMs ?? 0;
+  const [items, setItemsState] = useState<T[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [error, setError] = useState<string | null>(null);
+  // The list of this moment: operations that run back to back build on each other.
+  const itemsRef = useRef<T[]>([]);
+  const tracking = useRef<Tracking>({
+    alive: true,
+    seq: 0,
+    lastWriteSeq: 0,
+    reads: 0,
+    writes: 0,
+    rereadWhenIdle: false,
+  });
+
+  const setItems = useCallback((next: ListChange<T>) => {
+    itemsRef.current = typeof next === 'function' ? next(itemsRef.current) : next;
+    setItemsState(itemsRef.current);
+  }, []);
+
+  // Reads take no lock in the store, so a list read while one of our writes was
+  // under way, or overtaken by a newer request, may show a state older than the
+  // list in memory. Such an answer is dropped and the table read again once
+  // every write has answered.
+  const refetch = useCallback(
+    async function read(): Promise<void> {
+      const t = tracking.current;
+      const mine = ++t.seq;
+      const overlapsWrite = t.writes > 0;
+      t.reads += 1;
+      let rows: T[] | undefined;
+      let failure: string | undefined;
+      try {
+        rows = await dataApi.list<T>(table);
+      } catch (caught) {
+        failure = messageOf(caught);
+      }
+      t.reads -= 1;
+      if (!t.alive) return;
+      if (mine === t.seq && !overlapsWrite) {
+        if (rows) {
+          setItems(rows);
+          setError(null);
+        } else {
+          setError(failure ?? null);
+        }
+      } else if ((overlapsWrite || t.lastWriteSeq > mine) && t.reads === 0) {
+        t.rereadWhenIdle = true;
+      }
+      setLoading(false);
+      if (t.rereadWhenIdle && t.reads === 0 && t.writes === 0) {
+        t.rereadWhenIdle = false;
+        void read();
+      }
+    },
+    [table, setItems],
+  );
+
+  const write = useCallback(
+    async (send: () => Promise<unknown>, undo: (message: string) => void): Promise<boolean> => {
+      const t = tracking.current;
+      t.lastWriteSeq = ++t.seq;
+      t.writes += 1;
+      let stored = true;
+      try {
+        await send();
+      } catch (caught) {
+        stored = false;
+        if (t.alive) undo(messageOf(caught));
+      }
+      t.writes -= 1;
+      if (t.alive && t.rereadWhenIdle && t.reads === 0 && t.writes === 0) {
+        t.rereadWhenIdle = false;
+        void refetch();
+      }
+      return stored;
+    },
+    [refetch],
+  );
+
+  const create = useCallback(
+    async (row: T): Promise<T | undefined> => {
+      setItems((list) => [...list, row]);
+      let saved: T = row;
+      const stored = await write(
+        async () => {
+          const answer = await dataApi.create<T>(table, row);
+          if (isRow(answer.row)) saved = answer.row;
+          setItems((list) => list.map((r) => (r.id === row.id ? saved : r)));
+        },
+        (message) => {
+          setItems((list) => list.filter((r) => r.id !== row.id));
+          setError(message);
+        },
+      );
+      return stored ? saved : undefined;
+    },
+    [table, setItems, write],
+  );
+
+  const update = useCallback(
+    async (id: string, change: RowChange<T>): Promise<void> => {
+      const old = itemsRef.current.find((r) => r.id === id);
+      if (!old) return;
+      const next = typeof change === 'function' ? change(old) : { ...old, ...change };
+      setItems((list) => list.map((r) => (r.id === id ? next : r)));
+      await write(
+        () => dataApi.update<T>(table, next),
+        (message) => {
+          // Only where the row is still this update's: a later change stays.
+          setItems((list) => list.map((r) => (r === next ? old : r)));
+          setError(message);
+        },
+      );
+    },
+    [table, setItems, write],
+  );
+
+  const remove = useCallback(
+    async (id: string): Promise<void> => {
+      const old = itemsRef.current.find((r) => r.id === id);
+      setItems((list) => list.filter((r) => r.id !== id));
+      await write(
+        () => dataApi.remove(table, id),
+        (message) => {
+          // A read may have brought the row back already; never show it twice.
+          if (old) setItems((list) => (list.some((r) => r.id === id) ? list : [...list, old]));
+          setError(message);
+        },
+      );
+    },
+    [table, setItems, write],
+  );
+
+  const current = useCallback(() => itemsRef.current, []);
+
+  useEffect(() => {
+    const t = tracking.current;
+    t.alive = true;
+    return () => {
+      t.alive = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    void refetch();
+    const reread = () => void refetch();
+    const onDataChanged = (event: Event) => {
+      const detail: unknown = (event as CustomEvent<unknown>).detail;
+      if (typeof detail === 'object' && detail !== null && (detail as { table?: unknown }).table === table) reread();
+    };
+    window.addEventListener('focus', reread);
+    document.addEventListener('visibilitychange', reread);
+    window.addEventListener(DATA_CHANGED_EVENT, onDataChanged);
+    const timer = pollMs > 0 ? window.setInterval(reread, pollMs) : undefined;
+    return () => {
+      window.removeEventListener('focus', reread);
+      document.removeEventListener('visibilitychange', reread);
+      window.removeEventListener(DATA_CHANGED_EVENT, onDataChanged);
+      if (timer !== undefined) window.clearInterval(timer);
+    };
+  }, [table, pollMs, refetch]);
+
+  return useMemo(
+    () => ({ items, setItems, loading, error, create, update, remove, refetch, current }),
+    [items, setItems, loading, error, create, update, remove, refetch, current],
+  );
+}

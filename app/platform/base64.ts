@@ -1,0 +1,10 @@
+/**
+ * Bytes of a standard base64 text, decoded the forgiving way of the web: ASCII
+ * white space is ignored and closing "=" may be missing. Any other text throws.
+ */
+export function base64ToBytes(text: string): Uint8Array<ArrayBuffer> {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
