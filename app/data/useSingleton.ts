@@ -1,13 +1,23 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { dataApi } from './dataApi';
+import { messageOf } from './errors';
 
 export type SingletonSetter<T> = (next: T | ((current: T) => T)) => void;
 
-/** One singleton record, read once when created and written whole. Failures are dropped. */
+/** How a write ended, for the few callers that must tell the user about a refusal. */
+export type SaveOutcome = { ok: true } | { ok: false; error: string };
+
+export interface SingletonState<T> {
+  loading: boolean;
+  /** `set`, answering how the write ended; never rejects. */
+  save: (next: T | ((current: T) => T)) => Promise<SaveOutcome>;
+}
+
+/** One singleton record, read once when created and written whole. A refused write keeps the new value. */
 export function useSingleton<T extends object>(
   table: string,
   initial: T,
-): [T, SingletonSetter<T>, { loading: boolean }] {
+): [T, SingletonSetter<T>, SingletonState<T>] {
   const [value, setValue] = useState<T>(initial);
   const [loading, setLoading] = useState(true);
   const valueRef = useRef<T>(initial);
@@ -35,16 +45,20 @@ export function useSingleton<T extends object>(
     };
   }, [table]);
 
-  const set = useCallback<SingletonSetter<T>>(
+  const save = useCallback<SingletonState<T>['save']>(
     (next) => {
       const resolved = typeof next === 'function' ? (next as (current: T) => T)(valueRef.current) : next;
       valueRef.current = resolved;
       sets.current += 1;
       setValue(resolved);
-      dataApi.setSingleton(table, resolved).catch(() => undefined);
+      return dataApi.setSingleton(table, resolved).then(
+        (): SaveOutcome => ({ ok: true }),
+        (failure: unknown): SaveOutcome => ({ ok: false, error: messageOf(failure) }),
+      );
     },
     [table],
   );
+  const set = useCallback<SingletonSetter<T>>((next) => void save(next), [save]);
 
-  return [value, set, { loading }];
+  return [value, set, { loading, save }];
 }

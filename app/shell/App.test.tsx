@@ -1,7 +1,161 @@
-import { render, screen } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { fakeCore, MANAGER, OWNER, STAFF } from '../auth/fakeCore';
 import App from './App';
 
-test('shows the product name as the page heading', () => {
-  render(<App />);
-  expect(screen.getByRole('heading', { name: 'Velmora' })).toBeVisible();
+const heading = (name: string) => screen.findByRole('heading', { level: 1, name });
+const nav = () => screen.getByRole('navigation', { name: 'Admin pages' });
+
+async function fillSetup(user: ReturnType<typeof userEvent.setup>, pin: string, repeat: string) {
+  await user.type(screen.getByLabelText('Salon name'), 'Glow Studio');
+  await user.type(screen.getByLabelText('Owner name'), 'Asha Rao');
+  await user.type(screen.getByLabelText('PIN or password'), pin);
+  await user.type(screen.getByLabelText('Repeat it'), repeat);
+  await user.click(screen.getByRole('button', { name: 'Create salon' }));
+}
+
+describe('first-run setup', () => {
+  it('refuses different PINs itself, shows the core sentence, and lands the owner in the admin app', async () => {
+    const user = userEvent.setup();
+    const core = fakeCore();
+    render(<App />);
+    await heading('Set up your salon');
+    expect(screen.getByLabelText('Owner login ID')).toHaveValue('owner');
+    expect(screen.queryByText('Continue as Customer')).toBeNull();
+    expect(screen.queryByText(/Restore a backup/)).toBeNull();
+
+    await fillSetup(user, '4826', '4827');
+    expect(screen.getByRole('alert')).toHaveTextContent('The two PINs / passwords do not match.');
+    expect(core.requests('POST', '/api/auth/setup')).toHaveLength(0);
+
+    core.override((r) =>
+      r.path === '/api/auth/setup' && JSON.parse(r.body as string).password === '1234'
+        ? { status: 400, body: { error: 'That PIN / password is too common. Choose another.' } }
+        : undefined,
+    );
+    await user.clear(screen.getByLabelText('PIN or password'));
+    await user.clear(screen.getByLabelText('Repeat it'));
+    await user.type(screen.getByLabelText('PIN or password'), '1234');
+    await user.type(screen.getByLabelText('Repeat it'), '1234');
+    await user.click(screen.getByRole('button', { name: 'Create salon' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('That PIN / password is too common. Choose another.');
+    expect(screen.getByLabelText('Salon name')).toHaveValue('Glow Studio');
+
+    await user.clear(screen.getByLabelText('PIN or password'));
+    await user.clear(screen.getByLabelText('Repeat it'));
+    await user.type(screen.getByLabelText('PIN or password'), '482615');
+    await user.type(screen.getByLabelText('Repeat it'), '482615');
+    await user.click(screen.getByRole('button', { name: 'Create salon' }));
+    await heading('Dashboard');
+    expect(JSON.parse(core.requests('POST', '/api/auth/setup').at(-1)?.body as string)).toEqual({
+      salonName: 'Glow Studio',
+      ownerName: 'Asha Rao',
+      phone: '',
+      userId: 'owner',
+      password: '482615',
+    });
+  });
+});
+
+describe('sign-in and leaving', () => {
+  it('keeps the typed fields on a refusal, signs in with Remember me and signs out to the entry screen', async () => {
+    const user = userEvent.setup();
+    const core = fakeCore([OWNER, STAFF]);
+    render(<App />);
+    await user.click(await screen.findByRole('button', { name: /Staff \/ Admin Login/ }));
+    await user.type(screen.getByLabelText('User ID'), 'sam');
+    await user.type(screen.getByLabelText('Password'), '0000');
+    await user.click(screen.getByRole('button', { name: 'Sign In' }));
+    expect(await screen.findByText('Invalid ID or PIN / password.')).toBeVisible();
+    expect(screen.getByLabelText('User ID')).toHaveValue('sam');
+
+    await user.type(screen.getByLabelText('Password'), '1');
+    expect(screen.queryByText('Invalid ID or PIN / password.')).toBeNull();
+    await user.clear(screen.getByLabelText('Password'));
+    await user.type(screen.getByLabelText('Password'), STAFF.password);
+    await user.click(screen.getByLabelText('Remember me'));
+    await user.click(screen.getByRole('button', { name: 'Sign In' }));
+    await heading('Dashboard');
+    expect(JSON.parse(core.requests('POST', '/api/auth/login').at(-1)?.body as string)).toMatchObject({ remember: true });
+    expect(within(nav()).getAllByRole('button').map((b) => b.textContent)).toEqual([
+      'Dashboard',
+      'Book Appointments',
+      'Customers',
+      'Staff / Stylists',
+      'Services',
+    ]);
+    expect(screen.queryByText('View as')).toBeNull();
+
+    await user.click(screen.getByRole('button', { name: 'Log out' }));
+    await heading('Sign in');
+    expect(core.requests('POST', '/api/auth/logout')).toHaveLength(1);
+  });
+
+  it('goes to the customer placeholder and back without a session', async () => {
+    const user = userEvent.setup();
+    const core = fakeCore([OWNER]);
+    render(<App />);
+    await user.click(await screen.findByRole('button', { name: /Continue as Customer/ }));
+    await user.click(screen.getByRole('button', { name: 'Back to entry screen' }));
+    await heading('Sign in');
+    expect(core.requests('POST', '/api/auth/login')).toHaveLength(0);
+  });
+});
+
+describe('a session that the core ends', () => {
+  it('reopens the sign-in view with its sentence until someone signs in', async () => {
+    const user = userEvent.setup();
+    const core = fakeCore([OWNER, STAFF]);
+    core.signIn(STAFF.id);
+    render(<App />);
+    await heading('Dashboard');
+
+    core.endSessions();
+    act(() => void window.dispatchEvent(new Event('focus')));
+    await heading('Welcome back');
+    expect(screen.getByText('Your session ended. Please sign in again.')).toBeVisible();
+
+    await user.click(screen.getByRole('button', { name: 'Back to sign-in options' }));
+    await user.click(screen.getByRole('button', { name: /Continue as Customer/ }));
+    await user.click(screen.getByRole('button', { name: 'Back to entry screen' }));
+    await heading('Welcome back');
+    expect(screen.getByText('Your session ended. Please sign in again.')).toBeVisible();
+    await user.type(screen.getByLabelText('User ID'), 's');
+    expect(screen.queryByText('Your session ended. Please sign in again.')).toBeNull();
+  });
+});
+
+describe('pages by role', () => {
+  it('lets the owner view the app as another role and come back to the refused page', async () => {
+    const user = userEvent.setup();
+    const core = fakeCore([OWNER]);
+    core.signIn(OWNER.id);
+    render(<App />);
+    await heading('Dashboard');
+    await user.click(within(nav()).getByRole('button', { name: 'Expenses' }));
+    await heading('Expenses');
+
+    await user.selectOptions(screen.getByRole('combobox'), 'Staff');
+    await heading('Dashboard');
+    expect(within(nav()).queryByRole('button', { name: 'Expenses' })).toBeNull();
+    // The account's own role stays in the user block.
+    expect(screen.getByText('Owner', { selector: 'p' })).toBeVisible();
+    await user.click(screen.getByRole('button', { name: 'Admin access' }));
+    await heading('Admin Panel');
+    expect(screen.getByRole('heading', { name: 'Admin is locked' })).toBeVisible();
+
+    await user.selectOptions(screen.getByRole('combobox'), 'Owner');
+    expect(await screen.findByText('User accounts')).toBeVisible();
+  });
+
+  it('shows the lock to a manager on the admin route without asking for the accounts', async () => {
+    const user = userEvent.setup();
+    const core = fakeCore([OWNER, MANAGER]);
+    core.signIn(MANAGER.id);
+    render(<App />);
+    await heading('Dashboard');
+    await user.click(screen.getByRole('button', { name: 'Admin access' }));
+    expect(await screen.findByRole('heading', { name: 'Admin is locked' })).toBeVisible();
+    await waitFor(() => expect(core.requests('GET', '/api/users')).toHaveLength(0));
+  });
 });

@@ -33,7 +33,7 @@ bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // nlohmann refuses lone surrogate escapes and has no depth limit, so one pass over the text
 // caps the nesting and rewrites each lone surrogate as \ufffd (same length, so in place).
 // Answers false when the text nests too deep; `fixed` is filled only when a rewrite was needed.
-bool prepare(std::string_view text, std::string& fixed) {
+bool prepare(std::string_view text, int maxDepth, std::string& fixed) {
   int depth = 0;
   bool inString = false;
   std::size_t i = 0;
@@ -47,7 +47,7 @@ bool prepare(std::string_view text, std::string& fixed) {
       if (c == '"') {
         inString = true;
       } else if (c == '[' || c == '{') {
-        if (++depth > kMaxJsonDepth) return false;
+        if (++depth > maxDepth) return false;
       } else if (c == ']' || c == '}') {
         --depth;
       }
@@ -179,11 +179,13 @@ void append(std::string& out, const Json& value) {
 
 }  // namespace
 
-std::optional<Json> parseJson(std::string_view text) {
+std::optional<Json> parseJson(std::string_view text) { return parseJson(text, kMaxJsonDepth); }
+
+std::optional<Json> parseJson(std::string_view text, int maxDepth) {
   // JSON.parse refuses a byte order mark, which nlohmann would skip.
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   std::string fixed;
-  if (!prepare(text, fixed)) return std::nullopt;
+  if (!prepare(text, maxDepth, fixed)) return std::nullopt;
   const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
   Json parsed = Json::parse(input, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) return std::nullopt;

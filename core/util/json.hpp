@@ -18,6 +18,8 @@ inline constexpr int kMaxJsonDepth = 64;
 // with its last value, and a lone surrogate escape becomes U+FFFD. Answers nothing for text that
 // is not JSON or nests deeper than kMaxJsonDepth; never throws for bad input.
 std::optional<Json> parseJson(std::string_view text);
+// The same with another depth cap, for texts that wrap records in a few more levels.
+std::optional<Json> parseJson(std::string_view text, int maxDepth);
 
 // The compact text JSON.stringify writes for the same value.
 std::string toJson(const Json& value);

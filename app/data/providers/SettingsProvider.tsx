@@ -1,12 +1,16 @@
 import { useMemo, type ReactNode } from 'react';
 import { DEFAULT_LOGO_URL, DEFAULT_SALON_NAME, DEFAULT_SETTINGS, type SalonSettings } from '../settings';
-import { useSingleton } from '../useSingleton';
+import { useSingleton, type SaveOutcome } from '../useSingleton';
 import { stateContext } from './context';
 
 export interface SettingsValue {
   settings: SalonSettings;
   /** Stores exactly this value as the whole record; pass every field. */
   updateSettings: (value: SalonSettings) => void;
+  /** `updateSettings`, answering whether the store took the value. */
+  saveSettings: (value: SalonSettings) => Promise<SaveOutcome>;
+  /** True until the stored record has been read (or its read failed). */
+  loading: boolean;
 }
 
 const [SettingsContext, useSettings] = stateContext<SettingsValue>('useSettings', 'SettingsProvider');
@@ -15,7 +19,7 @@ export { useSettings };
 const nonEmptyText = (value: unknown): value is string => typeof value === 'string' && value !== '';
 
 export function SettingsProvider({ children }: { children: ReactNode }) {
-  const [stored, set] = useSingleton<Partial<SalonSettings>>('settings', {});
+  const [stored, set, { loading, save }] = useSingleton<Partial<SalonSettings>>('settings', {});
   const value = useMemo<SettingsValue>(
     () => ({
       settings: {
@@ -25,8 +29,10 @@ export function SettingsProvider({ children }: { children: ReactNode }) {
         salonName: nonEmptyText(stored.salonName) ? stored.salonName : DEFAULT_SALON_NAME,
       },
       updateSettings: (next) => set(next),
+      saveSettings: (next) => save(next),
+      loading,
     }),
-    [stored, set],
+    [stored, set, save, loading],
   );
   return <SettingsContext.Provider value={value}>{children}</SettingsContext.Provider>;
 }

@@ -1,0 +1,183 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { apiRequest, type ApiResult } from '../../data/api';
+import { raiseDataChanged } from '../../data/events';
+import { describeAuditEntry, formatAuditTime, isRestorable, type AuditEntry } from './auditEntry';
+
+type Filter = '' | 'bills' | 'expenses';
+
+const FILTERS: readonly { value: Filter; label: string }[] = [
+  { value: '', label: 'Bills and expenses' },
+  { value: 'bills', label: 'Bills only' },
+  { value: 'expenses', label: 'Expenses only' },
+];
+
+const LOAD_FAILED = 'Could not load the activity log.';
+const RESTORE_FAILED = 'Could not restore.';
+
+function sentenceOf(result: ApiResult<unknown> | null, fallback: string): string {
+  const error = result && !result.ok ? result.data.error : undefined;
+  return typeof error === 'string' && error !== '' ? error : fallback;
+}
+
+// The request layer rejects only when no answer could be read; that is a failure like any other.
+async function send<T>(path: string, options?: Parameters<typeof apiRequest>[1]): Promise<ApiResult<T> | null> {
+  try {
+    return await apiRequest<T>(path, options);
+  } catch {
+    return null;
+  }
+}
+
+const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
+
+interface EntryRowProps {
+  entry: AuditEntry;
+  restoring: boolean;
+  busy: boolean;
+  onRestore: () => void;
+}
+
+function EntryRow({ entry, restoring, busy, onRestore }: EntryRowProps) {
+  const deleted = entry.action === 'delete';
+  return (
+    <li className="flex items-start justify-between gap-4 py-3">
+      <div className="min-w-0">
+        <p className="text-sm text-text-primary">
+          <span className={deleted ? 'font-semibold text-critical' : 'font-semibold'}>
+            {deleted ? 'Deleted' : 'Edited'}
+          </span>{' '}
+          {describeAuditEntry(entry)}
+        </p>
+        <p className="text-xs text-text-muted">
+          {formatAuditTime(entry.at)} · by {textOf(entry.by?.name)} ({textOf(entry.by?.role)})
+          {entry.restoredAt !== undefined && ` · restored ${formatAuditTime(entry.restoredAt)}`}
+        </p>
+      </div>
+      {isRestorable(entry) && (
+        <button
+          type="button"
+          disabled={busy}
+          onClick={onRestore}
+          className="shrink-0 rounded-xl border border-border-strong px-3 py-1.5 text-xs font-medium text-text-primary hover:bg-surface-hover disabled:opacity-60"
+        >
+          {restoring ? 'Restoring…' : 'Restore'}
+        </button>
+      )}
+    </li>
+  );
+}
+
+/** The owner's log of edited and deleted bills and expenses, with restore of deleted ones. */
+export function ActivityLogPanel() {
+  const [entries, setEntries] = useState<AuditEntry[] | null>(null);
+  const [filter, setFilter] = useState<Filter>('');
+  const [error, setError] = useState('');
+  const [notice, setNotice] = useState('');
+  const [restoringId, setRestoringId] = useState<string | null>(null);
+  const filterRef = useRef<Filter>('');
+  const readTurn = useRef(0);
+  const restoreRunning = useRef(false);
+  const mounted = useRef(false);
+
+  // Only the latest reading may show: an older one (another filter) is dropped when it answers.
+  const read = useCallback(async (table: Filter, keepError: boolean) => {
+    const turn = ++readTurn.current;
+    const result = await send<{ entries?: unknown }>(table === '' ? '/api/audit' : `/api/audit?table=${table}`);
+    if (turn !== readTurn.current || !mounted.current) return;
+    if (result?.ok && Array.isArray(result.data.entries)) {
+      setEntries(result.data.entries as AuditEntry[]);
+      if (!keepError) setError('');
+    } else {
+      setError(sentenceOf(result, LOAD_FAILED));
+    }
+  }, []);
+
+  useEffect(() => {
+    mounted.current = true;
+    void read(filterRef.current, false);
+    return () => {
+      mounted.current = false;
+    };
+  }, [read]);
+
+  const chooseFilter = (next: Filter) => {
+    filterRef.current = next;
+    setFilter(next);
+    void read(next, false);
+  };
+
+  const restore = async (entry: AuditEntry) => {
+    if (restoreRunning.current) return;
+    restoreRunning.current = true;
+    setRestoringId(entry.id);
+    setNotice('');
+    setError('');
+    const result = await send<{ row?: unknown }>('/api/audit/restore', {
+      method: 'POST',
+      body: JSON.stringify({ id: entry.id }),
+    });
+    restoreRunning.current = false;
+    // The pages of that table re-read even when this tab was left meanwhile.
+    if (result?.ok) raiseDataChanged(entry.table);
+    if (!mounted.current) return;
+    setRestoringId(null);
+    if (result?.ok) setNotice(`${describeAuditEntry(entry)} restored.`);
+    else setError(sentenceOf(result, RESTORE_FAILED));
+    await read(filterRef.current, true);
+  };
+
+  return (
+    <section className="flex flex-col gap-4 rounded-2xl border border-border bg-surface p-5 sm:p-6">
+      <div className="flex flex-wrap items-start justify-between gap-4">
+        <div className="min-w-0 basis-[280px] grow">
+          <h2 className="text-base font-semibold text-text-primary">Activity log</h2>
+          <p className="text-sm text-text-muted">
+            Every edit or delete of a bill or expense on this device: who did it, when, and the version before the
+            change.
+          </p>
+        </div>
+        <select
+          aria-label="Show"
+          value={filter}
+          onChange={(event) => chooseFilter(event.target.value as Filter)}
+          className="rounded-xl border border-border bg-surface-alt px-3 py-2 text-sm text-text-primary outline-none focus:border-gold/50"
+        >
+          {FILTERS.map(({ value, label }) => (
+            <option key={value} value={value}>
+              {label}
+            </option>
+          ))}
+        </select>
+      </div>
+      {notice !== '' && (
+        <p role="status" className="text-sm font-medium text-brand">
+          {notice}
+        </p>
+      )}
+      {error !== '' && (
+        <p role="alert" className="text-sm font-medium text-critical">
+          {error}
+        </p>
+      )}
+      {entries === null && error === '' && (
+        <p role="status" className="text-sm text-text-muted">
+          Loading…
+        </p>
+      )}
+      {entries !== null && entries.length === 0 && <p className="text-sm text-text-muted">No edits or deletes yet.</p>}
+      {entries !== null && entries.length > 0 && (
+        <ul className="divide-y divide-border">
+          {entries.map((entry) => (
+            <EntryRow
+              key={entry.id}
+              entry={entry}
+              restoring={restoringId === entry.id}
+              busy={restoringId !== null}
+              onRestore={() => void restore(entry)}
+            />
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}

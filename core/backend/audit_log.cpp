@@ -1,0 +1,157 @@
+#include "core/backend/audit_log.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "core/backend/constants.hpp"
+#include "core/store/write_lock.hpp"
+#include "core/util/clock.hpp"
+#include "core/util/random.hpp"
+#include "core/util/utf16.hpp"
+
+namespace velmora::backend {
+namespace {
+
+using store::StoredRecord;
+
+// Keeps entries of one millisecond in writing order; starts again with each process.
+std::atomic<std::uint64_t> auditCounter{0};
+
+std::string_view actionText(AuditAction action) {
+  return action == AuditAction::Update ? "update" : "delete";
+}
+
+std::string entryId(const std::string& at) {
+  std::string counter = std::to_string(++auditCounter);
+  if (counter.size() < 6) counter.insert(0, 6 - counter.size(), '0');
+  const std::string random = util::randomId("");
+  return "audit-" + at + "-" + counter + "-" + random.substr(random.size() - 6);
+}
+
+// Only the three fields the log shows; absent ones stay absent.
+Json authorOf(const Json& user) {
+  Json by = Json::object();
+  if (!user.is_object()) return by;
+  for (const char* field : {"userId", "name", "role"}) {
+    if (const auto value = user.find(field); value != user.end()) by[field] = *value;
+  }
+  return by;
+}
+
+bool isOwner(const auth::CurrentSession& session) {
+  const auto role = session.user.find("role");
+  return role != session.user.end() && role->is_string() && *role == "owner";
+}
+
+Json listEntry(const StoredRecord& record) {
+  Json entry = Json::object();
+  entry["id"] = record.id;
+  if (record.data.is_object()) {
+    for (const auto& [key, value] : record.data.items()) entry[key] = value;
+  }
+  return entry;
+}
+
+ApiResponse listEntries(const QueryParams& query) {
+  const auto filter = query.get("table");
+  const bool filtered = filter && !filter->empty();
+  const auto records = store::getStore()->all(AUDIT_TABLE);
+  Json entries = Json::array();
+  for (auto it = records.rbegin(); it != records.rend() && entries.size() < AUDIT_LIST_LIMIT;
+       ++it) {
+    if (filtered) {
+      const auto table = it->data.is_object() ? it->data.find("table") : it->data.end();
+      if (table == it->data.end() || !table->is_string() || *table != *filter) continue;
+    }
+    entries.push_back(listEntry(*it));
+  }
+  return okResponse(Json{{"entries", std::move(entries)}});
+}
+
+const Json* member(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+ApiResponse restoreEntry(const Json& body) {
+  std::string id;
+  if (const Json* given = member(body, "id"); given && given->is_string()) id = *given;
+
+  // A refusal has written nothing, so leaving the sequence uncommitted loses nothing.
+  store::WriteSequence sequence;
+  auto& store = sequence.store();
+
+  auto record = id.empty() ? std::nullopt : store.get(AUDIT_TABLE, id);
+  if (!record || !record->data.is_object()) return errorResponse(404, "Not found.");
+  Json& entry = record->data;
+  const Json* action = member(entry, "action");
+  if (!action || *action != "delete") {
+    return errorResponse(400, "Only a deleted record can be restored.");
+  }
+  if (member(entry, "restoredAt")) {
+    return errorResponse(409, "This record was already restored.");
+  }
+  // Entries may come from a restored backup: never let one write accounts,
+  // permissions or any table the log does not record.
+  const Json* table = member(entry, "table");
+  if (!table || !table->is_string() || !isAuditedTable(table->get_ref<const std::string&>())) {
+    return errorResponse(400, "Only deleted bills and expenses can be restored.");
+  }
+  const Json* recordId = member(entry, "recordId");
+  const Json* before = member(entry, "before");
+  if (!recordId || !recordId->is_string() ||
+      !util::isRecordId(recordId->get_ref<const std::string&>()) || !before ||
+      !before->is_object()) {
+    return errorResponse(404, "Not found.");
+  }
+  const std::string tableName = *table;
+  const std::string rowId = *recordId;
+  if (store.get(tableName, rowId)) {
+    return errorResponse(409, "A record with the same id exists again.");
+  }
+
+  const std::string now = util::nowIso();
+  store.put(tableName, StoredRecord{rowId, *before, now, now});
+  Json row = Json::object();
+  row["id"] = rowId;
+  for (const auto& [key, value] : before->items()) row[key] = value;
+  entry["restoredAt"] = now;
+  record->updatedAt = now;
+  store.put(AUDIT_TABLE, *record);
+  sequence.commit();
+  return okResponse(Json{{"row", std::move(row)}});
+}
+
+}  // namespace
+
+bool isAuditedTable(std::string_view table) {
+  return std::find(AUDITED_TABLES.begin(), AUDITED_TABLES.end(), table) != AUDITED_TABLES.end();
+}
+
+void writeAudit(store::RecordStore& store, std::string_view table, AuditAction action,
+                const StoredRecord& before, const auth::CurrentSession& session) {
+  const std::string at = util::nowIso();
+  Json entry = Json::object();
+  entry["table"] = std::string(table);
+  entry["recordId"] = before.id;
+  entry["action"] = std::string(actionText(action));
+  entry["at"] = at;
+  entry["by"] = authorOf(session.user);
+  entry["before"] = before.data;
+  store.put(AUDIT_TABLE, StoredRecord{entryId(at), std::move(entry), at, at});
+}
+
+ApiResponse handleAudit(std::optional<std::string_view> subPath, std::string_view method,
+                        const Json& body, const QueryParams& query, std::string_view bearerToken) {
+  const auto session = auth::getCurrentSession(bearerToken);
+  if (!session) return errorResponse(401, "Not logged in.");
+  if (!isOwner(*session)) return errorResponse(403, "Only the owner can see the activity log.");
+  if (!subPath && method == "GET") return listEntries(query);
+  if (subPath == "restore" && method == "POST") return restoreEntry(body);
+  return errorResponse(405, "Method not allowed.");
+}
+
+}  // namespace velmora::backend

@@ -1,0 +1,200 @@
+#include "core/backup/backup_crypto.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include "core/backup/backup_document.hpp"
+#include "core/util/random.hpp"
+#include "core/util/utf16.hpp"
+
+namespace velmora::backup {
+namespace {
+// A backup wraps each record's data in four levels (document, tables, list,
+// record), so a row the local API accepted must still parse inside it.
+constexpr int kBackupJsonDepth = util::kMaxJsonDepth + 4;
+
+constexpr const char* kNotABackup = "This is not a Velmora backup file.";
+constexpr const char* kWrongPassword = "Wrong backup password, or the file is damaged.";
+constexpr const char* kShortPassword = "The backup password must be at least 6 characters.";
+constexpr const char* kCipherFailed = "The backup could not be encrypted or decrypted.";
+constexpr std::size_t kMinPasswordUnits = 6;
+// EVP updates take an int length, so big files go through in pieces.
+constexpr std::size_t kCipherPiece = std::size_t{1} << 30;
+
+struct CipherContextFree {
+  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+CipherContext newContext() {
+  CipherContext context(EVP_CIPHER_CTX_new());
+  if (!context) throw std::runtime_error(kCipherFailed);
+  return context;
+}
+
+void require(bool ok) {
+  if (!ok) throw std::runtime_error(kCipherFailed);
+}
+
+// The text the web's UTF-8 decoder reads from these bytes: each maximal bad subsequence becomes
+// one U+FFFD. Answers the input unchanged when it is already well formed.
+std::string wellFormedUtf8(std::string bytes) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  std::string out;
+  bool repaired = false;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char lead = at(i);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    int needed = 0;
+    unsigned char lower = 0x80;
+    unsigned char upper = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      needed = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      needed = 2;
+      if (lead == 0xE0) lower = 0xA0;
+      if (lead == 0xED) upper = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      needed = 3;
+      if (lead == 0xF0) lower = 0x90;
+      if (lead == 0xF4) upper = 0x8F;
+    }
+    std::size_t next = i + 1;
+    bool good = needed > 0;
+    for (int k = 0; good && k < needed; ++k) {
+      if (next >= bytes.size() || at(next) < lower || at(next) > upper) {
+        good = false;  // the byte that broke the sequence starts the next one
+        break;
+      }
+      lower = 0x80;
+      upper = 0xBF;
+      ++next;
+    }
+    if (!good) {
+      if (!repaired) out.reserve(bytes.size() + 16);
+      repaired = true;
+      out.append(bytes, copied, i - copied);
+      out += "\xEF\xBF\xBD";
+      copied = next;
+    }
+    i = next;
+  }
+  if (!repaired) return bytes;
+  out.append(bytes, copied, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+BackupKey::BackupKey(BackupKey&& other) noexcept : bytes_(other.bytes_) {
+  OPENSSL_cleanse(other.bytes_.data(), other.bytes_.size());
+}
+
+BackupKey::~BackupKey() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
+
+BackupKey deriveBackupKey(std::string_view password, std::span<const std::uint8_t> salt) {
+  require(password.size() <= INT_MAX && salt.size() <= INT_MAX);
+  BackupKey key;
+  require(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                            static_cast<int>(salt.size()), BACKUP_PBKDF2_ITERATIONS, EVP_sha256(),
+                            static_cast<int>(key.bytes_.size()), key.bytes_.data()) == 1);
+  return key;
+}
+
+Bytes BackupKey::seal(std::span<const std::uint8_t> iv, std::string_view plain) const {
+  const CipherContext context = newContext();
+  require(EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1);
+  require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()),
+                              nullptr) == 1);
+  require(EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes_.data(), iv.data()) == 1);
+  Bytes out(plain.size() + BACKUP_TAG_BYTES);
+  std::size_t written = 0;
+  for (std::size_t done = 0; done < plain.size();) {
+    const std::size_t piece = std::min(plain.size() - done, kCipherPiece);
+    int length = 0;
+    require(EVP_EncryptUpdate(context.get(), out.data() + written, &length,
+                              reinterpret_cast<const unsigned char*>(plain.data()) + done,
+                              static_cast<int>(piece)) == 1);
+    written += static_cast<std::size_t>(length);
+    done += piece;
+  }
+  int length = 0;
+  require(EVP_EncryptFinal_ex(context.get(), out.data() + written, &length) == 1);
+  written += static_cast<std::size_t>(length);
+  require(written == plain.size());
+  require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG,
+                              static_cast<int>(BACKUP_TAG_BYTES), out.data() + written) == 1);
+  return out;
+}
+
+std::optional<std::string> BackupKey::open(std::span<const std::uint8_t> iv,
+                                           std::span<const std::uint8_t> sealed) const {
+  if (sealed.size() < BACKUP_TAG_BYTES) return std::nullopt;
+  const auto cipherText = sealed.first(sealed.size() - BACKUP_TAG_BYTES);
+  Bytes tag(sealed.end() - BACKUP_TAG_BYTES, sealed.end());
+  const CipherContext context = newContext();
+  require(EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1);
+  require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()),
+                              nullptr) == 1);
+  require(EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes_.data(), iv.data()) == 1);
+  std::string plain(cipherText.size(), '\0');
+  auto* out = reinterpret_cast<unsigned char*>(plain.data());
+  std::size_t written = 0;
+  for (std::size_t done = 0; done < cipherText.size();) {
+    const std::size_t piece = std::min(cipherText.size() - done, kCipherPiece);
+    int length = 0;
+    require(EVP_DecryptUpdate(context.get(), out + written, &length, cipherText.data() + done,
+                              static_cast<int>(piece)) == 1);
+    written += static_cast<std::size_t>(length);
+    done += piece;
+  }
+  require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG,
+                              static_cast<int>(BACKUP_TAG_BYTES), tag.data()) == 1);
+  int length = 0;
+  if (EVP_DecryptFinal_ex(context.get(), out + written, &length) != 1) return std::nullopt;
+  return plain;
+}
+
+Bytes encryptBackup(const BackupDocument& doc, std::string_view password) {
+  if (util::utf16Length(password) < kMinPasswordUnits) throw BackupError(kShortPassword);
+  const Bytes salt = util::randomBytes(BACKUP_SALT_BYTES);
+  const Bytes iv = util::randomBytes(BACKUP_IV_BYTES);
+  const BackupKey key = deriveBackupKey(password, salt);
+  const Bytes sealed = key.seal(iv, util::toJson(doc));
+
+  Bytes file(BACKUP_MAGIC.size() + salt.size() + iv.size() + sealed.size());
+  auto out = std::copy(BACKUP_MAGIC.begin(), BACKUP_MAGIC.end(), file.begin());
+  out = std::copy(salt.begin(), salt.end(), out);
+  out = std::copy(iv.begin(), iv.end(), out);
+  std::copy(sealed.begin(), sealed.end(), out);
+  return file;
+}
+
+BackupDocument decryptBackup(std::span<const std::uint8_t> file, std::string_view password) {
+  if (file.size() < BACKUP_MIN_FILE_BYTES ||
+      std::memcmp(file.data(), BACKUP_MAGIC.data(), BACKUP_MAGIC.size()) != 0) {
+    throw BackupError(kNotABackup);
+  }
+  const auto salt = file.subspan(BACKUP_MAGIC.size(), BACKUP_SALT_BYTES);
+  const auto iv = file.subspan(BACKUP_MAGIC.size() + BACKUP_SALT_BYTES, BACKUP_IV_BYTES);
+  const auto sealed = file.subspan(BACKUP_MAGIC.size() + BACKUP_SALT_BYTES + BACKUP_IV_BYTES);
+
+  std::optional<std::string> plain = deriveBackupKey(password, salt).open(iv, sealed);
+  if (!plain) throw BackupError(kWrongPassword);
+  std::optional<Json> doc = util::parseJson(wellFormedUtf8(std::move(*plain)), kBackupJsonDepth);
+  if (!doc) throw std::runtime_error("The backup's content is not valid JSON.");
+  validateBackupDocument(*doc);
+  return std::move(*doc);
+}
+
+}  // namespace velmora::backup

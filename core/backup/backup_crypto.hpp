@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/backup/backup_format.hpp"
+
+namespace velmora::backup {
+
+// An AES-256-GCM key made for one file. Its bytes never leave it: it only seals and opens, and
+// wipes itself when it goes.
+class BackupKey {
+ public:
+  BackupKey(const BackupKey&) = delete;
+  BackupKey& operator=(const BackupKey&) = delete;
+  BackupKey(BackupKey&& other) noexcept;
+  BackupKey& operator=(BackupKey&&) = delete;
+  ~BackupKey();
+
+  // The ciphertext followed by the 16-byte tag; no additional data.
+  Bytes seal(std::span<const std::uint8_t> iv, std::string_view plain) const;
+  // The plain bytes, or nothing when the tag does not verify.
+  std::optional<std::string> open(std::span<const std::uint8_t> iv,
+                                  std::span<const std::uint8_t> sealed) const;
+
+ private:
+  BackupKey() = default;
+  friend BackupKey deriveBackupKey(std::string_view password, std::span<const std::uint8_t> salt);
+
+  std::array<std::uint8_t, 32> bytes_{};
+};
+
+// PBKDF2-HMAC-SHA-256 over the password's UTF-8 bytes, BACKUP_PBKDF2_ITERATIONS rounds.
+BackupKey deriveBackupKey(std::string_view password, std::span<const std::uint8_t> salt);
+
+// The whole file: magic, fresh salt, fresh IV, ciphertext and tag. Refuses a password shorter
+// than 6 UTF-16 code units.
+Bytes encryptBackup(const BackupDocument& doc, std::string_view password);
+
+// The checked document of a file. Refusals are BackupErrors; text that is not JSON throws a
+// plain std::runtime_error.
+BackupDocument decryptBackup(std::span<const std::uint8_t> file, std::string_view password);
+
+}  // namespace velmora::backup

@@ -1,0 +1,157 @@
+#include "core/backup/backup_document.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <double-conversion/double-conversion.h>
+
+#include "core/store/record_store.hpp"
+#include "core/util/clock.hpp"
+#include "core/util/utf16.hpp"
+
+namespace velmora::backup {
+namespace {
+
+constexpr const char* kNotABackup = "This is not a Velmora backup file.";
+constexpr const char* kNewerVersion =
+    "This backup was made by a newer version of the app. Update the app first.";
+constexpr const char* kDamaged = "The backup file is damaged.";
+constexpr const char* kIncomplete = "The backup file is incomplete.";
+constexpr const char* kNoOwner =
+    "The backup has no owner account, so nobody could sign in after restoring it.";
+
+bool isText(const Json& value, std::string_view text) {
+  return value.is_string() && value.get_ref<const std::string&>() == text;
+}
+
+Json recordJson(store::StoredRecord&& record) {
+  Json out = Json::object();
+  out["id"] = std::move(record.id);
+  out["data"] = std::move(record.data);
+  out["createdAt"] = std::move(record.createdAt);
+  out["updatedAt"] = std::move(record.updatedAt);
+  return out;
+}
+
+Json salonNameOf(const Json& tables) {
+  const auto settings = tables.find("settings");
+  if (settings == tables.end()) return nullptr;
+  for (const Json& record : *settings) {
+    if (!isText(record["id"], "singleton")) continue;
+    const Json& data = record["data"];
+    if (!data.is_object()) return nullptr;
+    const auto name = data.find("salonName");
+    return name != data.end() && name->is_string() ? *name : Json(nullptr);
+  }
+  return nullptr;
+}
+
+// Number(text) as the page reads it: white space around, hex, "Infinity"; anything else is NaN.
+double numberFromText(const std::string& text) {
+  const std::string trimmed = util::webTrim(text);
+  const double_conversion::StringToDoubleConverter converter(
+      double_conversion::StringToDoubleConverter::ALLOW_HEX, 0.0,
+      std::numeric_limits<double>::quiet_NaN(), "Infinity", "NaN");
+  int processed = 0;
+  return converter.StringToDouble(trimmed.data(), static_cast<int>(trimmed.size()), &processed);
+}
+
+bool isNewerVersion(const Json& version) {
+  if (version.is_number()) return version.get<double>() > BACKUP_VERSION;
+  if (version.is_string()) return numberFromText(version.get<std::string>()) > BACKUP_VERSION;
+  return false;
+}
+
+bool isTableName(std::string_view name) {
+  return !name.empty() && name.size() <= 40 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || c == '_';
+  });
+}
+
+bool isRecord(const Json& record) {
+  if (!record.is_object()) return false;
+  const auto id = record.find("id");
+  const auto data = record.find("data");
+  return id != record.end() && id->is_string() && data != record.end() &&
+         (data->is_object() || data->is_array());
+}
+
+bool countMatches(const Json* counts, const std::string& table, std::size_t size) {
+  if (counts == nullptr || !counts->is_object()) return true;
+  const auto count = counts->find(table);
+  if (count == counts->end()) return true;
+  return count->is_number() && count->get<double>() == static_cast<double>(size);
+}
+
+bool hasOwner(const Json& tables) {
+  if (!tables.is_object()) return false;
+  const auto users = tables.find("users");
+  if (users == tables.end() || !users->is_array()) return false;
+  return std::any_of(users->begin(), users->end(), [](const Json& user) {
+    const auto data = user.find("data");
+    if (data == user.end() || !data->is_object()) return false;
+    const auto role = data->find("role");
+    return role != data->end() && isText(*role, "owner");
+  });
+}
+
+}  // namespace
+
+bool isDeviceLocalMetaId(std::string_view id) {
+  return std::find(DEVICE_LOCAL_META_IDS.begin(), DEVICE_LOCAL_META_IDS.end(), id) !=
+         DEVICE_LOCAL_META_IDS.end();
+}
+
+BackupDocument buildBackupDocument() {
+  const auto store = store::getStore();
+  Json tables = Json::object();
+  Json counts = Json::object();
+  for (const std::string& table : store->tables()) {
+    Json list = Json::array();
+    for (store::StoredRecord& record : store->all(table)) {
+      if (table == "_meta" && isDeviceLocalMetaId(record.id)) continue;
+      list.push_back(recordJson(std::move(record)));
+    }
+    counts[table] = list.size();
+    tables[table] = std::move(list);
+  }
+  BackupDocument doc = Json::object();
+  doc["format"] = BACKUP_FORMAT;
+  doc["version"] = BACKUP_VERSION;
+  doc["createdAt"] = util::nowIso();
+  doc["salonName"] = salonNameOf(tables);
+  doc["counts"] = std::move(counts);
+  doc["tables"] = std::move(tables);
+  return doc;
+}
+
+void validateBackupDocument(const Json& value) {
+  if (!value.is_object()) throw BackupError(kNotABackup);
+  const auto format = value.find("format");
+  const auto tables = value.find("tables");
+  if (format == value.end() || !isText(*format, BACKUP_FORMAT) || tables == value.end() ||
+      !(tables->is_object() || tables->is_array())) {
+    throw BackupError(kNotABackup);
+  }
+
+  if (const auto version = value.find("version");
+      version != value.end() && isNewerVersion(*version)) {
+    throw BackupError(kNewerVersion);
+  }
+
+  // A list in place of the table object names its tables "0", "1", ...: never a table name.
+  if (tables->is_array() && !tables->empty()) throw BackupError(kDamaged);
+  const auto countsIt = value.find("counts");
+  const Json* counts = countsIt == value.end() ? nullptr : &*countsIt;
+  if (tables->is_object()) {
+    for (const auto& [name, list] : tables->items()) {
+      if (!isTableName(name) || !list.is_array()) throw BackupError(kDamaged);
+      if (!std::all_of(list.begin(), list.end(), isRecord)) throw BackupError(kDamaged);
+      if (!countMatches(counts, name, list.size())) throw BackupError(kIncomplete);
+    }
+  }
+
+  if (!hasOwner(*tables)) throw BackupError(kNoOwner);
+}
+
+}  // namespace velmora::backup

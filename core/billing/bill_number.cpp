@@ -1,0 +1,107 @@
+#include "core/billing/bill_number.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "core/backend/constants.hpp"
+#include "core/util/clock.hpp"
+#include "core/util/utf16.hpp"
+
+namespace velmora::billing {
+namespace {
+
+constexpr std::string_view kDefaultPrefix = "VL";
+constexpr std::size_t kMaxPrefixUnits = 20;
+constexpr std::size_t kMaxRunningDigits = 9;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The year a "YYYY-MM-DD..." date names when it lies in 2000-2999, else this local year.
+int billYear(const store::Json& bill) {
+  const auto date = bill.find("date");
+  if (date != bill.end() && date->is_string()) {
+    const auto& text = date->get_ref<const std::string&>();
+    const bool shaped = text.size() >= 10 && text[4] == '-' && text[7] == '-' &&
+                        std::all_of(text.begin(), text.begin() + 4, isDigit) && isDigit(text[5]) &&
+                        isDigit(text[6]) && isDigit(text[8]) && isDigit(text[9]);
+    if (shaped) {
+      const int year = std::stoi(text.substr(0, 4));
+      if (year >= 2000 && year <= 2999) return year;
+    }
+  }
+  return util::localYear(util::nowMs());
+}
+
+// The running number of "...-<year>-<1 to 9 digits>", or 0.
+std::int64_t runningNumber(const store::Json& billNumber, std::string_view yearPart) {
+  if (!billNumber.is_string()) return 0;
+  const std::string_view text = billNumber.get_ref<const std::string&>();
+  std::size_t digitsStart = text.size();
+  while (digitsStart > 0 && isDigit(text[digitsStart - 1])) --digitsStart;
+  const std::size_t digits = text.size() - digitsStart;
+  if (digits == 0 || digits > kMaxRunningDigits) return 0;
+  if (!text.substr(0, digitsStart).ends_with(yearPart)) return 0;
+  return std::stoll(std::string(text.substr(digitsStart)));
+}
+
+// A counter's `last`. Our own writes only store whole numbers; anything else
+// (text, negative, absurdly large) counts as no counter.
+std::int64_t counterLast(const std::optional<store::StoredRecord>& counter) {
+  if (!counter || !counter->data.is_object()) return 0;
+  const auto last = counter->data.find("last");
+  if (last == counter->data.end() || !last->is_number()) return 0;
+  const double value = last->get<double>();
+  constexpr double kMaxSafe = 9007199254740990.0;
+  if (!std::isfinite(value) || value < 0 || value > kMaxSafe) return 0;
+  return static_cast<std::int64_t>(std::floor(value));
+}
+
+std::string invoicePrefix(store::RecordStore& store) {
+  const auto settings = store.get("settings", "singleton");
+  if (settings && settings->data.is_object()) {
+    const auto prefix = settings->data.find("invoicePrefix");
+    if (prefix != settings->data.end() && prefix->is_string()) {
+      std::string cut =
+          util::cutUtf16(util::webTrim(prefix->get_ref<const std::string&>()), kMaxPrefixUnits);
+      if (!cut.empty()) return cut;
+    }
+  }
+  return std::string(kDefaultPrefix);
+}
+
+std::string padded(std::int64_t number) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
+  return digits;
+}
+
+}  // namespace
+
+std::string nextBillNumber(store::RecordStore& store, const store::Json& bill) {
+  const int year = billYear(bill);
+  const std::string yearText = std::to_string(year);
+  const std::string yearPart = "-" + yearText + "-";
+
+  std::int64_t highest = 0;
+  for (const auto& record : store.all("bills")) {
+    if (!record.data.is_object()) continue;
+    const auto number = record.data.find("billNumber");
+    if (number != record.data.end()) highest = std::max(highest, runningNumber(*number, yearPart));
+  }
+
+  const std::string counterId = "bill-counter-" + yearText;
+  const auto counter = store.get(backend::META_TABLE, counterId);
+  const std::int64_t next = std::max(counterLast(counter), highest) + 1;
+
+  const std::string now = util::nowIso();
+  store::StoredRecord updated{counterId, store::Json::object(), counter ? counter->createdAt : now,
+                              now};
+  updated.data["last"] = next;
+  store.put(backend::META_TABLE, updated);
+
+  return invoicePrefix(store) + yearPart + padded(next);
+}
+
+}  // namespace velmora::billing

@@ -1,0 +1,194 @@
+#include "core/net/http_client.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "core/util/utf16.hpp"
+
+namespace velmora::net {
+namespace {
+
+struct EasyFree {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct UrlFree {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct CurlTextFree {
+  void operator()(char* text) const { curl_free(text); }
+};
+using Easy = std::unique_ptr<CURL, EasyFree>;
+using Url = std::unique_ptr<CURLU, UrlFree>;
+using HeaderList = std::unique_ptr<curl_slist, ListFree>;
+using CurlText = std::unique_ptr<char, CurlTextFree>;
+
+void initialiseOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      throw HttpError("The network library could not start.");
+    }
+  });
+}
+
+std::string urlPart(CURLU* url, CURLUPart part) {
+  char* raw = nullptr;
+  if (curl_url_get(url, part, &raw, 0) != CURLUE_OK) return {};
+  const CurlText text(raw);
+  return raw;
+}
+
+// Parses the address once, so that what is checked is exactly what curl connects to.
+Url admittedUrl(const std::string& address, bool allowLoopbackHttp) {
+  Url url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
+    throw HttpError("The address is not a valid URL.");
+  }
+  const std::string scheme = util::asciiLower(urlPart(url.get(), CURLUPART_SCHEME));
+  const std::string host = urlPart(url.get(), CURLUPART_HOST);
+  if (scheme == "https") return url;
+  if (scheme == "http" && allowLoopbackHttp && host == "127.0.0.1") return url;
+  throw HttpError("Only HTTPS addresses may be used.");
+}
+
+bool isToken(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+  });
+}
+
+bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
+
+struct Transfer {
+  HttpResponse response;
+  std::size_t maxBytes = 0;
+  bool tooLarge = false;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  if (transfer.response.body.size() + bytes > transfer.maxBytes) {
+    transfer.tooLarge = true;
+    return 0;
+  }
+  transfer.response.body.append(data, bytes);
+  return bytes;
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& headers = static_cast<Transfer*>(user)->response.headers;
+  const std::size_t bytes = size * count;
+  std::string_view line(data, bytes);
+  // Each status line starts an answer of its own (a redirect, "100 Continue").
+  if (line.starts_with("HTTP/")) {
+    headers.clear();
+    return bytes;
+  }
+  const auto colon = line.find(':');
+  if (colon == line.npos) return bytes;
+  const auto trim = [](std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+      s.remove_suffix(1);
+    }
+    return s;
+  };
+  headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                       std::string(trim(line.substr(colon + 1))));
+  return bytes;
+}
+
+template <class T>
+void set(CURL* handle, CURLoption option, T value) {
+  if (curl_easy_setopt(handle, option, value) != CURLE_OK) {
+    throw HttpError("The request could not be prepared.");
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (util::equalsIgnoreAsciiCase(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+HttpResponse sendHttpRequest(const HttpRequest& request, const HttpOptions& options) {
+  initialiseOnce();
+  if (!isToken(request.method)) throw HttpError("The request method is not valid.");
+  Url url = admittedUrl(request.url, options.allowLoopbackHttp);
+
+  HeaderList headers;
+  const auto addHeader = [&](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown == nullptr) throw HttpError("The request could not be prepared.");
+    static_cast<void>(headers.release());
+    headers.reset(grown);
+  };
+  for (const auto& [name, value] : request.headers) {
+    if (!isToken(name) || hasLineBreak(value)) throw HttpError("A request header is not valid.");
+    std::string line = name;
+    line += ": ";
+    line += value;
+    addHeader(line);
+  }
+  addHeader("Expect:");  // no 100-continue round trip for large bodies
+
+  Easy easy(curl_easy_init());
+  if (!easy) throw HttpError("The request could not be prepared.");
+  CURL* handle = easy.get();
+  Transfer transfer;
+  transfer.maxBytes = options.maxResponseBytes;
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  set(handle, CURLOPT_CURLU, url.get());
+  set(handle, CURLOPT_PROTOCOLS_STR, options.allowLoopbackHttp ? "http,https" : "https");
+  set(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  set(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  set(handle, CURLOPT_MAXREDIRS, 5L);
+  set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  set(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  set(handle, CURLOPT_NOSIGNAL, 1L);
+  set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+  set(handle, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytesPerSecond);
+  set(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
+  set(handle, CURLOPT_ACCEPT_ENCODING, "");
+  if (options.allowLoopbackHttp) set(handle, CURLOPT_PROXY, "");
+  set(handle, CURLOPT_HTTPHEADER, headers.get());
+  set(handle, CURLOPT_WRITEFUNCTION, onBody);
+  set(handle, CURLOPT_WRITEDATA, &transfer);
+  set(handle, CURLOPT_HEADERFUNCTION, onHeader);
+  set(handle, CURLOPT_HEADERDATA, &transfer);
+  set(handle, CURLOPT_ERRORBUFFER, errorText);
+
+  if (request.body) {
+    set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    set(handle, CURLOPT_POSTFIELDS, request.body->data());
+    if (request.method != "POST") set(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else if (request.method == "HEAD") {
+    set(handle, CURLOPT_NOBODY, 1L);
+  } else if (request.method != "GET") {
+    set(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+
+  const CURLcode result = curl_easy_perform(handle);
+  if (transfer.tooLarge) throw HttpError("The answer was larger than allowed.");
+  if (result != CURLE_OK) {
+    throw HttpError(errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+  }
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+  return std::move(transfer.response);
+}
+
+}  // namespace velmora::net

@@ -1,0 +1,101 @@
+#include "core/store/legacy_import.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/backend/constants.hpp"
+#include "core/store/write_lock.hpp"
+#include "core/util/clock.hpp"
+#include "core/util/json.hpp"
+
+namespace velmora::store {
+namespace {
+
+struct LegacySource {
+  std::string_view table;
+  std::optional<std::string> LegacyStorageTexts::*text;
+  bool newestFirst;  // the old page kept these lists newest first
+};
+constexpr std::array<LegacySource, 3> kSources{{
+    {"feedback", &LegacyStorageTexts::feedback, true},
+    {"gallery_images", &LegacyStorageTexts::galleryImages, false},
+    {"whatsapp_log", &LegacyStorageTexts::whatsappLog, true},
+}};
+
+std::size_t importList(RecordStore& store, std::string_view table, const Json& list,
+                       bool newestFirst) {
+  std::vector<const Json*> ordered;
+  ordered.reserve(list.size());
+  for (const auto& element : list) ordered.push_back(&element);
+  if (newestFirst) std::reverse(ordered.begin(), ordered.end());
+
+  // Stamps rise by one millisecond per position, skipped positions included, so the rows keep
+  // the order in which they were processed.
+  const std::int64_t base = util::nowMs() - static_cast<std::int64_t>(ordered.size());
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    const Json& element = *ordered[i];
+    if (!element.is_object()) continue;
+    const auto id = element.find("id");
+    if (id == element.end() || !id->is_string()) continue;
+    const auto& idText = id->get_ref<const std::string&>();
+    if (store.get(table, idText)) continue;
+    Json data = element;
+    data.erase("id");
+    const auto stamp = util::isoFromMs(base + static_cast<std::int64_t>(i));
+    store.put(table, {idText, std::move(data), stamp, stamp});
+    ++written;
+  }
+  return written;
+}
+
+}  // namespace
+
+std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
+  return withWriteLock([&]() -> std::size_t {
+    auto store = getStore();
+    if (store->get(backend::META_TABLE, LEGACY_IMPORT_MARKER)) return 0;
+    std::size_t count = 0;
+    for (const auto& source : kSources) {
+      const auto& text = texts.*source.text;
+      const auto list = util::parseJson(text ? *text : std::string_view("[]"));
+      if (!list || !list->is_array()) continue;
+      count += importList(*store, source.table, *list, source.newestFirst);
+    }
+    const auto now = util::nowIso();
+    store->put(backend::META_TABLE,
+               {std::string(LEGACY_IMPORT_MARKER), Json{{"imported", count}}, now, now});
+    return count;
+  });
+}
+
+bool legacyImportDone() {
+  return getStore()->get(backend::META_TABLE, LEGACY_IMPORT_MARKER).has_value();
+}
+
+backend::ApiResponse handleLegacyImport(std::string_view method, const backend::Json& body) {
+  if (method == "GET") return backend::okResponse({{"imported", legacyImportDone()}});
+  if (method != "POST") return backend::errorResponse(405, "Method not allowed.");
+  if (!backend::isPlainObject(body)) {
+    return backend::errorResponse(400, "A JSON object body is required.");
+  }
+
+  LegacyStorageTexts texts;
+  std::size_t bytes = 0;
+  for (const auto& source : kSources) {
+    const auto field = body.find(source.table);
+    if (field == body.end() || field->is_null()) continue;
+    if (!field->is_string()) {
+      return backend::errorResponse(400, "Each old list must be sent as text or null.");
+    }
+    bytes += field->get_ref<const std::string&>().size();
+    texts.*source.text = field->get<std::string>();
+  }
+  if (bytes > MAX_LEGACY_IMPORT_BYTES) {
+    return backend::errorResponse(413, "The old lists are too large to import.");
+  }
+  return backend::okResponse({{"imported", importLegacyStorage(texts)}});
+}
+
+}  // namespace velmora::store

@@ -1,0 +1,184 @@
+#include "core/store/sqlite_connection.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include <sqlite3.h>
+
+#include "core/store/record_store.hpp"
+
+namespace velmora::store {
+namespace {
+
+// How long a write waits for a writer of another process before it fails.
+constexpr int kBusyTimeoutMs = 15'000;
+
+// The index leads with the table name and also yields a table's records in (nearly) record
+// order, so listing a table needs no separate sort in the common case.
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS records (
+  table_name TEXT NOT NULL,
+  id TEXT NOT NULL,
+  data TEXT NOT NULL,
+  createdAt TEXT NOT NULL,
+  updatedAt TEXT NOT NULL,
+  PRIMARY KEY (table_name, id)
+);
+CREATE INDEX IF NOT EXISTS records_by_table ON records (table_name, createdAt, id);
+)";
+
+constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kStatements{
+    "SELECT id, data, createdAt, updatedAt FROM records WHERE table_name = ?1"
+    " ORDER BY createdAt, id",
+    "SELECT id, data, createdAt, updatedAt FROM records WHERE table_name = ?1 AND id = ?2",
+    "INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES (?1, ?2, ?3, ?4, ?5)"
+    " ON CONFLICT (table_name, id) DO UPDATE SET data = excluded.data,"
+    " createdAt = excluded.createdAt, updatedAt = excluded.updatedAt",
+    "DELETE FROM records WHERE table_name = ?1 AND id = ?2",
+    // Hops from one table name to the next through the index instead of reading every key.
+    "WITH RECURSIVE names(name) AS ("
+    " SELECT MIN(table_name) FROM records"
+    " UNION ALL"
+    " SELECT (SELECT MIN(table_name) FROM records WHERE table_name > name) FROM names"
+    " WHERE name IS NOT NULL)"
+    " SELECT name FROM names WHERE name IS NOT NULL",
+    "DELETE FROM records",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+[[noreturn]] void fail(sqlite3* db, std::string_view what) {
+  if (db == nullptr) throw StoreError(std::string(what) + ": out of memory");
+  const char* file = sqlite3_db_filename(db, "main");
+  throw StoreError(std::string(what) + " " + (file ? file : "") + ": " + sqlite3_errmsg(db));
+}
+
+std::string errorText(int number) { return std::generic_category().message(number); }
+
+// SQLite creates files with the process's umask; the records are the salon's, so the file is
+// made first, readable by its owner only. WAL and shared-memory files take the same mode.
+void createPrivateFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    const bool privateMode = ::fchmod(fd, 0600) == 0;  // the umask may have taken owner bits
+    const int savedErrno = errno;
+    ::close(fd);
+    if (privateMode) return;
+    throw StoreError("Could not make the record store " + file.string() +
+                     " private: " + errorText(savedErrno));
+  }
+  if (errno != EEXIST) {
+    throw StoreError("Could not open the record store " + file.string() + ": " + errorText(errno));
+  }
+  // An existing file is never opened here: closing a descriptor of our own would drop the locks
+  // that SQLite holds on it in this process.
+  if (::chmod(file.c_str(), 0600) != 0) {
+    throw StoreError("Could not make the record store " + file.string() +
+                     " private: " + errorText(errno));
+  }
+}
+
+}  // namespace
+
+StatementUse::~StatementUse() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
+StatementUse& StatementUse::bind(int index, std::string_view text) {
+  if (sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_STATIC,
+                          SQLITE_UTF8) != SQLITE_OK) {
+    fail(db_, "Could not pass a value to the record store");
+  }
+  return *this;
+}
+
+bool StatementUse::step() {
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(db_, "Could not read or write the record store");
+}
+
+void StatementUse::run() {
+  while (step()) {
+  }
+}
+
+std::string_view StatementUse::text(int column) const {
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  if (bytes == nullptr) return {};
+  return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
+}
+
+void SqliteConnection::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+void SqliteConnection::Finalize::operator()(sqlite3_stmt* statement) const {
+  sqlite3_finalize(statement);
+}
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, Role role) {
+  if (role == Role::writer) createPrivateFile(file);
+  // Each connection is used by one thread at a time; the store arranges that.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+  db_.reset(raw);
+  if (rc != SQLITE_OK) fail(db_.get(), "Could not open the record store");
+  sqlite3_extended_result_codes(db_.get(), 1);
+  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+
+  // A commit is on disk when it returns.
+  exec("PRAGMA synchronous = FULL");
+  if (role == Role::writer) {
+    // Readers then run beside the writer instead of waiting for it.
+    if (sqlite3_stricmp(firstText("PRAGMA journal_mode = WAL").c_str(), "wal") != 0) {
+      throw StoreError("Could not switch the record store " + file.string() + " to WAL");
+    }
+    exec(kSchema);
+  } else {
+    exec("PRAGMA query_only = ON");
+  }
+}
+
+SqliteConnection::~SqliteConnection() = default;
+
+void SqliteConnection::exec(const char* sql) {
+  if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    fail(db_.get(), "Could not set up the record store");
+  }
+}
+
+std::string SqliteConnection::firstText(const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
+    fail(db_.get(), "Could not set up the record store");
+  }
+  const std::unique_ptr<sqlite3_stmt, Finalize> statement(raw);
+  const int rc = sqlite3_step(raw);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(db_.get(), "Could not set up the record store");
+  const auto* text = rc == SQLITE_ROW ? sqlite3_column_text(raw, 0) : nullptr;
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+StatementUse SqliteConnection::use(Sql sql) {
+  auto& slot = statements_[static_cast<std::size_t>(sql)];
+  if (!slot) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v3(db_.get(), kStatements[static_cast<std::size_t>(sql)], -1,
+                           SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) {
+      fail(db_.get(), "Could not prepare a statement for the record store");
+    }
+    slot.reset(raw);
+  }
+  return {db_.get(), slot.get()};
+}
+
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
+
+}  // namespace velmora::store

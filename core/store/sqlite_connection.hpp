@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velmora::store {
+
+// The statements the record store runs; each connection prepares one of each on first use.
+enum class Sql : std::size_t {
+  all,
+  get,
+  put,
+  remove,
+  tables,
+  clearAll,
+  begin,
+  commit,
+  rollback,
+  count_,
+};
+
+// One prepared statement in use: binds text parameters (never SQL built from input), steps
+// through rows, and resets itself when it goes out of scope so that no read stays open.
+class StatementUse {
+ public:
+  StatementUse(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+  ~StatementUse();
+
+  StatementUse& bind(int index, std::string_view text);
+  // True while a row is ready; throws StoreError when the step fails.
+  bool step();
+  // Runs a statement that answers no rows.
+  void run();
+  [[nodiscard]] std::string_view text(int column) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* statement_;
+};
+
+// A connection to the record database with WAL, synchronous=FULL and a busy time-out.
+class SqliteConnection {
+ public:
+  enum class Role { writer, reader };
+
+  // The writer creates the file (mode 0600) and the schema; a reader only reads.
+  // Throws StoreError with the reason when the database cannot be opened.
+  SqliteConnection(const std::filesystem::path& file, Role role);
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+  ~SqliteConnection();
+
+  StatementUse use(Sql sql);
+  // False once SQLite has ended the transaction on its own (for example after a full disk).
+  [[nodiscard]] bool inTransaction() const;
+
+ private:
+  struct Close {
+    void operator()(sqlite3* db) const;
+  };
+  struct Finalize {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+
+  void exec(const char* sql);
+  std::string firstText(const char* sql);
+
+  std::unique_ptr<sqlite3, Close> db_;
+  std::array<std::unique_ptr<sqlite3_stmt, Finalize>, static_cast<std::size_t>(Sql::count_)>
+      statements_;
+};
+
+}  // namespace velmora::store

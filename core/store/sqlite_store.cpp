@@ -1,0 +1,235 @@
+#include "core/store/sqlite_store.hpp"
+
+#include <algorithm>
+#include <future>
+#include <system_error>
+
+#include "core/util/json.hpp"
+
+namespace velmora::store {
+namespace {
+
+bool inRecordOrder(const StoredRecord& a, const StoredRecord& b) {
+  return compareRecords(a, b) < 0;
+}
+
+// The text was written by util::toJson, so it is read back without the input depth cap: a record
+// the store accepted is always readable.
+Json parseStoredData(std::string_view text, std::string_view table, std::string_view id) {
+  auto data = Json::parse(text, nullptr, false);
+  if (data.is_discarded()) {
+    throw StoreError("The stored record " + std::string(table) + "/" + std::string(id) +
+                     " could not be read.");
+  }
+  return data;
+}
+
+// Reading JSON is most of the cost of listing a large table, so a large table is read on
+// several threads, each filling its own slice.
+void parseAllData(std::vector<StoredRecord>& records, const std::vector<std::string>& texts,
+                  std::string_view table) {
+  constexpr std::size_t kRowsPerThread = 4096;
+  const auto parseRange = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      records[i].data = parseStoredData(texts[i], table, records[i].id);
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(
+      std::max(1u, std::thread::hardware_concurrency()), texts.size() / kRowsPerThread);
+  if (threads <= 1) {
+    parseRange(0, texts.size());
+    return;
+  }
+  std::vector<std::future<void>> slices;
+  const std::size_t step = (texts.size() + threads - 1) / threads;
+  for (std::size_t from = step; from < texts.size(); from += step) {
+    slices.push_back(
+        std::async(std::launch::async, parseRange, from, std::min(texts.size(), from + step)));
+  }
+  parseRange(0, step);
+  for (auto& slice : slices) slice.get();
+}
+
+StoredRecord recordFrom(const StatementUse& row, std::string_view table) {
+  StoredRecord record;
+  record.id = row.text(0);
+  record.data = parseStoredData(row.text(1), table, record.id);
+  record.createdAt = row.text(2);
+  record.updatedAt = row.text(3);
+  return record;
+}
+
+}  // namespace
+
+// A reading connection borrowed for one operation; a new one is opened when all are busy.
+class SqliteStore::ReadLease {
+ public:
+  explicit ReadLease(SqliteStore& store) : store_(store) {
+    {
+      std::lock_guard lock(store_.readersMutex_);
+      if (!store_.idleReaders_.empty()) {
+        connection_ = std::move(store_.idleReaders_.back());
+        store_.idleReaders_.pop_back();
+      }
+    }
+    if (!connection_) {
+      connection_ =
+          std::make_unique<SqliteConnection>(store_.file_, SqliteConnection::Role::reader);
+    }
+  }
+  ReadLease(const ReadLease&) = delete;
+  ReadLease& operator=(const ReadLease&) = delete;
+  ~ReadLease() {
+    std::lock_guard lock(store_.readersMutex_);
+    store_.idleReaders_.push_back(std::move(connection_));
+  }
+
+  SqliteConnection& connection() { return *connection_; }
+
+ private:
+  SqliteStore& store_;
+  std::unique_ptr<SqliteConnection> connection_;
+};
+
+SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
+  try {
+    writer_ = std::make_unique<SqliteConnection>(file_, SqliteConnection::Role::writer);
+  } catch (const std::exception& error) {
+    openError_ = error.what();
+  }
+}
+
+SqliteStore::~SqliteStore() = default;
+
+void SqliteStore::throwIfUnopened() const {
+  if (openError_) throw StoreError(*openError_);
+}
+
+bool SqliteStore::onSequenceThread() const {
+  return sequenceThread_.load() == std::this_thread::get_id();
+}
+
+template <class F>
+auto SqliteStore::read(F&& work) {
+  throwIfUnopened();
+  // A sequence reads through its own connection, so it sees the writes it has made.
+  if (onSequenceThread()) {
+    std::lock_guard lock(writeMutex_);
+    return work(*writer_);
+  }
+  ReadLease lease(*this);
+  return work(lease.connection());
+}
+
+template <class F>
+void SqliteStore::write(F&& work) {
+  throwIfUnopened();
+  std::lock_guard lock(writeMutex_);
+  // After SQLite rolled the sequence back on its own (a full disk, say), a further write would
+  // commit by itself; refuse it so that the sequence stays all or nothing.
+  if (onSequenceThread() && !writer_->inTransaction()) {
+    throw StoreError("The write sequence was rolled back by the database.");
+  }
+  work(*writer_);
+}
+
+std::vector<StoredRecord> SqliteStore::all(std::string_view table) {
+  std::vector<StoredRecord> records;
+  std::vector<std::string> texts;
+  read([&](SqliteConnection& connection) {
+    auto query = connection.use(Sql::all);
+    query.bind(1, table);
+    while (query.step()) {
+      records.push_back({std::string(query.text(0)), Json(), std::string(query.text(2)),
+                         std::string(query.text(3))});
+      texts.emplace_back(query.text(1));
+    }
+  });
+  parseAllData(records, texts, table);
+  // SQL orders ids by UTF-8 bytes, which differs from UTF-16 order for a few characters.
+  if (!std::is_sorted(records.begin(), records.end(), inRecordOrder)) {
+    std::sort(records.begin(), records.end(), inRecordOrder);
+  }
+  return records;
+}
+
+std::optional<StoredRecord> SqliteStore::get(std::string_view table, std::string_view id) {
+  return read([&](SqliteConnection& connection) -> std::optional<StoredRecord> {
+    auto query = connection.use(Sql::get);
+    query.bind(1, table).bind(2, id);
+    if (!query.step()) return std::nullopt;
+    return recordFrom(query, table);
+  });
+}
+
+void SqliteStore::put(std::string_view table, const StoredRecord& record) {
+  const std::string data = util::toJson(record.data);
+  write([&](SqliteConnection& connection) {
+    connection.use(Sql::put)
+        .bind(1, table)
+        .bind(2, record.id)
+        .bind(3, data)
+        .bind(4, record.createdAt)
+        .bind(5, record.updatedAt)
+        .run();
+  });
+}
+
+void SqliteStore::remove(std::string_view table, std::string_view id) {
+  write([&](SqliteConnection& connection) {
+    connection.use(Sql::remove).bind(1, table).bind(2, id).run();
+  });
+}
+
+std::vector<std::string> SqliteStore::tables() {
+  return read([&](SqliteConnection& connection) {
+    std::vector<std::string> out;
+    auto query = connection.use(Sql::tables);
+    while (query.step()) out.emplace_back(query.text(0));
+    return out;
+  });
+}
+
+void SqliteStore::clearAll() {
+  write([](SqliteConnection& connection) { connection.use(Sql::clearAll).run(); });
+}
+
+void SqliteStore::beginWriteSequence() {
+  throwIfUnopened();
+  writeMutex_.lock();
+  try {
+    writer_->use(Sql::begin).run();
+  } catch (...) {
+    writeMutex_.unlock();
+    throw;
+  }
+  sequenceThread_.store(std::this_thread::get_id());
+}
+
+void SqliteStore::commitWriteSequence() {
+  // A failed commit leaves the sequence open; the write lock then rolls it back.
+  writer_->use(Sql::commit).run();
+  sequenceThread_.store({});
+  writeMutex_.unlock();
+}
+
+void SqliteStore::rollbackWriteSequence() noexcept {
+  try {
+    if (writer_->inTransaction()) writer_->use(Sql::rollback).run();
+  } catch (...) {
+    // Nothing more can be done; the transaction ends with the connection at the latest.
+  }
+  sequenceThread_.store({});
+  writeMutex_.unlock();
+}
+
+std::shared_ptr<SqliteStore> openSqliteStore(const std::filesystem::path& folder) {
+  // A folder that cannot be made shows up as the open error of the file inside it.
+  std::error_code ignored;
+  if (std::filesystem::create_directories(folder, ignored)) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
+  }
+  return std::make_shared<SqliteStore>(folder / RECORD_DB_FILE);
+}
+
+}  // namespace velmora::store

@@ -1,0 +1,131 @@
+// The owner deletes a bill through the local API, puts it back from the activity log of the
+// Settings page, and the bill is stored again under its old id and number. Runs against a
+// velmora-server of its own on a fresh data folder, so it depends on no other test's accounts.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const serverPath = path.resolve(here, process.env.VELMORA_SERVER ?? '../build/default/server/velmora-server');
+const chromiumPath = process.env.VELMORA_CHROMIUM ?? '/usr/bin/chromium';
+
+async function startServer(dataDir) {
+  const child = spawn(serverPath, ['--listen', '127.0.0.1:0', '--data-dir', dataDir], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const lines = createInterface({ input: child.stdout });
+  const first = await new Promise((resolve, reject) => {
+    child.once('error', reject);
+    child.once('exit', (code) => reject(new Error(`velmora-server ended with status ${code}`)));
+    lines.once('line', resolve);
+  });
+  assert.match(first, /^Listening on http:\/\//);
+  const stopped = new Promise((resolve) => child.once('exit', resolve));
+  return {
+    url: first.slice('Listening on '.length),
+    async stop() {
+      child.kill('SIGTERM');
+      assert.equal(await stopped, 0);
+    },
+  };
+}
+
+function apiClient(url) {
+  let token = null;
+  return {
+    get token() {
+      return token;
+    },
+    async send(method, route, body) {
+      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
+      if (token) headers.Authorization = `Bearer ${token}`;
+      if (body !== undefined) headers['Content-Type'] = 'application/json';
+      const response = await fetch(new URL(route, url), {
+        method,
+        headers,
+        body: body === undefined ? undefined : JSON.stringify(body),
+      });
+      const data = await response.json();
+      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
+      if (data.session) token = data.session.token;
+      return data;
+    },
+  };
+}
+
+test('a bill deleted through the API comes back from the activity log', async () => {
+  const work = await mkdtemp(path.join(tmpdir(), 'velmora-activity-'));
+  const server = await startServer(path.join(work, 'data'));
+  const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 1280, height: 800 },
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-default-apps',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  try {
+    const api = apiClient(server.url);
+    const { session } = await api.send('POST', '/api/auth/setup', {
+      salonName: 'Lunessa',
+      ownerName: 'Asha Rao',
+      phone: '',
+      userId: 'asha',
+      password: 'Lunessa-2026',
+    });
+    const { row: created } = await api.send('POST', '/api/data/bills', {
+      id: 'bill-1767225600000',
+      billNumber: 'preview',
+      customerName: 'Meera',
+      totalAmount: 1500,
+      amountPaid: 1500,
+      paymentStatus: 'paid',
+      whatsappSent: false,
+    });
+    assert.notEqual(created.billNumber, 'preview');
+    await api.send('DELETE', `/api/data/bills?id=${created.id}`);
+    assert.deepEqual((await api.send('GET', '/api/data/bills')).rows, []);
+
+    // The page keeps the setup's session where it would have kept it itself.
+    const page = context.pages()[0] ?? (await context.newPage());
+    await page.addInitScript(
+      ([key, value, remembered]) => (remembered ? localStorage : sessionStorage).setItem(key, value),
+      ['velmora-session', JSON.stringify(session), session.remembered],
+    );
+    await page.goto(server.url);
+
+    await page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: 'Settings' }).click();
+    await page.getByRole('navigation', { name: 'Settings sections' }).getByRole('button', { name: 'Activity log' }).click();
+    const entry = page.getByRole('listitem').filter({ hasText: `Deleted Bill ${created.billNumber} · Meera · ₹1,500` });
+    await entry.getByRole('button', { name: 'Restore' }).click();
+
+    await page
+      .getByRole('status')
+      .filter({ hasText: `Bill ${created.billNumber} · Meera · ₹1,500 restored.` })
+      .waitFor();
+    await entry.filter({ hasText: ' · restored ' }).waitFor();
+    assert.equal(await entry.getByRole('button').count(), 0);
+
+    const { rows } = await api.send('GET', '/api/data/bills');
+    assert.equal(rows.length, 1);
+    assert.equal(rows[0].id, created.id);
+    assert.equal(rows[0].billNumber, created.billNumber);
+    assert.equal(rows[0].customerName, 'Meera');
+  } finally {
+    await context.close();
+    await server.stop();
+    await rm(work, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,205 @@
+// First-run setup, accounts, sign-in and sessions, against a velmora-server of this test's own
+// on a fresh data folder, so that it can be restarted on the same port (same page origin).
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { after, before, test } from 'node:test';
+import { chromium } from 'playwright-core';
+
+const serverPath = process.env.VELMORA_SERVER;
+const chromiumPath = process.env.VELMORA_CHROMIUM ?? '/usr/bin/chromium';
+const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
+
+const OWNER = { userId: 'owner', pin: '582914' };
+const STAFF = { userId: 'sam.k', name: 'Sam Kumar', password: 'plait-4729' };
+const STAFF_NAV = ['Dashboard', 'Book Appointments', 'Customers', 'Staff / Stylists', 'Services'];
+const RECEPTIONIST_NAV = ['Dashboard', 'Book Appointments', 'Billing / POS', 'Customers', 'Offers & Membership', 'Customer Feedback', 'Payments'];
+
+let work;
+let server;
+let context;
+let page;
+let problems = [];
+// While the server is deliberately down, the open page's requests fail; that is no fault.
+let serverDown = false;
+
+function startServer(listen) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(serverPath, ['--listen', listen, '--data-dir', path.join(work, 'data')], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    const lines = createInterface({ input: child.stdout });
+    const timer = setTimeout(() => reject(new Error('velmora-server did not start')), 30_000);
+    child.once('error', reject);
+    lines.once('line', (line) => {
+      clearTimeout(timer);
+      const match = /^Listening on (http:\/\/127\.0\.0\.1:(\d+))$/.exec(line);
+      if (!match) return reject(new Error(`unexpected first line: ${line}`));
+      resolve({ child, url: match[1], port: match[2] });
+    });
+  });
+}
+
+async function stopServer() {
+  const { child } = server;
+  if (child.exitCode !== null) return;
+  const ended = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  assert.equal(await ended, 0, 'velmora-server ends cleanly');
+}
+
+/** Restarts the server on the same port (the same page origin) and reloads the page. */
+async function restartAndReload(expectedHeading) {
+  serverDown = true;
+  await stopServer();
+  server = await startServer(`127.0.0.1:${server.port}`);
+  await page.reload();
+  await heading(expectedHeading).waitFor();
+  serverDown = false;
+}
+
+async function shoot(name) {
+  for (const [width, height] of [
+    [1280, 800],
+    [800, 600],
+  ]) {
+    await page.setViewportSize({ width, height });
+    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage: true, animations: 'disabled' });
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+}
+
+const heading = (name) => page.getByRole('heading', { level: 1, name, exact: true });
+const navEntries = () => page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button').allTextContents();
+
+async function signIn(userId, password, { remember = false } = {}) {
+  await page.getByRole('button', { name: /Staff \/ Admin Login/ }).click();
+  await page.getByLabel('User ID').fill(userId);
+  await page.getByLabel('Password', { exact: true }).fill(password);
+  if (remember) await page.getByLabel('Remember me').check();
+  await page.getByRole('button', { name: 'Sign In' }).click();
+}
+
+async function signOut() {
+  await page.getByRole('button', { name: 'Log out' }).click();
+  await heading('Sign in').waitFor();
+}
+
+before(async () => {
+  assert.ok(serverPath, 'VELMORA_SERVER names the server executable');
+  await mkdir(artifacts, { recursive: true });
+  work = await mkdtemp(path.join(tmpdir(), 'velmora-entry-'));
+  server = await startServer('127.0.0.1:0');
+  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 1280, height: 800 },
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
+  });
+  page = context.pages()[0] ?? (await context.newPage());
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    // A refused sign-in and a reload without a session answer 401/429 by design.
+    const expected = /status of 40[13]|status of 429/.test(message.text());
+    if (message.type() === 'error' && !expected && !serverDown) {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+});
+
+after(async () => {
+  await context?.close();
+  if (server) await stopServer();
+  if (work) await rm(work, { recursive: true, force: true });
+});
+
+test('first-run setup lands the owner in the admin app', async () => {
+  await page.goto(server.url);
+  await heading('Set up your salon').waitFor();
+  assert.equal(await page.getByLabel('Owner login ID').inputValue(), 'owner');
+  await shoot('setup');
+  await page.getByLabel('Salon name').fill('Willow Studio');
+  await page.getByLabel('Owner name').fill('Asha Rao');
+  await page.getByLabel('PIN or password').fill(OWNER.pin);
+  await page.getByLabel('Repeat it').fill(OWNER.pin);
+  await page.getByRole('button', { name: 'Create salon' }).click();
+  await heading('Dashboard').waitFor();
+  assert.equal((await navEntries()).length, 15);
+  await shoot('admin-owner');
+});
+
+test('the owner adds a staff account', async () => {
+  await page.getByRole('button', { name: 'Admin access' }).click();
+  await heading('Admin Panel').waitFor();
+  await page.getByLabel('User ID').fill(STAFF.userId);
+  await page.getByLabel('Name').fill(STAFF.name);
+  await page.getByLabel('Role').selectOption('staff');
+  await page.getByLabel('Password').fill(STAFF.password);
+  await page.getByRole('button', { name: 'Create account' }).click();
+  await page.getByRole('row', { name: new RegExp(STAFF.name) }).waitFor();
+  assert.equal(await page.getByLabel('User ID').inputValue(), '');
+  await shoot('user-accounts');
+});
+
+test('after signing out, the staff account sees only its modules', async () => {
+  await signOut();
+  await shoot('entry');
+  await signIn(STAFF.userId, STAFF.password);
+  await heading('Dashboard').waitFor();
+  assert.deepEqual(await navEntries(), STAFF_NAV);
+  assert.equal(await page.getByLabel('View as').count(), 0);
+  await shoot('admin-staff');
+  await page.setViewportSize({ width: 800, height: 600 });
+  await page.getByRole('button', { name: 'Open navigation' }).click();
+  await page.screenshot({ path: path.join(artifacts, 'drawer-800x600.png'), animations: 'disabled' });
+  await page.getByRole('button', { name: 'Close navigation' }).first().click();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await signOut();
+});
+
+test('six wrong PINs show the throttle message', async () => {
+  await signIn(STAFF.userId, '000000');
+  const message = page.getByText(/Invalid ID or PIN \/ password\.|Too many sign-in attempts/);
+  await message.waitFor();
+  for (let attempt = 2; attempt <= 6; attempt += 1) {
+    await page.getByLabel('Password', { exact: true }).fill(`00000${attempt}`);
+    await page.getByRole('button', { name: 'Sign In' }).click();
+    await page.getByRole('button', { name: 'Sign In' }).waitFor();
+    await message.waitFor();
+  }
+  await page.getByText('Too many sign-in attempts for this account. Try again in 15 minutes.').waitFor();
+  assert.equal(await page.getByLabel('User ID').inputValue(), STAFF.userId);
+  await shoot('throttled');
+  await page.getByRole('button', { name: 'Back to sign-in options' }).click();
+});
+
+test('a remembered session survives a reload and a server restart', async () => {
+  await signIn(OWNER.userId, OWNER.pin, { remember: true });
+  await heading('Dashboard').waitFor();
+  await page.reload();
+  await heading('Dashboard').waitFor();
+  await restartAndReload('Dashboard');
+  await signOut();
+});
+
+test('a plain session survives a reload only', async () => {
+  await signIn(OWNER.userId, OWNER.pin);
+  await heading('Dashboard').waitFor();
+  await page.reload();
+  await heading('Dashboard').waitFor();
+  await restartAndReload('Sign in');
+});
+
+test("the owner's View as changes the navigation", async () => {
+  await signIn(OWNER.userId, OWNER.pin);
+  await heading('Dashboard').waitFor();
+  await page.getByLabel('View as').selectOption('receptionist');
+  assert.deepEqual(await navEntries(), RECEPTIONIST_NAV);
+  await shoot('view-as-receptionist');
+  await page.getByLabel('View as').selectOption('owner');
+  assert.equal((await navEntries()).length, 15);
+  assert.deepEqual(problems, []);
+});

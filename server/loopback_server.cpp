@@ -1,0 +1,260 @@
+#include "server/loopback_server.hpp"
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "core/backend/constants.hpp"
+#include "core/backend/router.hpp"
+#include "core/util/json.hpp"
+#include "core/util/utf16.hpp"
+#include "embed/serving/serving_rules.hpp"
+
+namespace velmora::server {
+namespace {
+
+using httplib::ContentReader;
+using httplib::Request;
+using httplib::Response;
+
+// httplib matches handlers against the decoded path; this also matches line breaks.
+const std::string kAnyPath = R"([\s\S]*)";
+
+// Only marked requests reach the core; anything else is a file request, /api/ included.
+bool isMarkedApi(const Request& req) {
+  return req.get_header_value("X-Velmora-Api") == "1" && req.target.starts_with("/api/");
+}
+
+void writeError(const Request& req, Response& res, int status, std::string_view sentence) {
+  res.status = status;
+  if (isMarkedApi(req)) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(util::toJson(util::Json{{"error", sentence}}), "application/json");
+  } else {
+    res.set_content(std::string(sentence), "text/plain");
+  }
+}
+
+std::string_view sentenceFor(int status) {
+  switch (status) {
+    case 411:
+      return "The request needs a Content-Length.";
+    case 413:
+      return "The request is too large.";
+    case 414:
+      return "The request's address is too long.";
+    case 415:
+      return "The request's encoding is not supported.";
+    default:
+      return "Bad request.";
+  }
+}
+
+std::size_t declaredLength(const Request& req) {
+  return req.get_header_value<std::uint64_t>("Content-Length");
+}
+
+bool expectsBody(const Request& req) {
+  return req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
+}
+
+// 0 when the body was read whole, else the status that refuses it. Only `sink` keeps bytes,
+// and never more than MAX_BODY_BYTES of them; a declared length over the cap is drained
+// unstored by httplib so that the client still receives the 413.
+int readBody(const Request& req, Response& res, const ContentReader& reader, std::string* sink) {
+  std::size_t total = 0;
+  bool tooLarge = false;
+  const auto receive = [&](const char* data, std::size_t size) {
+    total += size;
+    if (total > backend::MAX_BODY_BYTES) {
+      tooLarge = true;
+      return false;
+    }
+    if (sink != nullptr) sink->append(data, size);
+    return true;
+  };
+  const bool ok = req.is_multipart_form_data()
+                      ? reader([](const httplib::MultipartFormData&) { return true; }, receive)
+                      : reader(receive);
+  if (ok) return 0;
+  if (tooLarge) return 413;
+  return res.status >= 400 ? res.status : 400;
+}
+
+std::string bearerToken(const Request& req) {
+  const std::string value = req.get_header_value("Authorization");
+  constexpr std::string_view scheme = "bearer ";
+  if (value.size() <= scheme.size() ||
+      !util::equalsIgnoreAsciiCase(std::string_view(value).substr(0, scheme.size()), scheme)) {
+    return {};
+  }
+  const auto first = value.find_first_not_of(" \t", scheme.size());
+  const auto last = value.find_last_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return value.substr(first, last - first + 1);
+}
+
+void answerApi(const Request& req, Response& res, std::string body) {
+  backend::LocalRequest request;
+  request.method = req.method;
+  request.path = req.target;
+  if (!body.empty()) request.body = std::move(body);
+  request.bearerToken = bearerToken(req);
+  const backend::ApiResponse response = backend::handleLocalRequest(request);
+  res.status = response.status;
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(util::toJson(response.data), "application/json");
+}
+
+}  // namespace
+
+LoopbackServer::LoopbackServer(const embed::EmbeddedFileTable& files, ListenAddress address)
+    : files_(files), address_(std::move(address)) {
+  install();
+}
+
+int LoopbackServer::bind() {
+  if (address_.ipv6) http_.set_address_family(AF_INET6);
+  int port = address_.port;
+  if (port == 0) {
+    port = http_.bind_to_any_port(address_.ip);
+  } else if (!http_.bind_to_port(address_.ip, port)) {
+    port = -1;
+  }
+  if (port < 0) {
+    throw std::runtime_error("could not listen on " + authorityOf(address_, address_.port) +
+                             "; is the port in use?");
+  }
+  const std::string authority = authorityOf(address_, port);
+  origin_ = "http://" + authority;
+  acceptedHosts_ = {authority};
+  acceptedOrigins_ = {origin_};
+  if (port == 80) {  // browsers leave the default port out
+    const std::string bare = authority.substr(0, authority.size() - 3);
+    acceptedHosts_.push_back(bare);
+    acceptedOrigins_.push_back("http://" + bare);
+  }
+  std::lock_guard lock(mutex_);
+  bound_ = true;
+  return port;
+}
+
+void LoopbackServer::run() {
+  bool stopEarly = false;
+  {
+    std::lock_guard lock(mutex_);
+    stopEarly = stopRequested_;
+  }
+  if (!stopEarly) http_.listen_after_bind();
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  finished_.notify_all();
+}
+
+void LoopbackServer::stop() {
+  std::unique_lock lock(mutex_);
+  stopRequested_ = true;
+  // httplib ignores a stop that comes before its accept loop has started: repeat until run()
+  // has returned, which is after every request in progress has been answered.
+  while (bound_ && !done_) {
+    lock.unlock();
+    http_.stop();
+    lock.lock();
+    finished_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; });
+  }
+}
+
+std::optional<std::pair<int, std::string>> LoopbackServer::refusal(const Request& req) const {
+  if (req.get_header_value_count("Host") != 1) return std::pair{400, std::string("Bad request.")};
+  const auto matches = [](const std::vector<std::string>& accepted, std::string_view value) {
+    for (const auto& a : accepted) {
+      if (util::equalsIgnoreAsciiCase(a, value)) return true;
+    }
+    return false;
+  };
+  if (!matches(acceptedHosts_, req.get_header_value("Host"))) {
+    return std::pair{421, "This server answers only requests for " + origin_ + "."};
+  }
+  const auto origins = req.get_header_value_count("Origin");
+  if (origins > 1 || (origins == 1 && !matches(acceptedOrigins_, req.get_header_value("Origin")))) {
+    return std::pair{403, std::string("Requests from other sites are not accepted.")};
+  }
+  return std::nullopt;
+}
+
+void LoopbackServer::answer(const Request& req, Response& res, const ContentReader* reader) {
+  const auto refused = refusal(req);
+  const bool marked = !refused && isMarkedApi(req);
+  std::string body;
+  if (reader != nullptr) {
+    // Read even a refused request's body, so the client is not cut off while still sending.
+    const int status = readBody(req, res, *reader, marked ? &body : nullptr);
+    if (status != 0 && !refused) return writeError(req, res, status, sentenceFor(status));
+  }
+  if (refused) return writeError(req, res, refused->first, refused->second);
+  if (marked) return answerApi(req, res, std::move(body));
+
+  const std::string url = req.target.starts_with('/') ? origin_ + req.target : req.target;
+  const embed::ServedAnswer served = embed::serveEmbeddedFile(files_, origin_, url);
+  res.status = served.status;
+  res.set_header("Access-Control-Allow-Origin", served.allowOrigin);
+  if (served.contentSecurityPolicy) {
+    res.set_header("Content-Security-Policy", *served.contentSecurityPolicy);
+  }
+  res.set_content(served.body, served.contentType);
+}
+
+void LoopbackServer::install() {
+  http_.set_payload_max_length(backend::MAX_BODY_BYTES);
+
+  // A client that asks first is told before it sends an oversized body.
+  http_.set_expect_100_continue_handler([](const Request& req, Response& res) {
+    if (declaredLength(req) <= backend::MAX_BODY_BYTES) return 100;
+    res.status = 413;
+    return 413;
+  });
+  http_.set_pre_routing_handler([](const Request& req, Response& res) {
+    // Without a length or chunks httplib would read a body until the connection closes.
+    if (expectsBody(req) && !req.has_header("Content-Length") &&
+        !req.has_header("Transfer-Encoding")) {
+      writeError(req, res, 411, sentenceFor(411));
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // Fills the body of the refusals httplib makes itself (malformed requests, sizes).
+  http_.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const Request& req, Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        writeError(req, res, res.status, sentenceFor(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  http_.set_exception_handler([](const Request& req, Response& res, std::exception_ptr) {
+    writeError(req, res, 500, "The server could not answer this request.");
+  });
+
+  const auto withoutBody = [this](const Request& req, Response& res) { answer(req, res, nullptr); };
+  const auto withBody = [this](const Request& req, Response& res, const ContentReader& reader) {
+    answer(req, res, &reader);
+  };
+  http_.Get(kAnyPath, withoutBody);
+  http_.Post(kAnyPath, withBody);
+  http_.Put(kAnyPath, withBody);
+  http_.Patch(kAnyPath, withBody);
+  http_.Delete(kAnyPath, withBody);
+  http_.Delete(kAnyPath, withoutBody);
+  // No CORS preflight is ever allowed; the request gets no Access-Control-* header.
+  http_.Options(kAnyPath, [this](const Request& req, Response& res) {
+    if (const auto refused = refusal(req))
+      return writeError(req, res, refused->first, refused->second);
+    res.set_header("Allow", "GET, HEAD, POST, PUT, PATCH, DELETE");
+    writeError(req, res, 405, "Preflight requests are not answered.");
+  });
+}
+
+}  // namespace velmora::server

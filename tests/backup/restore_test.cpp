@@ -1,0 +1,194 @@
+#include "core/backup/restore.hpp"
+
+#include <gtest/gtest.h>
+
+#include "backup_fixture.hpp"
+#include "core/auth/session.hpp"
+#include "core/store/sqlite_store.hpp"
+#include "core/store/write_lock.hpp"
+#include "core/util/clock.hpp"
+
+namespace velmora::backup {
+namespace {
+
+using testing::contentsOf;
+using testing::record;
+using testing::StoreContents;
+
+constexpr std::int64_t kRestoreMs = 1738324800000;
+const std::string kRestoreIso = "2025-01-31T12:00:00.000Z";
+
+// Passes everything to the real store, refusing writes into one table on request.
+class RefusingStore final : public store::RecordStore {
+ public:
+  explicit RefusingStore(std::shared_ptr<store::RecordStore> inner) : inner_(std::move(inner)) {}
+  std::string refusedTable;
+
+  [[nodiscard]] std::string_view kind() const override { return inner_->kind(); }
+  std::vector<store::StoredRecord> all(std::string_view t) override { return inner_->all(t); }
+  std::optional<store::StoredRecord> get(std::string_view t, std::string_view id) override {
+    return inner_->get(t, id);
+  }
+  void put(std::string_view t, const store::StoredRecord& r) override {
+    if (t == refusedTable) throw store::StoreError("disk full");
+    inner_->put(t, r);
+  }
+  void remove(std::string_view t, std::string_view id) override { inner_->remove(t, id); }
+  std::vector<std::string> tables() override { return inner_->tables(); }
+  void clearAll() override { inner_->clearAll(); }
+  void beginWriteSequence() override { inner_->beginWriteSequence(); }
+  void commitWriteSequence() override { inner_->commitWriteSequence(); }
+  void rollbackWriteSequence() noexcept override { inner_->rollbackWriteSequence(); }
+
+ private:
+  std::shared_ptr<store::RecordStore> inner_;
+};
+
+std::shared_ptr<store::RecordStore> openStore(const std::string& kind,
+                                              const std::filesystem::path& folder) {
+  if (kind == "sqlite") return store::openSqliteStore(folder);
+  return std::make_shared<store::MemoryStore>();
+}
+
+class RestoreTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    store_ = std::make_shared<RefusingStore>(openStore(GetParam(), folder_.path()));
+    store::setStore(store_);
+    auth::openSessionTable(folder_.path());
+    // What this device holds before the restore.
+    put("_meta", record("backup-settings", {{"password", "device"}}, "2024-05-01T00:00:00.000Z"));
+    put("_meta", record("drive-token", {{"refreshToken", "device"}}));
+    put("_meta", record("bill-counter-2024", {{"next", 9}}));
+    put("staff", record("st-1", {{"name", "Asha"}}));
+    put("bills", record("bill-old", {{"total", 5}}));
+    put("users", record("user-old", {{"role", "owner"}}));
+  }
+  void TearDown() override {
+    auth::closeSessionTable();
+    store::setStore(nullptr);
+  }
+  void put(std::string_view table, const store::StoredRecord& r) {
+    store::withWriteLock([&] { store_->put(table, r); });
+  }
+
+  testing::TempFolder folder_;
+  std::shared_ptr<RefusingStore> store_;
+};
+
+Json documentWith(const Json& tables) {
+  return Json{{"format", "velmora-backup"}, {"version", 1}, {"tables", tables}};
+}
+
+Json ownerRecord(const char* id) {
+  return {{"id", id},
+          {"data", {{"role", "owner"}}},
+          {"createdAt", "2025-01-01T00:00:00.000Z"},
+          {"updatedAt", "2025-01-01T00:00:00.000Z"}};
+}
+
+TEST_P(RestoreTest, ReplacesEverythingButTheDeviceRecords) {
+  const auto deviceSettings = store_->get("_meta", "backup-settings");
+  const auto deviceToken = store_->get("_meta", "drive-token");
+  const Json doc = documentWith({
+      {"users", Json::array({ownerRecord("user-1")})},
+      {"bills",
+       Json::array({
+           {{"id", "bill-1"}, {"data", {{"total", 10}}}, {"extra", 1}},
+           {{"id", "bill-2"}, {"data", Json::array()}, {"createdAt", nullptr}, {"updatedAt", ""}},
+       })},
+      {"gallery_images", Json::array({{{"id", "img-1"},
+                                       {"data", {{"url", "data:,"}}},
+                                       {"createdAt", "2025-01-03T00:00:00.000Z"},
+                                       {"updatedAt", "2025-01-04T00:00:00.000Z"}}})},
+      {"_meta", Json::array({
+                    {{"id", "bill-counter-2025"}, {"data", {{"next", 2}}}},
+                    {{"id", "backup-settings"}, {"data", {{"password", "from file"}}}},
+                    {{"id", "drive-token"}, {"data", {{"refreshToken", "from file"}}}},
+                })},
+  });
+
+  util::ScopedFakeClock clock(kRestoreMs);
+  const auto counts = restoreBackup(doc);
+
+  EXPECT_EQ(counts, (std::vector<TableCount>{
+                        {"users", 1}, {"bills", 2}, {"gallery_images", 1}, {"_meta", 3}}));
+  EXPECT_TRUE(store_->all("staff").empty());
+  EXPECT_EQ(store_->all("bills"), (std::vector<store::StoredRecord>{
+                                      record("bill-1", {{"total", 10}}, kRestoreIso, kRestoreIso),
+                                      record("bill-2", Json::array(), kRestoreIso, ""),
+                                  }));
+  EXPECT_EQ(store_->all("gallery_images").at(0).updatedAt, "2025-01-04T00:00:00.000Z");
+  // The device keeps its own records exactly; the file's copies are never written.
+  EXPECT_EQ(store_->get("_meta", "backup-settings"), deviceSettings);
+  EXPECT_EQ(store_->get("_meta", "drive-token"), deviceToken);
+  EXPECT_FALSE(store_->get("_meta", "bill-counter-2024"));
+  EXPECT_TRUE(store_->get("_meta", "bill-counter-2025"));
+}
+
+TEST_P(RestoreTest, EmptyMetaListLeavesOnlyTheDeviceRecords) {
+  const auto counts = restoreBackup(
+      documentWith({{"users", Json::array({ownerRecord("u")})}, {"_meta", Json::array()}}));
+  EXPECT_EQ(counts.back(), (TableCount{"_meta", 2}));
+  EXPECT_EQ(store_->all("_meta").size(), 2u);
+}
+
+TEST_P(RestoreTest, FailureLeavesTheStoreAsItWas) {
+  const Json twoBills =
+      Json::array({{{"id", "b"}, {"data", {{"n", 1}}}}, {{"id", "b"}, {"data", {{"n", 2}}}}});
+  struct Case {
+    const char* name;
+    Json doc;
+    std::string refusedTable;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"duplicate ids",
+       documentWith({{"users", Json::array({ownerRecord("u")})}, {"bills", twoBills}}), "",
+       "Restore check failed for bills: expected 2, found 1."},
+      {"refused write",
+       documentWith({{"users", Json::array({ownerRecord("u")})},
+                     {"bills", Json::array()},
+                     {"staff", Json::array({{{"id", "s"}, {"data", Json::object()}}})}}),
+       "staff", "disk full"},
+      {"no owner", documentWith({{"bills", twoBills}}), "",
+       "The backup has no owner account, so nobody could sign in after restoring it."},
+  };
+  const StoreContents before = contentsOf(*store_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_->refusedTable = c.refusedTable;
+    try {
+      restoreBackup(c.doc);
+      ADD_FAILURE() << "restored";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(error.what(), c.expected);
+    }
+    store_->refusedTable.clear();
+    EXPECT_EQ(contentsOf(*store_), before);
+  }
+}
+
+TEST_P(RestoreTest, RefusedDocumentTakesNoLock) {
+  // Inside a write sequence, taking the lock again would fail loudly instead.
+  store::withWriteLock(
+      [] { EXPECT_THROW(restoreBackup(documentWith(Json::object())), BackupError); });
+}
+
+TEST_P(RestoreTest, SessionsOfAccountsGoneAfterTheRestoreEnd) {
+  const auto token = auth::startSession("user-old", false).token;
+  restoreBackup(documentWith({{"users", Json::array({ownerRecord("user-1")})}}));
+  // The account coming back later does not revive its session.
+  put("users", record("user-old", {{"role", "owner"}}));
+  EXPECT_FALSE(auth::getCurrentSession(token));
+
+  const auto kept = auth::startSession("user-1", false).token;
+  restoreBackup(documentWith({{"users", Json::array({ownerRecord("user-1")})}}));
+  EXPECT_TRUE(auth::getCurrentSession(kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RestoreTest, ::testing::Values("memory", "sqlite"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace velmora::backup

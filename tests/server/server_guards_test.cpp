@@ -1,0 +1,183 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/backend/constants.hpp"
+#include "core/util/json.hpp"
+#include "tests/embed/policy_parser.hpp"
+#include "tests/server/raw_http.hpp"
+#include "tests/server/server_process.hpp"
+
+namespace velmora::server::testing {
+namespace {
+
+// One server for the suite, on a fresh data folder.
+class ServerGuards : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = std::make_unique<TempFolder>();
+    server_ = std::make_unique<ServerProcess>(std::vector<std::string>{
+        "--listen", "127.0.0.1:0", "--data-dir", folder_->path().string()});
+    ASSERT_TRUE(server_->firstLine().starts_with("Listening on http://127.0.0.1:"))
+        << server_->firstLine() << server_->errorOutput();
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    folder_.reset();
+  }
+
+  static std::string hostHeader() { return "127.0.0.1:" + std::to_string(server_->port()); }
+  static std::string origin() { return "http://" + hostHeader(); }
+
+  // A request with our Host header unless `headers` names one, and Content-Length for a body.
+  static RawResponse send(const std::string& method, const std::string& target,
+                          std::string headers = "", const std::string& body = "") {
+    std::string text = method + " " + target + " HTTP/1.1\r\n";
+    if (headers.find("Host:") == std::string::npos) text += "Host: " + hostHeader() + "\r\n";
+    if (!body.empty() || method == "POST") {
+      headers += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    }
+    return exchange(server_->port(), text + headers + "\r\n" + body);
+  }
+
+  static inline std::unique_ptr<TempFolder> folder_;
+  static inline std::unique_ptr<ServerProcess> server_;
+};
+
+constexpr const char* kMarked = "X-Velmora-Api: 1\r\n";
+
+void expectStartPage(const RawResponse& r, const std::string& origin) {
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.header("content-type"), "text/html");
+  EXPECT_EQ(r.header("access-control-allow-origin"), origin);
+  EXPECT_TRUE(embed::parsePolicy(r.header("content-security-policy")).contains("script-src"));
+  EXPECT_TRUE(r.body.starts_with("<!doctype html>")) << r.body.substr(0, 40);
+}
+
+TEST_F(ServerGuards, ServesTheStartPageForEveryPathThatIsNoFile) {
+  expectStartPage(send("GET", "/"), origin());
+  expectStartPage(send("GET", "/settings/backup"), origin());
+  expectStartPage(send("GET", "/api/health"), origin());  // not marked
+  expectStartPage(send("POST", "/api/payments/create-order", "", R"({"amount":1})"), origin());
+  expectStartPage(send("GET", "/", "Origin: " + origin() + "\r\n"), origin());
+}
+
+TEST_F(ServerGuards, MarkedApiRequestsReachTheCore) {
+  const auto health = send("GET", "/api/health", kMarked);
+  EXPECT_EQ(health.status, 200);
+  EXPECT_EQ(health.header("content-type"), "application/json");
+  EXPECT_EQ(health.header("cache-control"), "no-store");
+  EXPECT_EQ(health.body, R"({"ok":true,"mode":"device"})");
+
+  const auto post =
+      send("POST", "/api/health", std::string(kMarked) + "Origin: " + origin() + "\r\n", "{}");
+  EXPECT_EQ(post.status, 200);
+  EXPECT_EQ(post.body, R"({"ok":true,"mode":"device"})");
+
+  const auto badJson = send("POST", "/api/health", kMarked, "{not json");
+  EXPECT_EQ(badJson.status, 400);
+  EXPECT_EQ(badJson.body, R"({"error":"Invalid JSON body."})");
+  EXPECT_EQ(badJson.header("cache-control"), "no-store");
+}
+
+TEST_F(ServerGuards, TheBearerTokenNamesTheSession) {
+  const auto setup = send("POST", "/api/auth/setup", kMarked,
+                          R"({"salonName":"Lotus Salon","ownerName":"Asha","userId":"asha",)"
+                          R"("password":"velvet-orchid-42"})");
+  ASSERT_EQ(setup.status, 200) << setup.body;
+  const auto token = util::parseJson(setup.body).value()["session"]["token"].get<std::string>();
+
+  const auto me =
+      send("GET", "/api/auth/me", std::string(kMarked) + "Authorization: Bearer " + token + "\r\n");
+  EXPECT_EQ(me.status, 200) << me.body;
+  EXPECT_EQ(send("GET", "/api/auth/me", kMarked).status, 401);
+  EXPECT_EQ(
+      send("GET", "/api/auth/me", std::string(kMarked) + "Authorization: Bearer x\r\n").status,
+      401);
+}
+
+struct Refused {
+  std::string method;
+  std::string target;
+  std::string headers;
+  int status;
+};
+
+void PrintTo(const Refused& r, std::ostream* os) {
+  *os << r.method << " " << r.target << " " << r.headers;
+}
+
+class ServerRefusals : public ServerGuards, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(ServerRefusals, AnswerWithoutServingOrCallingTheCore) {
+  const Refused& c = GetParam();
+  std::string headers = c.headers;
+  const auto at = headers.find("{port}");
+  if (at != std::string::npos) headers.replace(at, 6, std::to_string(server_->port()));
+  const auto r = send(c.method, c.target, headers, c.method == "GET" ? "" : "{}");
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_FALSE(r.has("content-security-policy"));
+  EXPECT_FALSE(r.has("access-control-allow-origin"));
+  EXPECT_FALSE(r.has("access-control-allow-methods"));
+  EXPECT_FALSE(r.has("access-control-allow-headers"));
+  EXPECT_NE(r.body, R"({"ok":true,"mode":"device"})");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerRefusals,
+    ::testing::Values(
+        Refused{"GET", "/", "Host: evil.example\r\n", 421},
+        Refused{"GET", "/", "Host: localhost:{port}\r\n", 421},
+        Refused{"GET", "/", "Host: 127.0.0.1:1\r\n", 421},
+        Refused{"POST", "/api/health", "Host: evil.example:80\r\nX-Velmora-Api: 1\r\n", 421},
+        Refused{"GET", "/", "Host: 127.0.0.1:{port}\r\nHost: evil.example\r\n", 400},
+        Refused{"GET", "/", "Origin: http://evil.example\r\n", 403},
+        Refused{"GET", "/", "Origin: null\r\n", 403},
+        Refused{"GET", "/api/health", "Origin: http://127.0.0.1:1\r\nX-Velmora-Api: 1\r\n", 403},
+        Refused{"POST", "/api/health", "Origin: http://evil.example\r\nX-Velmora-Api: 1\r\n", 403},
+        Refused{"OPTIONS", "/api/health",
+                "Origin: http://evil.example\r\nAccess-Control-Request-Method: POST\r\n", 403},
+        Refused{"OPTIONS", "/api/health",
+                "Access-Control-Request-Method: POST\r\nAccess-Control-Request-Headers: "
+                "x-velmora-api\r\n",
+                405}));
+
+TEST_F(ServerGuards, MalformedRequestsAnswer400) {
+  const std::string host = "Host: " + hostHeader() + "\r\n";
+  for (const std::string& request : {std::string("GARBAGE\r\n\r\n"), "GET /\r\n" + host + "\r\n",
+                                     "GET / HTTP/1.1 extra\r\n" + host + "\r\n",
+                                     "GET / HTTP/1.1\r\n" + host + "NoColon\r\n\r\n"}) {
+    EXPECT_EQ(exchange(server_->port(), request).status, 400) << request;
+  }
+}
+
+TEST_F(ServerGuards, BodiesOverTheCapAnswer413) {
+  const std::string tooLong = std::to_string(backend::MAX_BODY_BYTES + 1);
+  const std::string head = "POST /api/data/customers HTTP/1.1\r\nHost: " + hostHeader() +
+                           "\r\nX-Velmora-Api: 1\r\nContent-Length: " + tooLong + "\r\n";
+  // Asked first, it is refused before anything is sent.
+  const auto asked = exchange(server_->port(), head + "Expect: 100-continue\r\n\r\n");
+  EXPECT_EQ(asked.status, 413);
+  // Sent whole, it is drained without being kept, and the client still learns why.
+  const auto sent = exchange(server_->port(), head + "\r\n", backend::MAX_BODY_BYTES + 1);
+  EXPECT_EQ(sent.status, 413);
+  EXPECT_EQ(sent.body, R"({"error":"The request is too large."})");
+  // Chunks are counted as they arrive.
+  std::string chunked = "POST /api/data/customers HTTP/1.1\r\nHost: " + hostHeader() +
+                        "\r\nX-Velmora-Api: 1\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string chunk(1 << 20, 'x');
+  for (std::size_t sentBytes = 0; sentBytes <= backend::MAX_BODY_BYTES; sentBytes += chunk.size()) {
+    chunked += "100000\r\n" + chunk + "\r\n";
+  }
+  EXPECT_EQ(exchange(server_->port(), chunked + "0\r\n\r\n").status, 413);
+  // A body without any length is not read until the connection closes.
+  EXPECT_EQ(exchange(server_->port(), "POST /api/health HTTP/1.1\r\nHost: " + hostHeader() +
+                                          "\r\nX-Velmora-Api: 1\r\n\r\n")
+                .status,
+            411);
+}
+
+}  // namespace
+}  // namespace velmora::server::testing

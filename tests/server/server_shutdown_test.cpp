@@ -1,0 +1,74 @@
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/store/sqlite_store.hpp"
+#include "tests/server/raw_http.hpp"
+#include "tests/server/server_process.hpp"
+
+namespace velmora::server::testing {
+namespace {
+
+// Customers' booking requests need no sign-in, so they make a plain stream of writes.
+TEST(ServerShutdown, SigtermDuringWritesLosesNoAnsweredWrite) {
+  TempFolder folder;
+  std::mutex mutex;
+  std::set<std::string> answered;
+  std::atomic<int> answeredCount{0};
+  {
+    ServerProcess server({"--listen", "127.0.0.1:0", "--data-dir", folder.path().string()});
+    ASSERT_GT(server.port(), 0) << server.errorOutput();
+    const std::string head =
+        "POST /api/data/appointments HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+        "\r\nX-Velmora-Api: 1\r\n";
+
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 6; ++w) {
+      writers.emplace_back([&, w] {
+        for (int i = 0; i < 2000; ++i) {
+          const std::string id = "ap-" + std::to_string(w) + "-" + std::to_string(i);
+          const std::string body = R"({"id":")" + id + R"(","customerName":"Guest"})";
+          RawResponse r;
+          try {
+            r = exchange(server.port(), head + "Content-Length: " + std::to_string(body.size()) +
+                                            "\r\n\r\n" + body);
+          } catch (const std::exception&) {
+            return;  // no longer accepting
+          }
+          if (r.status == 0) return;  // closed unanswered while stopping
+          ASSERT_EQ(r.status, 200) << r.body;
+          std::lock_guard lock(mutex);
+          answered.insert(id);
+          ++answeredCount;
+        }
+      });
+    }
+    for (int i = 0; i < 2000 && answeredCount < 60; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server.signal(SIGTERM);
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(server.wait(), 0) << server.errorOutput();
+  }
+  ASSERT_GE(answeredCount, 60);
+
+  auto store = store::openSqliteStore(folder.path());
+  ASSERT_FALSE(store->openError().has_value());
+  std::set<std::string> stored;
+  for (const auto& record : store->all("appointments")) {
+    stored.insert(record.id);
+    EXPECT_EQ(record.data.value("status", ""), "pending");
+  }
+  for (const auto& id : answered) EXPECT_TRUE(stored.contains(id)) << id << " was lost";
+}
+
+}  // namespace
+}  // namespace velmora::server::testing

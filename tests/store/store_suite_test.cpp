@@ -1,0 +1,238 @@
+// The behaviour every RecordStore shares, and the write lock over it, run against both stores.
+#include <algorithm>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/store/memory_store.hpp"
+#include "core/store/record_store.hpp"
+#include "core/store/sqlite_store.hpp"
+#include "core/store/write_lock.hpp"
+#include "tests/store/temp_folder.hpp"
+
+namespace velmora::store {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+struct MemoryKind {
+  static std::shared_ptr<RecordStore> open(const std::filesystem::path&) {
+    return std::make_shared<MemoryStore>();
+  }
+};
+
+struct SqliteKind {
+  static std::shared_ptr<RecordStore> open(const std::filesystem::path& folder) {
+    auto store = openSqliteStore(folder);
+    if (store->openError()) throw StoreError(*store->openError());
+    return store;
+  }
+};
+
+constexpr const char* kMorning = "2024-03-01T09:00:00.000Z";
+constexpr const char* kNoon = "2024-03-01T12:00:00.000Z";
+
+StoredRecord record(std::string id, Json data, const char* createdAt = kMorning) {
+  return {std::move(id), std::move(data), createdAt, createdAt};
+}
+
+std::vector<std::string> idsOf(const std::vector<StoredRecord>& records) {
+  std::vector<std::string> ids;
+  ids.reserve(records.size());
+  for (const auto& r : records) ids.push_back(r.id);
+  return ids;
+}
+
+template <class Kind>
+class RecordStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = Kind::open(folder_.path());
+    setStore(store_);
+  }
+  void TearDown() override { setStore(nullptr); }
+
+  RecordStore& store() { return *store_; }
+
+ private:
+  testing::TempFolder folder_;
+  std::shared_ptr<RecordStore> store_;
+};
+
+using StoreKinds = ::testing::Types<MemoryKind, SqliteKind>;
+TYPED_TEST_SUITE(RecordStoreTest, StoreKinds);
+
+TYPED_TEST(RecordStoreTest, ListsByCreatedAtThenIdInUtf16Order) {
+  // U+FF61 sorts before U+1F600 in UTF-8 bytes but after it in UTF-16 code units.
+  const std::string halfwidth = "\uFF61";
+  const std::string emoji = "\U0001F600";
+  for (const auto& id : {std::string("a-9"), halfwidth, std::string("a-10"), emoji}) {
+    this->store().put("t", record(id, Json::object()));
+  }
+  this->store().put("t", record("z-early", Json::object(), "2024-03-01T08:59:59.999Z"));
+  this->store().put("t", record("a-1", Json::object(), kNoon));
+
+  EXPECT_THAT(idsOf(this->store().all("t")),
+              ElementsAre("z-early", "a-10", "a-9", emoji, halfwidth, "a-1"));
+}
+
+TYPED_TEST(RecordStoreTest, MissingRecordsAreNoError) {
+  this->store().put("t", record("kept", {{"a", 1}}));
+  EXPECT_FALSE(this->store().get("t", "missing").has_value());
+  EXPECT_FALSE(this->store().get("other", "kept").has_value());
+  EXPECT_NO_THROW(this->store().remove("t", "missing"));
+  EXPECT_THAT(this->store().all("empty"), IsEmpty());
+  EXPECT_THAT(idsOf(this->store().all("t")), ElementsAre("kept"));
+}
+
+TYPED_TEST(RecordStoreTest, PutReplacesTheRecordWholeAndKeepsDataAsWritten) {
+  this->store().put("t", record("r", {{"a", 1}, {"b", 2}}));
+  const Json data = {{"z", "\u20B9 500 \U0001F487"},
+                     {"a", {1.5, -2, true, nullptr}},
+                     {"nested", {{"y", Json::array()}, {"x", Json::object()}}}};
+  this->store().put("t", {"r", data, kMorning, kNoon});
+
+  const auto stored = this->store().get("t", "r");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(*stored, (StoredRecord{"r", data, kMorning, kNoon}));
+  EXPECT_EQ(stored->data.begin().key(), "z");  // member order survives
+  EXPECT_FALSE(stored->data.contains("b"));
+}
+
+TYPED_TEST(RecordStoreTest, RecordsGoInAndOutAsCopies) {
+  StoredRecord original = record("r", {{"name", "Asha"}});
+  this->store().put("t", original);
+  original.data["name"] = "changed after put";
+
+  auto answered = this->store().get("t", "r");
+  ASSERT_TRUE(answered.has_value());
+  answered->data["name"] = "changed after get";
+  auto listed = this->store().all("t");
+  listed.front().data["name"] = "changed after all";
+
+  EXPECT_EQ(this->store().get("t", "r").value().data, Json({{"name", "Asha"}}));
+}
+
+TYPED_TEST(RecordStoreTest, TablesNameOnlyTablesWithRecords) {
+  this->store().put("bills", record("b1", Json::object()));
+  this->store().put("staff", record("s1", Json::object()));
+  this->store().put("staff", record("s2", Json::object()));
+  EXPECT_THAT(this->store().tables(), UnorderedElementsAre("bills", "staff"));
+
+  this->store().remove("bills", "b1");
+  EXPECT_THAT(this->store().tables(), ElementsAre("staff"));
+
+  this->store().clearAll();
+  EXPECT_THAT(this->store().tables(), IsEmpty());
+  EXPECT_THAT(this->store().all("staff"), IsEmpty());
+  EXPECT_THAT(this->store().all("bills"), IsEmpty());
+}
+
+// Runs `body` as a write sequence on a thread of its own.
+std::future<void> sequenceOnThread(std::function<void()> body) {
+  return std::async(std::launch::async, [body = std::move(body)] { withWriteLock(body); });
+}
+
+void waitUntilPending(std::size_t count) {
+  while (pendingWriteSequences() < count) std::this_thread::yield();
+}
+
+TYPED_TEST(RecordStoreTest, SequencesRunInCallOrderAndAFailureStopsOnlyItself) {
+  std::mutex logMutex;
+  std::vector<std::string> log;
+  const auto note = [&](std::string line) {
+    std::lock_guard lock(logMutex);
+    log.push_back(std::move(line));
+  };
+  std::promise<void> aStarted;
+  std::promise<void> releaseA;
+
+  auto a = sequenceOnThread([&] {
+    note("A begins");
+    aStarted.set_value();
+    releaseA.get_future().wait();  // A outlasts the time B and C would take
+    getStore()->put("t", record("a", Json::object()));
+    note("A ends");
+  });
+  aStarted.get_future().wait();
+  auto b = sequenceOnThread([&] {
+    note("B begins");
+    getStore()->put("t", record("b", Json::object()));
+    throw std::runtime_error("B failed");
+  });
+  waitUntilPending(2);
+  auto c = sequenceOnThread([&] {
+    note("C begins");
+    getStore()->put("t", record("c", Json::object()));
+    note("C ends");
+  });
+  waitUntilPending(3);
+  releaseA.set_value();
+
+  a.get();
+  try {
+    b.get();
+    ADD_FAILURE() << "B's caller did not receive its failure";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "B failed");
+  }
+  c.get();
+  EXPECT_THAT(log, ElementsAre("A begins", "A ends", "B begins", "C begins", "C ends"));
+  EXPECT_THAT(idsOf(this->store().all("t")), ElementsAre("a", "c"));
+}
+
+TYPED_TEST(RecordStoreTest, AFailedSequenceLeavesNothingBehind) {
+  this->store().put("bills", record("kept", {{"total", 100}}));
+  this->store().put("_meta", record("bill-counter-2024", {{"next", 7}}));
+
+  EXPECT_THROW(withWriteLock([&] {
+                 auto store = getStore();
+                 store->put("_meta", record("bill-counter-2024", {{"next", 8}}));
+                 store->put("bills", record("new", {{"total", 50}}));
+                 store->remove("bills", "kept");
+                 throw StoreError("disk trouble");
+               }),
+               StoreError);
+
+  EXPECT_THAT(idsOf(this->store().all("bills")), ElementsAre("kept"));
+  EXPECT_EQ(this->store().get("_meta", "bill-counter-2024").value().data, Json({{"next", 7}}));
+  withWriteLock([&] { getStore()->put("bills", record("after", Json::object())); });
+  EXPECT_THAT(idsOf(this->store().all("bills")), ElementsAre("after", "kept"));
+}
+
+TYPED_TEST(RecordStoreTest, ASequenceReadsItsOwnWrites) {
+  const auto next = withWriteLock([&] {
+    auto store = getStore();
+    store->put("_meta", record("counter", {{"next", 1}}));
+    const int seen = store->get("_meta", "counter").value().data["next"].template get<int>();
+    store->put("_meta", record("counter", {{"next", seen + 1}}));
+    return store->all("_meta").front().data["next"].template get<int>();
+  });
+  EXPECT_EQ(next, 2);
+}
+
+TYPED_TEST(RecordStoreTest, ANestedCallFailsAtOnceAndTheOuterSequenceGoesOn) {
+  bool innerRan = false;
+  withWriteLock([&] {
+    EXPECT_TRUE(inWriteSequence());
+    EXPECT_THROW(withWriteLock([&] { innerRan = true; }), NestedWriteLockError);
+    getStore()->put("t", record("outer", Json::object()));
+  });
+  EXPECT_FALSE(innerRan);
+  EXPECT_FALSE(inWriteSequence());
+  EXPECT_TRUE(this->store().get("t", "outer").has_value());
+  EXPECT_EQ(withWriteLock([] { return 5; }), 5);  // the lock is free again
+}
+
+}  // namespace
+}  // namespace velmora::store
