@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/util/utf16.hpp"
+
 namespace velmora::backend {
 namespace {
 
@@ -102,62 +104,6 @@ std::vector<std::string> parsePathSegments(std::string_view path) {
   return segments;
 }
 
-// UTF-8 decoding as the web does it: each maximal bad subsequence becomes U+FFFD.
-std::string decodeUtf8Lossy(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const auto lead = static_cast<std::uint8_t>(bytes[pos]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++pos;
-      continue;
-    }
-    int needed = 0;
-    std::uint8_t lower = 0x80;
-    std::uint8_t upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) lower = 0xA0;
-      if (lead == 0xED) upper = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) lower = 0x90;
-      if (lead == 0xF4) upper = 0x8F;
-    } else {
-      out += kReplacement;
-      ++pos;
-      continue;
-    }
-    std::size_t next = pos + 1;
-    bool complete = true;
-    for (int k = 0; k < needed; ++k, ++next) {
-      if (next >= bytes.size()) {
-        complete = false;
-        break;
-      }
-      const auto byte = static_cast<std::uint8_t>(bytes[next]);
-      if (byte < lower || byte > upper) {
-        complete = false;
-        break;
-      }
-      lower = 0x80;
-      upper = 0xBF;
-    }
-    if (complete) {
-      out.append(bytes.substr(pos, next - pos));
-    } else {
-      out += kReplacement;
-    }
-    pos = next;
-  }
-  return out;
-}
-
 // '+' is a space, then percent escapes are bytes; anything else stays as written.
 std::string decodeFormComponent(std::string_view text) {
   std::string bytes;
@@ -174,7 +120,7 @@ std::string decodeFormComponent(std::string_view text) {
       bytes += c;
     }
   }
-  return decodeUtf8Lossy(bytes);
+  return util::wellFormedUtf8(bytes);
 }
 
 }  // namespace

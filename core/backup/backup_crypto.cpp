@@ -42,58 +42,6 @@ void require(bool ok) {
   if (!ok) throw std::runtime_error(kCipherFailed);
 }
 
-// The text the web's UTF-8 decoder reads from these bytes: each maximal bad subsequence becomes
-// one U+FFFD. Answers the input unchanged when it is already well formed.
-std::string wellFormedUtf8(std::string bytes) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  std::string out;
-  bool repaired = false;
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const unsigned char lead = at(i);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    int needed = 0;
-    unsigned char lower = 0x80;
-    unsigned char upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) lower = 0xA0;
-      if (lead == 0xED) upper = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) lower = 0x90;
-      if (lead == 0xF4) upper = 0x8F;
-    }
-    std::size_t next = i + 1;
-    bool good = needed > 0;
-    for (int k = 0; good && k < needed; ++k) {
-      if (next >= bytes.size() || at(next) < lower || at(next) > upper) {
-        good = false;  // the byte that broke the sequence starts the next one
-        break;
-      }
-      lower = 0x80;
-      upper = 0xBF;
-      ++next;
-    }
-    if (!good) {
-      if (!repaired) out.reserve(bytes.size() + 16);
-      repaired = true;
-      out.append(bytes, copied, i - copied);
-      out += "\xEF\xBF\xBD";
-      copied = next;
-    }
-    i = next;
-  }
-  if (!repaired) return bytes;
-  out.append(bytes, copied, std::string::npos);
-  return out;
-}
-
 }  // namespace
 
 BackupKey::BackupKey(BackupKey&& other) noexcept : bytes_(other.bytes_) {
@@ -191,7 +139,7 @@ BackupDocument decryptBackup(std::span<const std::uint8_t> file, std::string_vie
 
   std::optional<std::string> plain = deriveBackupKey(password, salt).open(iv, sealed);
   if (!plain) throw BackupError(kWrongPassword);
-  std::optional<Json> doc = util::parseJson(wellFormedUtf8(std::move(*plain)), kBackupJsonDepth);
+  std::optional<Json> doc = util::parseJson(util::wellFormedUtf8(*plain), kBackupJsonDepth);
   if (!doc) throw std::runtime_error("The backup's content is not valid JSON.");
   validateBackupDocument(*doc);
   return std::move(*doc);

@@ -99,6 +99,31 @@ bool matchesAll(std::string_view s, std::size_t minLength, std::size_t maxLength
 
 }  // namespace
 
+std::string wellFormedUtf8(std::string_view bytes) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const auto lead = static_cast<std::uint8_t>(bytes[pos]);
+    if (lead < 0x80) {
+      ++pos;
+      continue;
+    }
+    const CodePoint cp = decodeAt(bytes, pos);
+    // A real U+FFFD is three bytes; a shorter step to it marks a bad sequence.
+    const bool bad = cp.value == kReplacement && (lead != 0xEF || cp.bytes != 3);
+    if (bad) {
+      if (out.empty()) out.reserve(bytes.size() + 16);
+      out.append(bytes.substr(copied, pos - copied));
+      out += "\xEF\xBF\xBD";
+      copied = pos + cp.bytes;
+    }
+    pos += cp.bytes;
+  }
+  if (copied == 0) return std::string(bytes);
+  out.append(bytes.substr(copied));
+  return out;
+}
+
 std::size_t utf16Length(std::string_view utf8) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < utf8.size();) {

@@ -12,6 +12,10 @@ namespace velmora::util {
 // Length in UTF-16 code units (what JavaScript's `length` says).
 std::size_t utf16Length(std::string_view utf8);
 
+// The text the web's UTF-8 decoder reads from these bytes: each maximal bad subsequence becomes
+// one U+FFFD. Well-formed input comes back unchanged.
+std::string wellFormedUtf8(std::string_view bytes);
+
 // The longest prefix of at most maxUnits code units that does not split a character.
 std::string cutUtf16(std::string_view utf8, std::size_t maxUnits);
 

@@ -4,62 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/util/utf16.hpp"
 #include "embed/serving/content_type.hpp"
 
 namespace velmora::embed {
 namespace {
 
 constexpr std::string_view kStartPage = "/index.html";
-constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
-
-// Length of the well-formed UTF-8 character at `pos`, or the length of the maximal bad
-// subpart (negated) that the web's decoder turns into one U+FFFD.
-int utf8Step(std::string_view s, std::size_t pos) {
-  const auto lead = static_cast<std::uint8_t>(s[pos]);
-  if (lead < 0x80) return 1;
-  int needed = 0;
-  std::uint8_t lower = 0x80;
-  std::uint8_t upper = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    needed = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    needed = 2;
-    if (lead == 0xE0) lower = 0xA0;
-    if (lead == 0xED) upper = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    needed = 3;
-    if (lead == 0xF0) lower = 0x90;
-    if (lead == 0xF4) upper = 0x8F;
-  } else {
-    return -1;
-  }
-  std::size_t next = pos + 1;
-  for (int i = 0; i < needed; ++i, ++next) {
-    if (next >= s.size()) return -static_cast<int>(next - pos);
-    const auto byte = static_cast<std::uint8_t>(s[next]);
-    if (byte < lower || byte > upper) return -static_cast<int>(next - pos);
-    lower = 0x80;
-    upper = 0xBF;
-  }
-  return static_cast<int>(next - pos);
-}
-
-std::string wellFormedUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const int step = utf8Step(s, pos);
-    if (step > 0) {
-      out.append(s.substr(pos, static_cast<std::size_t>(step)));
-      pos += static_cast<std::size_t>(step);
-    } else {
-      out.append(kReplacementChar);
-      pos += static_cast<std::size_t>(-step);
-    }
-  }
-  return out;
-}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -113,7 +64,7 @@ std::string relativePath(std::string_view url, std::string_view appOrigin) {
     path = url.substr(appOrigin.size());
   }
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = wellFormedUtf8(percentDecode(path));
+  std::string decoded = util::wellFormedUtf8(percentDecode(path));
   if (decoded.empty()) return "index.html";
   if (decoded.front() == '/') decoded.erase(0, 1);
   return decoded;
@@ -149,7 +100,7 @@ ServedAnswer serveEmbeddedFile(const EmbeddedFileTable& table, std::string_view 
 
   answer.contentType = std::string(contentTypeFor(answer.key, *bytes));
   if (endsWithHtml(answer.key)) {
-    answer.body = wellFormedUtf8(*bytes);
+    answer.body = util::wellFormedUtf8(*bytes);
     const auto hashes = table.pageHashSources(answer.key);
     answer.contentSecurityPolicy = policyWithScriptHashes(policy, hashes);
   } else {

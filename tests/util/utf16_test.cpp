@@ -29,6 +29,26 @@ TEST(Utf16, LengthCountsCodeUnits) {
   for (const auto& c : cases) EXPECT_EQ(utf16Length(c.text), c.units) << c.text;
 }
 
+TEST(Utf16, WellFormedUtf8ReplacesEachBadRunOnce) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"", ""},
+      {"caf\u00e9 \U0001F600", "caf\u00e9 \U0001F600"},
+      {fffd, fffd},  // a real U+FFFD stays one
+      {"\xFF\x80", fffd + fffd},
+      {"a\xE2\x82"
+       "b",
+       "a" + fffd + "b"},
+      {"\xF0\x9F\x98", fffd},
+      {"\xED\xA0\xBD", fffd + fffd + fffd},
+      {"\xC0\xAF!", fffd + fffd + "!"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(wellFormedUtf8(c.bytes), c.text) << c.bytes;
+}
+
 TEST(Utf16, CutNeverSplitsAPair) {
   const struct {
     std::string text;
