@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Every write the program makes outside its data folder passes here. Depends on the standard
+// library and core/util only, so the core's folder backups can hold the same object.
+namespace velmora::host::files {
+
+// A path the scope does not admit; what() says which, for the page.
+class ScopeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The files the save dialog returned in this run, and the files directly inside each folder the
+// folder dialog ever returned (kept in a list file, granted again at every start). Paths are
+// compared absolute and normalised; a path with a ".." part, a symbolic link or a folder as the
+// target is never admitted. Thread safe.
+class FileWriteScope {
+ public:
+  // A missing or unreadable list counts as empty.
+  explicit FileWriteScope(std::filesystem::path grantedFoldersFile);
+
+  void grantFile(const std::filesystem::path& file);
+  // Answers false when the list could not be saved; the grant holds for this run anyway.
+  bool grantFolder(const std::filesystem::path& folder);
+
+  [[nodiscard]] bool admits(const std::filesystem::path& file) const;
+  [[nodiscard]] std::vector<std::filesystem::path> grantedFolders() const;
+
+  // Makes `bytes` the whole content of `file`, through a temporary file in the same folder that
+  // is then renamed over it. Throws ScopeError when the path is not admitted and
+  // std::system_error when the write fails (nothing of it is left behind).
+  void writeFile(const std::filesystem::path& file, std::span<const std::byte> bytes) const;
+
+ private:
+  [[nodiscard]] bool admitsLocked(const std::filesystem::path& normal) const;
+  bool saveFolders() const;
+
+  std::filesystem::path listFile_;
+  mutable std::mutex mutex_;
+  std::vector<std::filesystem::path> files_;
+  std::vector<std::filesystem::path> folders_;
+};
+
+// The absolute, normalised form of a file path the page sent; nothing for a relative path, one
+// with a ".." part, or one that names a folder (a trailing separator, the root).
+std::optional<std::filesystem::path> normalisedTarget(const std::filesystem::path& path);
+// The same for a folder, trailing separators dropped.
+std::optional<std::filesystem::path> normalisedFolder(const std::filesystem::path& path);
+
+}  // namespace velmora::host::files

@@ -1,0 +1,117 @@
+#include <array>
+
+#include "host/plugins/plugins.hpp"
+#include "host/scripts/injected_scripts.hpp"
+
+namespace velmora::host::plugins {
+namespace {
+
+using shell::CommandCall;
+using shell::CommandReply;
+using shell::CommandResult;
+using shell::Json;
+using webview::FileChooser;
+
+std::string text(const Json& object, const char* key) {
+  const auto found = object.is_object() ? object.find(key) : object.end();
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool flag(const Json& object, const char* key) {
+  const auto found = object.is_object() ? object.find(key) : object.end();
+  return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+// Buttons in the order shown, the answer each gives, and the answer when the box is closed.
+struct ButtonSet {
+  std::string_view name;
+  std::vector<std::string> labels;
+  std::vector<std::string> answers;
+  std::string closed;
+};
+
+const ButtonSet* buttonSet(std::string_view name) {
+  static const std::array<ButtonSet, 4> sets{{
+      {"Ok", {"OK"}, {"Ok"}, "Ok"},
+      {"OkCancel", {"Cancel", "OK"}, {"Cancel", "Ok"}, "Cancel"},
+      {"YesNo", {"No", "Yes"}, {"No", "Yes"}, "No"},
+      {"YesNoCancel", {"Cancel", "No", "Yes"}, {"Cancel", "No", "Yes"}, "Cancel"},
+  }};
+  for (const auto& set : sets) {
+    if (set.name == name) return &set;
+  }
+  return nullptr;
+}
+
+webview::MessageBox::Kind kindOf(std::string_view kind) {
+  if (kind == "warning") return webview::MessageBox::Kind::Warning;
+  if (kind == "error") return webview::MessageBox::Kind::Error;
+  return webview::MessageBox::Kind::Info;
+}
+
+class DialogPlugin final : public shell::Plugin {
+ public:
+  [[nodiscard]] std::string_view name() const override { return "dialog"; }
+  [[nodiscard]] std::vector<std::string> scripts() const override {
+    return {std::string(scripts::dialog())};
+  }
+  void initialise(const Json&, shell::PluginHost& host) override { host_ = &host; }
+  [[nodiscard]] bool implements(std::string_view command) const override {
+    return command == "save" || command == "open" || command == "message";
+  }
+
+  void run(CommandCall call, CommandReply reply) override {
+    if (call.command == "message") return message(call.args, std::move(reply));
+    const Json options =
+        call.args.is_object() ? call.args.value("options", Json::object()) : Json();
+    FileChooser chooser;
+    chooser.title = text(options, "title");
+    chooser.defaultPath = text(options, "defaultPath");
+    const bool save = call.command == "save";
+    const bool folders = !save && flag(options, "directory");
+    const bool multiple = !save && flag(options, "multiple");
+    chooser.mode = save ? FileChooser::Mode::Save
+                        : (folders ? FileChooser::Mode::OpenFolder : FileChooser::Mode::OpenFile);
+    chooser.multiple = multiple;
+    auto* host = host_;
+    host->runtime().chooseFiles(
+        std::move(chooser),
+        [host, save, folders, multiple, reply = std::move(reply)](std::vector<std::string> paths) {
+          if (paths.empty()) return reply(CommandResult::ok());
+          // Granted before the page learns the path, so its write can follow at once.
+          for (const auto& path : paths) {
+            if (save) host->fileWriteScope().grantFile(path);
+            if (folders) host->fileWriteScope().grantFolder(path);
+          }
+          if (multiple) return reply(CommandResult::ok(Json(paths)));
+          reply(CommandResult::ok(paths.front()));
+        });
+  }
+
+ private:
+  void message(const Json& args, CommandReply reply) {
+    const auto* buttons = buttonSet(text(args, "buttons").empty() ? "Ok" : text(args, "buttons"));
+    if (buttons == nullptr)
+      return reply(CommandResult::failure("These buttons are not available."));
+    webview::MessageBox box;
+    box.title = text(args, "title");
+    box.message = text(args, "message");
+    box.kind = kindOf(text(args, "kind"));
+    box.buttons = buttons->labels;
+    host_->runtime().showMessage(
+        std::move(box), [buttons, reply = std::move(reply)](std::optional<std::size_t> chosen) {
+          const auto& answer = chosen && *chosen < buttons->answers.size()
+                                   ? buttons->answers[*chosen]
+                                   : buttons->closed;
+          reply(CommandResult::ok(answer));
+        });
+  }
+
+  shell::PluginHost* host_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::Plugin> makeDialogPlugin() { return std::make_unique<DialogPlugin>(); }
+
+}  // namespace velmora::host::plugins

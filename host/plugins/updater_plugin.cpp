@@ -1,0 +1,187 @@
+#include "host/plugins/updater_plugin.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "core/util/json.hpp"
+#include "host/config/app_config.hpp"
+#include "host/plugins/updater/update_error.hpp"
+#include "host/plugins/updater/updater.hpp"
+#include "host/plugins/updater_settings.hpp"
+#include "host/shell/app.hpp"
+#include "host/shell/data_services.hpp"
+
+namespace velmora::host::plugins {
+namespace {
+
+using shell::CommandCall;
+using shell::CommandReply;
+using shell::CommandResult;
+using shell::Json;
+
+constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
+
+// Numbered messages on one of the bridge's channels, delivered in the page on the main thread.
+class PageChannel {
+ public:
+  PageChannel(shell::PluginHost& host, std::uint64_t id) : host_(host), id_(id) {}
+
+  void send(Json message) { post(Json{{"index", next_++}, {"message", std::move(message)}}); }
+  // The bridge forgets the channel at this mark.
+  void end() { post(Json{{"index", next_++}, {"end", true}}); }
+
+ private:
+  void post(const Json& packet) {
+    auto script = "window.__VELMORA_HOST__&&window.__VELMORA_HOST__.__deliver(" +
+                  std::to_string(id_) + "," + util::toJson(packet) + ")";
+    auto& runtime = host_.runtime();
+    runtime.postToMain([&runtime, script = std::move(script)] { runtime.evaluateScript(script); });
+  }
+
+  shell::PluginHost& host_;
+  std::uint64_t id_;
+  std::atomic<std::uint64_t> next_{0};
+};
+
+std::optional<std::uint64_t> channelId(const Json& args) {
+  const auto channel = args.find("onEvent");
+  if (channel == args.end() || !channel->is_string()) return std::nullopt;
+  const auto& text = channel->get_ref<const std::string&>();
+  if (!text.starts_with(kChannelPrefix)) return std::nullopt;
+  const char* first = text.data() + kChannelPrefix.size();
+  const char* last = text.data() + text.size();
+  std::uint64_t id = 0;
+  const auto [end, error] = std::from_chars(first, last, id);
+  if (first == last || error != std::errc() || end != last) return std::nullopt;
+  return id;
+}
+
+std::optional<std::uint32_t> resourceId(const Json& args) {
+  const auto rid = args.find("rid");
+  if (rid == args.end() || !rid->is_number_integer()) return std::nullopt;
+  const auto value = rid->get<std::int64_t>();
+  if (value <= 0 || value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+// Extra request headers for the update server are not offered.
+bool noHeaders(const Json& args) {
+  const auto headers = args.find("headers");
+  return headers == args.end() || headers->is_null() || (headers->is_object() && headers->empty());
+}
+
+updater::PublicKey publicKeyOf(const UpdatePublicKey& key) {
+  updater::PublicKey out;
+  out.keyId = key.keyId;
+  out.key = key.key;
+  return out;
+}
+
+class UpdaterPlugin final : public shell::Plugin {
+ public:
+  explicit UpdaterPlugin(UpdaterPluginOptions options) : options_(std::move(options)) {}
+
+  [[nodiscard]] std::string_view name() const override { return "updater"; }
+
+  void initialise(const Json& settings, shell::PluginHost& host) override {
+    const auto parsed = parseUpdaterSettings(settings);
+    updater::UpdaterConfig config;
+    config.endpoints = parsed.endpoints;
+    config.publicKey = publicKeyOf(parsed.pubkey);
+    config.installMode = parsed.installMode;
+    config.currentVersion = std::string(config::APP_VERSION);
+    config.downloadFolder = options_.downloadFolder;
+    if (options_.adjust) options_.adjust(config);
+    try {
+      updater_ = std::make_shared<updater::Updater>(std::move(config));
+    } catch (const updater::UpdateError& error) {
+      throw std::runtime_error(std::string("updater: ") + error.what());
+    }
+    host_ = &host;
+  }
+
+  [[nodiscard]] bool implements(std::string_view command) const override {
+    return command == "check" || command == "download_and_install";
+  }
+
+  void run(CommandCall call, CommandReply reply) override {
+    if (!call.args.is_object() || !noHeaders(call.args)) {
+      return reply(CommandResult::failure("Extra request headers for updates are not supported."));
+    }
+    if (call.command == "check") return check(std::move(reply));
+    const auto rid = resourceId(call.args);
+    const auto channel = channelId(call.args);
+    if (!rid) return reply(CommandResult::failure("\"rid\" must name a found update."));
+    if (!channel) return reply(CommandResult::failure("\"onEvent\" must be a channel."));
+    install(*rid, *channel, std::move(reply));
+  }
+
+ private:
+  static void answer(shell::PluginHost& host, CommandReply reply, CommandResult result) {
+    host.runtime().postToMain([reply = std::move(reply), result = std::move(result)]() mutable {
+      reply(std::move(result));
+    });
+  }
+
+  void check(CommandReply reply) {
+    host_->runInBackground([host = host_, updater = updater_, reply = std::move(reply)]() mutable {
+      CommandResult result;
+      try {
+        const auto found = updater->check();
+        result = CommandResult::ok(found ? found->describe() : Json(nullptr));
+      } catch (const updater::UpdateError& error) {
+        result = CommandResult::failure(error.what(), 502);
+      }
+      answer(*host, std::move(reply), std::move(result));
+    });
+  }
+
+  void install(std::uint32_t rid, std::uint64_t channelId, CommandReply reply) {
+    host_->runInBackground(
+        [host = host_, updater = updater_, rid, channelId, reply = std::move(reply)]() mutable {
+          PageChannel channel(*host, channelId);
+          updater::DownloadEvents events;
+          events.started = [&channel](std::optional<std::uint64_t> length) {
+            channel.send({{"event", "Started"},
+                          {"data", {{"contentLength", length ? Json(*length) : Json(nullptr)}}}});
+          };
+          events.progress = [&channel](std::size_t bytes) {
+            channel.send({{"event", "Progress"}, {"data", {{"chunkLength", bytes}}}});
+          };
+          events.finished = [&channel] { channel.send({{"event", "Finished"}}); };
+          try {
+            updater->downloadAndInstall(rid, events);
+          } catch (const updater::UpdateError& error) {
+            channel.end();
+            return answer(*host, std::move(reply), CommandResult::failure(error.what(), 500));
+          }
+          channel.end();
+          // The installer runs; the page gets no answer. Ending the loop closes the data first.
+          auto& runtime = host->runtime();
+          runtime.postToMain([&runtime] { runtime.exit(shell::EXIT_OK); });
+        });
+  }
+
+  UpdaterPluginOptions options_;
+  std::shared_ptr<updater::Updater> updater_;
+  shell::PluginHost* host_ = nullptr;
+};
+
+}  // namespace
+
+UpdaterPluginOptions defaultUpdaterOptions() {
+  UpdaterPluginOptions options;
+  options.downloadFolder = shell::userCacheFolder() / "updates";
+  return options;
+}
+
+std::unique_ptr<shell::Plugin> makeUpdaterPlugin(UpdaterPluginOptions options) {
+  return std::make_unique<UpdaterPlugin>(std::move(options));
+}
+
+}  // namespace velmora::host::plugins

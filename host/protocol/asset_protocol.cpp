@@ -1,0 +1,108 @@
+#include "host/protocol/asset_protocol.hpp"
+
+#include <memory>
+
+#include "core/backend/constants.hpp"
+#include "core/util/json.hpp"
+#include "core/util/utf16.hpp"
+#include "host/config/app_config.hpp"
+#include "host/protocol/sender_check.hpp"
+
+namespace velmora::host::protocol {
+namespace {
+
+constexpr std::string_view kApiMarker = "X-Velmora-Api";
+
+webview::Response refusedPreflight() {
+  webview::Response response;
+  response.status = 403;
+  response.contentType = "text/plain";
+  response.body = "Forbidden";
+  return response;
+}
+
+}  // namespace
+
+std::string requestTarget(std::string_view uri) {
+  const auto origin = config::APP_ORIGIN;
+  if (uri.size() < origin.size() ||
+      !util::equalsIgnoreAsciiCase(uri.substr(0, origin.size()), origin)) {
+    return {};
+  }
+  auto rest = uri.substr(origin.size());
+  if (!rest.empty() && rest[0] != '/' && rest[0] != '?' && rest[0] != '#') return {};
+  if (const auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+  return std::string(rest);
+}
+
+bool isCommandRequest(const webview::Request& request) {
+  return requestTarget(request.uri).starts_with("/__ipc/");
+}
+
+bool isMarkedApiRequest(const webview::Request& request) {
+  return request.header(kApiMarker) == "1" && requestTarget(request.uri).starts_with("/api/");
+}
+
+std::string bearerToken(const webview::Request& request) {
+  const auto value = request.header("Authorization");
+  constexpr std::string_view scheme = "Bearer ";
+  if (!value || value->size() <= scheme.size() ||
+      !util::equalsIgnoreAsciiCase(std::string_view(*value).substr(0, scheme.size()), scheme)) {
+    return {};
+  }
+  return util::webTrim(std::string_view(*value).substr(scheme.size()));
+}
+
+webview::Response apiAnswer(const backend::ApiResponse& answer) {
+  webview::Response response;
+  response.status = answer.status;
+  response.contentType = "application/json";
+  response.headers = {{"Cache-Control", "no-store"},
+                      {"Access-Control-Allow-Origin", std::string(config::APP_ORIGIN)}};
+  response.body = util::toJson(answer.data);
+  return response;
+}
+
+AssetProtocol::AssetProtocol(ServeFile serve, ApiDispatch dispatch, WorkerPool& workers,
+                             PostToMain post, webview::RequestHandler ipc)
+    : serve_(std::move(serve)),
+      dispatch_(std::move(dispatch)),
+      workers_(workers),
+      post_(std::move(post)),
+      ipc_(std::move(ipc)) {}
+
+void AssetProtocol::handle(webview::Request request, webview::Responder respond) {
+  if (request.method == "OPTIONS") return respond(refusedPreflight());
+  if (isCommandRequest(request)) return ipc_(std::move(request), std::move(respond));
+  if (!isMarkedApiRequest(request)) return respond(serve_(request));
+  if (!isTrustedSender(request)) {
+    return respond(apiAnswer(backend::errorResponse(403, "This request is not allowed.")));
+  }
+  if (request.bodyTooLarge) {
+    return respond(apiAnswer(backend::errorResponse(413, "Request body is too large.")));
+  }
+
+  auto local = std::make_shared<backend::LocalRequest>();
+  local->method = request.method;
+  local->path = requestTarget(request.uri);
+  if (!request.body.empty()) local->body = std::move(request.body);
+  local->bearerToken = bearerToken(request);
+
+  auto shared = std::make_shared<webview::Responder>(std::move(respond));
+  const bool queued = workers_.submit([this, local, shared]() mutable {
+    backend::ApiResponse answer;
+    try {
+      answer = dispatch_(*local);
+    } catch (...) {
+      answer = backend::errorResponse(500, "Could not read or save data on this device.");
+    }
+    // The web view's request object must be released on the main thread only.
+    post_([shared = std::move(shared), response = apiAnswer(answer)]() mutable {
+      (*shared)(std::move(response));
+    });
+  });
+  if (!queued && shared)
+    (*shared)(apiAnswer(backend::errorResponse(503, "The program is closing.")));
+}
+
+}  // namespace velmora::host::protocol

@@ -1,0 +1,54 @@
+#include "host/shell/data_services.hpp"
+
+#include <stdexcept>
+
+#include <glib.h>
+
+#include "core/auth/session.hpp"
+#include "core/store/data_folder.hpp"
+#include "core/store/sqlite_store.hpp"
+#include "core/store/write_lock.hpp"
+#include "host/config/app_config.hpp"
+
+namespace velmora::host::shell {
+namespace {
+
+void openCoreData(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw std::runtime_error("cannot create " + folder.string() + ": " + error.message());
+  // Salon data and the session table are for this user only.
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, error);
+  store::setDataFolder(folder);
+  auto records = store::openSqliteStore(folder);
+  if (records->openError()) throw std::runtime_error(*records->openError());
+  store::setStore(records);
+  auth::openSessionTable(folder);
+}
+
+void closeCoreData() {
+  try {
+    // The write lock serves in arrival order, so this waits for every earlier write.
+    store::WriteSequence drain;
+    drain.commit();
+  } catch (const std::exception&) {
+    // No store is open: nothing to drain.
+  }
+  store::setStore(nullptr);
+  auth::closeSessionTable();
+}
+
+}  // namespace
+
+DataServices coreDataServices() { return DataServices{openCoreData, closeCoreData}; }
+
+std::filesystem::path userDataFolder() {
+  return std::filesystem::path(g_get_user_data_dir()) / config::APP_IDENTIFIER;
+}
+
+std::filesystem::path userCacheFolder() {
+  return std::filesystem::path(g_get_user_cache_dir()) / config::APP_IDENTIFIER;
+}
+
+}  // namespace velmora::host::shell

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+namespace velmora::host::shell {
+
+// The core's files the host opens at start and closes before every exit.
+struct DataServices {
+  // Throws std::runtime_error with the reason when a database cannot be opened.
+  std::function<void(const std::filesystem::path& folder)> open;
+  // Drains pending writes, then closes. Harmless when open failed or never ran.
+  std::function<void()> close;
+};
+
+// The record store (velmora.db) and the remembered-session table of the core.
+DataServices coreDataServices();
+
+// $XDG_DATA_HOME (or ~/.local/share) and $XDG_CACHE_HOME (or ~/.cache), each with the
+// application identifier.
+std::filesystem::path userDataFolder();
+std::filesystem::path userCacheFolder();
+
+}  // namespace velmora::host::shell

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "core/backend/constants.hpp"
+#include "host/protocol/asset_protocol.hpp"
+#include "host/protocol/worker_pool.hpp"
+
+namespace velmora::host::protocol {
+namespace {
+
+using webview::Request;
+using webview::Response;
+
+Request pageRequest(std::string method, std::string path) {
+  Request request;
+  request.method = std::move(method);
+  request.uri = "velmora://localhost" + path;
+  request.fromMainView = true;
+  request.pageUri = "velmora://localhost/index.html";
+  return request;
+}
+
+Request marked(std::string method, std::string path) {
+  auto request = pageRequest(std::move(method), std::move(path));
+  request.headers.emplace_back("X-Velmora-Api", "1");
+  return request;
+}
+
+// The core and the main loop, watched: answers run only when the test drains the main queue.
+struct Harness {
+  std::mutex mutex;
+  std::deque<std::function<void()>> mainQueue;
+  std::optional<backend::LocalRequest> seen;
+  std::thread::id coreThread;
+  int served = 0;
+  std::vector<std::string> commands;
+  WorkerPool workers{2};
+  AssetProtocol protocol{[this](const Request&) {
+                           ++served;
+                           return Response{200, "text/html", {}, "<!doctype html>"};
+                         },
+                         [this](const backend::LocalRequest& request) {
+                           std::lock_guard lock(mutex);
+                           seen = request;
+                           coreThread = std::this_thread::get_id();
+                           return backend::okResponse({{"ok", true}});
+                         },
+                         workers,
+                         [this](std::function<void()> task) {
+                           std::lock_guard lock(mutex);
+                           mainQueue.push_back(std::move(task));
+                         },
+                         [this](const Request& request, const webview::Responder& respond) {
+                           commands.push_back(requestTarget(request.uri));
+                           respond(Response{200, "application/json", {}, "null"});
+                         }};
+
+  // Sends the request and runs the main loop until it is answered.
+  Response send(Request request) {
+    std::optional<Response> answer;
+    protocol.handle(std::move(request), [&](Response r) { answer = std::move(r); });
+    while (!answer) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(mutex);
+        if (!mainQueue.empty()) {
+          task = std::move(mainQueue.front());
+          mainQueue.pop_front();
+        }
+      }
+      if (task) {
+        task();
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    return *answer;
+  }
+};
+
+std::optional<std::string> header(const Response& response, std::string_view name) {
+  for (const auto& [key, value] : response.headers) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
+
+TEST(AssetProtocol, MarkedRequestReachesTheCoreOffTheMainThread) {
+  Harness h;
+  auto request = marked("POST", "/api/data/bills?x=1#frag");
+  request.headers.emplace_back("Authorization", "Bearer tok-123");
+  request.body = R"({"id":"bill-1"})";
+  const auto answer = h.send(std::move(request));
+
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.contentType, "application/json");
+  EXPECT_EQ(answer.body, R"({"ok":true})");
+  EXPECT_EQ(header(answer, "Cache-Control"), "no-store");
+  ASSERT_TRUE(h.seen);
+  EXPECT_EQ(h.seen->method, "POST");
+  EXPECT_EQ(h.seen->path, "/api/data/bills?x=1");
+  EXPECT_EQ(h.seen->body, R"({"id":"bill-1"})");
+  EXPECT_EQ(h.seen->bearerToken, "tok-123");
+  EXPECT_NE(h.coreThread, std::this_thread::get_id());
+  EXPECT_EQ(h.served, 0);
+}
+
+TEST(AssetProtocol, UnmarkedRequestsAreFilesEvenUnderApi) {
+  Harness h;
+  for (auto request : {pageRequest("POST", "/api/payments/create-order"),
+                       pageRequest("GET", "/api/health"), marked("GET", "/index.html")}) {
+    EXPECT_EQ(h.send(std::move(request)).contentType, "text/html");
+  }
+  EXPECT_EQ(h.served, 3);
+  EXPECT_FALSE(h.seen);
+}
+
+TEST(AssetProtocol, CommandsGoToTheIpcRouter) {
+  Harness h;
+  h.send(pageRequest("POST", "/__ipc/plugin%3Afs%7Cwrite_file"));
+  EXPECT_EQ(h.commands, std::vector<std::string>{"/__ipc/plugin%3Afs%7Cwrite_file"});
+  EXPECT_EQ(h.send(pageRequest("OPTIONS", "/__ipc/plugin:fs|write_file")).status, 403);
+  EXPECT_EQ(h.commands.size(), 1u);
+}
+
+TEST(AssetProtocol, ForeignSendersAreRefusedBeforeTheCore) {
+  struct Case {
+    const char* what;
+    std::function<void(Request&)> change;
+  };
+  const Case cases[] = {
+      {"foreign Origin",
+       [](Request& r) { r.headers.emplace_back("Origin", "https://evil.example"); }},
+      {"null Origin", [](Request& r) { r.headers.emplace_back("Origin", "null"); }},
+      {"another view", [](Request& r) { r.fromMainView = false; }},
+      {"page of another origin", [](Request& r) { r.pageUri = "https://evil.example/"; }},
+      {"preflight", [](Request& r) { r.method = "OPTIONS"; }},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    auto request = marked("POST", "/api/auth/logout");
+    c.change(request);
+    const auto answer = h.send(std::move(request));
+    EXPECT_EQ(answer.status, 403) << c.what;
+    EXPECT_FALSE(h.seen) << c.what;
+  }
+}
+
+TEST(AssetProtocol, OwnOriginAndTooLargeBodies) {
+  Harness h;
+  auto own = marked("GET", "/api/health");
+  own.headers.emplace_back("Origin", "velmora://localhost");
+  EXPECT_EQ(h.send(std::move(own)).status, 200);
+
+  Harness big;
+  auto request = marked("POST", "/api/data/gallery_images");
+  request.bodyTooLarge = true;
+  const auto answer = big.send(std::move(request));
+  EXPECT_EQ(answer.status, 413);
+  EXPECT_FALSE(big.seen);
+}
+
+TEST(AssetProtocol, BearerTokens) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Bearer abc", "abc"}, {"bearer abc", "abc"}, {"Basic abc", ""}, {"Bearer ", ""}};
+  for (const auto& [value, token] : cases) {
+    auto request = marked("GET", "/api/auth/me");
+    request.headers.emplace_back("authorization", value);
+    EXPECT_EQ(bearerToken(request), token) << value;
+  }
+}
+
+TEST(AssetProtocol, RequestTargets) {
+  EXPECT_EQ(requestTarget("velmora://localhost/api/x?y=1#z"), "/api/x?y=1");
+  EXPECT_EQ(requestTarget("velmora://localhost"), "");
+  EXPECT_EQ(requestTarget("velmora://localhost.evil/api/x"), "");
+  EXPECT_EQ(requestTarget("https://localhost/api/x"), "");
+}
+
+}  // namespace
+}  // namespace velmora::host::protocol

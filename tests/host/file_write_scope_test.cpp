@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/files/file_write_scope.hpp"
+
+namespace velmora::host::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const std::byte> bytes(std::string_view text) {
+  return std::as_bytes(std::span(text.data(), text.size()));
+}
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A data folder with its list file, a folder the dialog returned and one it never did.
+class FileWriteScopeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(root_);
+    fs::create_directories(granted_ / "sub");
+    fs::create_directories(other_);
+    fs::create_directories(data_);
+    std::ofstream(other_ / "secret.txt") << "keep";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path root_ = fs::path(testing::TempDir()) / ("velmora-scope-" + std::to_string(::getpid()));
+  fs::path granted_ = root_ / "backups";
+  fs::path other_ = root_ / "other";
+  fs::path data_ = root_ / "data";
+  fs::path list_ = data_ / "granted_folders.json";
+};
+
+TEST_F(FileWriteScopeTest, FilesDirectlyInsideAGrantedFolderOnly) {
+  FileWriteScope scope(list_);
+  ASSERT_TRUE(scope.grantFolder(granted_.string() + "//"));
+  const std::pair<fs::path, bool> cases[] = {
+      {granted_ / "salon.vlbackup", true},
+      {granted_ / "." / "salon.vlbackup", true},
+      {granted_ / "sub" / "salon.vlbackup", false},
+      {granted_ / ".." / "other" / "secret.txt", false},
+      {granted_ / "sub" / ".." / "salon.vlbackup", false},  // lands inside, still refused
+      {other_ / "secret.txt", false},
+      {granted_, false},
+      {fs::path(granted_.string() + "/"), false},
+      {granted_ / ".", false},
+      {"backups/salon.vlbackup", false},
+      {"/", false},
+  };
+  for (const auto& [path, admitted] : cases) {
+    EXPECT_EQ(scope.admits(path), admitted) << path;
+  }
+}
+
+TEST_F(FileWriteScopeTest, WritesReplaceThroughATemporaryFile) {
+  FileWriteScope scope(list_);
+  scope.grantFolder(granted_);
+  const auto target = granted_ / "salon.vlbackup";
+  scope.writeFile(target, bytes("first"));
+  struct stat before {};
+  ::stat(target.c_str(), &before);
+  scope.writeFile(target, bytes("second, longer"));
+  struct stat after {};
+  ::stat(target.c_str(), &after);
+  EXPECT_EQ(read(target), "second, longer");
+  EXPECT_NE(before.st_ino, after.st_ino);  // renamed into place, not written over
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(granted_)) ++entries;
+  EXPECT_EQ(entries, 2u);  // the file and "sub": no temporary file is left
+}
+
+TEST_F(FileWriteScopeTest, NoSymbolicLinkIsFollowed) {
+  FileWriteScope scope(list_);
+  scope.grantFolder(granted_);
+  fs::create_symlink(other_ / "secret.txt", granted_ / "link.vlbackup");
+  fs::create_directory_symlink(other_, granted_ / "elsewhere");
+  EXPECT_THROW(scope.writeFile(granted_ / "link.vlbackup", bytes("x")), ScopeError);
+  EXPECT_THROW(scope.writeFile(granted_ / "elsewhere" / "secret.txt", bytes("x")), ScopeError);
+  EXPECT_THROW(scope.writeFile(granted_ / "sub", bytes("x")), ScopeError);
+  EXPECT_EQ(read(other_ / "secret.txt"), "keep");
+  EXPECT_TRUE(fs::is_symlink(granted_ / "link.vlbackup"));
+}
+
+TEST_F(FileWriteScopeTest, SavedFilesHoldForThisRunAndFoldersForEveryRun) {
+  const auto chosen = other_ / "bill.pdf";
+  {
+    FileWriteScope scope(list_);
+    EXPECT_THROW(scope.writeFile(chosen, bytes("pdf")), ScopeError);
+    scope.grantFile(chosen);
+    scope.writeFile(chosen, bytes("pdf"));
+    scope.writeFile(chosen, bytes("pdf again"));
+    EXPECT_EQ(read(chosen), "pdf again");
+    EXPECT_FALSE(scope.admits(other_ / "secret.txt"));
+    scope.grantFolder(granted_);
+  }
+  FileWriteScope restarted(list_);
+  EXPECT_FALSE(restarted.admits(chosen));
+  EXPECT_TRUE(restarted.admits(granted_ / "salon.vlbackup"));
+  EXPECT_EQ(restarted.grantedFolders(), std::vector<fs::path>{granted_});
+}
+
+TEST_F(FileWriteScopeTest, UnreadableListCountsAsEmpty) {
+  std::ofstream(list_) << "[\"" << granted_.string() << "\", 7, \"relative/x\"";
+  EXPECT_TRUE(FileWriteScope(list_).grantedFolders().empty());
+  std::ofstream(list_) << "[\"" << granted_.string() << "\", 7, \"relative/x\", \"/a/../b\"]";
+  EXPECT_EQ(FileWriteScope(list_).grantedFolders(), std::vector<fs::path>{granted_});
+  EXPECT_TRUE(FileWriteScope(data_ / "missing.json").grantedFolders().empty());
+}
+
+TEST_F(FileWriteScopeTest, AGrantThatCannotBeSavedStillHolds) {
+  FileWriteScope scope(data_ / "not-a-folder" / "granted_folders.json");
+  std::ofstream(data_ / "not-a-folder") << "a file where the folder should be";
+  EXPECT_FALSE(scope.grantFolder(granted_));
+  EXPECT_TRUE(scope.admits(granted_ / "salon.vlbackup"));
+}
+
+}  // namespace
+}  // namespace velmora::host::files

@@ -1,0 +1,319 @@
+// Runs the host's real sequence under a display: real window, web view, interface files and
+// core, with a temporary data folder. Checks what the user would see first and that the page
+// reaches the core, keeps a screenshot, then closes the window like the user and expects 0.
+//
+//   host_first_screen ARTIFACT_FOLDER
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/backend/router.hpp"
+#include "embed/interface_files.hpp"
+#include "host/shell/run_sequence.hpp"
+#include "host/webview/gtk_runtime.hpp"
+
+namespace {
+
+using namespace velmora;
+
+struct Probe {
+  std::filesystem::path artifacts;
+  std::filesystem::path root;  // the temporary folder of this run
+  std::filesystem::path home;
+  std::filesystem::path granted;  // listed in granted_folders before the start
+  std::mutex mutex;
+  std::vector<std::string> corePaths;
+  std::vector<std::string> failures;
+  std::string stage = "waiting for the window";
+  bool pageChecked = false;
+  bool busy = false;
+
+  void fail(const std::string& what) { failures.push_back(what); }
+  bool coreSaw(const std::string& path) {
+    std::lock_guard lock(mutex);
+    for (const auto& seen : corePaths) {
+      if (seen == path) return true;
+    }
+    return false;
+  }
+};
+
+Probe probe;
+
+GtkWindow* mainWindow() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWindow* found = nullptr;
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    auto* window = GTK_WINDOW(item->data);
+    if (gtk_widget_get_mapped(GTK_WIDGET(window)) &&
+        WEBKIT_IS_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)))) {
+      found = window;
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// Inside the page: the interface rendered, the policy holds, and a marked request comes back.
+constexpr const char* kPageCheck = R"JS(
+  if ((document.getElementById('root')?.childElementCount ?? 0) === 0) {
+    return JSON.stringify({ rendered: 0 });
+  }
+  const inline = document.createElement('script');
+  inline.textContent = 'window.__inlineRan = true;';
+  document.head.appendChild(inline);
+  const answer = await fetch('/api/health', { headers: { 'X-Velmora-Api': '1' } });
+  const host = window.__VELMORA_HOST__;
+  const refusal = (promise) => promise.then(() => 'done', (text) => String(text));
+  const bytes = new TextEncoder().encode('VLBK1 backup');
+  const policy = (await fetch('/index.html')).headers.get('content-security-policy') ?? '';
+  return JSON.stringify({
+    bridge: typeof host?.invoke,
+    confirmReplaced: String(window.confirm).includes('plugin:dialog|message'),
+    scriptHashes: (policy.match(/'sha256-/g) ?? []).length,
+    grantedWrite: await refusal(host.invoke('plugin:fs|write_file', bytes, {
+      headers: { path: encodeURIComponent(GRANTED + '/salon.vlbackup'), options: 'undefined' },
+    })),
+    ungrantedWrite: await refusal(host.invoke('plugin:fs|write_file', bytes, {
+      headers: { path: encodeURIComponent(GRANTED + '/../outside.txt'), options: 'undefined' },
+    })),
+    refusedUrl: await refusal(host.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' })),
+    refusedCommand: await refusal(host.invoke('plugin:fs|read_file', { path: '/etc/passwd' })),
+    title: document.title,
+    rendered: document.getElementById('root')?.childElementCount ?? 0,
+    inlineRan: window.__inlineRan === true,
+    secure: window.isSecureContext,
+    subtle: typeof crypto.subtle,
+    status: answer.status,
+    cache: answer.headers.get('cache-control'),
+    body: await answer.text(),
+  });
+)JS";
+
+// An object-URL download as the report page starts one.
+constexpr const char* kDownload = R"JS(
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob(['day,total\n'], { type: 'text/csv' }));
+  link.download = 'report.csv';
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  return 'started';
+)JS";
+
+std::string read(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+constexpr std::string_view kDownloaded = "day,total\n";
+
+bool downloaded(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::file_size(file, error) == kDownloaded.size() && !error;
+}
+
+void startDownload(WebKitWebView* view) {
+  webkit_web_view_call_async_javascript_function(view, kDownload, -1, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
+}
+
+void closeLikeTheUser(GtkWindow* window) {
+  probe.stage = "closing the window";
+  gtk_window_close(window);
+}
+
+void onSnapshot(GObject* view, GAsyncResult* result, gpointer window) {
+  cairo_surface_t* image =
+      webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  if (image == nullptr) {
+    probe.fail("no screenshot of the first screen");
+  } else {
+    std::filesystem::create_directories(probe.artifacts);
+    const auto file = probe.artifacts / "first-screen.png";
+    if (cairo_surface_write_to_png(image, file.c_str()) != CAIRO_STATUS_SUCCESS) {
+      probe.fail("cannot write " + file.string());
+    } else {
+      std::cout << "screenshot: " << file.string() << std::endl;
+    }
+    cairo_surface_destroy(image);
+  }
+  closeLikeTheUser(GTK_WINDOW(window));
+}
+
+void expectField(const std::string& json, const std::string& field, const std::string& value) {
+  const std::string wanted = "\"" + field + "\":" + value;
+  if (json.find(wanted) == std::string::npos) probe.fail("page check: expected " + wanted);
+}
+
+void onPageChecked(GObject* view, GAsyncResult* result, gpointer window) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  probe.busy = false;
+  if (value == nullptr) {
+    probe.fail(std::string("page check failed: ") + (error != nullptr ? error->message : "?"));
+    g_clear_error(&error);
+    return closeLikeTheUser(GTK_WINDOW(window));
+  }
+  gchar* text = jsc_value_to_string(value);
+  const std::string json = text;
+  g_free(text);
+  g_object_unref(value);
+  std::cout << "page: " << json << std::endl;
+  if (json.find("\"rendered\":0") != std::string::npos) {
+    return;  // React has not rendered yet; the next tick asks again
+  }
+  probe.pageChecked = true;
+  expectField(json, "title", "\"Velmora\"");
+  expectField(json, "inlineRan", "false");
+  expectField(json, "secure", "true");
+  expectField(json, "subtle", "\"object\"");
+  expectField(json, "status", "200");
+  expectField(json, "cache", "\"no-store\"");
+  expectField(json, "body", R"("{\"ok\":true,\"mode\":\"device\"}")");
+  expectField(json, "bridge", "\"function\"");
+  expectField(json, "confirmReplaced", "true");
+  expectField(json, "scriptHashes", "3");
+  expectField(json, "grantedWrite", "\"done\"");
+  expectField(json, "refusedUrl", "\"This address cannot be opened: file:///etc/passwd\"");
+  expectField(json, "refusedCommand", "\"Command plugin:fs|read_file is not allowed.\"");
+  if (json.find("\"ungrantedWrite\":\"done\"") != std::string::npos) {
+    probe.fail("a write outside the granted folder was done");
+  }
+  if (read(probe.granted / "salon.vlbackup") != "VLBK1 backup") probe.fail("the granted write");
+  if (std::filesystem::exists(probe.root / "outside.txt")) probe.fail("wrote outside the scope");
+  if (!probe.coreSaw("/api/health")) probe.fail("the core never saw the page's request");
+  probe.stage = "waiting for the first download";
+  startDownload(WEBKIT_WEB_VIEW(view));
+}
+
+void takeScreenshot(GtkWindow* window) {
+  probe.stage = "taking the screenshot";
+  webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))),
+                               WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                               nullptr, onSnapshot, window);
+}
+
+gboolean tick(gpointer) {
+  if (probe.busy) return G_SOURCE_CONTINUE;
+  GtkWindow* window = mainWindow();
+  if (window == nullptr) return G_SOURCE_CONTINUE;
+  // Same name twice: the second gets a number and neither replaces the other.
+  const auto downloads = probe.home / "Downloads";
+  if (probe.stage == "waiting for the first download") {
+    if (downloaded(downloads / "report.csv")) {
+      probe.stage = "waiting for the second download";
+      startDownload(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))));
+    }
+    return G_SOURCE_CONTINUE;
+  }
+  if (probe.stage == "waiting for the second download") {
+    if (downloaded(downloads / "report (1).csv")) {
+      if (!downloaded(downloads / "report.csv")) probe.fail("the first download was replaced");
+      takeScreenshot(window);
+    }
+    return G_SOURCE_CONTINUE;
+  }
+  if (probe.pageChecked) return G_SOURCE_CONTINUE;
+  auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
+  if (webkit_web_view_is_loading(view)) return G_SOURCE_CONTINUE;
+
+  if (probe.stage == "waiting for the window") {
+    probe.stage = "checking the page";
+    if (std::string(gtk_window_get_title(window)) != "Velmora") probe.fail("window title");
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    if (width != 1280 || height != 800) {
+      probe.fail("window size " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    const char* uri = webkit_web_view_get_uri(view);
+    if (uri == nullptr || std::string(uri) != "velmora://localhost/index.html") {
+      probe.fail(std::string("start page ") + (uri != nullptr ? uri : "none"));
+    }
+  }
+  probe.busy = true;
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "GRANTED", g_variant_new_string(probe.granted.c_str()));
+  webkit_web_view_call_async_javascript_function(view, kPageCheck, -1,
+                                                 g_variant_builder_end(&arguments), nullptr,
+                                                 nullptr, nullptr, onPageChecked, window);
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean giveUp(gpointer) {
+  std::cerr << "FAIL: gave up while " << probe.stage << std::endl;
+  std::error_code ignored;
+  std::filesystem::remove_all(probe.root, ignored);
+  std::_Exit(3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: host_first_screen ARTIFACT_FOLDER" << std::endl;
+    return 2;
+  }
+  probe.artifacts = argv[1];
+  char pattern[] = "/tmp/velmora-smoke-XXXXXX";
+  const std::filesystem::path home = mkdtemp(pattern);
+  probe.root = home;
+  probe.home = home / "home";
+  std::filesystem::create_directories(probe.home);
+  // Before GLib reads and caches them; no user-dirs file, so downloads go to ~/Downloads.
+  setenv("HOME", probe.home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+
+  // A folder the folder dialog returned in an earlier run.
+  probe.granted = home / "granted";
+  std::filesystem::create_directories(probe.granted);
+  const auto dataFolder = home / "data" / "com.velmorasalon.desktop";
+  std::filesystem::create_directories(dataFolder);
+  std::ofstream(dataFolder / host::shell::GRANTED_FOLDERS_FILE)
+      << "[\"" << probe.granted.string() << "\"]";
+
+  host::shell::ShellEnvironment env;
+  env.files = [] { return embed::interfaceFiles(); };
+  env.services.makeRuntime = host::webview::makeGtkRuntime;
+  env.services.dispatch = [](const backend::LocalRequest& request) {
+    {
+      std::lock_guard lock(probe.mutex);
+      probe.corePaths.push_back(request.path);
+    }
+    return backend::handleLocalRequest(request);
+  };
+  env.services.data = host::shell::coreDataServices();
+  env.services.dataFolder = host::shell::userDataFolder();
+  env.services.cacheFolder = host::shell::userCacheFolder();
+  env.services.err = &std::cerr;
+
+  g_timeout_add(200, tick, nullptr);
+  // A bound so a broken display or page never hangs the suite.
+  g_timeout_add_seconds(90, giveUp, nullptr);
+  const int code = host::shell::run_shell(env);
+
+  if (code != 0) probe.fail("exit code " + std::to_string(code));
+  if (!std::filesystem::exists(env.services.dataFolder / "velmora.db")) {
+    probe.fail("no database in the data folder");
+  }
+  std::filesystem::remove_all(home);
+  for (const auto& failure : probe.failures) std::cerr << "FAIL: " << failure << std::endl;
+  return probe.failures.empty() ? 0 : 1;
+}
