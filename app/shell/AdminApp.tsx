@@ -5,6 +5,7 @@ import { ADMIN_ROUTES, type AdminRouteId } from './adminRoutes';
 import { AppShell } from './AppShell';
 import { pageShown, pageTitle } from './navigation';
 import { StatusBanner } from './StatusBanner';
+import { UpdateBanner } from '../updates/UpdateBanner';
 
 export interface AdminAppProps {
   onLogout: () => void;
@@ -20,6 +21,7 @@ export function AdminApp({ onLogout }: AdminAppProps) {
   return (
     <AdminNavigationProvider navigate={setRequested}>
       <StatusBanner onOpenSettings={() => setRequested('settings')} />
+      <UpdateBanner />
       <AppShell activePage={page} onNavigate={setRequested} title={pageTitle(page)} onLogout={onLogout}>
         <Page />
       </AppShell>

@@ -17,8 +17,6 @@ std::unique_ptr<shell::Plugin> makeDialogPlugin();
 // "opener": open_url under its URL scope. With interception on, "_blank" and Ctrl or Shift
 // clicks on web, mail and phone links go to the system's handler.
 std::unique_ptr<shell::Plugin> makeOpenerPlugin(bool interceptLinks);
-// "updater": reads its settings when registered.
-std::unique_ptr<shell::Plugin> makeUpdaterPlugin();
 // "process": restart.
 std::unique_ptr<shell::Plugin> makeProcessPlugin();
 

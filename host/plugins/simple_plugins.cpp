@@ -1,5 +1,4 @@
 #include "host/plugins/plugins.hpp"
-#include "host/plugins/updater_settings.hpp"
 #include "host/scripts/injected_scripts.hpp"
 
 namespace velmora::host::plugins {
@@ -8,17 +7,6 @@ namespace {
 using shell::CommandCall;
 using shell::CommandReply;
 using shell::CommandResult;
-
-class UpdaterPlugin final : public shell::Plugin {
- public:
-  [[nodiscard]] std::string_view name() const override { return "updater"; }
-  void initialise(const shell::Json& settings, shell::PluginHost&) override {
-    settings_ = parseUpdaterSettings(settings);
-  }
-
- private:
-  UpdaterSettings settings_;
-};
 
 class ProcessPlugin final : public shell::Plugin {
  public:
@@ -111,7 +99,6 @@ bool urlAdmitted(const config::ResolvedScope& scope, std::string_view url) {
 std::unique_ptr<shell::Plugin> makeOpenerPlugin(bool interceptLinks) {
   return std::make_unique<OpenerPlugin>(interceptLinks);
 }
-std::unique_ptr<shell::Plugin> makeUpdaterPlugin() { return std::make_unique<UpdaterPlugin>(); }
 std::unique_ptr<shell::Plugin> makeProcessPlugin() { return std::make_unique<ProcessPlugin>(); }
 
 }  // namespace velmora::host::plugins

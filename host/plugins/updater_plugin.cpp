@@ -1,7 +1,5 @@
 #include "host/plugins/updater_plugin.hpp"
 
-#include <atomic>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -13,6 +11,7 @@
 #include "host/plugins/updater/update_error.hpp"
 #include "host/plugins/updater/updater.hpp"
 #include "host/plugins/updater_settings.hpp"
+#include "host/protocol/event_channel.hpp"
 #include "host/shell/app.hpp"
 #include "host/shell/data_services.hpp"
 
@@ -23,43 +22,6 @@ using shell::CommandCall;
 using shell::CommandReply;
 using shell::CommandResult;
 using shell::Json;
-
-constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
-
-// Numbered messages on one of the bridge's channels, delivered in the page on the main thread.
-class PageChannel {
- public:
-  PageChannel(shell::PluginHost& host, std::uint64_t id) : host_(host), id_(id) {}
-
-  void send(Json message) { post(Json{{"index", next_++}, {"message", std::move(message)}}); }
-  // The bridge forgets the channel at this mark.
-  void end() { post(Json{{"index", next_++}, {"end", true}}); }
-
- private:
-  void post(const Json& packet) {
-    auto script = "window.__VELMORA_HOST__&&window.__VELMORA_HOST__.__deliver(" +
-                  std::to_string(id_) + "," + util::toJson(packet) + ")";
-    auto& runtime = host_.runtime();
-    runtime.postToMain([&runtime, script = std::move(script)] { runtime.evaluateScript(script); });
-  }
-
-  shell::PluginHost& host_;
-  std::uint64_t id_;
-  std::atomic<std::uint64_t> next_{0};
-};
-
-std::optional<std::uint64_t> channelId(const Json& args) {
-  const auto channel = args.find("onEvent");
-  if (channel == args.end() || !channel->is_string()) return std::nullopt;
-  const auto& text = channel->get_ref<const std::string&>();
-  if (!text.starts_with(kChannelPrefix)) return std::nullopt;
-  const char* first = text.data() + kChannelPrefix.size();
-  const char* last = text.data() + text.size();
-  std::uint64_t id = 0;
-  const auto [end, error] = std::from_chars(first, last, id);
-  if (first == last || error != std::errc() || end != last) return std::nullopt;
-  return id;
-}
 
 std::optional<std::uint32_t> resourceId(const Json& args) {
   const auto rid = args.find("rid");
@@ -115,10 +77,13 @@ class UpdaterPlugin final : public shell::Plugin {
     }
     if (call.command == "check") return check(std::move(reply));
     const auto rid = resourceId(call.args);
-    const auto channel = channelId(call.args);
+    const auto onEvent = call.args.find("onEvent");
+    auto channel = onEvent == call.args.end()
+                       ? std::nullopt
+                       : protocol::EventChannel::fromArgument(*onEvent, host_->runtime());
     if (!rid) return reply(CommandResult::failure("\"rid\" must name a found update."));
     if (!channel) return reply(CommandResult::failure("\"onEvent\" must be a channel."));
-    install(*rid, *channel, std::move(reply));
+    install(*rid, std::move(*channel), std::move(reply));
   }
 
  private:
@@ -141,10 +106,9 @@ class UpdaterPlugin final : public shell::Plugin {
     });
   }
 
-  void install(std::uint32_t rid, std::uint64_t channelId, CommandReply reply) {
+  void install(std::uint32_t rid, protocol::EventChannel channel, CommandReply reply) {
     host_->runInBackground(
-        [host = host_, updater = updater_, rid, channelId, reply = std::move(reply)]() mutable {
-          PageChannel channel(*host, channelId);
+        [host = host_, updater = updater_, rid, channel, reply = std::move(reply)]() mutable {
           updater::DownloadEvents events;
           events.started = [&channel](std::optional<std::uint64_t> length) {
             channel.send({{"event", "Started"},
@@ -161,7 +125,8 @@ class UpdaterPlugin final : public shell::Plugin {
             return answer(*host, std::move(reply), CommandResult::failure(error.what(), 500));
           }
           channel.end();
-          // The installer runs; the page gets no answer. Ending the loop closes the data first.
+          // The installer runs and the page gets no answer; ending the loop drains pending writes
+          // and closes the data before the process exits.
           auto& runtime = host->runtime();
           runtime.postToMain([&runtime] { runtime.exit(shell::EXIT_OK); });
         });

@@ -34,9 +34,12 @@ void EventChannel::end() {
 }
 
 void EventChannel::deliver(const nlohmann::ordered_json& packet) {
-  // The data goes in as JSON text, so nothing in it can run as script.
-  runtime_->evaluateScript("window.__VELMORA_HOST__.__deliver(" + std::to_string(id_) + ", " +
-                           util::toJson(packet) + ");");
+  // The data goes in as JSON text, so nothing in it can run as script. Senders may be on a
+  // worker thread; the page is reached on the main thread only.
+  auto script = "window.__VELMORA_HOST__.__deliver(" + std::to_string(id_) + ", " +
+                util::toJson(packet) + ");";
+  runtime_->postToMain(
+      [runtime = runtime_, script = std::move(script)] { runtime->evaluateScript(script); });
 }
 
 }  // namespace velmora::host::protocol

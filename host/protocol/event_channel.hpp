@@ -11,7 +11,7 @@ namespace velmora::host::protocol {
 
 // A channel the page passed among a command's arguments (it travels as "__CHANNEL__:<id>").
 // Messages are numbered from 0 and followed by an end mark; the bridge hands them to the
-// page's handler in that order. Main thread only.
+// page's handler in that order. One sender at a time, on any thread.
 class EventChannel {
  public:
   // Nothing when the value is not a channel.

@@ -91,7 +91,11 @@
   }
 
   Object.defineProperty(window, '__VELMORA_HOST__', {
-    value: Object.freeze({ invoke, Channel, __deliver: deliver }),
+    value: Object.freeze({
+      invoke,
+      channel: (onmessage) => new Channel(onmessage),
+      __deliver: deliver,
+    }),
     enumerable: false,
     configurable: false,
     writable: false,

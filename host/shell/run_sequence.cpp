@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/plugins/plugins.hpp"
+#include "host/plugins/updater_plugin.hpp"
 #include "host/shell/context_thread.hpp"
 
 namespace velmora::host::shell {
@@ -14,7 +15,7 @@ config::ApplicationContext context_thread_main(embed::EmbeddedFileTable files) {
 
 std::optional<SetupError> setup_hook(App& app) {
   try {
-    app.registerPlugin(plugins::makeUpdaterPlugin());
+    app.registerPlugin(plugins::makeUpdaterPlugin(plugins::defaultUpdaterOptions()));
   } catch (const std::exception& error) {
     return SetupError{error.what()};
   }

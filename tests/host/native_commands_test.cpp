@@ -10,6 +10,7 @@
 #include "fake_runtime.hpp"
 #include "host/config/app_context.hpp"
 #include "host/plugins/plugins.hpp"
+#include "host/plugins/updater_plugin.hpp"
 #include "host/protocol/event_channel.hpp"
 #include "host/protocol/ipc_router.hpp"
 #include "host/shell/app.hpp"
@@ -69,7 +70,9 @@ class NativeCommands : public testing::Test {
     app_.registerPlugin(plugins::makeFsPlugin());
     app_.registerPlugin(plugins::makeDialogPlugin());
     app_.registerPlugin(plugins::makeOpenerPlugin(true));
-    app_.registerPlugin(plugins::makeUpdaterPlugin());
+    plugins::UpdaterPluginOptions updates;
+    updates.downloadFolder = data_ / "updates";
+    app_.registerPlugin(plugins::makeUpdaterPlugin(std::move(updates)));
     app_.registerPlugin(plugins::makeProcessPlugin());
   }
   ~NativeCommands() override {
@@ -167,7 +170,6 @@ TEST_F(NativeCommands, RefusedCommandsNeverRun) {
       {"not a POST", get, 403},
       {"a plain form's body", form, 415},
       {"granted, not in this program", request("plugin:window|title"), 501},
-      {"updater check comes later", request("plugin:updater|check"), 501},
       {"streamed write", request("plugin:fs|write"), 501},
   };
   for (const auto& c : cases) {
@@ -326,6 +328,7 @@ TEST(EventChannel, NumberedMessagesThenTheEndMark) {
   channel->send("a \"quoted\" word");
   channel->end();
   channel->send("after the end");
+  runtime.drain();
   EXPECT_EQ(
       runtime.scripts,
       (std::vector<std::string>{

@@ -85,11 +85,11 @@ class UpdaterPluginRun : public ::testing::Test {
 
   // The packets delivered on channel 7, in order.
   std::vector<Json> packets() const {
-    const std::string head = "window.__VELMORA_HOST__&&window.__VELMORA_HOST__.__deliver(7,";
+    const std::string head = "window.__VELMORA_HOST__.__deliver(7, ";
     std::vector<Json> out;
     for (const auto& script : host_.loop.scripts) {
-      EXPECT_TRUE(script.starts_with(head) && script.ends_with(")")) << script;
-      out.push_back(*util::parseJson(script.substr(head.size(), script.size() - head.size() - 1)));
+      EXPECT_TRUE(script.starts_with(head) && script.ends_with(");")) << script;
+      out.push_back(*util::parseJson(script.substr(head.size(), script.size() - head.size() - 2)));
     }
     return out;
   }

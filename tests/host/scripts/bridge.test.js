@@ -71,9 +71,9 @@ describe('the bridge', () => {
 describe('event channels', () => {
   it('hands messages over in number order and forgets the channel after the end mark', () => {
     const { window } = newPage(() => ({}), ['bridge.js']);
-    const { Channel, __deliver: deliver } = window.__VELMORA_HOST__;
+    const { channel: openChannel, __deliver: deliver } = window.__VELMORA_HOST__;
     const seen = [];
-    const channel = new Channel((message) => seen.push(message));
+    const channel = openChannel((message) => seen.push(message));
     expect(JSON.stringify({ onEvent: channel })).toBe(`{"onEvent":"__CHANNEL__:${channel.id}"}`);
 
     deliver(channel.id, { index: 2, message: 'c' });
@@ -91,11 +91,11 @@ describe('event channels', () => {
 
   it('keeps channels apart', () => {
     const { window } = newPage(() => ({}), ['bridge.js']);
-    const { Channel, __deliver: deliver } = window.__VELMORA_HOST__;
+    const { channel: openChannel, __deliver: deliver } = window.__VELMORA_HOST__;
     const first = [];
     const second = [];
-    const one = new Channel((m) => first.push(m));
-    const two = new Channel((m) => second.push(m));
+    const one = openChannel((m) => first.push(m));
+    const two = openChannel((m) => second.push(m));
     deliver(two.id, { index: 0, message: 2 });
     deliver(one.id, { index: 0, message: 1 });
     expect(first).toEqual([1]);
