@@ -42,7 +42,10 @@ RulePart parsePart(const Json& value, const std::string& where,
   auto listed = textList(value, where);
   for (const auto& module : listed) {
     if (std::ranges::find(modules, module) == modules.end()) {
-      badRules(where + " names an unknown module " + module);
+      std::string what = where;
+      what += " names an unknown module ";
+      what += module;
+      badRules(what);
     }
   }
   return {RulePart::Kind::Modules, std::move(listed)};

@@ -110,7 +110,8 @@ ApiResponse changeAccount(store::RecordStore& store, const Json& body,
     changes["active"] = *active;
   }
   if (const Json* newPassword = bodyField(body, "newPassword");
-      newPassword != nullptr && *newPassword != "") {
+      newPassword != nullptr &&
+      !(newPassword->is_string() && newPassword->get_ref<const std::string&>().empty())) {
     const Json& storedUserId = record->data.value("userId", Json());
     const std::string userId = storedUserId.is_string() ? storedUserId.get<std::string>() : "";
     if (auto message = validatePassword(*newPassword, userId)) {

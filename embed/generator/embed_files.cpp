@@ -137,6 +137,7 @@ std::vector<Entry> collect(const fs::path& dist) {
 
   // Quality 11 is slow on the large files; they compress side by side.
   std::vector<std::future<std::pair<std::size_t, std::string>>> jobs;
+  jobs.reserve(entries.size());
   for (const auto& entry : entries) {
     jobs.push_back(std::async(std::launch::async, [path = dist / entry.key.substr(1)] {
       std::string data = readFile(path);

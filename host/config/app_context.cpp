@@ -5,7 +5,7 @@
 namespace velmora::host::config {
 
 ApplicationContext build_app_context(embed::EmbeddedFileTable files) {
-  return buildAppContextFrom(CompiledValues{}, std::move(files));
+  return buildAppContextFrom(CompiledValues{}, files);
 }
 
 ApplicationContext buildAppContextFrom(const CompiledValues& values,
@@ -13,8 +13,8 @@ ApplicationContext buildAppContextFrom(const CompiledValues& values,
   auto appConfig = buildConfig(values);
   auto icon = decodeWindowIcon(embeddedIconPng(), largeIconSize());
   auto package = buildPackageInfo(values);
-  return ApplicationContext{std::move(appConfig), std::move(package),   std::move(icon),
-                            std::move(files),     appPermissionTable(), &pluginManifests()};
+  return ApplicationContext{std::move(appConfig), std::move(package), std::move(icon), files,
+                            appPermissionTable(), &pluginManifests()};
 }
 
 }  // namespace velmora::host::config

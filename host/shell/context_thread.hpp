@@ -7,7 +7,7 @@
 
 namespace velmora::host::shell {
 
-inline constexpr std::size_t CONTEXT_THREAD_STACK = 8u * 1024u * 1024u;
+inline constexpr std::size_t CONTEXT_THREAD_STACK = std::size_t{8} * 1024 * 1024;
 // Thread names are at most 15 characters on Linux.
 inline constexpr const char* CONTEXT_THREAD_NAME = "gen-app-context";
 

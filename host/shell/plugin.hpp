@@ -80,6 +80,7 @@ class Plugin {
     (void)command;
     return false;
   }
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): overrides take ownership.
   virtual void run(CommandCall call, CommandReply reply) {
     reply(CommandResult::failure("The command " + call.command + " is not available."));
   }
