@@ -1,6 +1,7 @@
 #include "core/net/http_client.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -32,7 +33,7 @@ void initialiseOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      throw HttpError("The network library could not start.");
+      throw HttpError(HttpFailure::libraryNotStarted, "The network library could not start.");
     }
   });
 }
@@ -48,13 +49,13 @@ std::string urlPart(CURLU* url, CURLUPart part) {
 Url admittedUrl(const std::string& address, bool allowLoopbackHttp) {
   Url url(curl_url());
   if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
-    throw HttpError("The address is not a valid URL.");
+    throw HttpError(HttpFailure::invalidUrl, "The address is not a valid URL.");
   }
   const std::string scheme = util::asciiLower(urlPart(url.get(), CURLUPART_SCHEME));
   const std::string host = urlPart(url.get(), CURLUPART_HOST);
   if (scheme == "https") return url;
   if (scheme == "http" && allowLoopbackHttp && host == "127.0.0.1") return url;
-  throw HttpError("Only HTTPS addresses may be used.");
+  throw HttpError(HttpFailure::notHttps, "Only HTTPS addresses may be used.");
 }
 
 bool isToken(std::string_view text) {
@@ -67,20 +68,55 @@ bool isToken(std::string_view text) {
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
 
 struct Transfer {
+  CURL* handle = nullptr;
+  const HttpOptions* options = nullptr;
   HttpResponse response;
-  std::size_t maxBytes = 0;
+  bool headReported = false;
   bool tooLarge = false;
+  std::exception_ptr failure;  // from a hook; it must not unwind through curl
 };
+
+void reportHead(Transfer& transfer) {
+  transfer.headReported = true;
+  if (!transfer.options->onHead) return;
+  curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+  curl_off_t length = -1;
+  std::optional<std::uint64_t> contentLength;
+  if (curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+      length >= 0) {
+    contentLength = static_cast<std::uint64_t>(length);
+  }
+  transfer.options->onHead(transfer.response, contentLength);
+}
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  if (transfer.response.body.size() + bytes > transfer.maxBytes) {
-    transfer.tooLarge = true;
+  try {
+    if (!transfer.headReported) reportHead(transfer);
+    if (transfer.response.body.size() + bytes > transfer.options->maxResponseBytes) {
+      transfer.tooLarge = true;
+      return 0;
+    }
+    transfer.response.body.append(data, bytes);
+    if (transfer.options->onBodyPiece) transfer.options->onBodyPiece({data, bytes});
+  } catch (...) {
+    transfer.failure = std::current_exception();
     return 0;
   }
-  transfer.response.body.append(data, bytes);
   return bytes;
+}
+
+HttpFailure failureOf(CURLcode result) {
+  switch (result) {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+      return HttpFailure::cutShort;
+    default:
+      return HttpFailure::transport;
+  }
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -110,7 +146,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 template <class T>
 void set(CURL* handle, CURLoption option, T value) {
   if (curl_easy_setopt(handle, option, value) != CURLE_OK) {
-    throw HttpError("The request could not be prepared.");
+    throw HttpError(HttpFailure::notPrepared, "The request could not be prepared.");
   }
 }
 
@@ -125,18 +161,24 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 
 HttpResponse sendHttpRequest(const HttpRequest& request, const HttpOptions& options) {
   initialiseOnce();
-  if (!isToken(request.method)) throw HttpError("The request method is not valid.");
+  if (!isToken(request.method)) {
+    throw HttpError(HttpFailure::invalidRequest, "The request method is not valid.");
+  }
   Url url = admittedUrl(request.url, options.allowLoopbackHttp);
 
   HeaderList headers;
   const auto addHeader = [&](const std::string& line) {
     curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-    if (grown == nullptr) throw HttpError("The request could not be prepared.");
+    if (grown == nullptr) {
+      throw HttpError(HttpFailure::notPrepared, "The request could not be prepared.");
+    }
     static_cast<void>(headers.release());
     headers.reset(grown);
   };
   for (const auto& [name, value] : request.headers) {
-    if (!isToken(name) || hasLineBreak(value)) throw HttpError("A request header is not valid.");
+    if (!isToken(name) || hasLineBreak(value)) {
+      throw HttpError(HttpFailure::invalidRequest, "A request header is not valid.");
+    }
     std::string line = name;
     line += ": ";
     line += value;
@@ -145,10 +187,11 @@ HttpResponse sendHttpRequest(const HttpRequest& request, const HttpOptions& opti
   addHeader("Expect:");  // no 100-continue round trip for large bodies
 
   Easy easy(curl_easy_init());
-  if (!easy) throw HttpError("The request could not be prepared.");
+  if (!easy) throw HttpError(HttpFailure::notPrepared, "The request could not be prepared.");
   CURL* handle = easy.get();
   Transfer transfer;
-  transfer.maxBytes = options.maxResponseBytes;
+  transfer.handle = handle;
+  transfer.options = &options;
   char errorText[CURL_ERROR_SIZE] = {};
 
   set(handle, CURLOPT_CURLU, url.get());
@@ -163,7 +206,7 @@ HttpResponse sendHttpRequest(const HttpRequest& request, const HttpOptions& opti
   set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   set(handle, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytesPerSecond);
   set(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
-  set(handle, CURLOPT_ACCEPT_ENCODING, "");
+  if (options.decodeContent) set(handle, CURLOPT_ACCEPT_ENCODING, "");
   if (options.allowLoopbackHttp) set(handle, CURLOPT_PROXY, "");
   set(handle, CURLOPT_HTTPHEADER, headers.get());
   set(handle, CURLOPT_WRITEFUNCTION, onBody);
@@ -183,10 +226,16 @@ HttpResponse sendHttpRequest(const HttpRequest& request, const HttpOptions& opti
   }
 
   const CURLcode result = curl_easy_perform(handle);
-  if (transfer.tooLarge) throw HttpError("The answer was larger than allowed.");
-  if (result != CURLE_OK) {
-    throw HttpError(errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+  if (transfer.failure) std::rethrow_exception(transfer.failure);
+  if (transfer.tooLarge) {
+    throw HttpError(HttpFailure::tooLarge, "The answer was larger than allowed.");
   }
+  if (result != CURLE_OK) {
+    throw HttpError(failureOf(result),
+                    errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+  }
+  // An empty body never reached onBody.
+  if (!transfer.headReported) reportHead(transfer);
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &transfer.response.status);
   return std::move(transfer.response);
 }

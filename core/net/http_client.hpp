@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,13 +39,41 @@ struct HttpOptions {
   std::size_t maxResponseBytes = std::size_t{512} << 20;
   // Lets a test talk plain http to a server on 127.0.0.1; nothing else ever sets it.
   bool allowLoopbackHttp = false;
+  // Off, no content coding is asked for and the body is handed over byte for byte as sent.
+  bool decodeContent = true;
+
+  // Optional hooks, run on the calling thread while the answer arrives. One that throws stops the
+  // transfer, and sendHttpRequest throws that exception.
+  // The final answer's status and headers are in, before its first body byte (or at the end when
+  // it has none). contentLength is the size announced for the body as sent, when told.
+  std::function<void(const HttpResponse& head, std::optional<std::uint64_t> contentLength)> onHead;
+  // A piece of body arrived; it is already added to the answer's body.
+  std::function<void(std::string_view piece)> onBodyPiece;
+};
+
+// Why no answer came, for callers that tell the user in their own words.
+enum class HttpFailure {
+  libraryNotStarted,
+  notPrepared,
+  invalidUrl,
+  notHttps,
+  invalidRequest,  // a method or header that cannot be sent
+  tooLarge,        // more than maxResponseBytes
+  cutShort,        // the answer stopped coming: closed early, timed out or nothing at all
+  transport,       // refused, no connection, name, TLS or redirect failure
 };
 
 // No answer came: refused address, no connection, name or TLS failure, a time-out, or an answer
 // larger than allowed. The message says which, for logs.
 class HttpError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  HttpError(HttpFailure failure, const std::string& message)
+      : std::runtime_error(message), failure_(failure) {}
+
+  [[nodiscard]] HttpFailure failure() const noexcept { return failure_; }
+
+ private:
+  HttpFailure failure_;
 };
 
 // Sends one request over HTTPS (redirects followed, HTTPS only) and answers whatever status came.

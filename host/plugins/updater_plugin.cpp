@@ -83,7 +83,7 @@ class UpdaterPlugin final : public shell::Plugin {
                        : protocol::EventChannel::fromArgument(*onEvent, host_->runtime());
     if (!rid) return reply(CommandResult::failure("\"rid\" must name a found update."));
     if (!channel) return reply(CommandResult::failure("\"onEvent\" must be a channel."));
-    install(*rid, std::move(*channel), std::move(reply));
+    install(*rid, *channel, std::move(reply));
   }
 
  private:

@@ -7,6 +7,12 @@
 namespace velmora::net {
 namespace {
 
+// "booked", gzip-coded.
+const std::string kGzipBooked(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x4b\xca\xcf\xcf\x4e\x4d\x01\x00\x59\x16\x0e\x9a"
+    "\x06\x00\x00\x00",
+    26);
+
 class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -19,6 +25,10 @@ class HttpClientTest : public ::testing::Test {
     });
     server_.routes().Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(4096, 'x'), "text/plain");
+    });
+    server_.routes().Get("/coded", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(kGzipBooked, "application/octet-stream");
     });
     server_.start();
   }
@@ -85,6 +95,18 @@ TEST_F(HttpClientTest, RefusesHeaderInjectionAndOversizedAnswers) {
   HttpOptions small = loopback();
   small.maxResponseBytes = 1024;
   EXPECT_THROW(send(big, small), HttpError);
+}
+
+TEST_F(HttpClientTest, DecodesCodedAnswersUnlessToldNotTo) {
+  HttpRequest request;
+  request.url = server_.url() + "/coded";
+  EXPECT_EQ(send(request).body, "booked");
+  EXPECT_NE(server_.seen().header("Accept-Encoding"), "");
+
+  HttpOptions asSent = loopback();
+  asSent.decodeContent = false;
+  EXPECT_EQ(send(request, asSent).body, kGzipBooked);
+  EXPECT_EQ(server_.seen().header("Accept-Encoding"), "");
 }
 
 }  // namespace

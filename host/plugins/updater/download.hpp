@@ -20,8 +20,7 @@ struct DownloadEvents {
   std::function<void()> finished;
 };
 
-// GETs url over HTTPS under the same rules as the core's client (certificate and host checks,
-// connect and low-speed time-outs, HTTPS-only redirects, at most options.maxResponseBytes) and
+// GETs url with the core's HTTPS client under options (at most options.maxResponseBytes) and
 // answers the body of a 2xx answer, byte for byte as sent: no content coding is asked for.
 // Throws UpdateError; a transfer that ends early says the download stopped.
 std::vector<std::uint8_t> download(const std::string& url, const net::HttpOptions& options,

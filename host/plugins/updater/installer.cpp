@@ -86,7 +86,7 @@ std::filesystem::path storePrivately(const std::filesystem::path& folder,
   removeEarlierDownloads(dir.get());
 
   const std::string name = util::randomId(kPrefix.substr(0, kPrefix.size() - 1));
-  const auto path = folder / name;
+  auto path = folder / name;
   Fd file(::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    0700));
   if (file.get() < 0) storeFailed(path.string(), errno);

@@ -83,7 +83,7 @@ std::optional<Version> parseVersion(std::string_view text) {
 
 std::strong_ordering compareVersions(const Version& a, const Version& b) {
   if (const auto c = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
-      c != 0) {
+      std::is_neq(c)) {
     return c;
   }
   if (a.pre.empty() || b.pre.empty()) {
@@ -91,7 +91,7 @@ std::strong_ordering compareVersions(const Version& a, const Version& b) {
   }
   const auto count = std::min(a.pre.size(), b.pre.size());
   for (std::size_t i = 0; i < count; ++i) {
-    if (const auto c = compareIdentifiers(a.pre[i], b.pre[i]); c != 0) return c;
+    if (const auto c = compareIdentifiers(a.pre[i], b.pre[i]); std::is_neq(c)) return c;
   }
   return a.pre.size() <=> b.pre.size();
 }
