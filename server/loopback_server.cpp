@@ -234,7 +234,7 @@ void LoopbackServer::install() {
         writeError(req, res, res.status, sentenceFor(res.status));
         return httplib::Server::HandlerResponse::Handled;
       }));
-  http_.set_exception_handler([](const Request& req, Response& res, std::exception_ptr) {
+  http_.set_exception_handler([](const Request& req, Response& res, const std::exception_ptr&) {
     writeError(req, res, 500, "The server could not answer this request.");
   });
 

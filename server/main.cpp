@@ -100,6 +100,7 @@ class StopWatcher {
   StopWatcher& operator=(const StopWatcher&) = delete;
   ~StopWatcher() {
     finished_ = true;
+    // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): only wakes its sigwait, never kills
     pthread_kill(thread_.native_handle(), SIGTERM);
     thread_.join();
   }

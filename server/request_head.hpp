@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace velmora::server {
 
 // The request line and header lines, each ending in CRLF, up to and including the empty line.
-inline constexpr std::size_t MAX_HEAD_BYTES = 64 * 1024;
+inline constexpr std::size_t MAX_HEAD_BYTES = std::size_t{64} * 1024;
 
 // Nothing when `head` is a well-formed HTTP/1.x request head, else the status that refuses it
 // (400). Stricter than httplib, which skips lines it cannot parse: a header it skipped could

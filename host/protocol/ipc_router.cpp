@@ -77,7 +77,7 @@ void IpcRouter::handle(webview::Request request, webview::Responder respond) {
   call.grant = grant;
 
   auto responder = std::make_shared<webview::Responder>(std::move(respond));
-  plugin->run(std::move(call), [responder](CommandResult result) {
+  plugin->run(std::move(call), [responder](const CommandResult& result) {
     if (*responder) {
       (*responder)(commandAnswer(result));
       *responder = nullptr;

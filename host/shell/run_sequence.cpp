@@ -10,7 +10,7 @@
 namespace velmora::host::shell {
 
 config::ApplicationContext context_thread_main(embed::EmbeddedFileTable files) {
-  return config::build_app_context(std::move(files));
+  return config::build_app_context(files);
 }
 
 std::optional<SetupError> setup_hook(App& app) {
@@ -45,7 +45,7 @@ int run_shell(ShellEnvironment& env) {
   try {
     runOnOwnThread(CONTEXT_THREAD_NAME, CONTEXT_THREAD_STACK, [&] {
       try {
-        context.emplace(env.buildContext(std::move(files)));
+        context.emplace(env.buildContext(files));
       } catch (const std::exception& error) {
         err << "thread '" << CONTEXT_THREAD_NAME << "' failed: " << error.what() << std::endl;
         throw;

@@ -34,8 +34,12 @@ std::filesystem::path reserveDownloadPath(const std::filesystem::path& folder,
   const std::string stem = dot == std::string::npos || dot == 0 ? plain : plain.substr(0, dot);
   const std::string extension = stem.size() == plain.size() ? "" : plain.substr(dot);
   for (int attempt = 0;; ++attempt) {
-    const auto candidate =
-        folder / (attempt == 0 ? plain : stem + " (" + std::to_string(attempt) + ")" + extension);
+    std::string file = plain;
+    if (attempt > 0) {
+      file = stem;
+      file.append(" (").append(std::to_string(attempt)).append(")").append(extension);
+    }
+    auto candidate = folder / file;
     // O_EXCL makes the reservation atomic against a file appearing meanwhile.
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {

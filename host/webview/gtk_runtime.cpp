@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -53,10 +54,16 @@ class PendingRequest {
   void finish(Response response) {
     if (finished_) return;
     finished_ = true;
-    auto* body = new std::string(std::move(response.body));
+    auto body = std::make_unique<std::string>(std::move(response.body));
+    const char* start = body->data();
+    const std::size_t length = body->size();
+    // The bytes object owns the string from here and frees it with its last reference.
     GBytes* bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-        body);
+        start, length,
+        [](gpointer data) {
+          const std::unique_ptr<std::string> owned(static_cast<std::string*>(data));
+        },
+        body.release());
     const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, size);
@@ -92,7 +99,7 @@ std::string upperAscii(const char* text) {
 void readBody(WebKitURISchemeRequest* source, Request& request) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(source);
   if (stream == nullptr) return;
-  std::string buffer(64 * 1024, '\0');
+  std::string buffer(std::size_t{64} * 1024, '\0');
   while (true) {
     const gssize count =
         g_input_stream_read(stream, buffer.data(), buffer.size(), nullptr, nullptr);
@@ -229,8 +236,10 @@ class GtkRuntime final : public Runtime {
           (*static_cast<ChooserDone*>(data))(std::move(chosen));
           g_object_unref(native);
         }),
-        new ChooserDone(std::move(done)),
-        [](gpointer data, GClosure*) { delete static_cast<ChooserDone*>(data); },
+        std::make_unique<ChooserDone>(std::move(done)).release(),
+        [](gpointer data, GClosure*) {
+          const std::unique_ptr<ChooserDone> owned(static_cast<ChooserDone*>(data));
+        },
         G_CONNECT_DEFAULT);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   }
@@ -251,8 +260,10 @@ class GtkRuntime final : public Runtime {
           (*static_cast<MessageDone*>(data))(chosen);
           gtk_widget_destroy(GTK_WIDGET(self));
         }),
-        new MessageDone(std::move(done)),
-        [](gpointer data, GClosure*) { delete static_cast<MessageDone*>(data); },
+        std::make_unique<MessageDone>(std::move(done)).release(),
+        [](gpointer data, GClosure*) {
+          const std::unique_ptr<MessageDone> owned(static_cast<MessageDone*>(data));
+        },
         G_CONNECT_DEFAULT);
     gtk_widget_show(dialog);
   }
@@ -272,8 +283,11 @@ class GtkRuntime final : public Runtime {
           (*static_cast<std::function<void()>*>(data))();
           return G_SOURCE_REMOVE;
         },
-        new std::function<void()>(std::move(task)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        std::make_unique<std::function<void()>>(std::move(task)).release(),
+        [](gpointer data) {
+          const std::unique_ptr<std::function<void()>> owned(
+              static_cast<std::function<void()>*>(data));
+        });
   }
 
  private:

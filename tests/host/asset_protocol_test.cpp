@@ -15,7 +15,7 @@ namespace {
 using webview::Request;
 using webview::Response;
 
-Request pageRequest(std::string method, std::string path) {
+Request pageRequest(std::string method, const std::string& path) {
   Request request;
   request.method = std::move(method);
   request.uri = "velmora://localhost" + path;
@@ -24,8 +24,8 @@ Request pageRequest(std::string method, std::string path) {
   return request;
 }
 
-Request marked(std::string method, std::string path) {
-  auto request = pageRequest(std::move(method), std::move(path));
+Request marked(std::string method, const std::string& path) {
+  auto request = pageRequest(std::move(method), path);
   request.headers.emplace_back("X-Velmora-Api", "1");
   return request;
 }

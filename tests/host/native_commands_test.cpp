@@ -91,7 +91,8 @@ class NativeCommands : public testing::Test {
 
   Pending start(webview::Request request) {
     auto pending = std::make_shared<std::optional<Response>>();
-    router_.handle(std::move(request), [pending](Response response) { *pending = response; });
+    router_.handle(std::move(request),
+                   [pending](Response response) { *pending = std::move(response); });
     return pending;
   }
   Pending start(const std::string& command, const Json& args) {

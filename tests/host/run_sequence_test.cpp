@@ -60,7 +60,7 @@ Run runWith(const Faults& faults) {
         request.fromMainView = true;
         request.pageUri = "velmora://localhost/index.html";
         request.headers.emplace_back("Content-Type", "application/json");
-        loop.window->onRequest(request, [](webview::Response) {});
+        loop.window->onRequest(request, [](const webview::Response&) {});
       };
     }
     return runtime;

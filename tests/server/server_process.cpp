@@ -45,6 +45,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args) {
   std::vector<std::string> argv{VELMORA_SERVER_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;
+  raw.reserve(argv.size() + 1);
   for (auto& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
   const int rc = posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ);

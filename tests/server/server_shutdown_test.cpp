@@ -30,16 +30,22 @@ TEST(ServerShutdown, SigtermDuringWritesLosesNoAnsweredWrite) {
         "POST /api/data/appointments HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
         "\r\nX-Velmora-Api: 1\r\n";
 
+    constexpr int kWriters = 6;
     std::vector<std::thread> writers;
-    for (int w = 0; w < 6; ++w) {
+    writers.reserve(kWriters);
+    for (int w = 0; w < kWriters; ++w) {
       writers.emplace_back([&, w] {
         for (int i = 0; i < 2000; ++i) {
           const std::string id = "ap-" + std::to_string(w) + "-" + std::to_string(i);
           const std::string body = R"({"id":")" + id + R"(","customerName":"Guest"})";
+          std::string request = head;
+          request.append("Content-Length: ")
+              .append(std::to_string(body.size()))
+              .append("\r\n\r\n")
+              .append(body);
           RawResponse r;
           try {
-            r = exchange(server.port(), head + "Content-Length: " + std::to_string(body.size()) +
-                                            "\r\n\r\n" + body);
+            r = exchange(server.port(), request);
           } catch (const std::exception&) {
             return;  // no longer accepting
           }
