@@ -15,9 +15,10 @@
 
 namespace velmora::backup {
 namespace {
-// A backup wraps each record's data in four levels (document, tables, list,
-// record), so a row the local API accepted must still parse inside it.
-constexpr int kBackupJsonDepth = util::kMaxJsonDepth + 4;
+// A backup wraps each record's data in four levels (document, tables, list, record), and an
+// audit entry holds a row one level down in `before`; rows the local API accepted must still
+// parse inside it.
+constexpr int kBackupJsonDepth = util::kMaxJsonDepth + 5;
 
 constexpr const char* kNotABackup = "This is not a Velmora backup file.";
 constexpr const char* kWrongPassword = "Wrong backup password, or the file is damaged.";

@@ -24,30 +24,69 @@ Json parseStoredData(std::string_view text, std::string_view table, std::string_
   return data;
 }
 
-// Reading JSON is most of the cost of listing a large table, so a large table is read on
-// several threads, each filling its own slice.
-void parseAllData(std::vector<StoredRecord>& records, const std::vector<std::string>& texts,
-                  std::string_view table) {
-  constexpr std::size_t kRowsPerThread = 4096;
-  const auto parseRange = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-      records[i].data = parseStoredData(texts[i], table, records[i].id);
+// One row of a listing as SQLite answered it: its four columns in one buffer, so that reading
+// the rows costs one allocation each and the records are made later, on several threads.
+struct RowText {
+  std::string columns;  // id, createdAt, updatedAt, data
+  std::size_t idSize;
+  std::size_t createdAtSize;
+  std::size_t updatedAtSize;
+};
+
+RowText rowTextFrom(const StatementUse& row) {
+  const auto id = row.text(0);
+  const auto data = row.text(1);
+  const auto createdAt = row.text(2);
+  const auto updatedAt = row.text(3);
+  RowText out{{}, id.size(), createdAt.size(), updatedAt.size()};
+  out.columns.reserve(id.size() + createdAt.size() + updatedAt.size() + data.size());
+  out.columns.append(id).append(createdAt).append(updatedAt).append(data);
+  return out;
+}
+
+StoredRecord recordFromText(const RowText& row, std::string_view table) {
+  const std::string_view columns = row.columns;
+  StoredRecord record;
+  record.id = columns.substr(0, row.idSize);
+  record.createdAt = columns.substr(row.idSize, row.createdAtSize);
+  record.updatedAt = columns.substr(row.idSize + row.createdAtSize, row.updatedAtSize);
+  record.data = parseStoredData(columns.substr(row.idSize + row.createdAtSize + row.updatedAtSize),
+                                table, record.id);
+  return record;
+}
+
+// Reading JSON is most of the cost of listing a large table, so a large table is made into
+// records on several threads, each filling its own slice. Answers whether they are in record
+// order.
+bool recordsFromTexts(std::vector<StoredRecord>& records, const std::vector<RowText>& rows,
+                      std::string_view table) {
+  constexpr std::size_t kRowsPerThread = 1024;
+  records.resize(rows.size());
+  const auto makeRange = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) records[i] = recordFromText(rows[i], table);
+    bool ordered = true;
+    for (std::size_t i = from + 1; i < to; ++i) {
+      if (inRecordOrder(records[i], records[i - 1])) ordered = false;
     }
+    return ordered;
   };
   const std::size_t threads = std::min<std::size_t>(
-      std::max(1u, std::thread::hardware_concurrency()), texts.size() / kRowsPerThread);
-  if (threads <= 1) {
-    parseRange(0, texts.size());
-    return;
-  }
-  std::vector<std::future<void>> slices;
-  const std::size_t step = (texts.size() + threads - 1) / threads;
-  for (std::size_t from = step; from < texts.size(); from += step) {
+      std::max(1u, std::thread::hardware_concurrency()), rows.size() / kRowsPerThread);
+  if (threads <= 1) return makeRange(0, rows.size());
+
+  std::vector<std::future<bool>> slices;
+  const std::size_t step = (rows.size() + threads - 1) / threads;
+  for (std::size_t from = step; from < rows.size(); from += step) {
     slices.push_back(
-        std::async(std::launch::async, parseRange, from, std::min(texts.size(), from + step)));
+        std::async(std::launch::async, makeRange, from, std::min(rows.size(), from + step)));
   }
-  parseRange(0, step);
-  for (auto& slice : slices) slice.get();
+  bool ordered = makeRange(0, step);
+  for (auto& slice : slices) ordered = slice.get() && ordered;
+  // The pairs where two slices meet.
+  for (std::size_t from = step; from < rows.size(); from += step) {
+    if (inRecordOrder(records[from], records[from - 1])) ordered = false;
+  }
+  return ordered;
 }
 
 StoredRecord recordFrom(const StatementUse& row, std::string_view table) {
@@ -134,20 +173,15 @@ void SqliteStore::write(F&& work) {
 }
 
 std::vector<StoredRecord> SqliteStore::all(std::string_view table) {
-  std::vector<StoredRecord> records;
-  std::vector<std::string> texts;
+  std::vector<RowText> rows;
   read([&](SqliteConnection& connection) {
     auto query = connection.use(Sql::all);
     query.bind(1, table);
-    while (query.step()) {
-      records.push_back({std::string(query.text(0)), Json(), std::string(query.text(2)),
-                         std::string(query.text(3))});
-      texts.emplace_back(query.text(1));
-    }
+    while (query.step()) rows.push_back(rowTextFrom(query));
   });
-  parseAllData(records, texts, table);
+  std::vector<StoredRecord> records;
   // SQL orders ids by UTF-8 bytes, which differs from UTF-16 order for a few characters.
-  if (!std::is_sorted(records.begin(), records.end(), inRecordOrder)) {
+  if (!recordsFromTexts(records, rows, table)) {
     std::sort(records.begin(), records.end(), inRecordOrder);
   }
   return records;

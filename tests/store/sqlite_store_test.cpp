@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -114,6 +115,24 @@ TEST_F(SqliteStoreTest, AnExistingFileReadableByOthersIsMadePrivate) {
                                            std::filesystem::perms::others_read);
   open()->put("t", record("r"));
   EXPECT_EQ(modeOf(file()), 0600u);
+}
+
+// Large tables are read in slices on several threads; the order must still be UTF-16 order.
+TEST_F(SqliteStoreTest, ListsALargeTableInRecordOrder) {
+  auto store = open();
+  setStore(store);
+  std::vector<StoredRecord> expected;
+  withWriteLock([&] {
+    for (int i = 0; i < 5000; ++i) {
+      // U+FF61 sorts after U+1F600 by UTF-16 code units but before it by UTF-8 bytes.
+      auto r = record((i % 2 ? "\uFF61-" : "\U0001F600-") + std::to_string(i), {{"n", i}});
+      store->put("big", r);
+      expected.push_back(std::move(r));
+    }
+  });
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return compareRecords(a, b) < 0; });
+  EXPECT_TRUE(store->all("big") == expected);  // too long to print
 }
 
 TEST_F(SqliteStoreTest, RecordsSurviveReopening) {
