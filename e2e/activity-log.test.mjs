@@ -2,39 +2,11 @@
 // Settings page, and the bill is stored again under its old id and number. Runs against a
 // velmora-server of its own on a fresh data folder, so it depends on no other test's accounts.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const serverPath = path.resolve(here, process.env.VELMORA_SERVER ?? '../build/default/server/velmora-server');
-const chromiumPath = process.env.VELMORA_CHROMIUM ?? '/usr/bin/chromium';
-
-async function startServer(dataDir) {
-  const child = spawn(serverPath, ['--listen', '127.0.0.1:0', '--data-dir', dataDir], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const lines = createInterface({ input: child.stdout });
-  const first = await new Promise((resolve, reject) => {
-    child.once('error', reject);
-    child.once('exit', (code) => reject(new Error(`velmora-server ended with status ${code}`)));
-    lines.once('line', resolve);
-  });
-  assert.match(first, /^Listening on http:\/\//);
-  const stopped = new Promise((resolve) => child.once('exit', resolve));
-  return {
-    url: first.slice('Listening on '.length),
-    async stop() {
-      child.kill('SIGTERM');
-      assert.equal(await stopped, 0);
-    },
-  };
-}
+import { launchBrowser, startServer } from './support.mjs';
 
 function apiClient(url) {
   let token = null;
@@ -62,19 +34,8 @@ function apiClient(url) {
 test('a bill deleted through the API comes back from the activity log', async () => {
   const work = await mkdtemp(path.join(tmpdir(), 'velmora-activity-'));
   const server = await startServer(path.join(work, 'data'));
-  const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: chromiumPath,
-    headless: true,
+  const context = await launchBrowser(path.join(work, 'profile'), {
     viewport: { width: 1280, height: 800 },
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-default-apps',
-      '--disable-sync',
-      '--no-first-run',
-    ],
   });
   try {
     const api = apiClient(server.url);

@@ -1,16 +1,12 @@
 // First-run setup, accounts, sign-in and sessions, against a velmora-server of this test's own
 // on a fresh data folder, so that it can be restarted on the same port (same page origin).
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, test } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchBrowser, startServer } from './support.mjs';
 
-const serverPath = process.env.VELMORA_SERVER;
-const chromiumPath = process.env.VELMORA_CHROMIUM ?? '/usr/bin/chromium';
 const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 
 const OWNER = { userId: 'owner', pin: '582914' };
@@ -26,36 +22,15 @@ let problems = [];
 // While the server is deliberately down, the open page's requests fail; that is no fault.
 let serverDown = false;
 
-function startServer(listen) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(serverPath, ['--listen', listen, '--data-dir', path.join(work, 'data')], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    const lines = createInterface({ input: child.stdout });
-    const timer = setTimeout(() => reject(new Error('velmora-server did not start')), 30_000);
-    child.once('error', reject);
-    lines.once('line', (line) => {
-      clearTimeout(timer);
-      const match = /^Listening on (http:\/\/127\.0\.0\.1:(\d+))$/.exec(line);
-      if (!match) return reject(new Error(`unexpected first line: ${line}`));
-      resolve({ child, url: match[1], port: match[2] });
-    });
-  });
-}
-
 async function stopServer() {
-  const { child } = server;
-  if (child.exitCode !== null) return;
-  const ended = new Promise((resolve) => child.once('exit', resolve));
-  child.kill('SIGTERM');
-  assert.equal(await ended, 0, 'velmora-server ends cleanly');
+  await server.stop();
 }
 
 /** Restarts the server on the same port (the same page origin) and reloads the page. */
 async function restartAndReload(expectedHeading) {
   serverDown = true;
   await stopServer();
-  server = await startServer(`127.0.0.1:${server.port}`);
+  server = await startServer(path.join(work, 'data'), `127.0.0.1:${server.port}`);
   await page.reload();
   await heading(expectedHeading).waitFor();
   serverDown = false;
@@ -89,16 +64,10 @@ async function signOut() {
 }
 
 before(async () => {
-  assert.ok(serverPath, 'VELMORA_SERVER names the server executable');
   await mkdir(artifacts, { recursive: true });
   work = await mkdtemp(path.join(tmpdir(), 'velmora-entry-'));
-  server = await startServer('127.0.0.1:0');
-  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1280, height: 800 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run'],
-  });
+  server = await startServer(path.join(work, 'data'));
+  context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
   page = context.pages()[0] ?? (await context.newPage());
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {

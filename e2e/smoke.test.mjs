@@ -7,27 +7,14 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchBrowser } from './support.mjs';
 
 const url = process.env.VELMORA_URL;
-const chromiumPath = process.env.VELMORA_CHROMIUM ?? '/usr/bin/chromium';
 
 test('the interface loads from velmora-server cleanly', async () => {
   assert.ok(url, 'VELMORA_URL names the server');
   const profile = await mkdtemp(path.join(tmpdir(), 'velmora-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-default-apps',
-      '--disable-sync',
-      '--no-first-run',
-    ],
-  });
+  const context = await launchBrowser(profile);
   try {
     const page = context.pages()[0] ?? (await context.newPage());
     const problems = [];

@@ -201,12 +201,15 @@ HttpResponse sendHttpRequest(const HttpRequest& request, const HttpOptions& opti
   set(handle, CURLOPT_MAXREDIRS, 5L);
   set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (options.caFile) set(handle, CURLOPT_CAINFO, options.caFile->c_str());
   set(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
   set(handle, CURLOPT_NOSIGNAL, 1L);
   set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   set(handle, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytesPerSecond);
   set(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
   if (options.decodeContent) set(handle, CURLOPT_ACCEPT_ENCODING, "");
+  // Loopback never goes through a proxy (tests talk to their own servers there).
+  set(handle, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
   if (options.allowLoopbackHttp) set(handle, CURLOPT_PROXY, "");
   set(handle, CURLOPT_HTTPHEADER, headers.get());
   set(handle, CURLOPT_WRITEFUNCTION, onBody);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +40,8 @@ struct HttpOptions {
   std::size_t maxResponseBytes = std::size_t{512} << 20;
   // Lets a test talk plain http to a server on 127.0.0.1; nothing else ever sets it.
   bool allowLoopbackHttp = false;
+  // Lets a test trust its own authority; nothing else ever sets it. Checks stay on.
+  std::optional<std::filesystem::path> caFile;
   // Off, no content coding is asked for and the body is handed over byte for byte as sent.
   bool decodeContent = true;
 

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include <httplib.h>
 
+#include "tests/updater/test_authority.hpp"
+
 namespace velmora::updater::testing {
 
-// An update host on 127.0.0.1 at a free port, serving the routes a test adds before start().
+// An HTTPS update host on 127.0.0.1 at a free port, serving the routes a test adds before start().
+// Its certificate is signed by a throw-away authority a client trusts through caFile().
 class UpdateServer {
  public:
   UpdateServer() = default;
@@ -21,19 +25,23 @@ class UpdateServer {
     thread_.join();
   }
 
-  httplib::Server& routes() { return server_; }
+  httplib::SSLServer& routes() { return server_; }
 
   void start() {
+    require(server_.is_valid(), "the server's TLS setup");
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
 
+  [[nodiscard]] const std::filesystem::path& caFile() const { return authority_.caFile(); }
+
   [[nodiscard]] std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
   }
 
  private:
-  httplib::Server server_;
+  TestAuthority authority_;
+  httplib::SSLServer server_{authority_.serverCert(), authority_.serverKey()};
   std::thread thread_;
   int port_ = 0;
 };

@@ -62,7 +62,7 @@ class UpdaterPluginRun : public ::testing::Test {
     options.downloadFolder = dir_ / "downloads";
     options.adjust = [this](updater::UpdaterConfig& config) {
       config.endpoints = {server_.url("/updates/windows.json")};
-      config.http.allowLoopbackHttp = true;
+      config.http.caFile = server_.caFile();
     };
     plugin_ = makeUpdaterPlugin(std::move(options));
     const Json settings{{"endpoints", {"https://updates.example.test/updates/windows.json"}},

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/util/json.hpp"
@@ -67,7 +68,7 @@ class UpdaterRun : public ::testing::Test {
     config.publicKey = key_.publicKey();
     config.currentVersion = "1.0.4";
     config.downloadFolder = dir_ / "downloads";
-    config.http.allowLoopbackHttp = true;
+    config.http.caFile = server_.caFile();
     return config;
   }
 
@@ -195,6 +196,27 @@ TEST_F(UpdaterRun, InstallsNothingThatDoesNotVerifyOrArriveWhole) {
       EXPECT_STREQ(error.what(), c.message);
     }
     EXPECT_TRUE(nothingStored());
+  }
+}
+
+TEST_F(UpdaterRun, RefusesAServerWhoseAuthorityIsNotTrusted) {
+  auto untrusting = config();
+  untrusting.http.caFile.reset();
+  try {
+    Updater(untrusting).check();
+    ADD_FAILURE() << "checked";
+  } catch (const UpdateError& error) {
+    EXPECT_THAT(error.what(),
+                ::testing::AllOf(::testing::StartsWith("The update server could not be reached: "),
+                                 ::testing::HasSubstr("certificate")));
+  }
+  try {
+    download(server_.url("/files/setup"), untrusting.http, {});
+    ADD_FAILURE() << "downloaded";
+  } catch (const UpdateError& error) {
+    EXPECT_THAT(error.what(),
+                ::testing::AllOf(::testing::StartsWith("The update could not be downloaded: "),
+                                 ::testing::HasSubstr("certificate")));
   }
 }
 
