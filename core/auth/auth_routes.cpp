@@ -38,7 +38,8 @@ ApiResponse status() {
   const bool noAccounts = store->all(backend::USERS_TABLE).empty();
   const auto settings = store->get(kSettingsTable, kSingletonId);
   Json salonName;
-  if (settings) salonName = settings->data.value("salonName", Json());
+  // A restored backup may hold settings data that is no object; it then has no salon name.
+  if (settings && settings->data.is_object()) salonName = settings->data.value("salonName", Json());
   return okResponse(Json{{"needsSetup", noAccounts}, {"salonName", salonName}});
 }
 

@@ -146,7 +146,8 @@ ApiResponse handleUsers(std::string_view method, const Json& body,
                         const backend::QueryParams& query, std::string_view bearerToken) {
   const auto session = getCurrentSession(bearerToken);
   if (!session) return errorResponse(401, "Not logged in.");
-  if (session->user.value("role", Json()) != "owner") {
+  const auto role = session->user.find("role");
+  if (role == session->user.end() || *role != "owner") {
     return errorResponse(403, "You do not have permission to do that.");
   }
   if (method == "GET") return listAccounts();

@@ -117,6 +117,13 @@ TEST_F(AuthRoutes, SetupWithoutSettingsStoresNameAndPhone) {
             (Json{{"needsSetup", false}, {"salonName", "Rose Salon"}}));
 }
 
+TEST_F(AuthRoutes, StatusReadsNoSalonNameFromSettingsThatAreNoObject) {
+  store_->put("settings", {"singleton", Json::array({"Rose Salon"}), "", ""});
+  const auto answer = handleAuth("status", "GET", {}, "");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.data, (Json{{"needsSetup", true}, {"salonName", nullptr}}));
+}
+
 TEST_F(AuthRoutes, LoginRefusals) {
   addAccount("front.desk", "receptionist");
   addAccount("old.hand", "staff", "Garden7", false);

@@ -54,6 +54,16 @@ TEST_F(UserRoutes, OnlyTheSignedInOwnerGetsIn) {
   EXPECT_EQ(store_->all(backend::USERS_TABLE).size(), 3u);
 }
 
+TEST_F(UserRoutes, AnAccountWithoutARoleIsRefused) {
+  store_->put(backend::USERS_TABLE, {"user-restored", Json::array({"owner"}), "", ""});
+  const std::string token = startSession("user-restored", false).token;
+  for (const char* method : {"GET", "POST"}) {
+    const auto answer = handleUsers(method, newAccount(), {}, token);
+    EXPECT_EQ(answer.status, 403) << method;
+    EXPECT_EQ(answer.data, (Json{{"error", "You do not have permission to do that."}}));
+  }
+}
+
 TEST_F(UserRoutes, ListsAccountsWithoutHashes) {
   const auto answer = call("GET");
   ASSERT_EQ(answer.status, 200);
