@@ -46,12 +46,28 @@ Json salonNameOf(const Json& tables) {
   return nullptr;
 }
 
-// Number(text) as the page reads it: white space around, hex, "Infinity"; anything else is NaN.
+// Number(text) as the page reads it: white space around, hex, binary and octal literals (never
+// signed), "Infinity"; anything else is NaN.
 double numberFromText(const std::string& text) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const std::string trimmed = util::webTrim(text);
+  const auto lowerAt = [&](std::size_t i) { return static_cast<char>(trimmed[i] | 0x20); };
+  if (trimmed.size() > 2 && trimmed[0] == '0' && (lowerAt(1) == 'b' || lowerAt(1) == 'o')) {
+    const int base = lowerAt(1) == 'b' ? 2 : 8;
+    double value = 0;
+    for (std::size_t i = 2; i < trimmed.size(); ++i) {
+      const int digit = trimmed[i] - '0';
+      if (digit < 0 || digit >= base) return kNaN;
+      value = value * base + digit;
+    }
+    return value;
+  }
+  if (trimmed.size() > 2 && (trimmed[0] == '+' || trimmed[0] == '-') && trimmed[1] == '0' &&
+      lowerAt(2) == 'x') {
+    return kNaN;
+  }
   const double_conversion::StringToDoubleConverter converter(
-      double_conversion::StringToDoubleConverter::ALLOW_HEX, 0.0,
-      std::numeric_limits<double>::quiet_NaN(), "Infinity", "NaN");
+      double_conversion::StringToDoubleConverter::ALLOW_HEX, 0.0, kNaN, "Infinity", "NaN");
   int processed = 0;
   return converter.StringToDouble(trimmed.data(), static_cast<int>(trimmed.size()), &processed);
 }
