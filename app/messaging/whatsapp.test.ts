@@ -1,4 +1,4 @@
-import { normaliseMobile, sendWhatsAppMessage } from './whatsapp';
+import { normaliseMobile, sendWhatsAppDocument, sendWhatsAppMessage } from './whatsapp';
 
 describe('normaliseMobile', () => {
   it.each([
@@ -41,5 +41,19 @@ describe('sendWhatsAppMessage', () => {
       ok: false,
       message: 'Pop-up blocked — allow pop-ups for this site, then try again.',
     });
+  });
+});
+
+describe('sendWhatsAppDocument on the desktop', () => {
+  it.each([
+    ['a chosen path', '98765 43210', '/home/s/bill.pdf', { ok: true, message: 'Choose WhatsApp and the customer to send the bill PDF.' }, 2],
+    ['a cancelled dialog', '98765 43210', null, { ok: false, message: 'Sharing is not available here.', notConfigured: true }, 1],
+    ['a number without digits', 'none', '/home/s/bill.pdf', { ok: false, message: 'Enter a valid mobile number first.' }, 0],
+  ])('answers for %s', async (_, mobile, chosen, expected, commands) => {
+    const invoke = vi.fn((command: string) => Promise.resolve(command === 'plugin:dialog|save' ? chosen : null));
+    window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
+    await expect(sendWhatsAppDocument(mobile, 'bill.pdf', 'Your bill', 'aGk=')).resolves.toStrictEqual(expected);
+    expect(invoke).toHaveBeenCalledTimes(commands);
+    if (commands > 0) expect(invoke.mock.calls[0]).toEqual(['plugin:dialog|save', { options: { defaultPath: 'bill.pdf' } }, undefined]);
   });
 });
