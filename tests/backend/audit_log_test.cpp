@@ -187,6 +187,25 @@ TEST_F(AuditLogTest, RestoreWritesOnlyBillsAndExpenses) {
   EXPECT_EQ(restore("audit-expense").data, (Json{{"row", {{"id", "exp-1"}, {"amount", 10}}}}));
 }
 
+TEST_F(AuditLogTest, ARestoreWhoseEntryCannotBeMarkedRestoresNothing) {
+  const auto refusing = std::make_shared<testing::RefusingStore>();
+  store_ = refusing;
+  store::setStore(store_);
+  owner_ = signIn("owner");
+  addBill("bill-1");
+  call("DELETE", "/api/data/bills?id=bill-1", std::nullopt, owner_);
+  const std::string entryId = list()[0]["id"];
+
+  refusing->refusedTable = "_audit";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(restore(entryId).status, 500);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(store_->get("bills", "bill-1"));
+
+  refusing->refusedTable.clear();
+  EXPECT_EQ(restore(entryId).status, 200);
+}
+
 TEST_F(AuditLogTest, OnlyTheOwnerReachesTheLog) {
   const Json ownerOnly = errorBody("Only the owner can see the activity log.");
   EXPECT_EQ(call("GET", "/api/audit/restore", std::nullopt, owner_).data,

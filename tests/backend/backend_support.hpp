@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -47,5 +48,15 @@ class BackendTest : public ::testing::Test {
 };
 
 inline Json errorBody(const std::string& message) { return Json{{"error", message}}; }
+
+// Fails every put into `refusedTable`, as a full disk would; all else works.
+class RefusingStore final : public store::MemoryStore {
+ public:
+  void put(std::string_view table, const store::StoredRecord& record) override {
+    if (table == refusedTable) throw store::StoreError("disk full");
+    MemoryStore::put(table, record);
+  }
+  std::string refusedTable;
+};
 
 }  // namespace velmora::backend::testing

@@ -326,5 +326,30 @@ TEST_F(DataRoutesTest, ChangesOfBillsAndExpensesAreAuditedWithTheRecordBefore) {
   }
 }
 
+TEST_F(DataRoutesTest, AFailedWriteLeavesNoAdvancedCounterAndNoAuditEntry) {
+  const auto refusing = std::make_shared<testing::RefusingStore>();
+  store_ = refusing;
+  store::setStore(store_);
+  const std::string owner = signIn("owner");
+  ASSERT_EQ(call("POST", "/api/data/expenses", Json{{"id", "exp-1"}, {"amount", 1}}, owner).status,
+            200);
+  const Json bill = {{"id", "bill-1"}, {"date", "2025-03-04"}};
+
+  ::testing::internal::CaptureStderr();
+  refusing->refusedTable = "bills";
+  EXPECT_EQ(call("POST", "/api/data/bills", bill, owner).status, 500);
+  refusing->refusedTable = "expenses";
+  EXPECT_EQ(call("PUT", "/api/data/expenses", Json{{"id", "exp-1"}, {"amount", 2}}, owner).status,
+            500);
+  ::testing::internal::GetCapturedStderr();
+
+  EXPECT_FALSE(store_->get("_meta", "bill-counter-2025"));
+  EXPECT_TRUE(store_->all("_audit").empty());
+  EXPECT_EQ(store_->get("expenses", "exp-1")->data, (Json{{"amount", 1}}));
+  refusing->refusedTable.clear();
+  EXPECT_EQ(call("POST", "/api/data/bills", bill, owner).data["row"]["billNumber"],
+            "VL-2025-00001");
+}
+
 }  // namespace
 }  // namespace velmora::backend
