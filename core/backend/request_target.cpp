@@ -2,19 +2,13 @@
 
 #include <cstdint>
 
+#include "core/util/percent.hpp"
 #include "core/util/utf16.hpp"
 
 namespace velmora::backend {
 namespace {
 
 bool isAsciiTabOrNewline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // What the URL parser keeps of the input: no leading or trailing C0 control or
 // space, and no tab or newline anywhere.
@@ -106,21 +100,11 @@ std::vector<std::string> parsePathSegments(std::string_view path) {
 
 // '+' is a space, then percent escapes are bytes; anything else stays as written.
 std::string decodeFormComponent(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      bytes += ' ';
-    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-               hexValue(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      bytes += c;
-    }
+  std::string spaced(text);
+  for (char& c : spaced) {
+    if (c == '+') c = ' ';
   }
-  return util::wellFormedUtf8(bytes);
+  return util::wellFormedUtf8(util::percentDecodeBytes(spaced));
 }
 
 }  // namespace

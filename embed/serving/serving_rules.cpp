@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/util/percent.hpp"
 #include "core/util/utf16.hpp"
 #include "embed/serving/content_type.hpp"
 
@@ -11,32 +12,6 @@ namespace velmora::embed {
 namespace {
 
 constexpr std::string_view kStartPage = "/index.html";
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%" and two hex digits become their byte; any other "%" stays as it is.
-std::string percentDecode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      const int hi = hexValue(s[i + 1]);
-      const int lo = hexValue(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
 
 // "/" and the parts of a relative path, "/" and "\" both separating, empty and "." dropped.
 std::string keyOfRelative(std::string_view path) {
@@ -64,7 +39,7 @@ std::string relativePath(std::string_view url, std::string_view appOrigin) {
     path = url.substr(appOrigin.size());
   }
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = util::wellFormedUtf8(percentDecode(path));
+  std::string decoded = util::wellFormedUtf8(util::percentDecodeBytes(path));
   if (decoded.empty()) return "index.html";
   if (decoded.front() == '/') decoded.erase(0, 1);
   return decoded;
