@@ -27,13 +27,49 @@ export interface Bill extends Row {
   whatsappSent: boolean;
 }
 
-export type Service = Row;
-
-export interface StaffMember extends Row {
-  status?: StaffStatus;
+export interface Service extends Row {
+  name: string;
+  category: string;
+  /** Absent when the service has none. */
+  description?: string;
+  durationMinutes: number;
+  price: number;
+  /** The discounted price, or null; the price charged is this when it is not null. */
+  offerPrice: number | null;
+  /** Absent counts as enabled. */
+  enabled?: boolean;
 }
 
+export interface StaffMember extends Row {
+  /** The key by which appointments (`stylist`) and bills (`staffName`) name the member. */
+  name: string;
+  /** A job title, unrelated to the roles of accounts. */
+  role: string;
+  status: StaffStatus;
+  mobile?: string;
+  /** Fixed monthly pay in rupees; absent when none was entered. */
+  salary?: number;
+  /** A date key. */
+  joiningDate?: string;
+}
+
+export type DiscountType = 'percent' | 'flat';
+
 export interface Offer extends Row {
+  title: string;
+  description: string;
+  /** The discount as people read it: "12.5% off", "Flat ₹1,500 off". */
+  discount: string;
+  discountType: DiscountType;
+  discountValue: number;
+  couponCode?: string;
+  /** Date keys; both days are included. */
+  startDate?: string;
+  endDate?: string;
+  /** Absent or 0: no limit. */
+  usageLimit?: number;
+  /** Absent counts as active. */
+  active?: boolean;
   timesUsed: number;
 }
 

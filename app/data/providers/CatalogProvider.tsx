@@ -6,6 +6,7 @@ import type {
   AttendanceStatus,
   NewRow,
   Offer,
+  Row,
   Service,
   StaffMember,
   StaffStatus,
@@ -39,6 +40,16 @@ export interface CatalogValue {
   markAttendance: (staffId: string, dateKey: string, mark: AttendanceStatus) => void;
 }
 
+/**
+ * The fields laid over the row. A key given as undefined is removed from the row, so a
+ * form that clears a field (a description, a mobile, a salary) passes that key emptied.
+ */
+export function mergeFields<T extends Row>(row: T, fields: Partial<T>): T {
+  const merged: Record<string, unknown> = { ...row, ...fields, id: row.id };
+  for (const key of Object.keys(fields)) if (merged[key] === undefined) delete merged[key];
+  return merged as T;
+}
+
 const [CatalogContext, useCatalog] = stateContext<CatalogValue>('useCatalog', 'CatalogProvider');
 export { useCatalog };
 
@@ -53,12 +64,12 @@ export function CatalogProvider({ children }: { children: ReactNode }) {
     return {
       services: services.items,
       addService: (service) => services.create(withNewId<Service>('svc', service, services.current)),
-      updateService: (id, fields) => void services.update(id, { ...fields, id }),
+      updateService: (id, fields) => void services.update(id, (row) => mergeFields(row, fields)),
       deleteService: (id) => void services.remove(id),
 
       staff: staff.items,
       addStaff: (member) => staff.create(withNewId<StaffMember>('st', member, staff.current)),
-      updateStaff: (id, fields) => void staff.update(id, { ...fields, id }),
+      updateStaff: (id, fields) => void staff.update(id, (row) => mergeFields(row, fields)),
       deleteStaff: (id) => void staff.remove(id),
       updateStaffStatus,
 
@@ -66,7 +77,7 @@ export function CatalogProvider({ children }: { children: ReactNode }) {
       addOffer: (offer) => offers.create(withNewId<Offer>('off', { ...offer, timesUsed: 0 }, offers.current)),
       updateOffer: (id, fields) => {
         const timesUsed = offers.current().find((offer) => offer.id === id)?.timesUsed ?? 0;
-        void offers.update(id, { ...fields, id, timesUsed });
+        void offers.update(id, (row) => mergeFields(row, { ...fields, timesUsed }));
       },
       deleteOffer: (id) => void offers.remove(id),
 
