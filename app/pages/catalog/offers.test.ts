@@ -5,6 +5,7 @@ import {
   discountText,
   EMPTY_OFFER_FORM,
   formFromOffer,
+  isOfferOpenToCustomers,
   isOfferFormValid,
   lastVisitByMobile,
   offerFromForm,
@@ -39,6 +40,17 @@ describe('offerStatus', () => {
     ['without the flag', { active: undefined }, 'live'],
   ])('%s is %s', (_, extra, status) => {
     expect(offerStatus(offer(extra), today)).toBe(status);
+  });
+
+  it.each<[string, Partial<Offer>, boolean]>([
+    ['live without a limit', {}, true],
+    ['live with a limit of 0', { usageLimit: 0, timesUsed: 9 }, true],
+    ['live and under its limit', { usageLimit: 5, timesUsed: 4 }, true],
+    ['live at its limit', { usageLimit: 5, timesUsed: 5 }, false],
+    ['scheduled', { startDate: '2026-03-06' }, false],
+    ['inactive', { active: false }, false],
+  ])('customers see an offer %s: %s', (_, extra, shown) => {
+    expect(isOfferOpenToCustomers(offer(extra), today)).toBe(shown);
   });
 
   it('follows the local day it is given: an offer ending today expires after midnight', () => {

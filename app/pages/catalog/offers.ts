@@ -42,6 +42,12 @@ export function usageLimitOf(offer: Pick<Offer, 'usageLimit'>): number | null {
   return typeof offer.usageLimit === 'number' && offer.usageLimit !== 0 ? offer.usageLimit : null;
 }
 
+/** What the customer mode shows: live today, and under its usage limit when one is set. */
+export function isOfferOpenToCustomers(offer: Pick<Offer, 'active' | 'startDate' | 'endDate' | 'usageLimit' | 'timesUsed'>, today: string): boolean {
+  const limit = usageLimitOf(offer);
+  return offerStatus(offer, today) === 'live' && (limit === null || offer.timesUsed < limit);
+}
+
 /** "Used 3 / 10 times", or "Used 3 times" without a limit. */
 export function usageText(offer: Pick<Offer, 'timesUsed' | 'usageLimit'>): string {
   const limit = usageLimitOf(offer);

@@ -1,9 +1,9 @@
 // Staff members, their availability statuses and the attendance marks.
-import { ATTENDANCE_TO_STAFF_STATUS } from '../../data/providers/CatalogProvider';
+import { ATTENDANCE_TO_STAFF_STATUS, attendanceId } from '../../data/providers/CatalogProvider';
 import type { AttendanceRecord, AttendanceStatus, StaffMember, StaffStatus } from '../../data/rows';
 
 export type { AttendanceRecord, AttendanceStatus, StaffMember, StaffStatus };
-export { ATTENDANCE_TO_STAFF_STATUS };
+export { ATTENDANCE_TO_STAFF_STATUS, attendanceId };
 
 export interface StatusColors {
   /** CSS colour values of the status design tokens. */
@@ -74,11 +74,6 @@ export const ATTENDANCE_MARKS: readonly AttendanceMark[] = [
   { id: 'leave', label: 'Leave', activeBg: LEAVE.bg, activeText: LEAVE.text },
   { id: 'half-day', label: 'Half Day', activeBg: HALF_DAY.bg, activeText: HALF_DAY.text },
 ];
-
-/** One mark per member and day: the id is made of both. */
-export function attendanceId(staffId: string, dateKey: string): string {
-  return `attendance-${staffId}-${dateKey}`;
-}
 
 /** Each member's mark of one day, keyed by member id; the first record of a pair wins. */
 export function marksOfDay(attendance: readonly AttendanceRecord[], dateKey: string): Map<string, AttendanceStatus> {

@@ -5,6 +5,7 @@ import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
 import type { Offer } from '../../data/rows';
 import { confirmAction } from '../../shell/confirmAction';
 import { toDateKey } from '../../shell/dates';
+import { useToast } from '../../ui';
 import {
   audienceNumbers,
   broadcastOffer,
@@ -16,9 +17,10 @@ import {
   NO_AUDIENCE_MESSAGE,
   offerFromForm,
   type OfferAudience,
-  type OfferFormState,
   type VisitAppointment,
 } from './offers';
+import { tellOutcome } from './tellOutcome';
+import { useEditForm } from './useEditForm';
 
 /** The offers block's state and commands; nothing of it is stored. */
 export function useOffersManager() {
@@ -26,8 +28,9 @@ export function useOffersManager() {
   const { appointments } = useAppointments();
   const { sendAndLog } = useWhatsAppLog();
 
-  const [editingId, setEditingId] = useState<string | null>(null);
-  const [form, setForm] = useState<OfferFormState>(EMPTY_OFFER_FORM);
+  const toast = useToast();
+  const draft = useEditForm(EMPTY_OFFER_FORM);
+  const { editingId, form } = draft;
   const [audiences, setAudiences] = useState<Record<string, OfferAudience>>({});
   const [results, setResults] = useState<Record<string, string>>({});
   const [sendingId, setSendingId] = useState<string | null>(null);
@@ -38,33 +41,35 @@ export function useOffersManager() {
   const today = toDateKey(new Date());
   const valid = isOfferFormValid(form);
 
-  const reset = () => {
-    setEditingId(null);
-    setForm(EMPTY_OFFER_FORM);
-  };
-
   const save = () => {
     if (!valid) return;
+    const title = form.title.trim();
     if (editingId !== null) {
       const row = offers.find((offer) => offer.id === editingId);
-      if (row) updateOffer(editingId, offerFromForm(form, isOfferActive(row)));
+      if (row) {
+        const fields = offerFromForm(form, isOfferActive(row));
+        void tellOutcome(toast, (onRefused) => updateOffer(row.id, fields, onRefused), `Saved ${title}.`, draft.giveBack(form, row.id));
+      }
     } else {
-      void addOffer(offerFromForm(form, true));
+      const fields = offerFromForm(form, true);
+      void tellOutcome(toast, (onRefused) => addOffer(fields, onRefused), `Added ${title}.`, draft.giveBack(form, null));
     }
-    reset();
+    draft.reset();
   };
 
-  const edit = (offer: Offer) => {
-    setEditingId(offer.id);
-    setForm(formFromOffer(offer));
+  const toggle = (offer: Offer) => {
+    const active = !isOfferActive(offer);
+    void tellOutcome(
+      toast,
+      (onRefused) => updateOffer(offer.id, { ...offer, active }, onRefused),
+      `${offer.title} is ${active ? 'active' : 'inactive'}.`,
+    );
   };
-
-  const toggle = (offer: Offer) => updateOffer(offer.id, { ...offer, active: !isOfferActive(offer) });
 
   const remove = async (offer: Offer) => {
     if (!(await confirmAction('Remove this offer?'))) return;
-    deleteOffer(offer.id);
-    if (offer.id === editingId) reset();
+    if (offer.id === editingId) draft.reset();
+    await tellOutcome(toast, (onRefused) => deleteOffer(offer.id, onRefused), `Removed ${offer.title}.`);
   };
 
   const broadcast = async (offer: Offer) => {
@@ -90,12 +95,12 @@ export function useOffersManager() {
     offers,
     today,
     form,
-    change: (patch: Partial<OfferFormState>) => setForm((current) => ({ ...current, ...patch })),
+    change: draft.change,
     valid,
     editing: editingId !== null,
     save,
-    cancel: reset,
-    edit,
+    cancel: draft.reset,
+    edit: (offer: Offer) => draft.load(offer.id, formFromOffer(offer)),
     toggle,
     remove,
     audienceOf: (offer: Offer): OfferAudience => audiences[offer.id] ?? 'all',

@@ -2,6 +2,7 @@ import { useMemo, useState } from 'react';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import type { Service } from '../../data/rows';
 import { confirmAction } from '../../shell/confirmAction';
+import { useToast } from '../../ui';
 import {
   categoryChips,
   checkServiceForm,
@@ -11,67 +12,52 @@ import {
   serviceFromForm,
   servicesIn,
   type CategoryFilter,
-  type ServiceFormState,
 } from './services';
-
-export interface ServiceNotice {
-  tone: 'done' | 'refused';
-  text: string;
-}
+import { tellOutcome } from './tellOutcome';
+import { useEditForm } from './useEditForm';
 
 /** The Services page's state and commands; no markup. */
 export function useServicesPage() {
   const { services, addService, updateService, deleteService } = useCatalog();
+  const toast = useToast();
   const [filter, setFilter] = useState<CategoryFilter>(null);
-  const [editingId, setEditingId] = useState<string | null>(null);
-  const [form, setForm] = useState<ServiceFormState>(EMPTY_SERVICE_FORM);
-  const [notice, setNotice] = useState<ServiceNotice | null>(null);
+  const draft = useEditForm(EMPTY_SERVICE_FORM);
+  const { editingId, form } = draft;
 
   const chips = useMemo(() => categoryChips(services), [services]);
   const shown = useMemo(() => servicesIn(services, filter), [services, filter]);
   const check = checkServiceForm(form);
 
-  const reset = () => {
-    setEditingId(null);
-    setForm(EMPTY_SERVICE_FORM);
-  };
-
-  const change = (patch: Partial<ServiceFormState>) => setForm((current) => ({ ...current, ...patch }));
-
   const submit = () => {
     if (!check.canSubmit) return;
+    const name = form.name.trim();
     if (editingId !== null) {
       // The enabled state of this moment: a toggle while editing is kept.
       const row = services.find((service) => service.id === editingId);
       if (row) {
-        updateService(editingId, serviceFromForm(form, isServiceEnabled(row)));
-        setNotice({ tone: 'done', text: `Saved ${form.name.trim()}.` });
+        const fields = serviceFromForm(form, isServiceEnabled(row));
+        void tellOutcome(toast, (onRefused) => updateService(row.id, fields, onRefused), `Saved ${name}.`, draft.giveBack(form, row.id));
       }
     } else {
-      const name = form.name.trim();
-      void addService(serviceFromForm(form, true)).then((stored) => {
-        setNotice(stored ? { tone: 'done', text: `Added ${name}.` } : { tone: 'refused', text: `${name} was not saved.` });
-      });
+      const fields = serviceFromForm(form, true);
+      void tellOutcome(toast, (onRefused) => addService(fields, onRefused), `Added ${name}.`, draft.giveBack(form, null));
     }
-    reset();
-  };
-
-  const edit = (service: Service) => {
-    setEditingId(service.id);
-    setForm(formFromService(service));
+    draft.reset();
   };
 
   const toggle = (service: Service) => {
     const enabled = !isServiceEnabled(service);
-    updateService(service.id, { ...service, enabled });
-    setNotice({ tone: 'done', text: `${service.name} is ${enabled ? 'enabled' : 'disabled'}.` });
+    void tellOutcome(
+      toast,
+      (onRefused) => updateService(service.id, { ...service, enabled }, onRefused),
+      `${service.name} is ${enabled ? 'enabled' : 'disabled'}.`,
+    );
   };
 
   const remove = async (service: Service) => {
     if (!(await confirmAction('Remove this service?'))) return;
-    deleteService(service.id);
-    if (service.id === editingId) reset();
-    setNotice({ tone: 'done', text: `Removed ${service.name}.` });
+    if (service.id === editingId) draft.reset();
+    await tellOutcome(toast, (onRefused) => deleteService(service.id, onRefused), `Removed ${service.name}.`);
   };
 
   return {
@@ -81,15 +67,13 @@ export function useServicesPage() {
     setFilter,
     shown,
     form,
-    change,
+    change: draft.change,
     check,
     editing: editingId !== null,
     submit,
-    cancel: reset,
-    edit,
+    cancel: draft.reset,
+    edit: (service: Service) => draft.load(service.id, formFromService(service)),
     toggle,
     remove,
-    notice,
-    clearNotice: () => setNotice(null),
   };
 }

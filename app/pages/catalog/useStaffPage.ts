@@ -5,8 +5,11 @@ import { useCatalog } from '../../data/providers/CatalogProvider';
 import type { AttendanceStatus, StaffMember, StaffStatus } from '../../data/rows';
 import { confirmAction } from '../../shell/confirmAction';
 import { toDateKey } from '../../shell/dates';
-import { canSubmitStaff, EMPTY_STAFF_FORM, formFromStaff, marksOfDay, presenceCounts, staffFromForm, type StaffFormState } from './staff';
+import { useToast } from '../../ui';
+import { ATTENDANCE_MARKS, canSubmitStaff, EMPTY_STAFF_FORM, formFromStaff, marksOfDay, presenceCounts, shortDayLabel, staffFromForm, staffStatusOption } from './staff';
 import { dayTallies, monthTallies, payoutTotal, topPerformer, type WorkAppointment, type WorkBill } from './staffFigures';
+import { tellOutcome } from './tellOutcome';
+import { useEditForm } from './useEditForm';
 
 /** The Staff page's state, figures and commands; no markup. */
 export function useStaffPage() {
@@ -16,9 +19,10 @@ export function useStaffPage() {
   const work = appointments as readonly WorkAppointment[];
   const takings = bills as readonly WorkBill[];
 
+  const toast = useToast();
   const [day, setDay] = useState(() => toDateKey(new Date()));
-  const [editingId, setEditingId] = useState<string | null>(null);
-  const [form, setForm] = useState<StaffFormState>(EMPTY_STAFF_FORM);
+  const draft = useEditForm(EMPTY_STAFF_FORM);
+  const { editingId, form } = draft;
 
   // The month of the local clock each time the page is drawn, apart from the chosen day.
   const month = toDateKey(new Date()).slice(0, 7);
@@ -29,29 +33,44 @@ export function useStaffPage() {
   const top = useMemo(() => topPerformer(staff, monthFigures), [staff, monthFigures]);
   const payout = useMemo(() => payoutTotal(staff), [staff]);
 
-  const reset = () => {
-    setEditingId(null);
-    setForm(EMPTY_STAFF_FORM);
-  };
-
   const submit = () => {
     if (!canSubmitStaff(form)) return;
     const fields = staffFromForm(form);
-    if (editingId !== null) updateStaff(editingId, fields);
-    else void addStaff({ ...fields, status: 'available' });
-    reset();
-  };
-
-  const edit = (member: StaffMember) => {
-    setEditingId(member.id);
-    setForm(formFromStaff(member));
+    if (editingId !== null) {
+      const id = editingId;
+      void tellOutcome(toast, (onRefused) => updateStaff(id, fields, onRefused), `Saved ${fields.name}.`, draft.giveBack(form, id));
+    } else {
+      void tellOutcome(
+        toast,
+        (onRefused) => addStaff({ ...fields, status: 'available' }, onRefused),
+        `Added ${fields.name}.`,
+        draft.giveBack(form, null),
+      );
+    }
+    draft.reset();
   };
 
   const remove = async (member: StaffMember) => {
     if (!(await confirmAction('Remove this staff member?'))) return;
-    deleteStaff(member.id);
-    if (member.id === editingId) reset();
+    if (member.id === editingId) draft.reset();
+    await tellOutcome(toast, (onRefused) => deleteStaff(member.id, onRefused), `Removed ${member.name}.`);
   };
+
+  const mark = (member: StaffMember, status: AttendanceStatus) => {
+    const label = ATTENDANCE_MARKS.find((entry) => entry.id === status)?.label ?? status;
+    void tellOutcome(
+      toast,
+      (onRefused) => markAttendance(member.id, day, status, onRefused),
+      `${member.name}: ${label} on ${shortDayLabel(day)}.`,
+    );
+  };
+
+  const setStatus = (member: StaffMember, status: StaffStatus) =>
+    void tellOutcome(
+      toast,
+      (onRefused) => updateStaffStatus(member.id, status, onRefused),
+      `${member.name} is now ${staffStatusOption(status).label}.`,
+    );
 
   return {
     staff,
@@ -66,15 +85,15 @@ export function useStaffPage() {
     monthFigures,
     top,
     payout,
-    mark: (member: StaffMember, status: AttendanceStatus) => markAttendance(member.id, day, status),
-    setStatus: (member: StaffMember, status: StaffStatus) => updateStaffStatus(member.id, status),
+    mark,
+    setStatus,
     form,
-    change: (patch: Partial<StaffFormState>) => setForm((current) => ({ ...current, ...patch })),
+    change: draft.change,
     canSubmit: canSubmitStaff(form),
     editing: editingId !== null,
     submit,
-    cancel: reset,
-    edit,
+    cancel: draft.reset,
+    edit: (member: StaffMember) => draft.load(member.id, formFromStaff(member)),
     remove,
   };
 }
