@@ -1,6 +1,6 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { Offer, Service, StaffMember } from '../rows';
-import { tableServer } from '../fakeApi';
+import { ownerCore } from '../../testing';
 import { CatalogProvider, useCatalog } from './CatalogProvider';
 
 const asha: StaffMember = { id: 'st-1', name: 'Asha', role: 'Stylist', status: 'busy', mobile: '98765 43210', salary: 25000, joiningDate: '2025-04-01', badge: 'gold' } as StaffMember;
@@ -8,10 +8,10 @@ const cut: Service = { id: 'svc-1', name: 'Cut', category: 'Hair', description: 
 const weekend: Offer = { id: 'off-1', title: 'Weekend', description: 'Combo', discount: '20% off', discountType: 'percent', discountValue: 20, couponCode: 'WK', usageLimit: 5, active: true, timesUsed: 3 };
 
 async function renderCatalog() {
-  const server = tableServer({ staff: [asha], services: [cut], offers: [weekend] });
+  const server = ownerCore({ staff: [asha], services: [cut], offers: [weekend] });
   const hook = renderHook(useCatalog, { wrapper: CatalogProvider });
   await waitFor(() => expect(hook.result.current.staff).toHaveLength(1));
-  const stored = (table: string) => server.tables.get(table)?.[0];
+  const stored = (table: string) => server.tables.get(table)?.[0] as Record<string, unknown> | undefined;
   return { ...hook, stored };
 }
 

@@ -1,7 +1,9 @@
 import { screen, within } from '@testing-library/react';
 import { toDateKey } from '../../shell/dates';
-import { renderAsRole } from '../../testing/renderAsRole';
+import { renderAsRole, type FakeCore } from '../../testing';
 import { OffersPage } from './OffersPage';
+
+const stored = (core: FakeCore, table: string) => (core.tables.get(table) ?? []) as Record<string, unknown>[];
 
 const today = toDateKey(new Date());
 const weekend = {
@@ -40,7 +42,7 @@ describe('OffersPage', () => {
     expect(within(row.closest('li') as HTMLElement).getByText('Live')).toBeVisible();
     expect(within(row.closest('li') as HTMLElement).getByText('—')).toBeVisible();
     await vi.waitFor(() =>
-      expect(core.tables.offers).toEqual([
+      expect(stored(core, 'offers')).toEqual([
         {
           id: expect.stringMatching(/^off-\d+$/),
           title: 'Festive',
@@ -63,12 +65,12 @@ describe('OffersPage', () => {
     expect(screen.getByLabelText('Usage limit')).toHaveValue('');
     await user.clear(screen.getByLabelText('Coupon code'));
     await user.click(screen.getByRole('button', { name: 'Save changes' }));
-    await vi.waitFor(() => expect(core.tables.offers?.[0]).not.toHaveProperty('couponCode'));
-    expect(core.tables.offers?.[0]).toMatchObject({ timesUsed: 2, active: true, endDate: '2020-01-01' });
-    expect(core.tables.offers?.[0]).not.toHaveProperty('usageLimit');
+    await vi.waitFor(() => expect(stored(core, 'offers')?.[0]).not.toHaveProperty('couponCode'));
+    expect(stored(core, 'offers')?.[0]).toMatchObject({ timesUsed: 2, active: true, endDate: '2020-01-01' });
+    expect(stored(core, 'offers')?.[0]).not.toHaveProperty('usageLimit');
     await user.click(within(rowOf('Weekend Special')).getByRole('button', { name: 'Deactivate' }));
     expect(await within(rowOf('Weekend Special')).findByText('Inactive')).toBeVisible();
-    await vi.waitFor(() => expect(core.tables.offers?.[0]).toMatchObject({ active: false, timesUsed: 2 }));
+    await vi.waitFor(() => expect(stored(core, 'offers')?.[0]).toMatchObject({ active: false, timesUsed: 2 }));
   });
 
   it('broadcasts to the audience, going on past a number without digits', async () => {
@@ -87,12 +89,12 @@ describe('OffersPage', () => {
     await user.selectOptions(within(row).getByLabelText('Send to'), 'Visited in last 30 days');
     await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
     expect(await within(row).findByText('Sent to 1 of 2. Check WhatsApp settings — sending is not configured.')).toBeVisible();
-    await vi.waitFor(() => expect(core.tables.whatsapp_log).toHaveLength(2));
-    expect(core.tables.whatsapp_log?.map((e) => [e.mobile, e.customerName, e.type, e.status])).toEqual([
+    await vi.waitFor(() => expect(stored(core, 'whatsapp_log')).toHaveLength(2));
+    expect(stored(core, 'whatsapp_log')?.map((e) => [e.mobile, e.customerName, e.type, e.status])).toEqual([
       ['98765 43210', 'Meera', 'offer', 'sent'],
       ['none', 'Walk-in', 'offer', 'failed'],
     ]);
-    expect(core.tables.whatsapp_log?.[0]?.message).toBe('Weekend Special — 20% off\nHaircut + Beard Combo\nCoupon: WEEKEND399');
+    expect(stored(core, 'whatsapp_log')?.[0]?.message).toBe('Weekend Special — 20% off\nHaircut + Beard Combo\nCoupon: WEEKEND399');
 
     await user.selectOptions(within(row).getByLabelText('Send to'), 'All customers');
     await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
@@ -118,6 +120,6 @@ describe('OffersPage', () => {
     await user.click(screen.getByRole('button', { name: 'Delete Weekend Special' }));
     expect(await screen.findByText('No offers yet. Add one above.')).toBeVisible();
     expect(screen.getByText('Add an offer')).toBeVisible();
-    await vi.waitFor(() => expect(core.tables.offers).toEqual([]));
+    await vi.waitFor(() => expect(stored(core, 'offers')).toEqual([]));
   });
 });

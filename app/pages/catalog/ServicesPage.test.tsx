@@ -1,6 +1,8 @@
 import { screen, within } from '@testing-library/react';
-import { renderAsRole } from '../../testing/renderAsRole';
+import { renderAsRole, type FakeCore } from '../../testing';
 import { ServicesPage } from './ServicesPage';
+
+const stored = (core: FakeCore, table: string) => (core.tables.get(table) ?? []) as Record<string, unknown>[];
 
 const service = (id: string, name: string, category: string, extra: object = {}) => ({
   id,
@@ -36,7 +38,7 @@ describe('ServicesPage', () => {
     expect(within(card).getByText('₹1,25,000')).toBeVisible();
     expect(within(card).getByText('90 min')).toBeVisible();
     expect(await screen.findByText('Added Keratin Treatment.')).toBeVisible();
-    expect(core.tables.services).toEqual([
+    expect(stored(core, 'services')).toEqual([
       { id: expect.stringMatching(/^svc-\d+$/), name: 'Keratin Treatment', category: 'Hair', durationMinutes: 90, price: 125000, offerPrice: null, enabled: true },
     ]);
     expect(chips()).toEqual(['All 1', 'Hair 1']);
@@ -79,8 +81,8 @@ describe('ServicesPage', () => {
     await user.click(screen.getByRole('button', { name: 'Enabled' }));
     await user.click(screen.getByRole('button', { name: 'Save changes' }));
     await screen.findByText('Add a service');
-    await vi.waitFor(() => expect(core.tables.services?.[0]).toEqual({ ...service('svc-1', 'Cut', 'Hair'), enabled: false }));
-    expect(core.tables.services?.[0]).not.toHaveProperty('description');
+    await vi.waitFor(() => expect(stored(core, 'services')?.[0]).toEqual({ ...service('svc-1', 'Cut', 'Hair'), enabled: false }));
+    expect(stored(core, 'services')?.[0]).not.toHaveProperty('description');
   });
 
   it('deletes only after a yes, and empties the form of the removed service', async () => {
@@ -96,7 +98,7 @@ describe('ServicesPage', () => {
     expect(await screen.findByText('No services in this category yet.')).toBeVisible();
     expect(screen.getByText('Add a service')).toBeVisible();
     expect(screen.getByLabelText('Name')).toHaveValue('');
-    await vi.waitFor(() => expect(core.tables.services).toEqual([]));
+    await vi.waitFor(() => expect(stored(core, 'services')).toEqual([]));
   });
 
   it('shows the core’s sentence for a refused add and gives back what was typed', async () => {

@@ -1,7 +1,9 @@
 import { fireEvent, screen, within } from '@testing-library/react';
 import { toDateKey } from '../../shell/dates';
-import { renderAsRole } from '../../testing/renderAsRole';
+import { renderAsRole, type FakeCore } from '../../testing';
 import { StaffPage } from './StaffPage';
+
+const stored = (core: FakeCore, table: string) => (core.tables.get(table) ?? []) as Record<string, unknown>[];
 
 const today = toDateKey(new Date());
 const otherDay = '2020-01-15';
@@ -33,7 +35,7 @@ describe('StaffPage', () => {
     await user.click(screen.getByRole('button', { name: 'Add staff' }));
     expect(await screen.findByRole('article', { name: 'Meena Pillai' })).toBeVisible();
     await vi.waitFor(() =>
-      expect(core.tables.staff).toEqual([{ id: expect.stringMatching(/^st-\d+$/), name: 'Meena Pillai', role: 'Nail Artist', status: 'available' }]),
+      expect(stored(core, 'staff')).toEqual([{ id: expect.stringMatching(/^st-\d+$/), name: 'Meena Pillai', role: 'Nail Artist', status: 'available' }]),
     );
   });
 
@@ -74,9 +76,9 @@ describe('StaffPage', () => {
     const { user, core } = await renderAsRole('owner', <StaffPage />, { staff: [ravi] });
     await user.click(await within(await screen.findByRole('group', { name: 'Attendance of Ravi Kumar' })).findByRole('button', { name: 'Half Day' }));
     expect(screen.getByLabelText('Status of Ravi Kumar')).toHaveDisplayValue('Busy');
-    await vi.waitFor(() => expect(core.tables.attendance).toEqual([{ id: `attendance-st-2-${today}`, staffId: 'st-2', date: today, status: 'half-day' }]));
+    await vi.waitFor(() => expect(stored(core, 'attendance')).toEqual([{ id: `attendance-st-2-${today}`, staffId: 'st-2', date: today, status: 'half-day' }]));
     await user.selectOptions(screen.getByLabelText('Status of Ravi Kumar'), 'Inactive');
-    await vi.waitFor(() => expect(core.tables.staff?.[0]).toMatchObject({ status: 'inactive' }));
+    await vi.waitFor(() => expect(stored(core, 'staff')?.[0]).toMatchObject({ status: 'inactive' }));
   });
 
   it('edits: an emptied salary and mobile leave the row, the status stays', async () => {
@@ -88,7 +90,7 @@ describe('StaffPage', () => {
     await user.clear(screen.getByLabelText('Mobile'));
     await user.click(screen.getByRole('button', { name: 'Save changes' }));
     await vi.waitFor(() =>
-      expect(core.tables.staff).toEqual([{ id: 'st-1', name: 'Asha Rao', role: 'Hair Stylist', status: 'leave', joiningDate: '2025-04-01' }]),
+      expect(stored(core, 'staff')).toEqual([{ id: 'st-1', name: 'Asha Rao', role: 'Hair Stylist', status: 'leave', joiningDate: '2025-04-01' }]),
     );
     expect(within(screen.getByRole('article', { name: 'Asha Rao' })).queryByText(/\/mo$/)).not.toBeInTheDocument();
     expect(screen.getByText('Add a staff member')).toBeVisible();
@@ -104,6 +106,6 @@ describe('StaffPage', () => {
     expect(screen.getByLabelText('Full name')).toHaveValue('Ravi Kumar');
     await user.click(screen.getByRole('button', { name: 'Delete Ravi Kumar' }));
     expect(screen.getByLabelText('Full name')).toHaveValue('');
-    await vi.waitFor(() => expect(core.tables.staff).toEqual([]));
+    await vi.waitFor(() => expect(stored(core, 'staff')).toEqual([]));
   });
 });
