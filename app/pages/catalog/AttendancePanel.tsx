@@ -58,7 +58,7 @@ export function AttendancePanel({ day, onPickDay, staff, marks, counts, figures,
                       onClick={() => onMark(member, entry.id)}
                       style={active ? { backgroundColor: entry.activeBg, color: entry.activeText, borderColor: entry.activeBg } : undefined}
                       className={cx(
-                        'whitespace-nowrap rounded-lg border px-2 py-1.5 text-xs font-semibold sm:px-3',
+                        'whitespace-nowrap rounded-lg border px-1 py-1.5 text-xs font-semibold sm:px-3',
                         !active && 'border-border-strong text-text-muted hover:bg-overlay',
                         FOCUS_RING,
                       )}
