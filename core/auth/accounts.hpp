@@ -8,8 +8,6 @@
 // The `users` table as the accounts routes see it.
 namespace velmora::auth {
 
-using Json = nlohmann::ordered_json;
-
 inline constexpr std::string_view USER_ID_RULE_MESSAGE =
     "User ID must be 3-40 characters: letters, numbers, dot, dash, underscore or @.";
 

@@ -7,7 +7,6 @@
 #include "core/auth/access.hpp"
 #include "core/auth/gate.hpp"
 #include "core/backend/audit_log.hpp"
-#include "core/backend/constants.hpp"
 #include "core/backend/route_table.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"

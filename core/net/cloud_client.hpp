@@ -10,8 +10,6 @@
 // The client of the maker's cloud service (online booking page, Google sign-in for Drive).
 namespace velmora::net {
 
-using Json = util::Json;
-
 // Every failure of a cloud request. status is the HTTP status, or 0 when no answer came.
 class CloudApiError : public std::runtime_error {
  public:

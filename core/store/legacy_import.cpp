@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/backend/constants.hpp"
+#include "core/store/table_names.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
@@ -44,7 +44,7 @@ std::size_t importList(RecordStore& store, std::string_view table, const Json& l
 std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
   return withWriteLock([&]() -> std::size_t {
     auto store = getStore();
-    if (store->get(backend::META_TABLE, LEGACY_IMPORT_MARKER)) return 0;
+    if (store->get(META_TABLE, LEGACY_IMPORT_MARKER)) return 0;
     std::size_t count = 0;
     for (const auto& source : LEGACY_LISTS) {
       const auto& text = texts.*source.text;
@@ -53,14 +53,12 @@ std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
       count += importList(*store, source.table, *list, source.newestFirst);
     }
     const auto now = util::nowIso();
-    store->put(backend::META_TABLE,
+    store->put(META_TABLE,
                {std::string(LEGACY_IMPORT_MARKER), Json{{"imported", count}}, now, now});
     return count;
   });
 }
 
-bool legacyImportDone() {
-  return getStore()->get(backend::META_TABLE, LEGACY_IMPORT_MARKER).has_value();
-}
+bool legacyImportDone() { return getStore()->get(META_TABLE, LEGACY_IMPORT_MARKER).has_value(); }
 
 }  // namespace velmora::store

@@ -19,7 +19,6 @@ namespace velmora::host {
 namespace {
 
 namespace fs = std::filesystem;
-using shell::Json;
 using testing_support::FakeRuntime;
 using webview::Response;
 
