@@ -3,8 +3,9 @@
 // a row add its remaining fields here.
 import type { Row } from './dataApi';
 import type { WhatsAppMessageType } from '../messaging/whatsapp';
+import type { Bill } from '../pages/billing/types';
 
-export type { Row };
+export type { Row, Bill };
 
 export type AppointmentStatus = 'pending' | 'confirmed' | 'in-progress' | 'completed' | 'cancelled' | 'no-show';
 export type PaymentMethod = 'cash' | 'upi' | 'card' | 'online' | 'bank-transfer' | 'other';
@@ -16,15 +17,6 @@ export interface Appointment extends Row {
   status: AppointmentStatus;
   paymentMethod?: PaymentMethod;
   paymentStatus?: PaymentStatus;
-}
-
-export interface Bill extends Row {
-  billNumber: string;
-  customerName?: string;
-  totalAmount: number;
-  amountPaid: number;
-  paymentStatus: PaymentStatus;
-  whatsappSent: boolean;
 }
 
 export type Service = Row;
