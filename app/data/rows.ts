@@ -2,7 +2,6 @@
 // Every other field of a row passes through unchanged; the pages that compose
 // a row add its remaining fields here.
 import type { Row } from './dataApi';
-import type { WhatsAppMessageType } from '../messaging/whatsapp';
 import type { Bill } from '../pages/billing/types';
 
 export type { Row, Bill };
@@ -57,15 +56,7 @@ export interface Expense extends Row {
 export type FeedbackEntry = Row;
 export type GalleryImage = Row;
 
-export interface WhatsAppLogEntry extends Row {
-  customerName: string;
-  mobile: string;
-  type: WhatsAppMessageType;
-  message: string;
-  date: string;
-  status: 'sent' | 'failed';
-  statusDetail: string;
-}
+export type { WhatsAppLogEntry } from '../messaging/log';
 
 /** What the caller hands to a create: the provider gives the id. */
 export type NewRow<T extends Row> = Omit<T, 'id'> & { id?: string };

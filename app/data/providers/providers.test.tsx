@@ -232,6 +232,27 @@ describe('WhatsAppLogProvider', () => {
     ]);
   });
 
+  it('gives a broadcast within one millisecond an entry each', async () => {
+    vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
+    const { result, stored } = await renderIn(WhatsAppLogProvider, useWhatsAppLog, { whatsapp_log: [{ id: 'wa-7000' } as Row] });
+    const sendAll = async () => {
+      for (const to of ['9876543210', '9876543211', '9876543212']) await result.current.sendAndLog({ ...outgoing, type: 'offer', to });
+    };
+    vi.useFakeTimers({ toFake: ['Date'], now: 7_000 });
+    await act(sendAll);
+    vi.useRealTimers();
+    await waitFor(() => expect(stored('whatsapp_log')).toHaveLength(4));
+    expect(stored('whatsapp_log').map((e) => e.id)).toEqual(['wa-7000', 'wa-7000-1', 'wa-7000-2', 'wa-7000-3']);
+  });
+
+  it('answers the hand-over even when the store refuses the entry, which then leaves the log', async () => {
+    vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
+    const { result, server } = await renderIn(WhatsAppLogProvider, useWhatsAppLog);
+    server.refuse('POST', 403, 'You do not have permission to do that.');
+    await expect(act(() => result.current.sendAndLog({ ...outgoing, to: '9876543210' }))).resolves.toBe(true);
+    await waitFor(() => expect(result.current.log).toEqual([]));
+  });
+
   it('clears the log oldest first, one request each', async () => {
     const entries = ['wa-1', 'wa-2', 'wa-3'].map((id) => ({ id }) as Row);
     const { result, server } = await renderIn(WhatsAppLogProvider, useWhatsAppLog, { whatsapp_log: entries });
