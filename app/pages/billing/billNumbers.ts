@@ -1,8 +1,8 @@
 import type { Bill } from './types';
 
-function runningNumber(billNumber: unknown, year: string): number {
+function runningNumber(billNumber: unknown, ofYear: RegExp): number {
   if (typeof billNumber !== 'string') return 0;
-  const match = new RegExp(`-${year}-(\\d{1,9})$`).exec(billNumber);
+  const match = ofYear.exec(billNumber);
   return match ? Number(match[1]) : 0;
 }
 
@@ -19,9 +19,11 @@ export function previewBillNumber(
 ): string {
   const year = (date === '' ? todayUtc : date).slice(0, 4);
   // A year that is not four digits matches no stored number.
-  const highest = /^\d{4}$/.test(year)
-    ? bills.reduce((max, bill) => Math.max(max, runningNumber(bill.billNumber, year)), 0)
-    : 0;
+  let highest = 0;
+  if (/^\d{4}$/.test(year)) {
+    const ofYear = new RegExp(`-${year}-(\\d{1,9})$`);
+    for (const bill of bills) highest = Math.max(highest, runningNumber(bill.billNumber, ofYear));
+  }
   return `${prefix}-${year}-${String(highest + 1).padStart(5, '0')}`;
 }
 

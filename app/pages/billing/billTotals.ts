@@ -1,4 +1,4 @@
-import { fromPaise, readAmount, toPaise } from './money';
+import { fromPaise, toPaise } from './money';
 import type { BillItem, SplitPayment } from './types';
 
 export interface BillTotals {
@@ -20,18 +20,18 @@ function sumPaise(amounts: readonly number[]): number {
 }
 
 /**
- * The totals of an open bill. The discount entry is read as typed: empty, not a
- * number or below 0 is 0, and it never exceeds the subtotal. Tax is taken on
+ * The totals of an open bill. The discount as the field reads it: empty (null),
+ * not a number or below 0 is 0, and it never exceeds the subtotal. Tax is taken on
  * subtotal minus discount and rounded to whole rupees, halves upwards.
  */
 export function billTotals(
   items: readonly Pick<BillItem, 'price'>[],
-  discountEntry: string,
+  discountEntry: number | null,
   taxPercent: number,
   splitParts: readonly Pick<SplitPayment, 'amount'>[] = [],
 ): BillTotals {
   const subtotal = sumPaise(items.map((item) => item.price));
-  const discount = Math.min(Math.max(toPaise(readAmount(discountEntry)), 0), subtotal);
+  const discount = Math.min(Math.max(toPaise(discountEntry ?? 0), 0), subtotal);
   const taxable = subtotal - discount;
   const percent = Number.isFinite(taxPercent) ? taxPercent : 0;
   // Trimmed to a few decimals first so that 0.5 that arrives as 0.49999... still rounds up.
@@ -52,18 +52,25 @@ export function billTotals(
 export interface CollectableBill {
   customerName: string;
   mobile: string;
-  items: readonly unknown[];
+  items: readonly Pick<BillItem, 'price'>[];
   date: string;
   splitOn: boolean;
+  splitParts: readonly Pick<SplitPayment, 'amount'>[];
 }
 
-/** Whether the open bill may be collected; no message names what is missing. */
+/**
+ * Whether the open bill may be collected; no message names what is missing. A
+ * price or part whose field holds no number (its field says so) holds it back,
+ * so that a bill is never stored for an amount nobody typed.
+ */
 export function canCollect(bill: CollectableBill, totals: Pick<BillTotals, 'balanced'>): boolean {
+  const amounts = [...bill.items.map((item) => item.price), ...(bill.splitOn ? bill.splitParts.map((part) => part.amount) : [])];
   return (
     bill.customerName.trim() !== '' &&
     bill.mobile.trim() !== '' &&
     bill.items.length > 0 &&
     bill.date !== '' &&
+    amounts.every(Number.isFinite) &&
     (!bill.splitOn || totals.balanced)
   );
 }

@@ -14,11 +14,3 @@ export function toPaise(rupees: number): number {
 export function fromPaise(paise: number): number {
   return paise / 100;
 }
-
-/** A typed amount as a number: empty or not a number reads as 0. */
-export function readAmount(text: string): number {
-  const trimmed = String(text ?? '').trim();
-  if (trimmed === '') return 0;
-  const value = Number(trimmed);
-  return Number.isFinite(value) ? value : 0;
-}

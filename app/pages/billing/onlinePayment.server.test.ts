@@ -1,4 +1,3 @@
-// @vitest-environment node
 // The checkout against the real loopback server: its payment paths answer the
 // start page, so the checkout must end not-configured and never load a script.
 import { spawn, type ChildProcess } from 'node:child_process';

@@ -10,8 +10,8 @@ export interface OpenBill {
   stylistId: string;
   items: BillItem[];
   date: string;
-  /** Kept as typed. */
-  discountEntry: string;
+  /** As the field reads it: null while empty, NaN while it holds no number. */
+  discount: number | null;
   paymentMode: PaymentMethod;
   splitOn: boolean;
   splitParts: SplitPayment[];
@@ -24,7 +24,7 @@ export function emptyOpenBill(today: string): OpenBill {
     stylistId: '',
     items: [],
     date: today,
-    discountEntry: '0',
+    discount: 0,
     paymentMode: 'cash',
     splitOn: false,
     splitParts: [],
@@ -32,7 +32,8 @@ export function emptyOpenBill(today: string): OpenBill {
 }
 
 export type OpenBillChange =
-  | { type: 'field'; field: 'customerName' | 'mobile' | 'stylistId' | 'date' | 'discountEntry'; value: string }
+  | { type: 'field'; field: 'customerName' | 'mobile' | 'stylistId' | 'date'; value: string }
+  | { type: 'discount'; value: number | null }
   | { type: 'addItem'; item: BillItem }
   | { type: 'itemPrice'; index: number; price: number }
   | { type: 'removeItem'; index: number }
@@ -49,6 +50,8 @@ export function changeOpenBill(bill: OpenBill, change: OpenBillChange): OpenBill
   switch (change.type) {
     case 'field':
       return { ...bill, [change.field]: change.value };
+    case 'discount':
+      return { ...bill, discount: change.value };
     case 'addItem':
       return { ...bill, items: [...bill.items, change.item] };
     case 'itemPrice':

@@ -43,8 +43,8 @@ export function useBillingPage() {
   const categories = useMemo(() => serviceCategories(offered), [offered]);
   const tiles = useMemo(() => inCategory(offered, category), [offered, category]);
   const totals = useMemo(
-    () => billTotals(bill.items, bill.discountEntry, settings.taxPercent, bill.splitOn ? bill.splitParts : []),
-    [bill.items, bill.discountEntry, settings.taxPercent, bill.splitOn, bill.splitParts],
+    () => billTotals(bill.items, bill.discount, settings.taxPercent, bill.splitOn ? bill.splitParts : []),
+    [bill.items, bill.discount, settings.taxPercent, bill.splitOn, bill.splitParts],
   );
   const preview = useMemo(
     () => previewBillNumber(bills, bill.date, settings.invoicePrefix, todayUtcDate()),
@@ -55,13 +55,10 @@ export function useBillingPage() {
 
   const change = useCallback((next: OpenBillChange) => dispatch(next), []);
 
-  const addService = useCallback(
-    (service: SaleService) => {
-      dispatch({ type: 'addItem', item: lineFor(service) });
-      setCollectedNumber(null);
-    },
-    [],
-  );
+  const addService = useCallback((service: SaleService) => {
+    dispatch({ type: 'addItem', item: lineFor(service) });
+    setCollectedNumber(null);
+  }, []);
 
   const park = () => {
     dispatch({ type: 'reset', today: todayUtcDate() });
@@ -102,47 +99,55 @@ export function useBillingPage() {
     }
   };
 
-  const togglePaid = (target: Bill) =>
-    updateBillPaymentStatus(target.id, target.paymentStatus === 'paid' ? 'pending' : 'paid');
+  const salonName = settings.salonName;
+  const togglePaid = useCallback(
+    (target: Bill) => updateBillPaymentStatus(target.id, target.paymentStatus === 'paid' ? 'pending' : 'paid'),
+    [updateBillPaymentStatus],
+  );
 
-  const remove = async (target: Bill) => {
-    if (await confirmAction(`Delete bill ${target.billNumber}? This cannot be undone.`)) deleteBill(target.id);
-  };
+  const remove = useCallback(
+    async (target: Bill) => {
+      if (await confirmAction(`Delete bill ${target.billNumber}? This cannot be undone.`)) deleteBill(target.id);
+    },
+    [deleteBill],
+  );
 
-  const download = (target: Bill) => downloadBillPdf(settings.salonName, target);
+  const download = useCallback((target: Bill) => downloadBillPdf(salonName, target), [salonName]);
 
-  const sendOnWhatsApp = async (target: Bill) => {
-    const salonName = settings.salonName;
-    const noteFor = (text: string) => setBillNotes((notes) => ({ ...notes, [target.id]: text }));
-    setSendingId(target.id);
-    try {
-      const pdf = billPdfBase64(salonName, target);
-      const caption = `Bill ${target.billNumber} from ${salonName}`;
-      const handed = await sendWhatsAppDocument(target.mobile, billFileName(target.billNumber), caption, pdf);
-      if (handed.ok) {
-        markWhatsappSent(target.id);
-        noteFor(handed.message);
-      } else if (handed.notConfigured) {
-        const opened = await sendAndLog({
-          to: target.mobile,
-          customerName: target.customerName,
-          type: 'bill',
-          message: billWhatsAppText(salonName, target),
-        });
-        if (opened) {
+  const sendOnWhatsApp = useCallback(
+    async (target: Bill) => {
+      const noteFor = (text: string) => setBillNotes((notes) => ({ ...notes, [target.id]: text }));
+      setSendingId(target.id);
+      try {
+        const pdf = billPdfBase64(salonName, target);
+        const caption = `Bill ${target.billNumber} from ${salonName}`;
+        const handed = await sendWhatsAppDocument(target.mobile, billFileName(target.billNumber), caption, pdf);
+        if (handed.ok) {
           markWhatsappSent(target.id);
-          downloadBillPdf(salonName, target);
-          noteFor(FALLBACK_SENT_NOTE);
+          noteFor(handed.message);
+        } else if (handed.notConfigured) {
+          const opened = await sendAndLog({
+            to: target.mobile,
+            customerName: target.customerName,
+            type: 'bill',
+            message: billWhatsAppText(salonName, target),
+          });
+          if (opened) {
+            markWhatsappSent(target.id);
+            downloadBillPdf(salonName, target);
+            noteFor(FALLBACK_SENT_NOTE);
+          } else {
+            noteFor(FALLBACK_FAILED_NOTE);
+          }
         } else {
-          noteFor(FALLBACK_FAILED_NOTE);
+          noteFor(handed.message);
         }
-      } else {
-        noteFor(handed.message);
+      } finally {
+        setSendingId(null);
       }
-    } finally {
-      setSendingId(null);
-    }
-  };
+    },
+    [salonName, markWhatsappSent, sendAndLog],
+  );
 
   return {
     bill,
