@@ -1,6 +1,8 @@
 import { useMemo, type ReactNode } from 'react';
-import { logEntryFor, type OutgoingMessage, type WhatsAppLogEntry } from '../../messaging/log';
+import { logEntryFor, type OutgoingMessage } from '../../messaging/log';
 import { sendWhatsAppMessage } from '../../messaging/whatsapp';
+import type { WhatsAppLogEntry } from '../rows';
+import { decodeWhatsAppLogEntry } from '../rows/whatsappLog';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -21,7 +23,7 @@ const [WhatsAppLogContext, useWhatsAppLog] = stateContext<WhatsAppLogValue>('use
 export { useWhatsAppLog };
 
 export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
-  const { items, create, remove, current } = useTable<WhatsAppLogEntry>('whatsapp_log');
+  const { items, create, remove, current } = useTable<WhatsAppLogEntry>('whatsapp_log', { decode: decodeWhatsAppLogEntry });
   const value = useMemo<WhatsAppLogValue>(() => {
     const sendAndLog = async (outgoing: OutgoingMessage) => {
       const outcome = await sendWhatsAppMessage(outgoing.to, outgoing.message);

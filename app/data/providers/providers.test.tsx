@@ -3,7 +3,7 @@ import type { ComponentType, ReactNode } from 'react';
 import { toDateKey } from '../../shell/dates';
 import { sampleBill } from '../../pages/billing/fixtures';
 import type { Row } from '../dataApi';
-import { tableServer } from '../fakeApi';
+import { ownerCore } from '../../testing';
 import { DEFAULT_SETTINGS } from '../settings';
 import { useAdminNavigation } from './AdminNavigationProvider';
 import { AppointmentsProvider, useAppointments } from './AppointmentsProvider';
@@ -24,12 +24,12 @@ async function renderIn<T>(
   seed: Record<string, Row[]> = {},
   singletons: Record<string, object> = {},
 ) {
-  const server = tableServer(seed);
+  const server = ownerCore(seed);
   for (const [table, value] of Object.entries(singletons)) server.singletons.set(table, value);
   const hook = renderHook(useValue, { wrapper: Provider });
   await waitFor(() => expect(server.sent.length).toBeGreaterThan(0));
   await act(async () => undefined);
-  const stored = (table: string) => server.tables.get(table) ?? [];
+  const stored = (table: string) => (server.tables.get(table) ?? []) as Row[];
   return { server, stored, ...hook };
 }
 

@@ -27,6 +27,8 @@ export function previewBillNumber(
   return `${prefix}-${year}-${String(highest + 1).padStart(5, '0')}`;
 }
 
+// Folder separators, what Windows refuses in a name, and control characters.
+// eslint-disable-next-line no-control-regex
 const UNSAFE_IN_FILE_NAMES = /[\\/:*?"<>|\u0000-\u001f\u007f]/g;
 
 /**

@@ -1,4 +1,5 @@
 import { jsPDF } from 'jspdf';
+import { downloadInBrowser } from '../../platform/files';
 import { formatRupees } from '../../shell/money';
 import { numericDay } from './billDates';
 import { billFileName } from './billNumbers';
@@ -110,5 +111,9 @@ export function billPdfBase64(salonName: string, bill: Bill): string {
 
 /** Offers the PDF as a download named after the bill number. */
 export function downloadBillPdf(salonName: string, bill: Bill): void {
-  buildBillPdf(salonName, bill).save(billFileName(bill.billNumber));
+  try {
+    downloadInBrowser(billFileName(bill.billNumber), billPdfBase64(salonName, bill), 'application/pdf');
+  } catch (error) {
+    console.warn('[save]', error);
+  }
 }

@@ -52,7 +52,7 @@ describe('startOnlinePayment', () => {
   });
 
   it('posts amount and receipt without the local API marker', async () => {
-    const fetchMock = vi.fn(async (_path: string, _init?: RequestInit) => json(500, {}));
+    const fetchMock = vi.fn<(path: string, init?: RequestInit) => Promise<Response>>(async () => json(500, {}));
     vi.stubGlobal('fetch', fetchMock);
     await startOnlinePayment(request);
     const [path, init] = fetchMock.mock.calls[0] ?? [];
@@ -86,7 +86,9 @@ describe('startOnlinePayment', () => {
     ['a closed checkout', 'dismiss', json(200, {}), { ok: false, message: CANCELLED_MESSAGE }],
   ] as const)('answers %s', async (_, outcome, verifyAnswer, result) => {
     const opened = installCheckout(outcome);
-    const fetchMock = vi.fn(async (path: string, _init?: RequestInit) => (path.endsWith('verify') ? verifyAnswer.clone() : order()));
+    const fetchMock = vi.fn<(path: string, init?: RequestInit) => Promise<Response>>(async (path) =>
+      path.endsWith('verify') ? verifyAnswer.clone() : order(),
+    );
     vi.stubGlobal('fetch', fetchMock);
     expect(await startOnlinePayment(request)).toEqual(result);
     expect(opened[0]).toMatchObject({ key: 'key_1', amount: 117900, order_id: 'order_1', prefill: { name: 'Asha', contact: '98765 43210' } });
