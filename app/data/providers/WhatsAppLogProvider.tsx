@@ -1,7 +1,6 @@
 import { useMemo, type ReactNode } from 'react';
-import { logEntryFor, type OutgoingMessage } from '../../messaging/log';
+import { logEntryFor, type OutgoingMessage, type WhatsAppLogEntry } from '../../messaging/log';
 import { sendWhatsAppMessage } from '../../messaging/whatsapp';
-import type { WhatsAppLogEntry } from '../rows';
 import { decodeWhatsAppLogEntry } from '../rows/whatsappLog';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
