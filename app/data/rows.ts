@@ -51,15 +51,31 @@ export interface Customer extends Row {
   createdAt: string;
 }
 
+/** One product of the salon's stock. */
 export interface InventoryItem extends Row {
+  product: string;
+  brand: string;
+  /** Whole units on hand. */
   inStock: number;
   minStock: number;
+  /** Rupees, with the decimals entered. */
+  unitCost: number;
+  /** Absent when no price was entered. */
+  retailPrice?: number;
+  usedThisMonthValue: number;
+  retailSoldValue: number;
 }
 
+/** One amount spent; added and removed, never edited. */
 export interface Expense extends Row {
-  category?: string;
-  details?: string;
-  amount?: number;
+  amount: number;
+  /** The calendar day, YYYY-MM-DD. */
+  date: string;
+  /** One of the expense categories, stored as its label ("Rent"). */
+  category: string;
+  details: string;
+  paidBy?: string;
+  notes?: string;
 }
 
 export type FeedbackEntry = Row;

@@ -16,10 +16,12 @@ export interface TableState<T extends Row> {
   setItems: (next: ListChange<T>) => void;
   loading: boolean;
   error: string | null;
-  /** Answers the stored row, or nothing when the API refused it. */
-  create: (row: T) => Promise<T | undefined>;
-  update: (id: string, change: RowChange<T>) => Promise<void>;
-  remove: (id: string) => Promise<void>;
+  /** Answers the stored row, or nothing when the API refused it; `onRefused` hears the refusal's sentence. */
+  create: (row: T, onRefused?: (message: string) => void) => Promise<T | undefined>;
+  /** Answers the refusal's sentence, or nothing when the row was stored (or is not in the list). */
+  update: (id: string, change: RowChange<T>) => Promise<string | undefined>;
+  /** Answers the refusal's sentence, or nothing when the row is gone. */
+  remove: (id: string) => Promise<string | undefined>;
   refetch: () => Promise<void>;
   /** The list as it is at this moment, including changes not yet rendered. */
   current: () => T[];
@@ -98,32 +100,32 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions 
   );
 
   const write = useCallback(
-    async (send: () => Promise<unknown>, undo: (message: string) => void): Promise<boolean> => {
+    async (send: () => Promise<unknown>, undo: (message: string) => void): Promise<string | undefined> => {
       const t = tracking.current;
       t.lastWriteSeq = ++t.seq;
       t.writes += 1;
-      let stored = true;
+      let refusal: string | undefined;
       try {
         await send();
       } catch (caught) {
-        stored = false;
-        if (t.alive) undo(messageOf(caught));
+        refusal = messageOf(caught);
+        if (t.alive) undo(refusal);
       }
       t.writes -= 1;
       if (t.alive && t.rereadWhenIdle && t.reads === 0 && t.writes === 0) {
         t.rereadWhenIdle = false;
         void refetch();
       }
-      return stored;
+      return refusal;
     },
     [refetch],
   );
 
   const create = useCallback(
-    async (row: T): Promise<T | undefined> => {
+    async (row: T, onRefused?: (message: string) => void): Promise<T | undefined> => {
       setItems((list) => [...list, row]);
       let saved: T = row;
-      const stored = await write(
+      const refusal = await write(
         async () => {
           const answer = await dataApi.create<T>(table, row);
           if (isRow(answer.row)) saved = answer.row;
@@ -134,18 +136,20 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions 
           setError(message);
         },
       );
-      return stored ? saved : undefined;
+      if (refusal === undefined) return saved;
+      onRefused?.(refusal);
+      return undefined;
     },
     [table, setItems, write],
   );
 
   const update = useCallback(
-    async (id: string, change: RowChange<T>): Promise<void> => {
+    async (id: string, change: RowChange<T>): Promise<string | undefined> => {
       const old = itemsRef.current.find((r) => r.id === id);
-      if (!old) return;
+      if (!old) return undefined;
       const next = typeof change === 'function' ? change(old) : { ...old, ...change };
       setItems((list) => list.map((r) => (r.id === id ? next : r)));
-      await write(
+      return write(
         () => dataApi.update<T>(table, next),
         (message) => {
           // Only where the row is still this update's: a later change stays.
@@ -158,10 +162,10 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions 
   );
 
   const remove = useCallback(
-    async (id: string): Promise<void> => {
+    async (id: string): Promise<string | undefined> => {
       const old = itemsRef.current.find((r) => r.id === id);
       setItems((list) => list.filter((r) => r.id !== id));
-      await write(
+      return write(
         () => dataApi.remove(table, id),
         (message) => {
           // A read may have brought the row back already; never show it twice.

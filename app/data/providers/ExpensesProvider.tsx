@@ -6,8 +6,10 @@ import { stateContext } from './context';
 
 export interface ExpensesValue {
   expenses: Expense[];
-  addExpense: (expense: NewRow<Expense>) => Promise<Expense | undefined>;
-  deleteExpense: (id: string) => void;
+  /** The stored expense, or nothing when refused; `onRefused` hears why. */
+  addExpense: (expense: NewRow<Expense>, onRefused?: (message: string) => void) => Promise<Expense | undefined>;
+  /** The refusal's sentence, or nothing once removed. */
+  deleteExpense: (id: string) => Promise<string | undefined>;
 }
 
 const [ExpensesContext, useExpenses] = stateContext<ExpensesValue>('useExpenses', 'ExpensesProvider');
@@ -18,8 +20,8 @@ export function ExpensesProvider({ children }: { children: ReactNode }) {
   const value = useMemo<ExpensesValue>(
     () => ({
       expenses: items,
-      addExpense: (expense) => create(withNewId<Expense>('exp', expense, current)),
-      deleteExpense: (id) => void remove(id),
+      addExpense: (expense, onRefused) => create(withNewId<Expense>('exp', expense, current), onRefused),
+      deleteExpense: (id) => remove(id),
     }),
     [items, create, remove, current],
   );

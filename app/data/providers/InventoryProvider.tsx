@@ -6,13 +6,15 @@ import { stateContext } from './context';
 
 export const REORDER_EXTRA_UNITS = 10;
 
+/** Every change shows at once; the ones that answer a text answer the refusal's sentence, or nothing once stored. */
 export interface InventoryValue {
   items: InventoryItem[];
-  addItem: (item: NewRow<InventoryItem>) => Promise<InventoryItem | undefined>;
-  updateItem: (id: string, fields: Partial<InventoryItem>) => void;
-  deleteItem: (id: string) => void;
-  stockIn: (id: string, quantity: number) => void;
-  reorder: (id: string) => void;
+  /** The stored item, or nothing when refused; `onRefused` hears why. */
+  addItem: (item: NewRow<InventoryItem>, onRefused?: (message: string) => void) => Promise<InventoryItem | undefined>;
+  updateItem: (id: string, fields: Partial<InventoryItem>) => Promise<string | undefined>;
+  deleteItem: (id: string) => Promise<string | undefined>;
+  stockIn: (id: string, quantity: number) => Promise<string | undefined>;
+  reorder: (id: string) => Promise<string | undefined>;
 }
 
 const [InventoryContext, useInventory] = stateContext<InventoryValue>('useInventory', 'InventoryProvider');
@@ -29,12 +31,12 @@ export function InventoryProvider({ children }: { children: ReactNode }) {
   const value = useMemo<InventoryValue>(
     () => ({
       items,
-      addItem: (item) => create(withNewId<InventoryItem>('inv', item, current)),
-      updateItem: (id, fields) => void update(id, { ...fields, id }),
-      deleteItem: (id) => void remove(id),
-      stockIn: (id, quantity) => void update(id, (item) => ({ ...item, inStock: count(item.inStock) + count(quantity) })),
+      addItem: (item, onRefused) => create(withNewId<InventoryItem>('inv', item, current), onRefused),
+      updateItem: (id, fields) => update(id, { ...fields, id }),
+      deleteItem: (id) => remove(id),
+      stockIn: (id, quantity) => update(id, (item) => ({ ...item, inStock: count(item.inStock) + count(quantity) })),
       reorder: (id) =>
-        void update(id, (item) => ({
+        update(id, (item) => ({
           ...item,
           inStock: Math.max(count(item.inStock), count(item.minStock)) + REORDER_EXTRA_UNITS,
         })),

@@ -250,7 +250,7 @@ describe('AppointmentsProvider, ExpensesProvider and GalleryProvider', () => {
     await waitFor(() => expect(stored('appointments')[0]).toEqual({ ...appointment, paymentMethod: 'upi', paymentStatus: 'paid' }));
 
     const expenses = await renderIn(ExpensesProvider, useExpenses);
-    await expect(act(() => expenses.result.current.addExpense({ amount: 5 }))).resolves.toMatchObject({ id: expect.stringMatching(/^exp-/) });
+    await expect(act(() => expenses.result.current.addExpense({ amount: 5, date: '2026-03-01', category: 'Rent', details: 'Rent' }))).resolves.toMatchObject({ id: expect.stringMatching(/^exp-/) });
     const gallery = await renderIn(GalleryProvider, useGallery);
     act(() => gallery.result.current.addImage({} as never));
     expect(gallery.result.current.images[0]?.id).toMatch(/^img-/);

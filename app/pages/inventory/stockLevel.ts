@@ -1,0 +1,24 @@
+import type { InventoryItem, StockLevel } from './types';
+
+/**
+ * `reorder` at or below half the minimum, `low` at or below the minimum, else
+ * `healthy`. Both bounds are inclusive, so with a minimum of 0 an empty shelf
+ * still asks for a reorder.
+ */
+export function stockLevel(item: Pick<InventoryItem, 'inStock' | 'minStock'>): StockLevel {
+  if (item.inStock <= item.minStock * 0.5) return 'reorder';
+  if (item.inStock <= item.minStock) return 'low';
+  return 'healthy';
+}
+
+export interface StockLevelStyle {
+  label: string;
+  /** Utility classes: the tone as text on its soft ground. */
+  className: string;
+}
+
+export const STOCK_LEVEL_STYLES: Record<StockLevel, StockLevelStyle> = {
+  healthy: { label: 'Healthy', className: 'bg-good-soft text-good' },
+  low: { label: 'Low', className: 'bg-warning-soft text-warning' },
+  reorder: { label: 'Reorder', className: 'bg-critical-soft text-critical' },
+};
