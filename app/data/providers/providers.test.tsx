@@ -189,15 +189,15 @@ describe('InventoryProvider', () => {
     [8, 5, 18],
   ])('reorders %i in stock with a minimum of %i to %i', async (inStock, minStock, expected) => {
     const { result } = await renderIn(InventoryProvider, useInventory, { inventory_items: [{ id: 'inv-1', inStock, minStock } as Row] });
-    act(() => result.current.reorder('inv-1'));
+    act(() => void result.current.reorder('inv-1'));
     expect(result.current.items[0]?.inStock).toBe(expected);
   });
 
   it('adds received units to the count of this moment', async () => {
     const { result } = await renderIn(InventoryProvider, useInventory, { inventory_items: [{ id: 'inv-1', inStock: '5', minStock: 1 } as Row] });
     act(() => {
-      result.current.stockIn('inv-1', 3);
-      result.current.stockIn('inv-1', 2);
+      void result.current.stockIn('inv-1', 3);
+      void result.current.stockIn('inv-1', 2);
     });
     expect(result.current.items[0]?.inStock).toBe(10);
   });
