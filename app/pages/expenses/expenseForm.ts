@@ -1,10 +1,10 @@
 import type { NewRow } from '../../data/rows';
 import { todayUtcDate } from '../../shell/dates';
-import { readDecimal } from '../inventory/numbers';
 import { DEFAULT_EXPENSE_CATEGORY, type Expense, type ExpenseCategory } from './types';
 
 export interface ExpenseFormValues {
-  amount: string;
+  /** Null while the field is empty, NaN while its text is no number. */
+  amount: number | null;
   date: string;
   category: ExpenseCategory;
   details: string;
@@ -14,15 +14,13 @@ export interface ExpenseFormValues {
 
 /** A fresh form; the day is the current UTC day, taken anew at each call. */
 export function newExpenseForm(): ExpenseFormValues {
-  return { amount: '', date: todayUtcDate(), category: DEFAULT_EXPENSE_CATEGORY, details: '', paidBy: '', notes: '' };
+  return { amount: null, date: todayUtcDate(), category: DEFAULT_EXPENSE_CATEGORY, details: '', paidBy: '', notes: '' };
 }
-
-const amountOf = (values: ExpenseFormValues) => readDecimal(values.amount);
 
 /** An amount above 0, a day and details; the other fields do not count. */
 export function isExpenseFormValid(values: ExpenseFormValues): boolean {
-  const amount = amountOf(values);
-  return amount !== undefined && amount > 0 && values.date !== '' && values.details.trim() !== '';
+  const { amount } = values;
+  return amount !== null && Number.isFinite(amount) && amount > 0 && values.date !== '' && values.details.trim() !== '';
 }
 
 const optional = (text: string) => text.trim() || undefined;
@@ -31,7 +29,7 @@ const optional = (text: string) => text.trim() || undefined;
 export function expenseFromForm(values: ExpenseFormValues): NewRow<Expense> | undefined {
   if (!isExpenseFormValid(values)) return undefined;
   const expense: NewRow<Expense> = {
-    amount: amountOf(values) ?? 0,
+    amount: values.amount ?? 0,
     date: values.date,
     category: values.category,
     details: values.details.trim(),

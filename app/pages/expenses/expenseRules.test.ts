@@ -29,15 +29,15 @@ const expense = (id: string, fields: Partial<Expense>): Expense => ({
 });
 
 describe('the expense form', () => {
-  const valid: ExpenseFormValues = { amount: '1500', date: '2025-03-05', category: 'Rent', details: 'Salon rent', paidBy: '', notes: '' };
+  const valid: ExpenseFormValues = { amount: 1500, date: '2025-03-05', category: 'Rent', details: 'Salon rent', paidBy: '', notes: '' };
 
   it.each<[string, Partial<ExpenseFormValues>, boolean]>([
     ['complete', {}, true],
-    ['an amount of 0.01', { amount: '0.01' }, true],
-    ['an empty amount', { amount: '' }, false],
-    ['an amount of 0', { amount: '0' }, false],
-    ['a negative amount', { amount: '-5' }, false],
-    ['an amount that is no number', { amount: '15OO' }, false],
+    ['an amount of 0.01', { amount: 0.01 }, true],
+    ['an empty amount', { amount: null }, false],
+    ['an amount of 0', { amount: 0 }, false],
+    ['a negative amount', { amount: -5 }, false],
+    ['an amount that is no number', { amount: Number.NaN }, false],
     ['details of blanks', { details: '   ' }, false],
     ['no date', { date: '' }, false],
   ])('is %s: valid %s', (_, change, ok) => {
@@ -46,7 +46,7 @@ describe('the expense form', () => {
   });
 
   it('stores the amount unrounded, trims the texts and leaves blank optional ones out', () => {
-    expect(expenseFromForm({ ...valid, amount: ' 1500.5 ', details: ' Salon rent ', paidBy: '  ', notes: '' })).toStrictEqual({
+    expect(expenseFromForm({ ...valid, amount: 1500.5, details: ' Salon rent ', paidBy: '  ', notes: '' })).toStrictEqual({
       amount: 1500.5,
       date: '2025-03-05',
       category: 'Rent',
@@ -62,7 +62,7 @@ describe('the expense form', () => {
       vi.useFakeTimers({ toFake: ['Date'] });
       vi.setSystemTime(new Date('2026-03-01T18:45:00.000Z')); // 00:15 on 2 March in Kolkata
       expect(toDateKey(new Date())).toBe('2026-03-02');
-      expect(newExpenseForm()).toEqual({ amount: '', date: '2026-03-01', category: 'Products', details: '', paidBy: '', notes: '' });
+      expect(newExpenseForm()).toEqual({ amount: null, date: '2026-03-01', category: 'Products', details: '', paidBy: '', notes: '' });
       vi.setSystemTime(new Date('2026-03-02T00:00:00.000Z')); // 05:30 local: both agree again
       expect(newExpenseForm().date).toBe('2026-03-02');
     });

@@ -1,7 +1,7 @@
 import type { Expense } from './types';
 
 // A row from an old backup may carry no usable amount; it counts as nothing.
-const amountOf = (expense: Pick<Expense, 'amount'>) => (Number.isFinite(expense.amount) ? expense.amount : 0);
+const amountOf = ({ amount }: Pick<Expense, 'amount'>) => (amount !== undefined && Number.isFinite(amount) ? amount : 0);
 
 /** Every expense ever recorded, whatever its day or month. */
 export function expenseTotal(expenses: readonly Pick<Expense, 'amount'>[]): number {

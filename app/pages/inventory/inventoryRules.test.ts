@@ -39,8 +39,8 @@ describe('unitsReceived', () => {
     ['10', 10],
     ['  7 ', 7],
     ['2.5', 3],
+    ['2,5', 3],
     ['0.4', 0],
-    ['1e2', 100],
     [null, undefined],
     ['', undefined],
     ['   ', undefined],
@@ -48,8 +48,7 @@ describe('unitsReceived', () => {
     ['-3', undefined],
     ['ten', undefined],
     ['5 boxes', undefined],
-    ['0x10', undefined],
-    ['Infinity', undefined],
+    ['1,000', undefined],
   ])('%j adds %j', (answer, units) => {
     expect(unitsReceived(answer)).toBe(units);
   });
@@ -63,29 +62,29 @@ describe('readProductForm', () => {
   };
 
   it('trims, rounds the counts half up, keeps the cost and reads empty figures as 0', () => {
-    expect(form({ product: '  Serum ', brand: ' Lumera ', inStock: '2.5', minStock: '4.4', unitCost: '12.75', retailPrice: '890' })).toEqual({
+    expect(form({ product: '  Serum ', brand: ' Lumera ', inStock: 2.5, minStock: 4.4, unitCost: 12.75, retailPrice: 890 })).toEqual({
       fields: { product: 'Serum', brand: 'Lumera', inStock: 3, minStock: 4, unitCost: 12.75, retailPrice: 890, usedThisMonthValue: 0, retailSoldValue: 0 },
     });
-    const empty = fieldsOf(form({ inStock: ' ', minStock: '', unitCost: '' }));
+    const empty = fieldsOf(form({}));
     expect(empty).toMatchObject({ inStock: 0, minStock: 0, unitCost: 0 });
     expect(empty.retailPrice).toBeUndefined();
     expect(stockLevel(empty)).toBe('reorder');
   });
 
   it.each<[string, Partial<ProductFormValues>, string]>([
-    ['no name', { product: '   ', inStock: 'x' }, 'Product name is required.'],
-    ['negative stock', { inStock: '-1', retailPrice: 'x' }, 'Stock, min stock and unit cost must be valid numbers.'],
-    ['a min stock that is no number', { minStock: 'five' }, 'Stock, min stock and unit cost must be valid numbers.'],
-    ['a negative unit cost', { unitCost: '-0.5' }, 'Stock, min stock and unit cost must be valid numbers.'],
-    ['a retail price that is no number', { retailPrice: '8 90' }, 'Retail price must be a valid number.'],
-    ['a negative retail price', { retailPrice: '-1' }, 'Retail price must be a valid number.'],
+    ['no name', { product: '   ', inStock: Number.NaN }, 'Product name is required.'],
+    ['negative stock', { inStock: -1, retailPrice: Number.NaN }, 'Stock, min stock and unit cost must be valid numbers.'],
+    ['a min stock that is no number', { minStock: Number.NaN }, 'Stock, min stock and unit cost must be valid numbers.'],
+    ['a negative unit cost', { unitCost: -0.5 }, 'Stock, min stock and unit cost must be valid numbers.'],
+    ['a retail price that is no number', { retailPrice: Number.NaN }, 'Retail price must be a valid number.'],
+    ['a negative retail price', { retailPrice: -1 }, 'Retail price must be a valid number.'],
   ])('refuses %s with its message, the earlier check first', (_, values, message) => {
     expect(form(values)).toEqual({ message });
   });
 
   it('opens a stored item with a retail price of 0 as no price, and saves it without one', () => {
     const values = formValuesOf(item({ inStock: 3, unitCost: 12.75, retailPrice: 0 }));
-    expect(values).toEqual({ product: 'Argan oil', brand: 'Lumera', inStock: '3', minStock: '5', unitCost: '12.75', retailPrice: '' });
+    expect(values).toEqual({ product: 'Argan oil', brand: 'Lumera', inStock: 3, minStock: 5, unitCost: 12.75, retailPrice: null });
     expect(fieldsOf(readProductForm(values)).retailPrice).toBeUndefined();
   });
 });

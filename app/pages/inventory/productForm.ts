@@ -1,23 +1,23 @@
 import type { NewRow } from '../../data/rows';
-import { readDecimal } from './numbers';
 import type { InventoryItem } from './types';
 
+/** What the form's fields hold: a number field is null while empty and NaN while its text is no number. */
 export interface ProductFormValues {
   product: string;
   brand: string;
-  inStock: string;
-  minStock: string;
-  unitCost: string;
-  retailPrice: string;
+  inStock: number | null;
+  minStock: number | null;
+  unitCost: number | null;
+  retailPrice: number | null;
 }
 
 export const EMPTY_PRODUCT_FORM: ProductFormValues = {
   product: '',
   brand: '',
-  inStock: '',
-  minStock: '',
-  unitCost: '',
-  retailPrice: '',
+  inStock: null,
+  minStock: null,
+  unitCost: null,
+  retailPrice: null,
 };
 
 export const PRODUCT_NAME_REQUIRED = 'Product name is required.';
@@ -29,33 +29,31 @@ export function formValuesOf(item: InventoryItem): ProductFormValues {
   return {
     product: item.product,
     brand: item.brand,
-    inStock: String(item.inStock),
-    minStock: String(item.minStock),
-    unitCost: String(item.unitCost),
-    retailPrice: item.retailPrice ? String(item.retailPrice) : '',
+    inStock: item.inStock,
+    minStock: item.minStock,
+    unitCost: item.unitCost,
+    retailPrice: item.retailPrice ? item.retailPrice : null,
   };
 }
 
 export type ProductFormResult = { fields: NewRow<InventoryItem> } | { message: string };
 
-// An empty field is 0; text that is no number stays no number.
-const figure = (text: string) => (text.trim() === '' ? 0 : readDecimal(text));
-const isAmount = (value: number | undefined): value is number => value !== undefined && value >= 0;
+const isAmount = (value: number) => Number.isFinite(value) && value >= 0;
 
 /**
- * The item the form describes, or the first of its three messages. The usage
- * values start at 0; an edit lays the stored ones over them.
+ * The item the form describes, or the first of its three messages. An empty
+ * stock or cost field is 0. The usage values start at 0; an edit lays the
+ * stored ones over them.
  */
 export function readProductForm(values: ProductFormValues): ProductFormResult {
   const product = values.product.trim();
   if (!product) return { message: PRODUCT_NAME_REQUIRED };
-  const inStock = figure(values.inStock);
-  const minStock = figure(values.minStock);
-  const unitCost = figure(values.unitCost);
+  const inStock = values.inStock ?? 0;
+  const minStock = values.minStock ?? 0;
+  const unitCost = values.unitCost ?? 0;
   if (!isAmount(inStock) || !isAmount(minStock) || !isAmount(unitCost)) return { message: STOCK_FIGURES_INVALID };
-  const hasPrice = values.retailPrice.trim() !== '';
-  const retailPrice = hasPrice ? readDecimal(values.retailPrice) : undefined;
-  if (hasPrice && !isAmount(retailPrice)) return { message: RETAIL_PRICE_INVALID };
+  const { retailPrice } = values;
+  if (retailPrice !== null && !isAmount(retailPrice)) return { message: RETAIL_PRICE_INVALID };
   return {
     fields: {
       product,
@@ -64,7 +62,7 @@ export function readProductForm(values: ProductFormValues): ProductFormResult {
       minStock: Math.round(minStock),
       unitCost,
       // Kept as a key even when empty, so an edit laid over the stored row drops an old price.
-      retailPrice,
+      retailPrice: retailPrice ?? undefined,
       usedThisMonthValue: 0,
       retailSoldValue: 0,
     },

@@ -1,4 +1,4 @@
-import { readDecimal } from './numbers';
+import { parseDecimal } from '../../ui';
 
 export const stockInQuestion = (product: string) => `Units of "${product}" received`;
 export const STOCK_IN_PROPOSAL = '10';
@@ -10,7 +10,7 @@ export const STOCK_IN_PROPOSAL = '10';
  */
 export function unitsReceived(answer: string | null): number | undefined {
   if (answer === null) return undefined;
-  const units = readDecimal(answer);
-  if (units === undefined || units <= 0) return undefined;
+  const units = parseDecimal(answer);
+  if (units === null || !Number.isFinite(units) || units <= 0) return undefined;
   return Math.round(units);
 }

@@ -1,3 +1,4 @@
+import type { Tone } from '../../ui';
 import type { InventoryItem, StockLevel } from './types';
 
 /**
@@ -13,12 +14,12 @@ export function stockLevel(item: Pick<InventoryItem, 'inStock' | 'minStock'>): S
 
 export interface StockLevelStyle {
   label: string;
-  /** Utility classes: the tone as text on its soft ground. */
-  className: string;
+  /** The design token's tone, as text on its soft ground. */
+  tone: Tone;
 }
 
 export const STOCK_LEVEL_STYLES: Record<StockLevel, StockLevelStyle> = {
-  healthy: { label: 'Healthy', className: 'bg-good-soft text-good' },
-  low: { label: 'Low', className: 'bg-warning-soft text-warning' },
-  reorder: { label: 'Reorder', className: 'bg-critical-soft text-critical' },
+  healthy: { label: 'Healthy', tone: 'good' },
+  low: { label: 'Low', tone: 'warning' },
+  reorder: { label: 'Reorder', tone: 'critical' },
 };
