@@ -42,7 +42,8 @@ async function shoot(name) {
     [390, 844],
   ]) {
     await page.setViewportSize({ width, height });
-    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage: true, animations: 'disabled' });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), animations: 'disabled' });
   }
   await page.setViewportSize({ width: 1280, height: 800 });
 }
@@ -116,8 +117,8 @@ test('the owner adds a product, books stock in, reorders, edits and removes one'
   await page.getByRole('button', { name: 'Add product' }).click();
   await page.getByLabel('Product name').fill('Rose water toner');
   await page.getByLabel('Brand').fill('Kesh Care');
-  await page.getByLabel('In stock').fill('2');
-  await page.getByLabel('Min stock').fill('6');
+  await page.getByLabel('In stock', { exact: true }).fill('2');
+  await page.getByLabel('Min stock', { exact: true }).fill('6');
   await page.getByLabel('Unit cost (₹)').fill('249,5');
   await shoot('inventory-form');
   await page.getByRole('button', { name: 'Add product' }).click();

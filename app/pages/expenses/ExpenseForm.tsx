@@ -23,7 +23,7 @@ export function ExpenseForm({ values, valid, refusal, onChange, onAdd }: Expense
   return (
     <Card title="Add an expense">
       <form onSubmit={submit} noValidate className="flex flex-col gap-4">
-        <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3">
+        <div className="grid grid-cols-2 items-end gap-4 lg:grid-cols-3">
           <NumberField label="Amount (₹)" value={values.amount} min={0} placeholder="e.g. 1500" onChange={(n) => onChange('amount', n)} />
           <TextField label="Date" type="date" value={values.date} onChange={(text) => onChange('date', text)} />
           <Select<ExpenseCategory>
@@ -31,8 +31,15 @@ export function ExpenseForm({ values, valid, refusal, onChange, onAdd }: Expense
             value={values.category}
             options={CATEGORY_OPTIONS}
             onChange={(category) => onChange('category', category)}
+            className="max-sm:col-span-2"
           />
-          <TextField label="Details" value={values.details} placeholder="e.g. Salon rent" onChange={(text) => onChange('details', text)} />
+          <TextField
+            label="Details"
+            value={values.details}
+            placeholder="e.g. Salon rent"
+            onChange={(text) => onChange('details', text)}
+            className="max-sm:col-span-2"
+          />
           <TextField label="Paid by" value={values.paidBy} placeholder="optional" onChange={(text) => onChange('paidBy', text)} />
           <TextField label="Notes" value={values.notes} placeholder="optional" onChange={(text) => onChange('notes', text)} />
         </div>

@@ -1,5 +1,5 @@
 import { Package, Plus } from 'lucide-react';
-import { Button, EmptyState, PageStack, TileRow } from '../../ui';
+import { Button, EmptyState, PageStack } from '../../ui';
 import { ProductForm } from './ProductForm';
 import { StockLedger } from './StockLedger';
 import { SummaryTile } from './SummaryTile';
@@ -10,12 +10,11 @@ export function InventoryPage() {
   const { form } = page;
   return (
     <PageStack>
-      <section aria-label="Inventory summary">
-        <TileRow>
-          {page.summary.map((tile) => (
-            <SummaryTile key={tile.label} {...tile} />
-          ))}
-        </TileRow>
+      {/* Two tiles a row even on a phone, so the ledger starts within the first screen. */}
+      <section aria-label="Inventory summary" className="grid grid-cols-2 gap-3 lg:grid-cols-4">
+        {page.summary.map((tile) => (
+          <SummaryTile key={tile.label} {...tile} />
+        ))}
       </section>
       {form.open && (
         <ProductForm key={form.editingId ?? 'new'} form={form} onChange={page.setField} onSave={page.save} onCancel={page.cancel} />

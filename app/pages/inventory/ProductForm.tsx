@@ -21,15 +21,22 @@ export function ProductForm({ form, onChange, onSave, onCancel }: ProductFormPro
   return (
     <Card title={editing ? 'Edit product' : 'Add a product'}>
       <form onSubmit={submit} noValidate className="flex flex-col gap-4">
-        <div className="grid gap-4 sm:grid-cols-2 lg:grid-cols-3">
+        <div className="grid grid-cols-2 items-end gap-4 lg:grid-cols-3">
           <TextField
             label="Product name"
             value={values.product}
             placeholder="e.g. Argan oil serum 100ml"
             onChange={(text) => onChange('product', text)}
+            className="max-sm:col-span-2"
             autoFocus
           />
-          <TextField label="Brand" value={values.brand} placeholder="e.g. Lumera Botanics" onChange={(text) => onChange('brand', text)} />
+          <TextField
+            label="Brand"
+            value={values.brand}
+            placeholder="e.g. Lumera Botanics"
+            onChange={(text) => onChange('brand', text)}
+            className="max-sm:col-span-2"
+          />
           <NumberField label="In stock" value={values.inStock} min={0} placeholder="e.g. 10" onChange={(n) => onChange('inStock', n)} />
           <NumberField label="Min stock" value={values.minStock} min={0} placeholder="e.g. 5" onChange={(n) => onChange('minStock', n)} />
           <NumberField label="Unit cost (₹)" value={values.unitCost} min={0} placeholder="e.g. 650" onChange={(n) => onChange('unitCost', n)} />

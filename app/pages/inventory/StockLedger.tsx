@@ -27,14 +27,14 @@ function columns({ onStockIn, onReorder, onEdit, onDelete }: Handlers): Column<I
         </span>
       ),
     },
-    { id: 'brand', header: 'Brand', text: (item) => item.brand, width: '18%' },
+    { id: 'brand', header: 'Brand', text: (item) => item.brand, width: '13%' },
     // Bare counts: no digit grouping.
     { id: 'inStock', header: 'In stock', text: (item) => String(item.inStock), numeric: true, width: '6.5rem' },
-    { id: 'minStock', header: 'Min', text: (item) => String(item.minStock), numeric: true, width: '5rem' },
+    { id: 'minStock', header: 'Min', text: (item) => String(item.minStock), numeric: true, width: '4.5rem' },
     {
       id: 'status',
       header: 'Status',
-      width: '7rem',
+      width: '6.5rem',
       cell: (item) => {
         const style = STOCK_LEVEL_STYLES[stockLevel(item)];
         return <Badge tone={style.tone}>{style.label}</Badge>;
@@ -44,9 +44,9 @@ function columns({ onStockIn, onReorder, onEdit, onDelete }: Handlers): Column<I
       id: 'actions',
       header: 'Actions',
       align: 'end',
-      width: '17rem',
+      width: '19rem',
       cell: (item) => (
-        <div className="flex flex-wrap items-center justify-end gap-1">
+        <div className="flex items-center justify-end gap-1 max-sm:flex-wrap">
           <Button size="sm" icon={PackagePlus} onClick={() => onStockIn(item)}>
             Stock in
           </Button>
@@ -73,7 +73,7 @@ export function StockLedger({ items, canAdd, onAdd, ...handlers }: StockLedgerPr
         )
       }
     >
-      <DataTable label="Stock ledger" columns={columns(handlers)} rows={items} minWidth="760px" />
+      <DataTable label="Stock ledger" columns={columns(handlers)} rows={items} minWidth="880px" />
     </Card>
   );
 }
