@@ -124,12 +124,13 @@ describe('useTable changes', () => {
     expect(server.tables.get('bills')?.[0]).toEqual({ id: 'b1', total: 102 });
   });
 
-  it('puts a refused update back in its place and answers the sentence', async () => {
+  it('puts a refused update back in its place and hands over the sentence', async () => {
     const { server, result } = await openTable();
-    expect(await act(() => result.current.update('b2', { total: 250 }))).toBeUndefined();
+    await act(() => result.current.update('b2', { total: 250 }));
     server.refuse('PUT', 403, 'You do not have permission to do that.');
-    const refusal = await act(() => result.current.update('b2', { total: 0 }));
-    expect(refusal).toBe('You do not have permission to do that.');
+    const onRefused = vi.fn();
+    await act(() => result.current.update('b2', { total: 0 }, onRefused));
+    expect(onRefused).toHaveBeenCalledWith('You do not have permission to do that.');
     expect(result.current.items).toEqual([BILLS[0], { id: 'b2', total: 250 }, BILLS[2]]);
     expect(result.current.error).toBe('You do not have permission to do that.');
   });
@@ -149,12 +150,14 @@ describe('useTable changes', () => {
   it('puts a row whose removal was refused back at the end', async () => {
     const { server, result } = await openTable();
     server.refuse('DELETE', 403, 'You do not have permission to do that.');
-    let pending: Promise<string | undefined> = Promise.resolve(undefined);
+    const onRefused = vi.fn();
+    let pending: Promise<void> = Promise.resolve();
     act(() => {
-      pending = result.current.remove('b1');
+      pending = result.current.remove('b1', onRefused);
     });
     expect(result.current.items.map((b) => b.id)).toEqual(['b2', 'b3']);
-    expect(await act(() => pending)).toBe('You do not have permission to do that.');
+    await act(() => pending);
+    expect(onRefused).toHaveBeenCalledWith('You do not have permission to do that.');
     expect(result.current.items.map((b) => b.id)).toEqual(['b2', 'b3', 'b1']);
   });
 });

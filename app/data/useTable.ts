@@ -12,18 +12,20 @@ export interface UseTableOptions<T> {
 
 export type RowChange<T> = Partial<T> | ((row: T) => T);
 export type ListChange<T> = T[] | ((current: T[]) => T[]);
+export type Refused = (sentence: string) => void;
 
 export interface TableState<T extends Row> {
   items: T[];
   setItems: (next: ListChange<T>) => void;
   loading: boolean;
   error: string | null;
-  /** Answers the stored row, or nothing when the API refused it; `onRefused` hears the refusal's sentence. */
-  create: (row: T, onRefused?: (message: string) => void) => Promise<T | undefined>;
-  /** Answers the refusal's sentence, or nothing when the row was stored (or is not in the list). */
-  update: (id: string, change: RowChange<T>) => Promise<string | undefined>;
-  /** Answers the refusal's sentence, or nothing when the row is gone. */
-  remove: (id: string) => Promise<string | undefined>;
+  /**
+   * Answers the stored row, or nothing when the API refused it. Each write takes an
+   * optional `onRefused`, called with the refusal's sentence after the change is undone.
+   */
+  create: (row: T, onRefused?: Refused) => Promise<T | undefined>;
+  update: (id: string, change: RowChange<T>, onRefused?: Refused) => Promise<void>;
+  remove: (id: string, onRefused?: Refused) => Promise<void>;
   refetch: () => Promise<void>;
   /** The list as it is at this moment, including changes not yet rendered. */
   current: () => T[];
@@ -104,32 +106,36 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   );
 
   const write = useCallback(
-    async (send: () => Promise<unknown>, undo: (message: string) => void): Promise<string | undefined> => {
+    async (send: () => Promise<unknown>, undo: (message: string) => void, onRefused?: Refused): Promise<boolean> => {
       const t = tracking.current;
       t.lastWriteSeq = ++t.seq;
       t.writes += 1;
-      let refusal: string | undefined;
+      let stored = true;
       try {
         await send();
       } catch (caught) {
-        refusal = messageOf(caught);
-        if (t.alive) undo(refusal);
+        stored = false;
+        if (t.alive) {
+          const message = messageOf(caught);
+          undo(message);
+          onRefused?.(message);
+        }
       }
       t.writes -= 1;
       if (t.alive && t.rereadWhenIdle && t.reads === 0 && t.writes === 0) {
         t.rereadWhenIdle = false;
         void refetch();
       }
-      return refusal;
+      return stored;
     },
     [refetch],
   );
 
   const create = useCallback(
-    async (row: T, onRefused?: (message: string) => void): Promise<T | undefined> => {
+    async (row: T, onRefused?: Refused): Promise<T | undefined> => {
       setItems((list) => [...list, row]);
       let saved: T = row;
-      const refusal = await write(
+      const stored = await write(
         async () => {
           const answer = await dataApi.create<T>(table, row);
           saved = decode(answer.row) ?? row;
@@ -139,43 +145,44 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
           setItems((list) => list.filter((r) => r.id !== row.id));
           setError(message);
         },
+        onRefused,
       );
-      if (refusal === undefined) return saved;
-      onRefused?.(refusal);
-      return undefined;
+      return stored ? saved : undefined;
     },
     [table, setItems, write, decode],
   );
 
   const update = useCallback(
-    async (id: string, change: RowChange<T>): Promise<string | undefined> => {
+    async (id: string, change: RowChange<T>, onRefused?: Refused): Promise<void> => {
       const old = itemsRef.current.find((r) => r.id === id);
-      if (!old) return undefined;
+      if (!old) return;
       const next = typeof change === 'function' ? change(old) : { ...old, ...change };
       setItems((list) => list.map((r) => (r.id === id ? next : r)));
-      return write(
+      await write(
         () => dataApi.update<T>(table, next),
         (message) => {
           // Only where the row is still this update's: a later change stays.
           setItems((list) => list.map((r) => (r === next ? old : r)));
           setError(message);
         },
+        onRefused,
       );
     },
     [table, setItems, write],
   );
 
   const remove = useCallback(
-    async (id: string): Promise<string | undefined> => {
+    async (id: string, onRefused?: Refused): Promise<void> => {
       const old = itemsRef.current.find((r) => r.id === id);
       setItems((list) => list.filter((r) => r.id !== id));
-      return write(
+      await write(
         () => dataApi.remove(table, id),
         (message) => {
           // A read may have brought the row back already; never show it twice.
           if (old) setItems((list) => (list.some((r) => r.id === id) ? list : [...list, old]));
           setError(message);
         },
+        onRefused,
       );
     },
     [table, setItems, write],

@@ -2,15 +2,14 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Expense, NewRow } from '../rows';
 import { decodeExpense } from '../rows/expenses';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export interface ExpensesValue {
   expenses: Expense[];
   /** The stored expense, or nothing when refused; `onRefused` hears why. */
-  addExpense: (expense: NewRow<Expense>, onRefused?: (message: string) => void) => Promise<Expense | undefined>;
-  /** The refusal's sentence, or nothing once removed. */
-  deleteExpense: (id: string) => Promise<string | undefined>;
+  addExpense: (expense: NewRow<Expense>, onRefused?: Refused) => Promise<Expense | undefined>;
+  deleteExpense: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [ExpensesContext, useExpenses] = stateContext<ExpensesValue>('useExpenses', 'ExpensesProvider');
@@ -22,7 +21,7 @@ export function ExpensesProvider({ children }: { children: ReactNode }) {
     () => ({
       expenses: items,
       addExpense: (expense, onRefused) => create(withNewId<Expense>('exp', expense, current), onRefused),
-      deleteExpense: (id) => remove(id),
+      deleteExpense: (id, onRefused) => remove(id, onRefused),
     }),
     [items, create, remove, current],
   );

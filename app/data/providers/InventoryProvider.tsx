@@ -2,20 +2,22 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { InventoryItem, NewRow } from '../rows';
 import { decodeInventoryItem } from '../rows/inventoryItems';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export const REORDER_EXTRA_UNITS = 10;
 
-/** Every change shows at once; the ones that answer a text answer the refusal's sentence, or nothing once stored. */
+/**
+ * Every write shows at once and is undone when the local API refuses it; `onRefused`,
+ * where given, then receives the refusal's sentence. Each answers once the store did.
+ */
 export interface InventoryValue {
   items: InventoryItem[];
-  /** The stored item, or nothing when refused; `onRefused` hears why. */
-  addItem: (item: NewRow<InventoryItem>, onRefused?: (message: string) => void) => Promise<InventoryItem | undefined>;
-  updateItem: (id: string, fields: Partial<InventoryItem>) => Promise<string | undefined>;
-  deleteItem: (id: string) => Promise<string | undefined>;
-  stockIn: (id: string, quantity: number) => Promise<string | undefined>;
-  reorder: (id: string) => Promise<string | undefined>;
+  addItem: (item: NewRow<InventoryItem>, onRefused?: Refused) => Promise<InventoryItem | undefined>;
+  updateItem: (id: string, fields: Partial<InventoryItem>, onRefused?: Refused) => Promise<void>;
+  deleteItem: (id: string, onRefused?: Refused) => Promise<void>;
+  stockIn: (id: string, quantity: number, onRefused?: Refused) => Promise<void>;
+  reorder: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [InventoryContext, useInventory] = stateContext<InventoryValue>('useInventory', 'InventoryProvider');
@@ -33,14 +35,16 @@ export function InventoryProvider({ children }: { children: ReactNode }) {
     () => ({
       items,
       addItem: (item, onRefused) => create(withNewId<InventoryItem>('inv', item, current), onRefused),
-      updateItem: (id, fields) => update(id, { ...fields, id }),
-      deleteItem: (id) => remove(id),
-      stockIn: (id, quantity) => update(id, (item) => ({ ...item, inStock: count(item.inStock) + count(quantity) })),
-      reorder: (id) =>
-        update(id, (item) => ({
-          ...item,
-          inStock: Math.max(count(item.inStock), count(item.minStock)) + REORDER_EXTRA_UNITS,
-        })),
+      updateItem: (id, fields, onRefused) => update(id, { ...fields, id }, onRefused),
+      deleteItem: (id, onRefused) => remove(id, onRefused),
+      stockIn: (id, quantity, onRefused) =>
+        update(id, (item) => ({ ...item, inStock: count(item.inStock) + count(quantity) }), onRefused),
+      reorder: (id, onRefused) =>
+        update(
+          id,
+          (item) => ({ ...item, inStock: Math.max(count(item.inStock), count(item.minStock)) + REORDER_EXTRA_UNITS }),
+          onRefused,
+        ),
     }),
     [items, create, update, remove, current],
   );

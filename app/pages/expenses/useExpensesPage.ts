@@ -1,5 +1,6 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useExpenses } from '../../data/providers/ExpensesProvider';
+import { refusalOf } from '../../data/refusalOf';
 import { confirmAction } from '../../shell/confirmAction';
 import { useToast } from '../../ui';
 import { expenseFromForm, isExpenseFormValid, newExpenseForm, type ExpenseFormValues } from './expenseForm';
@@ -46,7 +47,7 @@ export function useExpensesPage() {
 
   const remove = async (expense: Expense) => {
     if (!(await confirmAction(REMOVE_QUESTION))) return;
-    const message = await deleteExpense(expense.id);
+    const message = await refusalOf((onRefused) => deleteExpense(expense.id, onRefused));
     if (message === undefined) toast.done(`Expense removed: ${expense.details}.`);
     else toast.refused(message);
   };

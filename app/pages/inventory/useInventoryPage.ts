@@ -1,5 +1,6 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useInventory } from '../../data/providers/InventoryProvider';
+import { refusalOf } from '../../data/refusalOf';
 import { confirmAction } from '../../shell/confirmAction';
 import { useToast } from '../../ui';
 import { EMPTY_PRODUCT_FORM, formValuesOf, readProductForm, type ProductFormValues } from './productForm';
@@ -63,33 +64,28 @@ export function useInventoryPage() {
     }
     const stored = items.find((item) => item.id === editingId);
     if (!stored) return;
-    void inventory
-      .updateItem(editingId, {
-        ...result.fields,
-        usedThisMonthValue: stored.usedThisMonthValue,
-        retailSoldValue: stored.retailSoldValue,
-      })
-      .then((message) => (message === undefined ? toast.done(`Saved "${result.fields.product}".`) : refused(state, message)));
+    const fields = { ...result.fields, usedThisMonthValue: stored.usedThisMonthValue, retailSoldValue: stored.retailSoldValue };
+    void refusalOf((onRefused) => inventory.updateItem(editingId, fields, onRefused)).then((message) => (message === undefined ? toast.done(`Saved "${result.fields.product}".`) : refused(state, message)));
   };
 
   const stockIn = async (item: InventoryItem) => {
     // The one prompt that stays the web view's own dialog.
     const units = unitsReceived(window.prompt(stockInQuestion(item.product), STOCK_IN_PROPOSAL));
     if (units === undefined) return;
-    const message = await inventory.stockIn(item.id, units);
+    const message = await refusalOf((onRefused) => inventory.stockIn(item.id, units, onRefused));
     if (message === undefined) toast.done(`${units} units of "${item.product}" booked in.`);
     else toast.refused(message);
   };
 
   const reorder = async (item: InventoryItem) => {
-    const message = await inventory.reorder(item.id);
+    const message = await refusalOf((onRefused) => inventory.reorder(item.id, onRefused));
     if (message === undefined) toast.done(`Reordered "${item.product}".`);
     else toast.refused(message);
   };
 
   const remove = async (item: InventoryItem) => {
     if (!(await confirmAction(removeQuestion(item.product)))) return;
-    const message = await inventory.deleteItem(item.id);
+    const message = await refusalOf((onRefused) => inventory.deleteItem(item.id, onRefused));
     if (message === undefined) toast.done(`Removed "${item.product}".`);
     else toast.refused(message);
   };
