@@ -12,9 +12,10 @@ namespace velmora::backend {
 std::size_t rowLimitFor(std::string_view table);
 
 // GET, POST, PUT and DELETE of /api/data/<table>. `body` is the parsed body when
-// it is a JSON object. Store failures throw; the router answers them with 500.
+// it is a JSON object. A GET answer carries the table's ETag, and is a 304 without payload when
+// `ifNoneMatch` names it. Store failures throw; the router answers them with 500.
 ApiResponse handleData(std::string_view table, std::string_view method,
                        const std::optional<Json>& body, const QueryParams& query,
-                       std::string_view bearerToken);
+                       std::string_view bearerToken, std::string_view ifNoneMatch = {});
 
 }  // namespace velmora::backend

@@ -31,6 +31,15 @@ std::optional<std::string_view> piece(const std::vector<std::string>& pieces, st
   return std::nullopt;
 }
 
+// Whether the route that will answer reads the body; the others only need it to be JSON.
+bool routeReadsBody(const LocalRequest& request, const RequestTarget& target) {
+  const auto first = piece(target.pieces, 0);
+  const auto second = piece(target.pieces, 1);
+  if (first != "api" || !second || *second == "health") return false;
+  if (*second == "data") return request.method == "POST" || request.method == "PUT";
+  return *second == "auth" || *second == "users" || *second == "audit" || *second == "legacy";
+}
+
 ApiResponse route(const LocalRequest& request, const RequestTarget& target, const Json& body) {
   const auto& pieces = target.pieces;
   const auto first = piece(pieces, 0);
@@ -51,7 +60,8 @@ ApiResponse route(const LocalRequest& request, const RequestTarget& target, cons
   if (*second == "data" && third) {
     std::optional<Json> row;
     if (isPlainObject(body)) row = body;
-    return handleData(*third, request.method, row, target.query, request.bearerToken);
+    return handleData(*third, request.method, row, target.query, request.bearerToken,
+                      request.ifNoneMatch);
   }
   if (*second == "legacy" && third == "import") {
     return store::handleLegacyImport(request.method, body);
@@ -66,9 +76,13 @@ ApiResponse handleLocalRequest(const LocalRequest& request) {
     const RequestTarget target = parseRequestTarget(request.path);
     Json body = Json::object();
     if (request.body && !request.body->empty()) {
-      auto parsed = util::parseJson(*request.body);
-      if (!parsed) return errorResponse(400, "Invalid JSON body.");
-      body = std::move(*parsed);
+      if (routeReadsBody(request, target)) {
+        auto parsed = util::parseJson(*request.body);
+        if (!parsed) return errorResponse(400, "Invalid JSON body.");
+        body = std::move(*parsed);
+      } else if (!util::isJson(*request.body)) {
+        return errorResponse(400, "Invalid JSON body.");
+      }
     }
     return route(request, target, body);
   } catch (const std::exception& error) {
@@ -80,7 +94,7 @@ ApiResponse handleLocalRequest(const LocalRequest& request) {
     return errorResponse(500, "Could not read or save data on this device.");
   } catch (...) {
     // Only an allocation can fail here; an empty 500 still answers the request.
-    return ApiResponse{500, Json()};
+    return ApiResponse{500, Json(), std::nullopt, {}};
   }
 }
 

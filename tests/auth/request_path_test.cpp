@@ -11,7 +11,7 @@ class RequestPath : public testing::AuthTest {};
 
 backend::ApiResponse request(const std::string& method, const std::string& path,
                              const std::string& token, std::optional<std::string> body = {}) {
-  return backend::handleLocalRequest({method, path, std::move(body), token});
+  return backend::handleLocalRequest({method, path, std::move(body), token, {}});
 }
 
 TEST_F(RequestPath, LoginTokenOpensMeUntilLogout) {

@@ -35,7 +35,7 @@ class BackendTest : public ::testing::Test {
 
   ApiResponse call(const std::string& method, const std::string& path,
                    std::optional<std::string> body = std::nullopt, const std::string& token = "") {
-    return handleLocalRequest(LocalRequest{method, path, std::move(body), token});
+    return handleLocalRequest(LocalRequest{method, path, std::move(body), token, {}});
   }
   template <std::same_as<Json> Body>
   ApiResponse call(const std::string& method, const std::string& path, const Body& body,
