@@ -50,29 +50,6 @@ Json customerData(int n) {
           {"notes", "Prefers the window seat."}};
 }
 
-// The answer as a transport writes it; 304 answers have no body.
-std::string answerText(const ApiResponse& response) {
-  if constexpr (requires { answerBody(response); }) {
-    return answerBody(response);
-  } else {
-    return util::toJson(response.data);
-  }
-}
-
-template <class Response>
-std::string etagOf(const Response& response) {
-  if constexpr (requires { response.etag; }) {
-    return response.etag;
-  } else {
-    return {};
-  }
-}
-
-template <class Request>
-void setIfNoneMatch(Request& request, const std::string& etag) {
-  if constexpr (requires { request.ifNoneMatch; }) request.ifNoneMatch = etag;
-}
-
 // One database per size with that many bills and customers, made once and removed at exit.
 class Salons {
  public:
@@ -139,7 +116,7 @@ LocalRequest requestOf(const std::string& method, const std::string& path, const
   return request;
 }
 
-ApiResponse call(const std::string& method, const std::string& path, const std::string& token,
+api::ApiResponse call(const std::string& method, const std::string& path, const std::string& token,
                  std::optional<std::string> body = std::nullopt) {
   return handleLocalRequest(requestOf(method, path, token, std::move(body)));
 }
@@ -152,7 +129,7 @@ void BM_BillPost(benchmark::State& state) {
     bill["id"] = "bill-new-" + std::to_string(next++);
     const auto answer = call("POST", "/api/data/bills", token, util::toJson(bill));
     if (answer.status != 200) state.SkipWithError("bill POST refused");
-    benchmark::DoNotOptimize(answerText(answer));
+    benchmark::DoNotOptimize(api::answerBody(answer));
   }
 }
 
@@ -164,7 +141,7 @@ void BM_CustomerPost(benchmark::State& state) {
     customer["id"] = "cust-new-" + std::to_string(next++);
     const auto answer = call("POST", "/api/data/customers", token, util::toJson(customer));
     if (answer.status != 200) state.SkipWithError("customer POST refused");
-    benchmark::DoNotOptimize(answerText(answer));
+    benchmark::DoNotOptimize(api::answerBody(answer));
   }
 }
 
@@ -173,21 +150,22 @@ void BM_BillsGet(benchmark::State& state) {
   for (auto _ : state) {
     const auto answer = call("GET", "/api/data/bills", token);
     if (answer.status != 200) state.SkipWithError("bills GET refused");
-    benchmark::DoNotOptimize(answerText(answer));
+    benchmark::DoNotOptimize(api::answerBody(answer));
   }
 }
 
-// Without ETag support this is a full GET again.
 void BM_UnchangedReread(benchmark::State& state) {
   const std::string token = salons().use(static_cast<int>(state.range(0)));
-  const std::string etag = etagOf(call("GET", "/api/data/bills", token));
+  const std::string etag = call("GET", "/api/data/bills", token).etag;
   for (auto _ : state) {
     auto request = requestOf("GET", "/api/data/bills", token);
-    setIfNoneMatch(request, etag);
+    request.ifNoneMatch = etag;
     const auto answer = handleLocalRequest(request);
-    benchmark::DoNotOptimize(answerText(answer));
+    benchmark::DoNotOptimize(api::answerBody(answer));
   }
-  state.SetLabel(etag.empty() ? "no ETag" : "304");
+  if (handleLocalRequest(requestOf("GET", "/api/data/bills", token)).etag != etag) {
+    state.SkipWithError("the table changed");
+  }
 }
 
 void BM_SqliteBillsJson(benchmark::State& state) {
@@ -221,7 +199,7 @@ void BM_HealthManyKeys(benchmark::State& state) {
   body += '}';
   for (auto _ : state) {
     const auto answer = call("POST", "/api/health", "", body);
-    benchmark::DoNotOptimize(answerText(answer));
+    benchmark::DoNotOptimize(api::answerBody(answer));
   }
 }
 

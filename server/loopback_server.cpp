@@ -115,12 +115,12 @@ void answerApi(const Request& req, Response& res, std::string body) {
   if (!body.empty()) request.body = std::move(body);
   request.bearerToken = bearerToken(req);
   request.ifNoneMatch = ifNoneMatch(req);
-  const backend::ApiResponse response = backend::handleLocalRequest(request);
+  const api::ApiResponse response = backend::handleLocalRequest(request);
   res.status = response.status;
   res.set_header("Cache-Control", "no-store");
   if (!response.etag.empty()) res.set_header("ETag", response.etag);
   if (response.status == 304) return;  // a 304 has no body
-  res.set_content(backend::answerBody(response), "application/json");
+  res.set_content(api::answerBody(response), "application/json");
 }
 
 }  // namespace

@@ -4,15 +4,15 @@
 #include <exception>
 #include <string>
 
-#include "core/auth/routes.hpp"
-#include "core/backend/audit_log.hpp"
-#include "core/backend/data_routes.hpp"
 #include "core/backend/request_target.hpp"
-#include "core/store/legacy_import.hpp"
+#include "core/backend/route_table.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::backend {
 namespace {
+
+using api::ApiResponse;
+using api::errorResponse;
 
 constexpr std::string_view kLogTag = "[local-backend] ";
 
@@ -31,42 +31,24 @@ std::optional<std::string_view> piece(const std::vector<std::string>& pieces, st
   return std::nullopt;
 }
 
-// Whether the route that will answer reads the body; the others only need it to be JSON.
-bool routeReadsBody(const LocalRequest& request, const RequestTarget& target) {
-  const auto first = piece(target.pieces, 0);
-  const auto second = piece(target.pieces, 1);
-  if (first != "api" || !second || *second == "health") return false;
-  if (*second == "data") return request.method == "POST" || request.method == "PUT";
-  return *second == "auth" || *second == "users" || *second == "audit" || *second == "legacy";
-}
-
 ApiResponse route(const LocalRequest& request, const RequestTarget& target, const Json& body) {
   const auto& pieces = target.pieces;
-  const auto first = piece(pieces, 0);
-  const auto second = piece(pieces, 1);
-  const auto third = piece(pieces, 2);
-  if (first != "api" || !second) return errorResponse(404, "Not found.");
+  const auto area = piece(pieces, 1);
+  if (piece(pieces, 0) != "api" || !area) return errorResponse(404, "Not found.");
+  const auto handler = areaHandler(*area);
+  if (!handler) return errorResponse(404, "Not found.");
+  return (*handler)(api::RouteCall{request.method, piece(pieces, 2), body, target.query,
+                                   request.bearerToken, request.ifNoneMatch});
+}
 
-  if (*second == "health") return okResponse(Json{{"ok", true}, {"mode", "device"}});
-  if (*second == "auth" && third) {
-    return auth::handleAuth(*third, request.method, body, request.bearerToken);
+// Whether the route that will answer reads the body; the others only need it to be JSON.
+bool routeReadsBody(const LocalRequest& request, const RequestTarget& target) {
+  const auto area = piece(target.pieces, 1);
+  if (piece(target.pieces, 0) != "api" || !area || *area == "health" || !areaHandler(*area)) {
+    return false;
   }
-  if (*second == "users") {
-    return auth::handleUsers(request.method, body, target.query, request.bearerToken);
-  }
-  if (*second == "audit") {
-    return handleAudit(third, request.method, body, target.query, request.bearerToken);
-  }
-  if (*second == "data" && third) {
-    std::optional<Json> row;
-    if (isPlainObject(body)) row = body;
-    return handleData(*third, request.method, row, target.query, request.bearerToken,
-                      request.ifNoneMatch);
-  }
-  if (*second == "legacy" && third == "import") {
-    return store::handleLegacyImport(request.method, body);
-  }
-  return errorResponse(404, "Not found.");
+  if (*area == "data") return request.method == "POST" || request.method == "PUT";
+  return true;
 }
 
 }  // namespace
@@ -94,7 +76,7 @@ ApiResponse handleLocalRequest(const LocalRequest& request) {
     return errorResponse(500, "Could not read or save data on this device.");
   } catch (...) {
     // Only an allocation can fail here; an empty 500 still answers the request.
-    return ApiResponse{500, Json(), std::nullopt, {}};
+    return ApiResponse{500, Json()};
   }
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/backend/api_response.hpp"
+#include "core/api/api_response.hpp"
 
 namespace velmora::backend {
 
@@ -13,11 +13,11 @@ struct LocalRequest {
   std::string path;            // with its query, beginning "/api/"
   std::optional<std::string> body;
   std::string bearerToken;  // empty when the request carries none
-  std::string ifNoneMatch;  // the If-None-Match header; empty when the request carries none
+  std::string ifNoneMatch = {};  // the If-None-Match header; empty when the request has none
 };
 
 // The single entry point of the local API. Never throws: every outcome,
 // failures included, is an ApiResponse. Safe to call from several threads.
-ApiResponse handleLocalRequest(const LocalRequest& request);
+api::ApiResponse handleLocalRequest(const LocalRequest& request);
 
 }  // namespace velmora::backend

@@ -70,7 +70,7 @@ TEST_F(RouterTest, AnswersAnonymousRequestsByPath) {
     SCOPED_TRACE(c.method + " " + c.path);
     const auto response = call(c.method, c.path, c.body);
     EXPECT_EQ(response.status, c.status);
-    EXPECT_EQ(util::parseJson(answerBody(response)), c.data);
+    EXPECT_EQ(util::parseJson(api::answerBody(response)), c.data);
   }
 }
 
@@ -100,7 +100,7 @@ TEST_F(RouterTest, StoreFailureAnswers500AndLogsOnlyTheError) {
   store::setStore(std::make_shared<FailingStore>());
   ::testing::internal::CaptureStderr();
   const auto response = handleLocalRequest(
-      {"GET", "/api/data/services?secret-query=1", R"({"pin":"4321"})", "secret-token", {}});
+      {"GET", "/api/data/services?secret-query=1", R"({"pin":"4321"})", "secret-token"});
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.data, errorBody("Could not read or save data on this device."));

@@ -41,13 +41,13 @@ class TableAnswersTest : public ::testing::Test {
     return store;
   }
 
-  ApiResponse get(const std::string& path, const std::string& ifNoneMatch = "",
+  api::ApiResponse get(const std::string& path, const std::string& ifNoneMatch = "",
                   const std::string& token = "<owner>") {
     return handleLocalRequest(
         {"GET", path, std::nullopt, token == "<owner>" ? token_ : token, ifNoneMatch});
   }
-  ApiResponse post(const std::string& path, const Json& body) {
-    return handleLocalRequest({"POST", path, util::toJson(body), token_, {}});
+  api::ApiResponse post(const std::string& path, const Json& body) {
+    return handleLocalRequest({"POST", path, util::toJson(body), token_});
   }
 
   store::testing::TempFolder folder_;
@@ -93,8 +93,8 @@ TEST_F(TableAnswersTest, AListIsByteForByteTheAnswerOfReadingEachRowAgain) {
 
   const auto answer = get("/api/data/customers");
   ASSERT_EQ(answer.status, 200);
-  EXPECT_EQ(answerBody(answer), answerReadAgain(*store_, "customers"));
-  EXPECT_EQ(answerBody(get("/api/data/services")), R"({"rows":[]})");
+  EXPECT_EQ(api::answerBody(answer), answerReadAgain(*store_, "customers"));
+  EXPECT_EQ(api::answerBody(get("/api/data/services")), R"({"rows":[]})");
 }
 
 TEST_F(TableAnswersTest, AnUnchangedTableAnswers304UntilAWriteTouchesIt) {
@@ -107,7 +107,7 @@ TEST_F(TableAnswersTest, AnUnchangedTableAnswers304UntilAWriteTouchesIt) {
   for (const std::string& header : {etag, "W/" + etag, R"("other", )" + etag, std::string("*")}) {
     const auto again = get("/api/data/customers", header);
     EXPECT_EQ(again.status, 304) << header;
-    EXPECT_EQ(answerBody(again), "");
+    EXPECT_EQ(api::answerBody(again), "");
     EXPECT_EQ(again.etag, etag);
   }
   EXPECT_EQ(get("/api/data/customers", R"("other")").status, 200);
@@ -119,7 +119,7 @@ TEST_F(TableAnswersTest, AnUnchangedTableAnswers304UntilAWriteTouchesIt) {
   const auto changed = get("/api/data/customers", etag);
   EXPECT_EQ(changed.status, 200);
   EXPECT_NE(changed.etag, etag);
-  EXPECT_EQ(answerBody(changed), answerReadAgain(*store_, "customers"));
+  EXPECT_EQ(api::answerBody(changed), answerReadAgain(*store_, "customers"));
 
   // Access is checked first: a tag never stands in for a session.
   EXPECT_EQ(get("/api/data/customers", changed.etag, "").status, 401);
@@ -128,10 +128,10 @@ TEST_F(TableAnswersTest, AnUnchangedTableAnswers304UntilAWriteTouchesIt) {
 TEST_F(TableAnswersTest, ASingletonAnswerCarriesAnETagToo) {
   const auto first = get("/api/data/settings");
   ASSERT_EQ(first.status, 200);
-  EXPECT_EQ(answerBody(first), R"({"row":{}})");
+  EXPECT_EQ(api::answerBody(first), R"({"row":{}})");
   EXPECT_EQ(get("/api/data/settings", first.etag).status, 304);
-  handleLocalRequest({"PUT", "/api/data/settings", R"({"salonName":"Lotus"})", token_, {}});
-  EXPECT_EQ(answerBody(get("/api/data/settings", first.etag)), R"({"row":{"salonName":"Lotus"}})");
+  handleLocalRequest({"PUT", "/api/data/settings", R"({"salonName":"Lotus"})", token_});
+  EXPECT_EQ(api::answerBody(get("/api/data/settings", first.etag)), R"({"row":{"salonName":"Lotus"}})");
 }
 
 TEST_F(TableAnswersTest, AWriteOfAnotherProcessOnTheSameDatabaseMovesTheTag) {
@@ -140,7 +140,7 @@ TEST_F(TableAnswersTest, AWriteOfAnotherProcessOnTheSameDatabaseMovesTheTag) {
   open()->put("customers", {"c9", {{"name", "From elsewhere"}}, kStamp, kStamp});
   const auto answer = get("/api/data/customers", etag);
   EXPECT_EQ(answer.status, 200);
-  EXPECT_EQ(answerBody(answer), R"({"rows":[{"id":"c9","name":"From elsewhere"}]})");
+  EXPECT_EQ(api::answerBody(answer), R"({"rows":[{"id":"c9","name":"From elsewhere"}]})");
 }
 
 }  // namespace

@@ -1,18 +1,14 @@
-#include "core/backend/api_response.hpp"
+#include "core/api/api_response.hpp"
 
-#include "core/util/json.hpp"
+namespace velmora::api {
 
-namespace velmora::backend {
-
-ApiResponse okResponse(Json payload) {
-  return ApiResponse{200, std::move(payload), std::nullopt, {}};
-}
+ApiResponse okResponse(Json payload) { return ApiResponse{200, std::move(payload)}; }
 
 ApiResponse errorResponse(int status, std::string_view message, const Json& extra) {
   Json body = Json::object();
   body["error"] = std::string(message);
   if (extra.is_object()) util::assignMembers(body, extra);
-  return ApiResponse{status, std::move(body), std::nullopt, {}};
+  return ApiResponse{status, std::move(body)};
 }
 
 std::string answerBody(const ApiResponse& response) {
@@ -21,4 +17,4 @@ std::string answerBody(const ApiResponse& response) {
   return util::toJson(response.data);
 }
 
-}  // namespace velmora::backend
+}  // namespace velmora::api
