@@ -2,6 +2,7 @@ import { useMemo, type ReactNode } from 'react';
 import { sendWhatsAppMessage, type WhatsAppMessageType } from '../../messaging/whatsapp';
 import { withNewId } from '../ids';
 import type { WhatsAppLogEntry } from '../rows';
+import { decodeWhatsAppLogEntry } from '../rows/whatsappLog';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -26,7 +27,7 @@ const [WhatsAppLogContext, useWhatsAppLog] = stateContext<WhatsAppLogValue>('use
 export { useWhatsAppLog };
 
 export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
-  const { items, create, remove, current } = useTable<WhatsAppLogEntry>('whatsapp_log');
+  const { items, create, remove, current } = useTable<WhatsAppLogEntry>('whatsapp_log', { decode: decodeWhatsAppLogEntry });
   const value = useMemo<WhatsAppLogValue>(() => {
     const sendAndLog = async ({ to, customerName, type, message }: OutgoingMessage) => {
       const outcome = await sendWhatsAppMessage(to, message);
