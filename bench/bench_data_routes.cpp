@@ -54,8 +54,8 @@ Json customerData(int n) {
 class Salons {
  public:
   ~Salons() {
+    // The session table is left to the process's exit: it may already be gone.
     store::setStore(nullptr);
-    auth::closeSessionTable();
     stores_.clear();
     std::error_code ignored;
     if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
@@ -75,11 +75,11 @@ class Salons {
       store::setStore(store);
       store::withWriteLock([&] {
         const auto stamp = util::isoFromMs(1'740'000'000'000);
-        store->put("users", {"user-owner",
-                             {{"userId", "owner"}, {"name", "Owner"}, {"role", "owner"},
-                              {"active", true}},
-                             stamp,
-                             stamp});
+        store->put("users",
+                   {"user-owner",
+                    {{"userId", "owner"}, {"name", "Owner"}, {"role", "owner"}, {"active", true}},
+                    stamp,
+                    stamp});
         for (int n = 0; n < rows; ++n) {
           const auto at = util::isoFromMs(1'740'000'000'000 + n);
           store->put("bills", {"bill-" + std::to_string(n), billData(n), at, at});
@@ -117,7 +117,7 @@ LocalRequest requestOf(const std::string& method, const std::string& path, const
 }
 
 api::ApiResponse call(const std::string& method, const std::string& path, const std::string& token,
-                 std::optional<std::string> body = std::nullopt) {
+                      std::optional<std::string> body = std::nullopt) {
   return handleLocalRequest(requestOf(method, path, token, std::move(body)));
 }
 

@@ -40,6 +40,7 @@ Json rowOf(std::string_view id, const Json& data) {
 // place of the row's id.
 bool hasOwnId(std::string_view data) {
   constexpr std::string_view kKey = R"("id":)";
+  if (data.find(kKey) == std::string_view::npos) return false;
   int depth = 0;
   for (std::size_t i = 0; i < data.size(); ++i) {
     const char c = data[i];

@@ -194,8 +194,8 @@ std::vector<RecordText> SqliteStore::allTexts(std::string_view table) {
     auto query = connection.use(Sql::all);
     query.bind(1, table);
     while (query.step()) {
-      rows.push_back({std::string(query.text(0)), std::string(query.text(2)),
-                      std::string(query.text(1))});
+      rows.push_back(
+          {std::string(query.text(0)), std::string(query.text(2)), std::string(query.text(1))});
     }
   });
   const auto before = [](const RecordText& a, const RecordText& b) {
@@ -227,8 +227,9 @@ std::string SqliteStore::tableVersion(std::string_view table) {
 
 std::int64_t SqliteStore::highestRunningNumber(std::string_view table, std::string_view field,
                                                std::string_view year) {
-  const bool indexed = table == "bills" && field == "billNumber" && year.size() == 4 &&
-                       std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool indexed =
+      table == "bills" && field == "billNumber" && year.size() == 4 &&
+      std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!indexed) return RecordStore::highestRunningNumber(table, field, year);
   return read([&](SqliteConnection& connection) -> std::int64_t {
     auto query = connection.use(Sql::highestBillNumber);

@@ -175,7 +175,6 @@ void append(std::string& out, const Json& value) {
   }
 }
 
-
 using Members = Json::object_t;
 
 // The members of one object, found by key in constant time. Small objects are searched in

@@ -23,11 +23,11 @@ class TableAnswersTest : public ::testing::Test {
     store_ = open();
     store::setStore(store_);
     auth::openSessionTable(folder_.path());
-    store_->put("users", {"user-owner",
-                          {{"userId", "owner"}, {"name", "Owner"}, {"role", "owner"},
-                           {"active", true}},
-                          kStamp,
-                          kStamp});
+    store_->put("users",
+                {"user-owner",
+                 {{"userId", "owner"}, {"name", "Owner"}, {"role", "owner"}, {"active", true}},
+                 kStamp,
+                 kStamp});
     token_ = auth::startSession("user-owner", false).token;
   }
   void TearDown() override {
@@ -42,7 +42,7 @@ class TableAnswersTest : public ::testing::Test {
   }
 
   api::ApiResponse get(const std::string& path, const std::string& ifNoneMatch = "",
-                  const std::string& token = "<owner>") {
+                       const std::string& token = "<owner>") {
     return handleLocalRequest(
         {"GET", path, std::nullopt, token == "<owner>" ? token_ : token, ifNoneMatch});
   }
@@ -131,7 +131,8 @@ TEST_F(TableAnswersTest, ASingletonAnswerCarriesAnETagToo) {
   EXPECT_EQ(api::answerBody(first), R"({"row":{}})");
   EXPECT_EQ(get("/api/data/settings", first.etag).status, 304);
   handleLocalRequest({"PUT", "/api/data/settings", R"({"salonName":"Lotus"})", token_});
-  EXPECT_EQ(api::answerBody(get("/api/data/settings", first.etag)), R"({"row":{"salonName":"Lotus"}})");
+  EXPECT_EQ(api::answerBody(get("/api/data/settings", first.etag)),
+            R"({"row":{"salonName":"Lotus"}})");
 }
 
 TEST_F(TableAnswersTest, AWriteOfAnotherProcessOnTheSameDatabaseMovesTheTag) {

@@ -105,15 +105,16 @@ TEST_F(ServerGuards, AnUnchangedTableAnswers304WithoutABody) {
   const std::string etag = first.header("etag");
   ASSERT_FALSE(etag.empty());
 
-  const auto again = send("GET", "/api/data/services", std::string(kMarked) + "If-None-Match: " + etag + "\r\n");
+  const auto again =
+      send("GET", "/api/data/services", std::string(kMarked) + "If-None-Match: " + etag + "\r\n");
   EXPECT_EQ(again.status, 304);
   EXPECT_EQ(again.body, "");
   EXPECT_EQ(again.header("etag"), etag);
   EXPECT_EQ(again.header("cache-control"), "no-store");
 
-  const auto twoLines = send("GET", "/api/data/services",
-                             std::string(kMarked) + "If-None-Match: \"other\"\r\nIf-None-Match: " +
-                                 etag + "\r\n");
+  const auto twoLines =
+      send("GET", "/api/data/services",
+           std::string(kMarked) + "If-None-Match: \"other\"\r\nIf-None-Match: " + etag + "\r\n");
   EXPECT_EQ(twoLines.status, 304);
   const auto stale =
       send("GET", "/api/data/services", std::string(kMarked) + "If-None-Match: \"other\"\r\n");

@@ -87,7 +87,8 @@ TEST(JsonWrite, AssignMembersSetsEachInOrderKeepingPlaces) {
   source["a"] = 1;
   assignMembers(target, source);
   std::string expected = R"({"id":"inner","a":1)";
-  for (int n = 0; n < 40; ++n) expected += R"(,"m)" + std::to_string(n) + R"(":)" + std::to_string(n);
+  for (int n = 0; n < 40; ++n)
+    expected += R"(,"m)" + std::to_string(n) + R"(":)" + std::to_string(n);
   EXPECT_EQ(toJson(target), expected + "}");
 }
 
