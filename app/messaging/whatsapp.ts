@@ -1,15 +1,6 @@
 import { shareFile } from '../platform/files';
 import { openExternal } from '../platform/openExternal';
 
-export type WhatsAppMessageType =
-  | 'appointment-confirmation'
-  | 'appointment-reminder'
-  | 'appointment-reschedule'
-  | 'appointment-cancellation'
-  | 'bill'
-  | 'offer'
-  | 'promotional';
-
 export interface WhatsAppSendResult {
   ok: boolean;
   message: string;
@@ -23,27 +14,39 @@ export const BLOCKED_MESSAGE = 'Pop-up blocked — allow pop-ups for this site, 
 export const DOCUMENT_READY_MESSAGE = 'Choose WhatsApp and the customer to send the bill PDF.';
 export const NO_SHARING_MESSAGE = 'Sharing is not available here.';
 
+export const WHATSAPP_CHAT_HOST = 'https://wa.me';
+
 /** Digits only, with India's country code put before a bare ten-digit number. */
-export function normaliseMobile(mobile: string): string {
-  const digits = String(mobile ?? '').replace(/\D/g, '');
+export function toWhatsAppNumber(mobile: string | null | undefined): string {
+  const digits = String(mobile ?? '').replace(/[^0-9]/g, '');
   return digits.length === 10 ? `91${digits}` : digits;
 }
 
-// encodeURIComponent throws on a lone surrogate, which pasted text can carry.
-function wellFormed(text: string): string {
+/**
+ * The text with every lone surrogate (a message cut inside an emoji) replaced
+ * by U+FFFD: encodeURIComponent throws on one, and a hand-over must not fail.
+ */
+export function wellFormedText(text: string): string {
   return String(text ?? '').replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
 }
 
+/** The click-to-chat link; without a number the user picks the chat in WhatsApp. */
 export function whatsAppLink(number: string, text: string): string {
-  return `https://wa.me/${number}?text=${encodeURIComponent(wellFormed(text))}`;
+  return `${WHATSAPP_CHAT_HOST}/${number}?text=${encodeURIComponent(wellFormedText(text))}`;
+}
+
+/** Opens the chat for an already normalised number. */
+export function openWhatsAppChat(number: string, text: string): WhatsAppSendResult {
+  return openExternal(whatsAppLink(number, text))
+    ? { ok: true, message: OPENED_MESSAGE }
+    : { ok: false, message: BLOCKED_MESSAGE };
 }
 
 /** Opens the chat with the text ready to send; never fails. */
 export async function sendWhatsAppMessage(mobile: string, text: string): Promise<WhatsAppSendResult> {
-  const number = normaliseMobile(mobile);
+  const number = toWhatsAppNumber(mobile);
   if (number === '') return { ok: false, message: NO_NUMBER_MESSAGE };
-  const opened = openExternal(whatsAppLink(number, text));
-  return opened ? { ok: true, message: OPENED_MESSAGE } : { ok: false, message: BLOCKED_MESSAGE };
+  return openWhatsAppChat(number, text);
 }
 
 /**
@@ -56,7 +59,7 @@ export async function sendWhatsAppDocument(
   caption: string,
   pdfBase64: string,
 ): Promise<WhatsAppSendResult> {
-  if (normaliseMobile(mobile) === '') return { ok: false, message: NO_NUMBER_MESSAGE };
+  if (toWhatsAppNumber(mobile) === '') return { ok: false, message: NO_NUMBER_MESSAGE };
   const shared = await shareFile(fileName, pdfBase64, 'application/pdf', caption);
   if (shared) return { ok: true, message: DOCUMENT_READY_MESSAGE };
   return { ok: false, message: NO_SHARING_MESSAGE, notConfigured: true };

@@ -1,23 +1,18 @@
 import { useMemo, type ReactNode } from 'react';
-import { sendWhatsAppMessage, type WhatsAppMessageType } from '../../messaging/whatsapp';
-import { withNewId } from '../ids';
-import type { WhatsAppLogEntry } from '../rows';
+import { logEntryFor, type OutgoingMessage, type WhatsAppLogEntry } from '../../messaging/log';
+import { sendWhatsAppMessage } from '../../messaging/whatsapp';
 import { decodeWhatsAppLogEntry } from '../rows/whatsappLog';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
-export interface OutgoingMessage {
-  to: string;
-  customerName: string;
-  type: WhatsAppMessageType;
-  message: string;
-}
+export type { OutgoingMessage };
 
 export interface WhatsAppLogValue {
   /** Newest first. */
   log: WhatsAppLogEntry[];
-  /** Hands the message to WhatsApp and logs the outcome; answers whether it was handed over. */
+  /** Hands the message to WhatsApp and logs the outcome; answers whether it was handed over. Never fails. */
   sendAndLog: (outgoing: OutgoingMessage) => Promise<boolean>;
+  /** Hands an entry's message over again as a new entry; the old one stays as it was. */
   retry: (id: string) => Promise<void>;
   deleteEntry: (id: string) => void;
   clearLog: () => void;
@@ -29,18 +24,13 @@ export { useWhatsAppLog };
 export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
   const { items, create, remove, current } = useTable<WhatsAppLogEntry>('whatsapp_log', { decode: decodeWhatsAppLogEntry });
   const value = useMemo<WhatsAppLogValue>(() => {
-    const sendAndLog = async ({ to, customerName, type, message }: OutgoingMessage) => {
-      const outcome = await sendWhatsAppMessage(to, message);
-      const entry = {
-        customerName,
-        mobile: to,
-        type,
-        message,
-        date: new Date().toISOString(),
-        status: outcome.ok ? ('sent' as const) : ('failed' as const),
-        statusDetail: outcome.message,
-      };
-      void create(withNewId<WhatsAppLogEntry>('wa', entry, current));
+    const sendAndLog = async (outgoing: OutgoingMessage) => {
+      const outcome = await sendWhatsAppMessage(outgoing.to, outgoing.message);
+      // The list of this moment holds the entries not yet rendered, so a loop
+      // of sends within one millisecond still gives each its own id.
+      const entry = logEntryFor(outgoing, outcome, new Date(), (id) => current().some((e) => e.id === id));
+      // The sending page is not told when the store refuses the entry.
+      void create(entry);
       return outcome.ok;
     };
     return {
@@ -52,6 +42,7 @@ export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
         await sendAndLog({ to: entry.mobile, customerName: entry.customerName, type: entry.type, message: entry.message });
       },
       deleteEntry: (id) => void remove(id),
+      // One removal per entry, oldest first, none waiting for another.
       clearLog: () => {
         for (const entry of current()) void remove(entry.id);
       },

@@ -129,7 +129,7 @@ describe('CatalogProvider', () => {
     [yesterday, 'available'],
   ])('marks attendance for %s and sets the staff status to %s', async (day, status) => {
     const { result, stored } = await renderIn(CatalogProvider, useCatalog, { staff: [{ id: 'st-1', status: 'available' } as Row] });
-    act(() => result.current.markAttendance('st-1', day, 'half-day'));
+    act(() => void result.current.markAttendance('st-1', day, 'half-day'));
     await waitFor(() => expect(stored('attendance')).toEqual([{ id: `attendance-st-1-${day}`, staffId: 'st-1', date: day, status: 'half-day' }]));
     expect(result.current.staff[0]).toMatchObject({ status });
   });
@@ -148,7 +148,7 @@ describe('CatalogProvider', () => {
     const { result, stored } = await renderIn(CatalogProvider, useCatalog);
     const offer = await act(() => result.current.addOffer({ title: 'Monsoon', timesUsed: 7 } as never));
     expect(offer?.timesUsed).toBe(0);
-    act(() => result.current.updateOffer(offer?.id ?? '', { timesUsed: 50, title: 'Diwali' } as never));
+    act(() => void result.current.updateOffer(offer?.id ?? '', { timesUsed: 50, title: 'Diwali' } as never));
     await waitFor(() => expect(stored('offers')[0]).toMatchObject({ title: 'Diwali', timesUsed: 0 }));
   });
 });
@@ -229,6 +229,27 @@ describe('WhatsAppLogProvider', () => {
       ['98765 43210', 'sent'],
       ['98765 43210', 'failed'],
     ]);
+  });
+
+  it('gives a broadcast within one millisecond an entry each', async () => {
+    vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
+    const { result, stored } = await renderIn(WhatsAppLogProvider, useWhatsAppLog, { whatsapp_log: [{ id: 'wa-7000' } as Row] });
+    const sendAll = async () => {
+      for (const to of ['9876543210', '9876543211', '9876543212']) await result.current.sendAndLog({ ...outgoing, type: 'offer', to });
+    };
+    vi.useFakeTimers({ toFake: ['Date'], now: 7_000 });
+    await act(sendAll);
+    vi.useRealTimers();
+    await waitFor(() => expect(stored('whatsapp_log')).toHaveLength(4));
+    expect(stored('whatsapp_log').map((e) => e.id)).toEqual(['wa-7000', 'wa-7000-1', 'wa-7000-2', 'wa-7000-3']);
+  });
+
+  it('answers the hand-over even when the store refuses the entry, which then leaves the log', async () => {
+    vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
+    const { result, server } = await renderIn(WhatsAppLogProvider, useWhatsAppLog);
+    server.refuse('POST', 403, 'You do not have permission to do that.');
+    await expect(act(() => result.current.sendAndLog({ ...outgoing, to: '9876543210' }))).resolves.toBe(true);
+    await waitFor(() => expect(result.current.log).toEqual([]));
   });
 
   it('clears the log oldest first, one request each', async () => {

@@ -1,4 +1,4 @@
-import type { WhatsAppMessageType } from '../../messaging/whatsapp';
+import type { WhatsAppMessageType } from '../../messaging/log';
 import { oneOfOr, rowDecoder, text, type RowOf } from './fields';
 
 export const WHATSAPP_MESSAGE_TYPES = [
