@@ -14,6 +14,8 @@ export default defineConfig({
     environment: 'jsdom',
     globals: true,
     setupFiles: ['./test-setup.ts'],
+    // Typing through user-event is slow on a busy machine; a limit, not a speed check.
+    testTimeout: 20_000,
     exclude: ['**/node_modules/**', '**/dist/**', 'e2e/**'],
   },
 });

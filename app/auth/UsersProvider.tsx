@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { apiRequest } from '../data/api';
 import { UNAUTHORIZED_EVENT } from '../data/events';
 import { stateContext } from '../data/providers/context';
+import { decodeAccount } from '../data/rows/accounts';
 import type { Account, AccountChanges, ChangeResult, NewAccount, SetupDetails, SignInResult } from './types';
 
 export interface UsersValue {
@@ -31,11 +32,7 @@ type Json = Record<string, unknown>;
 const isObject = (value: unknown): value is Json =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
-// The hash is blanked whatever came in, so no copy of it is ever kept.
-function toAccount(value: unknown): Account | null {
-  if (!isObject(value) || typeof value.id !== 'string') return null;
-  return { ...(value as unknown as Account), passwordHash: '' };
-}
+const toAccount = decodeAccount;
 
 const accountOf = (result: { ok: boolean; data: unknown }) =>
   result.ok && isObject(result.data) ? toAccount(result.data.account) : null;

@@ -2,7 +2,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { UNAUTHORIZED_EVENT } from '../data/events';
 import { AccessControlProvider, ACTIVE_ROLE_KEY, useAccessControl } from './AccessControlProvider';
-import { fakeCore, MANAGER, OWNER, STAFF } from './fakeCore';
+import { fakeCore, MANAGER, OWNER, STAFF } from '../testing';
 import { UsersProvider, useUsers } from './UsersProvider';
 
 const useBoth = () => ({ users: useUsers(), access: useAccessControl() });
@@ -43,7 +43,7 @@ describe('UsersProvider start-up', () => {
   });
 
   it('resumes a stored session, keeps no hash and loads the owner list', async () => {
-    const core = fakeCore([OWNER, STAFF]);
+    const core = fakeCore({ accounts: [OWNER, STAFF] });
     core.signIn(OWNER.id);
     const { result } = await ready(useUsers);
     expect(result.current.currentUser).toMatchObject({ id: OWNER.id, passwordHash: '' });
@@ -52,7 +52,7 @@ describe('UsersProvider start-up', () => {
   });
 
   it('does not load the list for anyone but the owner', async () => {
-    const core = fakeCore([OWNER, MANAGER]);
+    const core = fakeCore({ accounts: [OWNER, MANAGER] });
     core.signIn(MANAGER.id);
     const { result } = await ready(useUsers);
     expect(result.current.currentUser?.id).toBe(MANAGER.id);
@@ -69,7 +69,7 @@ describe('UsersProvider start-up', () => {
 
 describe('the session-ended path', () => {
   it('ends a signed-in view once, and ignores refusals while signed out', async () => {
-    const core = fakeCore([OWNER, STAFF]);
+    const core = fakeCore({ accounts: [OWNER, STAFF] });
     core.signIn(STAFF.id);
     const { result } = await ready(useUsers);
     act(() => void window.dispatchEvent(new Event(UNAUTHORIZED_EVENT)));
@@ -82,7 +82,7 @@ describe('the session-ended path', () => {
   });
 
   it('keeps the ended-session flag through a wrong sign-in and clears it on a good one', async () => {
-    const core = fakeCore([STAFF]);
+    const core = fakeCore({ accounts: [STAFF] });
     core.signIn(STAFF.id);
     const seen = countUnauthorized();
     const { result } = await ready(useUsers);
@@ -119,7 +119,7 @@ describe('UsersProvider operations', () => {
   });
 
   it('answers the connection sentence when a sign-in cannot be sent', async () => {
-    fakeCore([STAFF]);
+    fakeCore({ accounts: [STAFF] });
     const { result } = await ready(useUsers);
     vi.stubGlobal('fetch', vi.fn().mockRejectedValue(new TypeError('Failed to fetch')));
     expect(await act(() => result.current.login('sam', 'x', false))).toEqual({
@@ -129,7 +129,7 @@ describe('UsersProvider operations', () => {
   });
 
   it('updates the signed-in account in place and re-reads the list after a refused delete', async () => {
-    const core = fakeCore([OWNER, STAFF]);
+    const core = fakeCore({ accounts: [OWNER, STAFF] });
     core.signIn(OWNER.id);
     const { result } = await ready(useUsers);
     await waitFor(() => expect(result.current.users).toHaveLength(2));
@@ -155,7 +155,7 @@ describe('AccessControlProvider', () => {
     ['a manager, whatever the owner chose', MANAGER, 'receptionist', 'manager'],
   ])('gives %s the right active role', async (_, account, stored, role) => {
     localStorage.setItem(ACTIVE_ROLE_KEY, stored);
-    const core = fakeCore([OWNER, MANAGER]);
+    const core = fakeCore({ accounts: [OWNER, MANAGER] });
     core.signIn(account.id);
     const { result } = await ready(useBoth, true);
     expect(result.current.access.role).toBe(role);
@@ -163,7 +163,7 @@ describe('AccessControlProvider', () => {
   });
 
   it('follows the chosen role, stores it, and keeps the owner above a stored matrix', async () => {
-    const core = fakeCore([OWNER], { permissions: { owner: { settings: false }, staff: { reports: true } } });
+    const core = fakeCore({ accounts: [OWNER], tables: { permissions: { owner: { settings: false }, staff: { reports: true } } } });
     core.signIn(OWNER.id);
     const { result } = await ready(useBoth, true);
     expect(result.current.access.isAllowed('settings')).toBe(true);
@@ -176,7 +176,7 @@ describe('AccessControlProvider', () => {
   });
 
   it('treats nobody signed in as staff', async () => {
-    fakeCore([OWNER]);
+    fakeCore({ accounts: [OWNER] });
     const { result } = await ready(useBoth, true);
     expect(result.current.access.role).toBe('staff');
   });

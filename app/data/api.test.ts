@@ -1,6 +1,6 @@
 import { apiCall, apiRequest, BAD_ANSWER_MESSAGE, getDataMode } from './api';
 import { UNAUTHORIZED_EVENT } from './events';
-import { deferred, stubFetch, type Reply, type SentRequest } from './fakeApi';
+import { deferred, stubFetch, type Reply, type SentRequest } from '../testing/fetchStub';
 import { SESSION_KEY, storeSession } from './session';
 
 const HOUR = 3_600_000;

@@ -1,5 +1,5 @@
 import { dataApi } from './dataApi';
-import { stubFetch } from './fakeApi';
+import { stubFetch } from '../testing/fetchStub';
 
 describe('dataApi', () => {
   it('escapes the id of a removal in its query', async () => {

@@ -1,5 +1,5 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
-import { tableServer } from './fakeApi';
+import { ownerCore } from '../testing';
 import { useSingleton } from './useSingleton';
 
 interface Status {
@@ -8,7 +8,7 @@ interface Status {
 }
 
 async function open(stored?: Status) {
-  const server = tableServer();
+  const server = ownerCore();
   if (stored) server.singletons.set('shop_status', stored);
   const hook = renderHook(() => useSingleton<Status>('shop_status', { isOpen: true, note: 'initial' }));
   await waitFor(() => expect(hook.result.current[2].loading).toBe(false));
@@ -33,7 +33,7 @@ describe('useSingleton', () => {
   });
 
   it('keeps a value set while its one read was under way', async () => {
-    const server = tableServer();
+    const server = ownerCore();
     server.singletons.set('shop_status', { isOpen: true });
     const release = server.hold('GET');
     const { result } = renderHook(() => useSingleton<Status>('shop_status', {}));
@@ -44,7 +44,7 @@ describe('useSingleton', () => {
   });
 
   it('reads once only and drops a failed read', async () => {
-    const server = tableServer();
+    const server = ownerCore();
     server.refuse('GET', 500, 'Could not read or save data on this device.');
     const { result } = renderHook(() => useSingleton<Status>('shop_status', { isOpen: true }));
     await waitFor(() => expect(result.current[2].loading).toBe(false));

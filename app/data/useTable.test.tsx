@@ -1,7 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { Row } from './dataApi';
 import { raiseDataChanged } from './events';
-import { tableServer } from './fakeApi';
+import { ownerCore } from '../testing';
 import { useTable } from './useTable';
 
 interface Bill extends Row {
@@ -16,7 +16,7 @@ const BILLS: Bill[] = [
 ];
 
 async function openTable(seed: Bill[] = BILLS, pollMs?: number) {
-  const server = tableServer({ bills: seed });
+  const server = ownerCore({ bills: seed });
   const hook = renderHook(() => useTable<Bill>('bills', { pollMs }));
   await waitFor(() => expect(hook.result.current.loading).toBe(false));
   return { server, ...hook, reads: () => server.sent.filter((r) => r.method === 'GET').length };
@@ -30,7 +30,7 @@ describe('useTable reading', () => {
   });
 
   it('keeps an empty list and the sentence when the first read is refused', async () => {
-    tableServer().refuse('GET', 401, 'Not logged in.');
+    ownerCore().refuse('GET', 401, 'Not logged in.');
     const { result } = renderHook(() => useTable<Bill>('bills'));
     await waitFor(() => expect(result.current.loading).toBe(false));
     expect(result.current.items).toEqual([]);

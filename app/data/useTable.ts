@@ -3,9 +3,11 @@ import { dataApi, type Row } from './dataApi';
 import { messageOf } from './errors';
 import { DATA_CHANGED_EVENT } from './events';
 
-export interface UseTableOptions {
+export interface UseTableOptions<T> {
   /** Re-read period in milliseconds; absent or 0 means no polling. */
   pollMs?: number;
+  /** Reads each arriving row; a row it answers null for is left out. */
+  decode?: (value: unknown) => T | null;
 }
 
 export type RowChange<T> = Partial<T> | ((row: T) => T);
@@ -38,8 +40,10 @@ function isRow(value: unknown): value is Row {
   return typeof value === 'object' && value !== null && typeof (value as Row).id === 'string';
 }
 
-export function useTable<T extends Row>(table: string, options: UseTableOptions = {}): TableState<T> {
+export function useTable<T extends Row>(table: string, options: UseTableOptions<T> = {}): TableState<T> {
   const pollMs = options.pollMs ?? 0;
+  // Kept from the first render: a decoder is a module constant of its table.
+  const [decode] = useState(() => options.decode ?? ((value: unknown) => (isRow(value) ? (value as T) : null)));
   const [items, setItemsState] = useState<T[]>([]);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
@@ -72,7 +76,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions 
       let rows: T[] | undefined;
       let failure: string | undefined;
       try {
-        rows = await dataApi.list<T>(table);
+        rows = (await dataApi.list<T>(table)).map(decode).filter((row): row is T => row !== null);
       } catch (caught) {
         failure = messageOf(caught);
       }
@@ -94,7 +98,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions 
         void read();
       }
     },
-    [table, setItems],
+    [table, setItems, decode],
   );
 
   const write = useCallback(
@@ -126,7 +130,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions 
       const stored = await write(
         async () => {
           const answer = await dataApi.create<T>(table, row);
-          if (isRow(answer.row)) saved = answer.row;
+          saved = decode(answer.row) ?? row;
           setItems((list) => list.map((r) => (r.id === row.id ? saved : r)));
         },
         (message) => {
@@ -136,7 +140,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions 
       );
       return stored ? saved : undefined;
     },
-    [table, setItems, write],
+    [table, setItems, write, decode],
   );
 
   const update = useCallback(

@@ -1,11 +1,13 @@
 import { useState } from 'react';
 import { useAccessControl } from '../auth/AccessControlProvider';
 import { AdminNavigationProvider } from '../data/providers/AdminNavigationProvider';
+import { ToastProvider } from '../ui';
+import { UpdateBanner } from '../updates/UpdateBanner';
 import { ADMIN_ROUTES, type AdminRouteId } from './adminRoutes';
 import { AppShell } from './AppShell';
-import { pageShown, pageTitle } from './navigation';
+import { NAV_ITEMS, pageShown, pageTitle } from './navigation';
+import { PageBoundary } from './PageBoundary';
 import { StatusBanner } from './StatusBanner';
-import { UpdateBanner } from '../updates/UpdateBanner';
 
 export interface AdminAppProps {
   onLogout: () => void;
@@ -17,14 +19,24 @@ export function AdminApp({ onLogout }: AdminAppProps) {
   const [requested, setRequested] = useState('dashboard');
   const page = pageShown(requested, isAllowed) as AdminRouteId;
   const Page = ADMIN_ROUTES[page];
+  // The way back from a broken page: the first page this role may open, or the accounts when that is the broken one.
+  const home = NAV_ITEMS.find((item) => isAllowed(item.id) && item.id !== page);
 
   return (
     <AdminNavigationProvider navigate={setRequested}>
-      <StatusBanner onOpenSettings={() => setRequested('settings')} />
-      <UpdateBanner />
-      <AppShell activePage={page} onNavigate={setRequested} title={pageTitle(page)} onLogout={onLogout}>
-        <Page />
-      </AppShell>
+      <ToastProvider>
+        <StatusBanner onOpenSettings={() => setRequested('settings')} />
+        <UpdateBanner />
+        <AppShell activePage={page} onNavigate={setRequested} title={pageTitle(page)} onLogout={onLogout}>
+          <PageBoundary
+            key={page}
+            onLeave={() => setRequested(home?.id ?? 'admin')}
+            leaveLabel={home ? `Go to ${home.label}` : 'Go to Admin Panel'}
+          >
+            <Page />
+          </PageBoundary>
+        </AppShell>
+      </ToastProvider>
     </AdminNavigationProvider>
   );
 }

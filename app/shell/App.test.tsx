@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { fakeCore, MANAGER, OWNER, STAFF } from '../auth/fakeCore';
+import { fakeCore, MANAGER, OWNER, STAFF } from '../testing';
 import App from './App';
 
 const heading = (name: string) => screen.findByRole('heading', { level: 1, name });
@@ -60,7 +60,7 @@ describe('first-run setup', () => {
 describe('sign-in and leaving', () => {
   it('keeps the typed fields on a refusal, signs in with Remember me and signs out to the entry screen', async () => {
     const user = userEvent.setup();
-    const core = fakeCore([OWNER, STAFF]);
+    const core = fakeCore({ accounts: [OWNER, STAFF] });
     render(<App />);
     await user.click(await screen.findByRole('button', { name: /Staff \/ Admin Login/ }));
     await user.type(screen.getByLabelText('User ID'), 'sam');
@@ -93,7 +93,7 @@ describe('sign-in and leaving', () => {
 
   it('goes to the customer placeholder and back without a session', async () => {
     const user = userEvent.setup();
-    const core = fakeCore([OWNER]);
+    const core = fakeCore({ accounts: [OWNER] });
     render(<App />);
     await user.click(await screen.findByRole('button', { name: /Continue as Customer/ }));
     await user.click(screen.getByRole('button', { name: 'Back to entry screen' }));
@@ -105,7 +105,7 @@ describe('sign-in and leaving', () => {
 describe('a session that the core ends', () => {
   it('reopens the sign-in view with its sentence until someone signs in', async () => {
     const user = userEvent.setup();
-    const core = fakeCore([OWNER, STAFF]);
+    const core = fakeCore({ accounts: [OWNER, STAFF] });
     core.signIn(STAFF.id);
     render(<App />);
     await heading('Dashboard');
@@ -128,7 +128,7 @@ describe('a session that the core ends', () => {
 describe('pages by role', () => {
   it('lets the owner view the app as another role and come back to the refused page', async () => {
     const user = userEvent.setup();
-    const core = fakeCore([OWNER]);
+    const core = fakeCore({ accounts: [OWNER] });
     core.signIn(OWNER.id);
     render(<App />);
     await heading('Dashboard');
@@ -142,7 +142,7 @@ describe('pages by role', () => {
     expect(screen.getByText('Owner', { selector: 'p' })).toBeVisible();
     await user.click(screen.getByRole('button', { name: 'Admin access' }));
     await heading('Admin Panel');
-    expect(screen.getByRole('heading', { name: 'Admin is locked' })).toBeVisible();
+    expect(await screen.findByRole('heading', { name: 'Admin is locked' })).toBeVisible();
 
     await user.selectOptions(screen.getByRole('combobox'), 'Owner');
     expect(await screen.findByText('User accounts')).toBeVisible();
@@ -150,7 +150,7 @@ describe('pages by role', () => {
 
   it('shows the lock to a manager on the admin route without asking for the accounts', async () => {
     const user = userEvent.setup();
-    const core = fakeCore([OWNER, MANAGER]);
+    const core = fakeCore({ accounts: [OWNER, MANAGER] });
     core.signIn(MANAGER.id);
     render(<App />);
     await heading('Dashboard');

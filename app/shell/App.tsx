@@ -36,6 +36,15 @@ const LAYERS: Layer[] = [
   WhatsAppLogProvider,
 ];
 
+/** Every provider of the app around `children`; page tests render inside it too. */
+export function AppProviders({ children }: { children: ReactNode }) {
+  return LAYERS.reduceRight<ReactNode>((inner, Layer) => <Layer>{inner}</Layer>, children);
+}
+
 export default function App() {
-  return LAYERS.reduceRight<ReactNode>((inner, Layer) => <Layer>{inner}</Layer>, <EntryGate />);
+  return (
+    <AppProviders>
+      <EntryGate />
+    </AppProviders>
+  );
 }

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { EntryScreen } from '../auth/EntryScreen';
 import { useUsers } from '../auth/UsersProvider';
 import { AdminApp } from './AdminApp';
-import { EmptyState } from './EmptyState';
+import { EmptyState } from '../ui';
 
 type Mode = 'gate' | 'customer' | 'admin';
 

@@ -1,12 +1,12 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { fakeCore, MANAGER, OWNER } from '../auth/fakeCore';
+import { fakeCore, MANAGER, OWNER } from '../testing';
 import { UsersProvider } from '../auth/UsersProvider';
 import { StatusBanner } from './StatusBanner';
 import { STATUS_SOURCES, type BackupAge } from './statusSources';
 
 async function showBanner(account: typeof OWNER, age: () => Promise<BackupAge>, onOpenSettings = vi.fn()) {
-  const core = fakeCore([OWNER, MANAGER]);
+  const core = fakeCore({ accounts: [OWNER, MANAGER] });
   core.signIn(account.id);
   STATUS_SOURCES.readBackupAge = vi.fn(age);
   const view = render(

@@ -3,7 +3,7 @@ import { useAccessControl } from '../auth/AccessControlProvider';
 import { ROLE_OPTIONS, isRole, roleLabel } from '../auth/access';
 import { useUsers } from '../auth/UsersProvider';
 import { useShopStatus } from '../data/providers/ShopStatusProvider';
-import { Avatar } from './Avatar';
+import { Avatar } from '../ui';
 
 export interface TopBarProps {
   title: string;

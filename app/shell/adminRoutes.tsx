@@ -1,39 +1,40 @@
-import type { ComponentType } from 'react';
 import type { ModuleId } from '../auth/access';
-import { AdminPage } from '../pages/admin/AdminPage';
-import { SettingsPage } from '../pages/settings/SettingsPage';
-import { EmptyState } from './EmptyState';
-import { NAV_ITEMS } from './navigation';
+import { lazyPage, onTheWay, type PageComponent } from './lazyPage';
 
 export type AdminRouteId = ModuleId | 'admin';
 
-// Stands in for a page that is still being built.
-function pending(id: ModuleId): ComponentType {
-  const item = NAV_ITEMS.find((entry) => entry.id === id);
-  if (!item) throw new Error(`No navigation entry for ${id}`);
-  const { icon, label } = item;
-  function PendingPage() {
-    return <EmptyState icon={icon} title={label} description="This page is on its way." />;
-  }
-  return PendingPage;
-}
+// One row per page, a blank line apart, so that two pages' rows merge without a conflict.
+// A built page: `billing: lazyPage(() => import('../pages/billing/BillingPage'), 'BillingPage'),`
+export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
+  dashboard: onTheWay('dashboard'),
 
-/** Admin route id to its page; every page takes no properties. */
-export const ADMIN_ROUTES: Record<AdminRouteId, ComponentType> = {
-  dashboard: pending('dashboard'),
-  customers: pending('customers'),
-  services: pending('services'),
-  staff: pending('staff'),
-  appointments: pending('appointments'),
-  billing: pending('billing'),
-  inventory: pending('inventory'),
-  expenses: pending('expenses'),
-  payments: pending('payments'),
-  offers: pending('offers'),
-  feedback: pending('feedback'),
-  reports: pending('reports'),
-  gallery: pending('gallery'),
-  whatsapp: pending('whatsapp'),
-  settings: SettingsPage,
-  admin: AdminPage,
+  customers: onTheWay('customers'),
+
+  services: onTheWay('services'),
+
+  staff: onTheWay('staff'),
+
+  appointments: onTheWay('appointments'),
+
+  billing: onTheWay('billing'),
+
+  inventory: onTheWay('inventory'),
+
+  expenses: onTheWay('expenses'),
+
+  payments: onTheWay('payments'),
+
+  offers: onTheWay('offers'),
+
+  feedback: onTheWay('feedback'),
+
+  reports: onTheWay('reports'),
+
+  gallery: onTheWay('gallery'),
+
+  whatsapp: onTheWay('whatsapp'),
+
+  settings: lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage'),
+
+  admin: lazyPage(() => import('../pages/admin/AdminPage'), 'AdminPage'),
 };

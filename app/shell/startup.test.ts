@@ -1,4 +1,4 @@
-import { stubFetch } from '../data/fakeApi';
+import { stubFetch } from '../testing/fetchStub';
 import { bootstrap, clearDemoData, DEMO_CLEARED_KEY } from './startup';
 
 afterEach(() => vi.restoreAllMocks());

@@ -2,9 +2,9 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Scissors } from 'lucide-react';
 import { useState } from 'react';
-import { Avatar } from './Avatar';
+import { Avatar } from '../ui';
 import { confirmAction } from './confirmAction';
-import { EmptyState } from './EmptyState';
+import { EmptyState } from '../ui';
 import { EntryIllustration } from './EntryIllustration';
 import { LabeledInput } from './LabeledInput';
 

@@ -1,6 +1,7 @@
 import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Appointment, AppointmentStatus, NewRow, PaymentMethod, PaymentStatus } from '../rows';
+import { decodeAppointment } from '../rows/appointments';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -21,7 +22,7 @@ const [AppointmentsContext, useAppointments] = stateContext<AppointmentsValue>(
 export { useAppointments };
 
 export function AppointmentsProvider({ children }: { children: ReactNode }) {
-  const table = useTable<Appointment>('appointments', { pollMs: APPOINTMENTS_POLL_MS });
+  const table = useTable<Appointment>('appointments', { pollMs: APPOINTMENTS_POLL_MS, decode: decodeAppointment });
   const { items, create, update, remove, current } = table;
   const value = useMemo<AppointmentsValue>(
     () => ({

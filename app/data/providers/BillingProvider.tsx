@@ -1,6 +1,7 @@
 import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Bill, NewRow, PaymentStatus } from '../rows';
+import { decodeBill } from '../rows/bills';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -25,7 +26,7 @@ function paidFor(bill: Bill, status: PaymentStatus): number {
 }
 
 export function BillingProvider({ children }: { children: ReactNode }) {
-  const { items, create, update, remove, current } = useTable<Bill>('bills', { pollMs: BILLS_POLL_MS });
+  const { items, create, update, remove, current } = useTable<Bill>('bills', { pollMs: BILLS_POLL_MS, decode: decodeBill });
   const value = useMemo<BillingValue>(
     () => ({
       bills: items,

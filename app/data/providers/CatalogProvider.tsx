@@ -10,6 +10,10 @@ import type {
   StaffMember,
   StaffStatus,
 } from '../rows';
+import { decodeAttendanceRecord } from '../rows/attendance';
+import { decodeOffer } from '../rows/offers';
+import { decodeService } from '../rows/services';
+import { decodeStaffMember } from '../rows/staff';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -43,10 +47,10 @@ const [CatalogContext, useCatalog] = stateContext<CatalogValue>('useCatalog', 'C
 export { useCatalog };
 
 export function CatalogProvider({ children }: { children: ReactNode }) {
-  const services = useTable<Service>('services');
-  const staff = useTable<StaffMember>('staff');
-  const offers = useTable<Offer>('offers');
-  const attendance = useTable<AttendanceRecord>('attendance');
+  const services = useTable<Service>('services', { decode: decodeService });
+  const staff = useTable<StaffMember>('staff', { decode: decodeStaffMember });
+  const offers = useTable<Offer>('offers', { decode: decodeOffer });
+  const attendance = useTable<AttendanceRecord>('attendance', { decode: decodeAttendanceRecord });
 
   const value = useMemo<CatalogValue>(() => {
     const updateStaffStatus = (id: string, status: StaffStatus) => void staff.update(id, { status });

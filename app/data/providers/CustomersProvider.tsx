@@ -1,6 +1,7 @@
 import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Customer } from '../rows';
+import { decodeCustomer } from '../rows/customers';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -36,7 +37,7 @@ function cleanFields({ name, mobile, district, village }: CustomerFields) {
 }
 
 export function CustomersProvider({ children }: { children: ReactNode }) {
-  const { items, create, update, remove, current } = useTable<Customer>('customers');
+  const { items, create, update, remove, current } = useTable<Customer>('customers', { decode: decodeCustomer });
   const value = useMemo<CustomersValue>(
     () => ({
       customers: items,

@@ -1,6 +1,7 @@
 import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Expense, NewRow } from '../rows';
+import { decodeExpense } from '../rows/expenses';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -14,7 +15,7 @@ const [ExpensesContext, useExpenses] = stateContext<ExpensesValue>('useExpenses'
 export { useExpenses };
 
 export function ExpensesProvider({ children }: { children: ReactNode }) {
-  const { items, create, remove, current } = useTable<Expense>('expenses');
+  const { items, create, remove, current } = useTable<Expense>('expenses', { decode: decodeExpense });
   const value = useMemo<ExpensesValue>(
     () => ({
       expenses: items,

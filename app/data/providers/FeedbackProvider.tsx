@@ -1,6 +1,7 @@
 import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { FeedbackEntry, NewRow } from '../rows';
+import { decodeFeedbackEntry } from '../rows/feedback';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -15,7 +16,7 @@ const [FeedbackContext, useFeedback] = stateContext<FeedbackValue>('useFeedback'
 export { useFeedback };
 
 export function FeedbackProvider({ children }: { children: ReactNode }) {
-  const { items, create, remove, current } = useTable<FeedbackEntry>('feedback');
+  const { items, create, remove, current } = useTable<FeedbackEntry>('feedback', { decode: decodeFeedbackEntry });
   const value = useMemo<FeedbackValue>(
     () => ({
       feedback: [...items].reverse(),

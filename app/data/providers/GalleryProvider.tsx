@@ -1,6 +1,7 @@
 import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { GalleryImage, NewRow } from '../rows';
+import { decodeGalleryImage } from '../rows/galleryImages';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -14,7 +15,7 @@ const [GalleryContext, useGallery] = stateContext<GalleryValue>('useGallery', 'G
 export { useGallery };
 
 export function GalleryProvider({ children }: { children: ReactNode }) {
-  const { items, create, remove, current } = useTable<GalleryImage>('gallery_images');
+  const { items, create, remove, current } = useTable<GalleryImage>('gallery_images', { decode: decodeGalleryImage });
   const value = useMemo<GalleryValue>(
     () => ({
       images: items,

@@ -1,6 +1,7 @@
 import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { InventoryItem, NewRow } from '../rows';
+import { decodeInventoryItem } from '../rows/inventoryItems';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -25,7 +26,7 @@ const count = (value: unknown) => {
 };
 
 export function InventoryProvider({ children }: { children: ReactNode }) {
-  const { items, create, update, remove, current } = useTable<InventoryItem>('inventory_items');
+  const { items, create, update, remove, current } = useTable<InventoryItem>('inventory_items', { decode: decodeInventoryItem });
   const value = useMemo<InventoryValue>(
     () => ({
       items,

@@ -1,5 +1,6 @@
 import { useMemo, type ReactNode } from 'react';
 import { DEFAULT_LOGO_URL, DEFAULT_SALON_NAME, DEFAULT_SETTINGS, type SalonSettings } from '../settings';
+import { decodeSettings } from '../rows/settings';
 import { useSingleton, type SaveOutcome } from '../useSingleton';
 import { stateContext } from './context';
 
@@ -19,9 +20,10 @@ export { useSettings };
 const nonEmptyText = (value: unknown): value is string => typeof value === 'string' && value !== '';
 
 export function SettingsProvider({ children }: { children: ReactNode }) {
-  const [stored, set, { loading, save }] = useSingleton<Partial<SalonSettings>>('settings', {});
-  const value = useMemo<SettingsValue>(
-    () => ({
+  const [raw, set, { loading, save }] = useSingleton<Partial<SalonSettings>>('settings', {});
+  const value = useMemo<SettingsValue>(() => {
+    const stored = decodeSettings(raw);
+    return {
       settings: {
         ...DEFAULT_SETTINGS,
         ...stored,
@@ -31,8 +33,7 @@ export function SettingsProvider({ children }: { children: ReactNode }) {
       updateSettings: (next) => set(next),
       saveSettings: (next) => save(next),
       loading,
-    }),
-    [stored, set, save, loading],
-  );
+    };
+  }, [raw, set, save, loading]);
   return <SettingsContext.Provider value={value}>{children}</SettingsContext.Provider>;
 }

@@ -2,7 +2,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ComponentType, ReactNode } from 'react';
 import { toDateKey } from '../../shell/dates';
 import type { Row } from '../dataApi';
-import { tableServer } from '../fakeApi';
+import { ownerCore } from '../../testing';
 import { DEFAULT_SETTINGS } from '../settings';
 import { useAdminNavigation } from './AdminNavigationProvider';
 import { AppointmentsProvider, useAppointments } from './AppointmentsProvider';
@@ -23,12 +23,12 @@ async function renderIn<T>(
   seed: Record<string, Row[]> = {},
   singletons: Record<string, object> = {},
 ) {
-  const server = tableServer(seed);
+  const server = ownerCore(seed);
   for (const [table, value] of Object.entries(singletons)) server.singletons.set(table, value);
   const hook = renderHook(useValue, { wrapper: Provider });
   await waitFor(() => expect(server.sent.length).toBeGreaterThan(0));
   await act(async () => undefined);
-  const stored = (table: string) => server.tables.get(table) ?? [];
+  const stored = (table: string) => (server.tables.get(table) ?? []) as Row[];
   return { server, stored, ...hook };
 }
 
@@ -265,7 +265,18 @@ describe('WhatsAppLogProvider', () => {
 
 describe('AppointmentsProvider, ExpensesProvider and GalleryProvider', () => {
   it('merge what they change and give new rows their prefix', async () => {
-    const appointment = { id: 'ap-1', status: 'pending' } as const;
+    const appointment = {
+      id: 'ap-1',
+      clientName: 'Asha',
+      mobile: '98765 43210',
+      service: 'Haircut',
+      stylist: 'Meera',
+      date: '2026-03-05',
+      time: '10:00 AM',
+      durationMinutes: 30,
+      price: 500,
+      status: 'pending',
+    } as const;
     const { result, stored } = await renderIn(AppointmentsProvider, useAppointments, { appointments: [appointment] });
     act(() => result.current.updateAppointmentPayment('ap-1', 'upi', 'paid'));
     await waitFor(() => expect(stored('appointments')[0]).toEqual({ ...appointment, paymentMethod: 'upi', paymentStatus: 'paid' }));

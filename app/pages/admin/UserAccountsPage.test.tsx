@@ -1,12 +1,12 @@
 import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { AccessControlProvider } from '../../auth/AccessControlProvider';
-import { fakeCore, OWNER, STAFF } from '../../auth/fakeCore';
+import { fakeCore, OWNER, STAFF } from '../../testing';
 import { UsersProvider } from '../../auth/UsersProvider';
 import { AdminPage } from './AdminPage';
 
 async function openAsOwner() {
-  const core = fakeCore([OWNER, STAFF]);
+  const core = fakeCore({ accounts: [OWNER, STAFF] });
   core.signIn(OWNER.id);
   render(
     <UsersProvider>

@@ -3,7 +3,7 @@ import { useState, type FormEvent, type ReactNode } from 'react';
 import { ROLE_OPTIONS, roleLabel } from '../../auth/access';
 import type { Account } from '../../auth/types';
 import { useUsers } from '../../auth/UsersProvider';
-import { initialsOf } from '../../shell/Avatar';
+import { initialsOf } from '../../ui';
 import { confirmAction } from '../../shell/confirmAction';
 import { LabeledInput } from '../../shell/LabeledInput';
 

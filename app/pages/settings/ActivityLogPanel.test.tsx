@@ -1,25 +1,24 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { tableServer } from '../../data/fakeApi';
 import { DATA_CHANGED_EVENT, type DataChangedDetail } from '../../data/events';
 import { ActivityLogPanel } from './ActivityLogPanel';
 import type { AuditEntry } from './auditEntry';
-import { auditRoutes, bill, expense } from './fakeRoutes';
+import { ownerCore, type FakeCore } from '../../testing';
+import { bill, expense } from './auditFixtures';
 
 function openPanel(entries: AuditEntry[], seed: Record<string, { id: string }[]> = {}) {
-  const server = tableServer(seed);
+  const server = ownerCore(seed, entries);
   const user = userEvent.setup();
-  return { server, user, setup: () => auditRoutes(server, entries) };
+  return { server, user };
 }
 
 const rows = () => screen.getAllByRole('listitem');
-const reads = (server: ReturnType<typeof tableServer>) =>
+const reads = (server: FakeCore) =>
   server.sent.filter((request) => request.method === 'GET').map((request) => request.path);
 
 describe('ActivityLogPanel', () => {
   it('lists the entries with who and when, and filters by table', async () => {
-    const { server, user, setup } = openPanel([bill('1', { action: 'update' }), expense('2')]);
-    setup();
+    const { server, user } = openPanel([bill('1', { action: 'update' }), expense('2')]);
     render(<ActivityLogPanel />);
     expect(screen.getByRole('status')).toHaveTextContent('Loading…');
     await waitFor(() => expect(rows()).toHaveLength(2));
@@ -35,8 +34,7 @@ describe('ActivityLogPanel', () => {
   });
 
   it('shows the empty text when a filter keeps nothing', async () => {
-    const { user, setup } = openPanel([expense('2')]);
-    setup();
+    const { user } = openPanel([expense('2')]);
     render(<ActivityLogPanel />);
     await waitFor(() => expect(rows()).toHaveLength(1));
     await user.selectOptions(screen.getByRole('combobox', { name: 'Show' }), 'Bills only');
@@ -44,9 +42,8 @@ describe('ActivityLogPanel', () => {
   });
 
   it('drops an answer that arrives after a newer filter was chosen', async () => {
-    const { server, user, setup } = openPanel([bill('1'), expense('2')]);
-    const releaseFirst = server.hold('GET');
-    setup();
+    const { server, user } = openPanel([bill('1'), expense('2')]);
+    const releaseFirst = server.hold('GET', '/api/audit');
     render(<ActivityLogPanel />);
     await user.selectOptions(screen.getByRole('combobox', { name: 'Show' }), 'Expenses only');
     await waitFor(() => expect(rows()).toHaveLength(1));
@@ -69,15 +66,14 @@ describe('ActivityLogPanel', () => {
   });
 
   it('restores a deleted bill, tells the bills hooks and marks the entry restored', async () => {
-    const { server, user, setup } = openPanel([bill('1'), expense('2')]);
-    const routes = setup();
+    const { server, user } = openPanel([bill('1'), expense('2')]);
     const changed: string[] = [];
     const listen = (event: Event) => changed.push((event as CustomEvent<DataChangedDetail>).detail.table);
     window.addEventListener(DATA_CHANGED_EVENT, listen);
     render(<ActivityLogPanel />);
     await waitFor(() => expect(rows()).toHaveLength(2));
 
-    const release = routes.holdNextRestore();
+    const release = server.hold('POST', '/api/audit/restore');
     await user.click(within(rows()[0]!).getByRole('button', { name: 'Restore' }));
     expect(within(rows()[0]!).getByRole('button', { name: 'Restoring…' })).toBeDisabled();
     expect(within(rows()[1]!).getByRole('button', { name: 'Restore' })).toBeDisabled();
@@ -93,8 +89,7 @@ describe('ActivityLogPanel', () => {
   });
 
   it('keeps a refused restore\'s sentence after reading the list again', async () => {
-    const { server, user, setup } = openPanel([bill('1')], { bills: [{ id: 'bill-1' }] });
-    setup();
+    const { server, user } = openPanel([bill('1')], { bills: [{ id: 'bill-1' }] });
     const changed = vi.fn();
     window.addEventListener(DATA_CHANGED_EVENT, changed);
     render(<ActivityLogPanel />);

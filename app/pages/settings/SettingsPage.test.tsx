@@ -1,8 +1,7 @@
 import { act, screen, waitFor, within } from '@testing-library/react';
-import userEvent from '@testing-library/user-event';
-import { tableServer } from '../../data/fakeApi';
+import type { Role } from '../../auth/access';
 import { DEFAULT_SETTINGS, type SalonSettings } from '../../data/settings';
-import { auditRoutes, renderSignedIn, signedInAs } from './fakeRoutes';
+import { renderAsRole, type FakeCore } from '../../testing';
 import { SettingsPage } from './SettingsPage';
 
 const STORED: SalonSettings = {
@@ -13,18 +12,14 @@ const STORED: SalonSettings = {
   taxPercent: 5,
 };
 
-async function openPage(role = 'owner', stored: Partial<SalonSettings> = STORED) {
-  const server = tableServer();
-  server.singletons.set('settings', stored);
-  signedInAs(server, role);
-  auditRoutes(server, []);
-  renderSignedIn(<SettingsPage />);
+async function openPage(role: Role = 'owner', stored: Partial<SalonSettings> = STORED) {
+  const { core, user } = await renderAsRole(role, <SettingsPage />, { settings: stored });
   await screen.findByRole('navigation', { name: 'Settings sections' });
-  return { server, user: userEvent.setup() };
+  return { server: core, user };
 }
 
 const tab = (name: string) => within(screen.getByRole('navigation', { name: 'Settings sections' })).getByRole('button', { name });
-const lastWrite = (server: ReturnType<typeof tableServer>) =>
+const lastWrite = (server: FakeCore) =>
   JSON.parse(server.sent.filter((request) => request.method === 'PUT').at(-1)?.body as string) as SalonSettings;
 
 describe('SettingsPage', () => {
@@ -88,19 +83,19 @@ describe('SettingsPage', () => {
   });
 
   it('waits for the stored settings before it fills the form', async () => {
-    const server = tableServer();
-    server.singletons.set('settings', STORED);
-    signedInAs(server, 'owner');
-    const release = server.hold('GET');
-    renderSignedIn(<SettingsPage />);
-    // The held read is the first GET: the accounts routes answer through their own override first.
+    let release: () => void = () => undefined;
+    const { core: server } = await renderAsRole('owner', <SettingsPage />, { settings: STORED }, {
+      setup: (core) => {
+        release = core.hold('GET', '/api/data/settings');
+      },
+    });
     await waitFor(() => expect(server.sent.some((request) => request.path === '/api/data/settings')).toBe(true));
     expect(screen.queryByLabelText('Salon name')).toBeNull();
     release();
     expect(await screen.findByLabelText('Salon name')).toHaveValue('Lunessa');
   });
 
-  it.each([
+  it.each<[Role, string[]]>([
     ['owner', ['Shop profile', 'Contact & hours', 'Billing settings', 'Activity log']],
     ['manager', ['Shop profile', 'Contact & hours', 'Billing settings']],
   ])('lists the tabs for the %s', async (role, labels) => {

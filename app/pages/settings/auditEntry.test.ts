@@ -1,5 +1,5 @@
 import { describeAuditEntry, isRestorable } from './auditEntry';
-import { bill, expense } from './fakeRoutes';
+import { bill, expense } from './auditFixtures';
 
 describe('describeAuditEntry', () => {
   it.each([

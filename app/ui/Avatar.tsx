@@ -1,9 +1,11 @@
 export interface AvatarProps {
-  name: string;
+  /** Normally text; a damaged record may hold anything, which shows an empty circle. */
+  name: unknown;
   size?: 'sm' | 'md';
 }
 
-export function initialsOf(name: string): string {
+export function initialsOf(name: unknown): string {
+  if (typeof name !== 'string') return '';
   return name
     .trim()
     .split(/\s+/)

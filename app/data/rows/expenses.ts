@@ -1,0 +1,10 @@
+import { optionalNumber, optionalText, rowDecoder, type RowOf } from './fields';
+
+const fields = {
+  category: optionalText,
+  details: optionalText,
+  amount: optionalNumber,
+};
+
+export type Expense = RowOf<typeof fields>;
+export const decodeExpense = rowDecoder(fields);

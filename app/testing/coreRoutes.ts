@@ -1,0 +1,312 @@
+// The answers of the core's local API, kept in memory: accounts, users, data
+// routes (access rules from the shared rules file) and the activity log. The
+// contract test runs the same requests against velmora-server, so keep both in step.
+import rules from '../../assets/access-rules.json';
+import { normalizePermissions, type ModuleId, type Role } from '../auth/access';
+
+export type Json = Record<string, unknown>;
+export interface Answer {
+  status: number;
+  body: Json;
+}
+export interface CoreRequest {
+  method: string;
+  path: string;
+  /** The JSON text sent, if any. */
+  body?: string;
+  token?: string;
+}
+
+export interface FakeAccount {
+  id: string;
+  userId: string;
+  name: string;
+  role: string;
+  password: string;
+  active?: boolean;
+  createdAt?: string;
+}
+
+export interface AuditRecord {
+  id: string;
+  table: string;
+  recordId: string;
+  action: string;
+  at: string;
+  by?: { userId?: unknown; name?: unknown; role?: unknown };
+  before?: Json;
+  restoredAt?: string;
+}
+
+export type Rows = Record<string, Json[]>;
+
+type Rule = 'any' | 'owner' | readonly string[];
+interface TableRule {
+  read: Rule;
+  write: Rule;
+  remove?: Rule;
+}
+const TABLE_RULES = rules.tableRules as Record<string, TableRule>;
+const SINGLETONS = new Set<string>(rules.singletonTables);
+const AUDITED = new Set(['bills', 'expenses']);
+const RECORD_ID = /^[\w:.-]{1,100}$/;
+const MAX_ROW_CHARS = 1_000_000;
+const ROW_LIMITS: Record<string, number> = { settings: 4_000_000, gallery_images: 4_000_000 };
+
+const ok = (body: Json): Answer => ({ status: 200, body });
+const refuse = (status: number, error: string): Answer => ({ status, body: { error } });
+const NOT_LOGGED_IN = refuse(401, 'Not logged in.');
+const NO_PERMISSION = refuse(403, 'You do not have permission to do that.');
+
+const isObject = (value: unknown): value is Json => typeof value === 'object' && value !== null && !Array.isArray(value);
+
+function ruleAllows(rule: Rule | undefined, role: string, permissions: ReturnType<typeof normalizePermissions>) {
+  if (rule === undefined) return false;
+  if (rule === 'any') return true;
+  if (role === 'owner') return true;
+  if (rule === 'owner') return false;
+  const row = permissions[role as Role];
+  return row !== undefined && rule.some((module) => row[module as ModuleId]);
+}
+
+export class CoreState {
+  readonly tables = new Map<string, Json[]>();
+  readonly singletons = new Map<string, Json>();
+  readonly users: Required<FakeAccount>[];
+  readonly audit: AuditRecord[];
+  private readonly tokens = new Map<string, string>();
+  private nextToken = 0;
+  private nextId = 0;
+  private billCounter = 0;
+
+  constructor(accounts: FakeAccount[] = [], tables: Rows = {}, audit: AuditRecord[] = []) {
+    this.users = accounts.map((a) => ({ active: true, createdAt: '2026-01-05T10:00:00.000Z', ...a }));
+    for (const [name, rows] of Object.entries(tables)) {
+      if (SINGLETONS.has(name)) this.singletons.set(name, (rows[0] ?? {}) as Json);
+      else this.tables.set(name, rows.map((row) => ({ ...row })));
+    }
+    this.audit = audit;
+  }
+
+  /** A session token for this account, as a sign-in would hand out. */
+  sessionFor(id: string) {
+    const token = `token-${++this.nextToken}`;
+    this.tokens.set(token, id);
+    return { token, expiresAt: Date.now() + 3_600_000, remembered: true };
+  }
+
+  endSessions() {
+    this.tokens.clear();
+  }
+
+  private caller(token?: string) {
+    const id = token === undefined ? undefined : this.tokens.get(token);
+    return this.users.find((u) => u.id === id && u.active);
+  }
+
+  private account(u: Required<FakeAccount>): Json {
+    const shown: Json = { ...u };
+    delete shown.password;
+    // Present to show that the interface never keeps what comes in.
+    return { ...shown, passwordHash: 'hash-from-the-wire' };
+  }
+
+  answer(request: CoreRequest): Answer {
+    const url = new URL(request.path, 'http://core.test');
+    let body: unknown = {};
+    if (request.body !== undefined && request.body !== '') {
+      try {
+        body = JSON.parse(request.body);
+      } catch {
+        return refuse(400, 'Invalid JSON body.');
+      }
+    }
+    const [api, area, action] = url.pathname.split('/').filter(Boolean);
+    if (api !== 'api') return refuse(404, 'Not found.');
+    const me = this.caller(request.token);
+    if (area === 'health') return ok({ ok: true, mode: 'device' });
+    if (area === 'auth' && action) return this.auth(action, request.method, isObject(body) ? body : {}, me);
+    if (area === 'users') return this.usersRoute(request.method, isObject(body) ? body : {}, url.searchParams, me);
+    if (area === 'audit') return this.auditRoute(action, request.method, isObject(body) ? body : {}, url.searchParams, me);
+    if (area === 'data' && action) return this.data(action, request.method, isObject(body) ? body : undefined, url.searchParams, me);
+    if (area === 'legacy') return ok({ imported: true });
+    return refuse(404, 'Not found.');
+  }
+
+  private auth(action: string, method: string, body: Json, me?: Required<FakeAccount>): Answer {
+    switch (action) {
+      case 'status':
+        return ok({ needsSetup: this.users.length === 0, salonName: this.singletons.get('settings')?.salonName ?? null });
+      case 'me':
+        return me ? ok({ ok: true, account: this.account(me) }) : NOT_LOGGED_IN;
+      case 'login': {
+        const userId = typeof body.userId === 'string' ? body.userId.trim() : '';
+        const found = this.users.find((u) => u.userId.toLowerCase() === userId.toLowerCase());
+        if (userId === '' || typeof body.password !== 'string' || body.password === '') {
+          return refuse(400, 'User ID and PIN / password are required.');
+        }
+        if (!found || found.password !== body.password || !found.active) return refuse(401, 'Invalid ID or PIN / password.');
+        return ok({ ok: true, account: this.account(found), session: this.sessionFor(found.id) });
+      }
+      case 'setup': {
+        if (this.users.length > 0) return refuse(409, 'This device is already set up. Sign in instead.');
+        const owner: Required<FakeAccount> = {
+          id: 'user-owner',
+          userId: String(body.userId ?? ''),
+          name: String(body.ownerName ?? ''),
+          role: 'owner',
+          password: String(body.password ?? ''),
+          active: true,
+          createdAt: new Date().toISOString(),
+        };
+        this.users.push(owner);
+        this.singletons.set('settings', { ...this.singletons.get('settings'), salonName: String(body.salonName ?? '') });
+        return ok({ ok: true, account: this.account(owner), session: this.sessionFor(owner.id) });
+      }
+      case 'logout':
+        return ok({ ok: true });
+      default:
+        return refuse(404, 'Not found.');
+    }
+  }
+
+  private usersRoute(method: string, body: Json, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
+    if (!me) return NOT_LOGGED_IN;
+    if (me.role !== 'owner') return NO_PERMISSION;
+    if (method === 'GET') return ok({ rows: this.users.map((u) => this.account(u)) });
+    if (method === 'POST') {
+      if (this.users.some((u) => u.userId.toLowerCase() === String(body.userId).toLowerCase())) {
+        return refuse(409, 'That user ID is already taken.');
+      }
+      const created: Required<FakeAccount> = {
+        id: `user-${++this.nextId}${Date.now().toString(16)}`,
+        userId: String(body.userId ?? ''),
+        name: String(body.name ?? '').trim(),
+        role: String(body.role ?? ''),
+        password: String(body.password ?? ''),
+        active: true,
+        createdAt: new Date().toISOString(),
+      };
+      this.users.push(created);
+      return ok({ ok: true, account: this.account(created) });
+    }
+    if (method === 'PUT') {
+      const target = this.users.find((u) => u.id === body.id);
+      if (!target) return refuse(404, 'User not found.');
+      if (typeof body.name === 'string') target.name = body.name.trim();
+      if (typeof body.role === 'string') target.role = body.role;
+      if (typeof body.active === 'boolean') target.active = body.active;
+      if (typeof body.newPassword === 'string' && body.newPassword !== '') target.password = body.newPassword;
+      return ok({ ok: true, account: this.account(target) });
+    }
+    if (method === 'DELETE') {
+      const id = query.get('id');
+      if (!id) return refuse(400, '"id" query param is required.');
+      if (id === me.id) return refuse(403, 'You cannot delete the account you are signed in with.');
+      const at = this.users.findIndex((u) => u.id === id);
+      if (at >= 0) this.users.splice(at, 1);
+      return ok({ ok: true });
+    }
+    return refuse(405, 'Method not allowed.');
+  }
+
+  private auditRoute(action: string | undefined, method: string, body: Json, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
+    if (!me) return NOT_LOGGED_IN;
+    if (me.role !== 'owner') return refuse(403, 'Only the owner can see the activity log.');
+    if (action === undefined && method === 'GET') {
+      const table = query.get('table');
+      return ok({ entries: this.audit.filter((entry) => !table || entry.table === table) });
+    }
+    if (action !== 'restore' || method !== 'POST') return refuse(405, 'Method not allowed.');
+    const index = this.audit.findIndex((entry) => entry.id === body.id);
+    const entry = this.audit[index];
+    if (!entry) return refuse(404, 'Not found.');
+    if (entry.action !== 'delete') return refuse(400, 'Only a deleted record can be restored.');
+    if (entry.restoredAt) return refuse(409, 'This record was already restored.');
+    const rows = this.tables.get(entry.table) ?? [];
+    if (rows.some((row) => row.id === entry.recordId)) return refuse(409, 'A record with the same id exists again.');
+    const row = { id: entry.recordId, ...entry.before };
+    this.tables.set(entry.table, [...rows, row]);
+    this.audit[index] = { ...entry, restoredAt: new Date().toISOString() };
+    return ok({ row });
+  }
+
+  private writeAudit(table: string, action: 'update' | 'delete', before: Json, me: Required<FakeAccount>) {
+    const { id, ...fields } = before;
+    this.audit.unshift({
+      id: `audit-${++this.nextId}`,
+      table,
+      recordId: String(id),
+      action,
+      at: new Date().toISOString(),
+      by: { userId: me.userId, name: me.name, role: me.role },
+      before: fields,
+    });
+  }
+
+  private data(table: string, method: string, body: Json | undefined, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
+    const rule = TABLE_RULES[table];
+    if (!rule) return refuse(404, 'Unknown table.');
+    const forMethod = method === 'GET' ? rule.read : method === 'DELETE' ? (rule.remove ?? rule.write) : rule.write;
+    const singleton = SINGLETONS.has(table);
+    if (!me) {
+      const publicRead = method === 'GET' && rule.read === 'any';
+      const booking = method === 'POST' && table === 'appointments' && body !== undefined;
+      if (!publicRead && !booking) return NOT_LOGGED_IN;
+      if (booking) body = { ...body, status: 'pending' };
+    } else if (!ruleAllows(forMethod, me.role, normalizePermissions(this.singletons.get('permissions')))) {
+      return NO_PERMISSION;
+    }
+    const rows = this.tables.get(table) ?? [];
+    const limit = ROW_LIMITS[table] ?? MAX_ROW_CHARS;
+    if (method === 'GET') return singleton ? ok({ row: this.singletons.get(table) ?? {} }) : ok({ rows });
+
+    if (method === 'POST') {
+      if (singleton) return refuse(405, 'Cannot POST to a singleton resource.');
+      if (!body) return refuse(400, 'A JSON object body is required.');
+      const { id, ...fields } = body;
+      if (typeof id !== 'string' || !RECORD_ID.test(id)) return refuse(400, '"id" is required.');
+      if (JSON.stringify(fields).length > limit) return refuse(413, 'Row is too large.');
+      if (rows.some((row) => row.id === id)) return refuse(409, 'A row with that id already exists.');
+      if (table === 'bills') fields.billNumber = this.nextBillNumber(fields);
+      const row = { id, ...fields };
+      this.tables.set(table, [...rows, row]);
+      return ok({ row });
+    }
+    if (method === 'PUT') {
+      if (!body) return refuse(400, 'A JSON object body is required.');
+      if (singleton) {
+        if (JSON.stringify(body).length > limit) return refuse(413, 'Row is too large.');
+        this.singletons.set(table, body);
+        return ok({ row: body });
+      }
+      const { id, ...fields } = body;
+      if (typeof id !== 'string' || !RECORD_ID.test(id)) return refuse(400, '"id" is required.');
+      if (JSON.stringify(fields).length > limit) return refuse(413, 'Row is too large.');
+      const old = rows.find((row) => row.id === id);
+      if (!old) return refuse(404, 'Not found.');
+      if (table === 'bills' && 'billNumber' in old) fields.billNumber = old.billNumber;
+      if (AUDITED.has(table) && me) this.writeAudit(table, 'update', old, me);
+      const row = { id, ...fields };
+      this.tables.set(table, rows.map((r) => (r.id === id ? row : r)));
+      return ok({ row });
+    }
+    if (method === 'DELETE') {
+      if (singleton) return refuse(405, 'Cannot DELETE a singleton resource.');
+      const id = query.get('id');
+      if (!id) return refuse(400, '"id" query param is required.');
+      const old = rows.find((row) => row.id === id);
+      if (old && AUDITED.has(table) && me) this.writeAudit(table, 'delete', old, me);
+      this.tables.set(table, rows.filter((row) => row.id !== id));
+      return ok({ ok: true });
+    }
+    return refuse(405, 'Method not allowed.');
+  }
+
+  private nextBillNumber(bill: Json): string {
+    const date = typeof bill.date === 'string' && /^\d{4}/.test(bill.date) ? bill.date.slice(0, 4) : String(new Date().getFullYear());
+    const prefix = this.singletons.get('settings')?.invoicePrefix;
+    const shown = typeof prefix === 'string' && prefix.trim() !== '' ? prefix.trim() : 'VL';
+    return `${shown}-${date}-${String(++this.billCounter).padStart(5, '0')}`;
+  }
+}

@@ -1,0 +1,45 @@
+// A stubbed fetch that records every request and answers it from a handler.
+import { vi } from 'vitest';
+
+export interface SentRequest {
+  method: string;
+  /** The path with its query, as the request layer sent it. */
+  path: string;
+  headers: Record<string, string>;
+  body: unknown;
+}
+
+export type Reply = { status?: number; body: unknown } | { status?: number; text: string };
+export type Handler = (request: SentRequest) => Reply | Promise<Reply>;
+
+export function stubFetch(handler: Handler): SentRequest[] {
+  const sent: SentRequest[] = [];
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async (input: string, init: RequestInit = {}) => {
+      const request: SentRequest = {
+        method: init.method ?? 'GET',
+        path: input,
+        headers: { ...(init.headers as Record<string, string>) },
+        body: init.body,
+      };
+      sent.push(request);
+      const reply = await handler(request);
+      return new Response('text' in reply ? reply.text : JSON.stringify(reply.body), { status: reply.status ?? 200 });
+    }),
+  );
+  return sent;
+}
+
+export interface Deferred<T> {
+  promise: Promise<T>;
+  resolve: (value: T) => void;
+}
+
+export function deferred<T>(): Deferred<T> {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((res) => {
+    resolve = res;
+  });
+  return { promise, resolve };
+}

@@ -1,0 +1,62 @@
+import type { LucideIcon } from 'lucide-react';
+import type { ButtonHTMLAttributes, ReactNode, Ref } from 'react';
+import { cx, FOCUS_RING } from './classes';
+
+export type ButtonVariant = 'primary' | 'gold' | 'secondary' | 'ghost' | 'danger';
+export type ButtonSize = 'sm' | 'md';
+
+const VARIANTS: Record<ButtonVariant, string> = {
+  primary: 'bg-brand text-brand-cream hover:opacity-90',
+  gold: 'bg-gold text-gold-ink hover:opacity-90',
+  secondary: 'border border-border-strong bg-surface text-text-primary hover:bg-surface-alt',
+  ghost: 'text-text-secondary hover:bg-overlay hover:text-text-primary',
+  danger: 'border border-critical/40 bg-critical-soft text-critical hover:bg-critical/20',
+};
+
+const SIZES: Record<ButtonSize, string> = {
+  sm: 'gap-1.5 rounded-lg px-3 py-1.5 text-xs',
+  md: 'gap-2 rounded-xl px-4 py-2.5 text-sm',
+};
+
+export interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, 'children'> {
+  variant?: ButtonVariant;
+  size?: ButtonSize;
+  icon?: LucideIcon;
+  /** Shows `busyLabel` and refuses clicks while an action runs. */
+  busy?: boolean;
+  busyLabel?: string;
+  children: ReactNode;
+  ref?: Ref<HTMLButtonElement>;
+}
+
+export function Button({
+  variant = 'secondary',
+  size = 'md',
+  icon: Icon,
+  busy = false,
+  busyLabel,
+  type = 'button',
+  disabled,
+  className,
+  children,
+  ...rest
+}: ButtonProps) {
+  return (
+    <button
+      type={type}
+      disabled={disabled || busy}
+      aria-busy={busy || undefined}
+      className={cx(
+        'inline-flex shrink-0 items-center justify-center whitespace-nowrap font-semibold disabled:cursor-not-allowed disabled:opacity-50',
+        VARIANTS[variant],
+        SIZES[size],
+        FOCUS_RING,
+        className,
+      )}
+      {...rest}
+    >
+      {Icon && <Icon size={size === 'sm' ? 14 : 16} aria-hidden="true" />}
+      {busy && busyLabel ? busyLabel : children}
+    </button>
+  );
+}

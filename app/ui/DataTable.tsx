@@ -1,0 +1,131 @@
+import type { CSSProperties, ReactNode } from 'react';
+import { cx } from './classes';
+
+export interface Column<T> {
+  id: string;
+  header: string;
+  /** The cell's text: shown cut with an ellipsis when too long, and in full as its tooltip. */
+  text?: (row: T) => string;
+  /** Rich content in place of `text` (a badge, a name with a second line). */
+  cell?: (row: T) => ReactNode;
+  /** A CSS width such as "8rem" or "20%"; columns without one share the rest. */
+  width?: string;
+  align?: 'start' | 'end';
+  /** Numbers: tabular figures, aligned to the end. */
+  numeric?: boolean;
+}
+
+export interface DataTableProps<T> {
+  /** The table's name for assistive technology. */
+  label: string;
+  columns: readonly Column<T>[];
+  rows: readonly T[];
+  rowKey?: (row: T) => string;
+  /** Buttons of one row; their column stays in view when the table scrolls sideways. */
+  actions?: (row: T) => ReactNode;
+  actionsWidth?: string;
+  /** Shown in place of the rows when there are none. */
+  empty?: ReactNode;
+  /** Narrowest width before the table scrolls sideways instead of squeezing its columns. */
+  minWidth?: string;
+  onRowClick?: (row: T) => void;
+}
+
+const defaultKey = (row: unknown) => String((row as { id?: unknown }).id);
+
+// Below 640 px each row is a card: the header row is hidden and every cell names its column.
+const CARD_ROW = 'max-sm:mb-3 max-sm:block max-sm:rounded-xl max-sm:border max-sm:border-border max-sm:bg-surface max-sm:p-3';
+const CARD_CELL =
+  'max-sm:flex max-sm:items-baseline max-sm:justify-between max-sm:gap-3 max-sm:border-0 max-sm:px-0 max-sm:py-1 max-sm:text-left max-sm:before:shrink-0 max-sm:before:text-xs max-sm:before:text-text-muted max-sm:before:content-[attr(data-label)]';
+
+function content<T>(column: Column<T>, row: T): ReactNode {
+  if (column.cell) return column.cell(row);
+  const text = column.text?.(row) ?? '';
+  return (
+    <span className="block truncate" title={text || undefined}>
+      {text}
+    </span>
+  );
+}
+
+export function DataTable<T>({
+  label,
+  columns,
+  rows,
+  rowKey = defaultKey,
+  actions,
+  actionsWidth = '7rem',
+  empty,
+  minWidth = '640px',
+  onRowClick,
+}: DataTableProps<T>) {
+  if (rows.length === 0 && empty) return <>{empty}</>;
+  return (
+    <div className="w-full overflow-x-auto rounded-2xl border border-border bg-surface max-sm:overflow-visible max-sm:border-0 max-sm:bg-transparent">
+      <table aria-label={label} className="w-full table-fixed border-collapse text-sm max-sm:block sm:min-w-[var(--table-min)]"
+        style={{ '--table-min': minWidth } as CSSProperties}
+      >
+        <colgroup className="max-sm:hidden">
+          {columns.map((column) => (
+            <col key={column.id} style={column.width ? { width: column.width } : undefined} />
+          ))}
+          {actions && <col style={{ width: actionsWidth }} />}
+        </colgroup>
+        <thead className="max-sm:hidden">
+          <tr className="border-b border-border text-left text-xs font-medium uppercase tracking-wider text-text-muted">
+            {columns.map((column) => (
+              <th
+                key={column.id}
+                scope="col"
+                className={cx('truncate px-4 py-3 font-medium', (column.align === 'end' || column.numeric) && 'text-right')}
+              >
+                {column.header}
+              </th>
+            ))}
+            {actions && (
+              <th scope="col" className="sticky right-0 bg-surface px-4 py-3 text-right font-medium">
+                <span className="sr-only">Actions</span>
+              </th>
+            )}
+          </tr>
+        </thead>
+        <tbody className="max-sm:block">
+          {rows.map((row) => (
+            <tr
+              key={rowKey(row)}
+              onClick={onRowClick ? () => onRowClick(row) : undefined}
+              className={cx(
+                'group border-b border-gridline last:border-0 hover:bg-overlay',
+                onRowClick && 'cursor-pointer',
+                CARD_ROW,
+              )}
+            >
+              {columns.map((column) => (
+                <td
+                  key={column.id}
+                  data-label={column.header}
+                  className={cx(
+                    'overflow-hidden px-4 py-3 align-middle text-text-primary',
+                    (column.align === 'end' || column.numeric) && 'text-right',
+                    column.numeric && 'tabular',
+                    CARD_CELL,
+                  )}
+                >
+                  <div className="min-w-0 max-sm:text-right">{content(column, row)}</div>
+                </td>
+              ))}
+              {actions && (
+                <td
+                  className="sticky right-0 bg-surface px-2 py-2 text-right align-middle group-hover:bg-surface-alt max-sm:static max-sm:flex max-sm:justify-end max-sm:bg-transparent max-sm:px-0 max-sm:pt-2"
+                  onClick={(event) => event.stopPropagation()}
+                >
+                  <div className="inline-flex items-center justify-end gap-1">{actions(row)}</div>
+                </td>
+              )}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}

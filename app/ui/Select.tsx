@@ -1,0 +1,58 @@
+import type { ReactNode, Ref, SelectHTMLAttributes } from 'react';
+import { CONTROL, cx } from './classes';
+import { Field } from './Field';
+
+export interface SelectOption<V extends string = string> {
+  value: V;
+  label: string;
+  disabled?: boolean;
+}
+
+type SelectRest = Omit<SelectHTMLAttributes<HTMLSelectElement>, 'value' | 'onChange' | 'id' | 'children'>;
+
+export interface SelectProps<V extends string = string> extends SelectRest {
+  label: ReactNode;
+  value: V;
+  options: readonly SelectOption<V>[];
+  onChange: (value: V) => void;
+  hint?: ReactNode;
+  error?: string | null;
+  labelHidden?: boolean;
+  /** A first, empty choice such as "Choose a service". */
+  placeholder?: string;
+  ref?: Ref<HTMLSelectElement>;
+}
+
+export function Select<V extends string = string>({
+  label,
+  value,
+  options,
+  onChange,
+  hint,
+  error,
+  labelHidden,
+  placeholder,
+  className,
+  ...rest
+}: SelectProps<V>) {
+  return (
+    <Field label={label} hint={hint} error={error} labelHidden={labelHidden} className={className}>
+      {(control) => (
+        <select
+          {...rest}
+          {...control}
+          value={value}
+          onChange={(event) => onChange(event.target.value as V)}
+          className={cx(CONTROL, 'cursor-pointer')}
+        >
+          {placeholder !== undefined && <option value="">{placeholder}</option>}
+          {options.map((option) => (
+            <option key={option.value} value={option.value} disabled={option.disabled}>
+              {option.label}
+            </option>
+          ))}
+        </select>
+      )}
+    </Field>
+  );
+}

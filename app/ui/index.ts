@@ -1,0 +1,20 @@
+// The shared building blocks of every screen: import from here, not from the files.
+export { Avatar, initialsOf } from './Avatar';
+export { Button, type ButtonProps, type ButtonVariant } from './Button';
+export { cx, FOCUS_RING, CONTROL } from './classes';
+export { DataTable, type Column, type DataTableProps } from './DataTable';
+export { Dialog, type DialogProps } from './Dialog';
+export { Drawer, type DrawerProps } from './Drawer';
+export { EmptyState, type EmptyStateProps } from './EmptyState';
+export { Field, type ControlProps, type FieldProps } from './Field';
+export { IconButton, type IconButtonProps } from './IconButton';
+export { Badge, Card, PageHeader, PageStack, SummaryTile, TileRow, type Tone } from './layout';
+export { NumberField, NOT_A_NUMBER, type NumberFieldProps } from './NumberField';
+export { parseDecimal } from './parseDecimal';
+export { SearchField } from './SearchField';
+export { Segmented, type SegmentOption } from './Segmented';
+export { Select, type SelectOption, type SelectProps } from './Select';
+export { TextArea, TextField, type TextAreaProps, type TextFieldProps } from './TextField';
+export { ToastProvider, useToast, type ToastValue } from './Toast';
+export { refusal, useAction, type ActionOutcome, type ActionState, type Refusal } from './useAction';
+export { useFocusTrap } from './useFocusTrap';
