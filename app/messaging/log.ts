@@ -68,7 +68,7 @@ export function logEntryFor(
     customerName: outgoing.customerName,
     mobile: outgoing.to,
     type: outgoing.type,
-    // What the link carried: a lone surrogate would also make the row unreadable JSON for the store.
+    // The text as the link carried it.
     message: wellFormedText(outgoing.message),
     date: now.toISOString(),
     status: outcome.ok ? 'sent' : 'failed',

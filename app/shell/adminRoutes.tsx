@@ -32,7 +32,7 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   gallery: onTheWay('gallery'),
 
-  whatsapp: onTheWay('whatsapp'),
+  whatsapp: lazyPage(() => import('../messaging/WhatsAppLogPage'), 'WhatsAppLogPage'),
 
   settings: lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage'),
 

@@ -4,25 +4,8 @@ import type { Appointment, AppointmentStatus, PaymentMethod, PaymentStatus } fro
 
 export type { Appointment, AppointmentStatus, PaymentMethod, PaymentStatus };
 
-/** The fields the booking wizard writes; the online import adds `source` and `note`. */
-export interface BookedAppointment {
-  clientName: string;
-  mobile: string;
-  village: string;
-  /** The booked services' names joined by ", ". */
-  service: string;
-  /** The stylist's name as it stood at booking; matched with staff by exact text. */
-  stylist: string;
-  /** A date key, YYYY-MM-DD. */
-  date: string;
-  /** A label of TIME_SLOTS. */
-  time: string;
-  durationMinutes: number;
-  price: number;
-  status: AppointmentStatus;
-  paymentMethod: PaymentMethod;
-  paymentStatus: PaymentStatus;
-}
+/** The fields the booking wizard writes; the online import writes `source` and `note` instead of some. */
+export type BookedAppointment = Required<Omit<Appointment, 'id' | 'source' | 'note'>>;
 
 /** In the order the dashboard offers them. */
 export const APPOINTMENT_STATUSES: readonly AppointmentStatus[] = [

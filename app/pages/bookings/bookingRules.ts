@@ -79,8 +79,8 @@ const slotKey = (day: string, slot: string) => `${day} ${slot}`;
 export function bookedNamesBySlot(appointments: readonly Appointment[]): Map<string, string[]> {
   const index = new Map<string, string[]>();
   for (const appointment of appointments) {
-    const { date, time, stylist, status } = appointment as Partial<BookedAppointment>;
-    if (status === 'cancelled' || typeof date !== 'string' || typeof time !== 'string' || typeof stylist !== 'string') continue;
+    const { date, time, stylist, status } = appointment;
+    if (status === 'cancelled') continue;
     const key = slotKey(date, time);
     const names = index.get(key);
     if (names) names.push(stylist);
