@@ -11,6 +11,7 @@ export function WhatsAppLogPage() {
         icon={MessageCircle}
         title="No WhatsApp messages yet"
         description="Offer, bill, and booking confirmation messages sent through WhatsApp will show up here."
+        // An empty action: the log's empty panel has no "coming soon" chip.
         action={<></>}
       />
     );

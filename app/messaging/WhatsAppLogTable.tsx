@@ -23,7 +23,7 @@ const COLUMNS: readonly Column<WhatsAppLogEntry>[] = [
   {
     id: 'type',
     header: 'Type',
-    width: '13rem',
+    width: '14.5rem',
     cell: (entry) => <span className="block truncate text-text-secondary">{whatsAppTypeLabel(entry.type)}</span>,
   },
   { id: 'date', header: 'Date', width: '10rem', text: (entry) => logDateText(entry.date) },
@@ -49,7 +49,7 @@ export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAp
       columns={COLUMNS}
       rows={log}
       minWidth="760px"
-      actionsWidth="10rem"
+      actionsWidth="9rem"
       actions={(entry) => (
         <>
           {entry.status === 'failed' && (
