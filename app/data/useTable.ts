@@ -12,16 +12,20 @@ export interface UseTableOptions<T> {
 
 export type RowChange<T> = Partial<T> | ((row: T) => T);
 export type ListChange<T> = T[] | ((current: T[]) => T[]);
+export type Refused = (sentence: string) => void;
 
 export interface TableState<T extends Row> {
   items: T[];
   setItems: (next: ListChange<T>) => void;
   loading: boolean;
   error: string | null;
-  /** Answers the stored row, or nothing when the API refused it. */
-  create: (row: T) => Promise<T | undefined>;
-  update: (id: string, change: RowChange<T>) => Promise<void>;
-  remove: (id: string) => Promise<void>;
+  /**
+   * Answers the stored row, or nothing when the API refused it. Each write takes an
+   * optional `onRefused`, called with the refusal's sentence after the change is undone.
+   */
+  create: (row: T, onRefused?: Refused) => Promise<T | undefined>;
+  update: (id: string, change: RowChange<T>, onRefused?: Refused) => Promise<void>;
+  remove: (id: string, onRefused?: Refused) => Promise<void>;
   refetch: () => Promise<void>;
   /** The list as it is at this moment, including changes not yet rendered. */
   current: () => T[];
@@ -102,7 +106,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   );
 
   const write = useCallback(
-    async (send: () => Promise<unknown>, undo: (message: string) => void): Promise<boolean> => {
+    async (send: () => Promise<unknown>, undo: (message: string) => void, onRefused?: Refused): Promise<boolean> => {
       const t = tracking.current;
       t.lastWriteSeq = ++t.seq;
       t.writes += 1;
@@ -111,7 +115,11 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
         await send();
       } catch (caught) {
         stored = false;
-        if (t.alive) undo(messageOf(caught));
+        if (t.alive) {
+          const message = messageOf(caught);
+          undo(message);
+          onRefused?.(message);
+        }
       }
       t.writes -= 1;
       if (t.alive && t.rereadWhenIdle && t.reads === 0 && t.writes === 0) {
@@ -124,7 +132,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   );
 
   const create = useCallback(
-    async (row: T): Promise<T | undefined> => {
+    async (row: T, onRefused?: Refused): Promise<T | undefined> => {
       setItems((list) => [...list, row]);
       let saved: T = row;
       const stored = await write(
@@ -137,6 +145,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
           setItems((list) => list.filter((r) => r.id !== row.id));
           setError(message);
         },
+        onRefused,
       );
       return stored ? saved : undefined;
     },
@@ -144,7 +153,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   );
 
   const update = useCallback(
-    async (id: string, change: RowChange<T>): Promise<void> => {
+    async (id: string, change: RowChange<T>, onRefused?: Refused): Promise<void> => {
       const old = itemsRef.current.find((r) => r.id === id);
       if (!old) return;
       const next = typeof change === 'function' ? change(old) : { ...old, ...change };
@@ -156,13 +165,14 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
           setItems((list) => list.map((r) => (r === next ? old : r)));
           setError(message);
         },
+        onRefused,
       );
     },
     [table, setItems, write],
   );
 
   const remove = useCallback(
-    async (id: string): Promise<void> => {
+    async (id: string, onRefused?: Refused): Promise<void> => {
       const old = itemsRef.current.find((r) => r.id === id);
       setItems((list) => list.filter((r) => r.id !== id));
       await write(
@@ -172,6 +182,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
           if (old) setItems((list) => (list.some((r) => r.id === id) ? list : [...list, old]));
           setError(message);
         },
+        onRefused,
       );
     },
     [table, setItems, write],

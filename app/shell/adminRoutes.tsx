@@ -10,9 +10,9 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   customers: onTheWay('customers'),
 
-  services: onTheWay('services'),
+  services: lazyPage(() => import('../pages/catalog/ServicesPage'), 'ServicesPage'),
 
-  staff: onTheWay('staff'),
+  staff: lazyPage(() => import('../pages/catalog/StaffPage'), 'StaffPage'),
 
   appointments: onTheWay('appointments'),
 
@@ -24,7 +24,7 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   payments: onTheWay('payments'),
 
-  offers: onTheWay('offers'),
+  offers: lazyPage(() => import('../pages/catalog/OffersPage'), 'OffersPage'),
 
   feedback: onTheWay('feedback'),
 

@@ -6,6 +6,7 @@ import type {
   AttendanceStatus,
   NewRow,
   Offer,
+  Row,
   Service,
   StaffMember,
   StaffStatus,
@@ -14,8 +15,13 @@ import { decodeAttendanceRecord } from '../rows/attendance';
 import { decodeOffer } from '../rows/offers';
 import { decodeService } from '../rows/services';
 import { decodeStaffMember } from '../rows/staff';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
+
+/** One mark per member and day: the id is made of both. */
+export function attendanceId(staffId: string, dateKey: string): string {
+  return `attendance-${staffId}-${dateKey}`;
+}
 
 export const ATTENDANCE_TO_STAFF_STATUS: Record<AttendanceStatus, StaffStatus> = {
   present: 'available',
@@ -24,23 +30,40 @@ export const ATTENDANCE_TO_STAFF_STATUS: Record<AttendanceStatus, StaffStatus> =
   'half-day': 'busy',
 };
 
+/**
+ * Every write shows at once and is undone when the local API refuses it; `onRefused`,
+ * where given, then receives the refusal's sentence. Each answers once the store did.
+ */
 export interface CatalogValue {
   services: Service[];
-  addService: (service: NewRow<Service>) => Promise<Service | undefined>;
-  updateService: (id: string, fields: Partial<Service>) => void;
-  deleteService: (id: string) => void;
+  addService: (service: NewRow<Service>, onRefused?: Refused) => Promise<Service | undefined>;
+  updateService: (id: string, fields: Partial<Service>, onRefused?: Refused) => Promise<void>;
+  deleteService: (id: string, onRefused?: Refused) => Promise<void>;
   staff: StaffMember[];
-  addStaff: (member: NewRow<StaffMember>) => Promise<StaffMember | undefined>;
-  updateStaff: (id: string, fields: Partial<StaffMember>) => void;
-  deleteStaff: (id: string) => void;
-  updateStaffStatus: (id: string, status: StaffStatus) => void;
+  addStaff: (member: NewRow<StaffMember>, onRefused?: Refused) => Promise<StaffMember | undefined>;
+  updateStaff: (id: string, fields: Partial<StaffMember>, onRefused?: Refused) => Promise<void>;
+  deleteStaff: (id: string, onRefused?: Refused) => Promise<void>;
+  updateStaffStatus: (id: string, status: StaffStatus, onRefused?: Refused) => Promise<void>;
   offers: Offer[];
   /** A new offer always starts with `timesUsed` 0. */
-  addOffer: (offer: Omit<NewRow<Offer>, 'timesUsed'> & { timesUsed?: number }) => Promise<Offer | undefined>;
-  updateOffer: (id: string, fields: Partial<Offer>) => void;
-  deleteOffer: (id: string) => void;
+  addOffer: (
+    offer: Omit<NewRow<Offer>, 'timesUsed'> & { timesUsed?: number },
+    onRefused?: Refused,
+  ) => Promise<Offer | undefined>;
+  updateOffer: (id: string, fields: Partial<Offer>, onRefused?: Refused) => Promise<void>;
+  deleteOffer: (id: string, onRefused?: Refused) => Promise<void>;
   attendance: AttendanceRecord[];
-  markAttendance: (staffId: string, dateKey: string, mark: AttendanceStatus) => void;
+  markAttendance: (staffId: string, dateKey: string, mark: AttendanceStatus, onRefused?: Refused) => Promise<void>;
+}
+
+/**
+ * The fields laid over the row. A key given as undefined is removed from the row, so a
+ * form that clears a field (a description, a mobile, a salary) passes that key emptied.
+ */
+export function mergeFields<T extends Row>(row: T, fields: Partial<T>): T {
+  const merged: Record<string, unknown> = { ...row, ...fields, id: row.id };
+  for (const key of Object.keys(fields)) if (merged[key] === undefined) delete merged[key];
+  return merged as T;
 }
 
 const [CatalogContext, useCatalog] = stateContext<CatalogValue>('useCatalog', 'CatalogProvider');
@@ -53,37 +76,43 @@ export function CatalogProvider({ children }: { children: ReactNode }) {
   const attendance = useTable<AttendanceRecord>('attendance', { decode: decodeAttendanceRecord });
 
   const value = useMemo<CatalogValue>(() => {
-    const updateStaffStatus = (id: string, status: StaffStatus) => void staff.update(id, { status });
+    const updateStaffStatus = (id: string, status: StaffStatus, onRefused?: Refused) =>
+      staff.update(id, { status }, onRefused);
     return {
       services: services.items,
-      addService: (service) => services.create(withNewId<Service>('svc', service, services.current)),
-      updateService: (id, fields) => void services.update(id, { ...fields, id }),
-      deleteService: (id) => void services.remove(id),
+      addService: (service, onRefused) => services.create(withNewId<Service>('svc', service, services.current), onRefused),
+      updateService: (id, fields, onRefused) => services.update(id, (row) => mergeFields(row, fields), onRefused),
+      deleteService: (id, onRefused) => services.remove(id, onRefused),
 
       staff: staff.items,
-      addStaff: (member) => staff.create(withNewId<StaffMember>('st', member, staff.current)),
-      updateStaff: (id, fields) => void staff.update(id, { ...fields, id }),
-      deleteStaff: (id) => void staff.remove(id),
+      addStaff: (member, onRefused) => staff.create(withNewId<StaffMember>('st', member, staff.current), onRefused),
+      updateStaff: (id, fields, onRefused) => staff.update(id, (row) => mergeFields(row, fields), onRefused),
+      deleteStaff: (id, onRefused) => staff.remove(id, onRefused),
       updateStaffStatus,
 
       offers: offers.items,
-      addOffer: (offer) => offers.create(withNewId<Offer>('off', { ...offer, timesUsed: 0 }, offers.current)),
-      updateOffer: (id, fields) => {
+      addOffer: (offer, onRefused) =>
+        offers.create(withNewId<Offer>('off', { ...offer, timesUsed: 0 }, offers.current), onRefused),
+      updateOffer: (id, fields, onRefused) => {
         const timesUsed = offers.current().find((offer) => offer.id === id)?.timesUsed ?? 0;
-        void offers.update(id, { ...fields, id, timesUsed });
+        return offers.update(id, (row) => mergeFields(row, { ...fields, timesUsed }), onRefused);
       },
-      deleteOffer: (id) => void offers.remove(id),
+      deleteOffer: (id, onRefused) => offers.remove(id, onRefused),
 
       attendance: attendance.items,
-      markAttendance: (staffId, dateKey, mark) => {
+      markAttendance: async (staffId, dateKey, mark, onRefused) => {
         // The list of this moment, so that two quick marks of one day never create twice.
         const existing = attendance.current().find((record) => record.staffId === staffId && record.date === dateKey);
-        if (existing) {
-          void attendance.update(existing.id, { status: mark });
-        } else {
-          void attendance.create({ id: `attendance-${staffId}-${dateKey}`, staffId, date: dateKey, status: mark });
+        const writes: Promise<unknown>[] = [
+          existing
+            ? attendance.update(existing.id, { status: mark }, onRefused)
+            : attendance.create({ id: attendanceId(staffId, dateKey), staffId, date: dateKey, status: mark }, onRefused),
+        ];
+        // Two independent writes: a refusal of one leaves the other.
+        if (dateKey === toDateKey(new Date())) {
+          writes.push(updateStaffStatus(staffId, ATTENDANCE_TO_STAFF_STATUS[mark], onRefused));
         }
-        if (dateKey === toDateKey(new Date())) updateStaffStatus(staffId, ATTENDANCE_TO_STAFF_STATUS[mark]);
+        await Promise.all(writes);
       },
     };
   }, [services, staff, offers, attendance]);

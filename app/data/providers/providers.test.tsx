@@ -129,7 +129,7 @@ describe('CatalogProvider', () => {
     [yesterday, 'available'],
   ])('marks attendance for %s and sets the staff status to %s', async (day, status) => {
     const { result, stored } = await renderIn(CatalogProvider, useCatalog, { staff: [{ id: 'st-1', status: 'available' } as Row] });
-    act(() => result.current.markAttendance('st-1', day, 'half-day'));
+    act(() => void result.current.markAttendance('st-1', day, 'half-day'));
     await waitFor(() => expect(stored('attendance')).toEqual([{ id: `attendance-st-1-${day}`, staffId: 'st-1', date: day, status: 'half-day' }]));
     expect(result.current.staff[0]).toMatchObject({ status });
   });
@@ -148,7 +148,7 @@ describe('CatalogProvider', () => {
     const { result, stored } = await renderIn(CatalogProvider, useCatalog);
     const offer = await act(() => result.current.addOffer({ title: 'Monsoon', timesUsed: 7 } as never));
     expect(offer?.timesUsed).toBe(0);
-    act(() => result.current.updateOffer(offer?.id ?? '', { timesUsed: 50, title: 'Diwali' } as never));
+    act(() => void result.current.updateOffer(offer?.id ?? '', { timesUsed: 50, title: 'Diwali' } as never));
     await waitFor(() => expect(stored('offers')[0]).toMatchObject({ title: 'Diwali', timesUsed: 0 }));
   });
 });

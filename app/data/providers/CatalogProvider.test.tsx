@@ -1,0 +1,41 @@
+import { act, renderHook, waitFor } from '@testing-library/react';
+import type { Offer, Service, StaffMember } from '../rows';
+import { ownerCore } from '../../testing';
+import { CatalogProvider, useCatalog } from './CatalogProvider';
+
+const asha: StaffMember = { id: 'st-1', name: 'Asha', role: 'Stylist', status: 'busy', mobile: '98765 43210', salary: 25000, joiningDate: '2025-04-01', badge: 'gold' } as StaffMember;
+const cut: Service = { id: 'svc-1', name: 'Cut', category: 'Hair', description: 'Wash and cut', durationMinutes: 30, price: 500, offerPrice: null, enabled: false };
+const weekend: Offer = { id: 'off-1', title: 'Weekend', description: 'Combo', discount: '20% off', discountType: 'percent', discountValue: 20, couponCode: 'WK', usageLimit: 5, active: true, timesUsed: 3 };
+
+async function renderCatalog() {
+  const server = ownerCore({ staff: [asha], services: [cut], offers: [weekend] });
+  const hook = renderHook(useCatalog, { wrapper: CatalogProvider });
+  await waitFor(() => expect(hook.result.current.staff).toHaveLength(1));
+  const stored = (table: string) => server.tables.get(table)?.[0] as Record<string, unknown> | undefined;
+  return { ...hook, stored };
+}
+
+describe('CatalogProvider updates', () => {
+  it('removes the keys given emptied and keeps every other field of the row', async () => {
+    const { result, stored } = await renderCatalog();
+    act(() => {
+      result.current.updateStaff('st-1', { name: 'Asha R', mobile: undefined, salary: undefined, joiningDate: undefined });
+      result.current.updateService('svc-1', { price: 600, description: undefined });
+      result.current.updateOffer('off-1', { title: 'Weekend+', couponCode: undefined, usageLimit: undefined });
+    });
+    await waitFor(() => expect(stored('offers')).toMatchObject({ title: 'Weekend+' }));
+    expect(stored('staff')).toEqual({ id: 'st-1', name: 'Asha R', role: 'Stylist', status: 'busy', badge: 'gold' });
+    expect(stored('services')).toEqual({ id: 'svc-1', name: 'Cut', category: 'Hair', durationMinutes: 30, price: 600, offerPrice: null, enabled: false });
+    expect(stored('offers')).toEqual({ ...weekend, title: 'Weekend+', couponCode: undefined, usageLimit: undefined });
+    expect(Object.keys(stored('offers') ?? {})).not.toContain('couponCode');
+    // The list in memory matches what was stored.
+    expect(Object.keys(result.current.staff[0] ?? {})).not.toContain('mobile');
+    expect(Object.keys(result.current.services[0] ?? {})).not.toContain('description');
+  });
+
+  it('keeps the id whatever the fields say', async () => {
+    const { result, stored } = await renderCatalog();
+    act(() => result.current.updateService('svc-1', { id: 'svc-2', name: 'Trim' }));
+    await waitFor(() => expect(stored('services')).toMatchObject({ id: 'svc-1', name: 'Trim' }));
+  });
+});

@@ -1,0 +1,91 @@
+import type { Service } from '../../data/rows';
+import {
+  categoryChips,
+  chargedPrice,
+  checkServiceForm,
+  EMPTY_SERVICE_FORM,
+  formFromService,
+  serviceFromForm,
+  servicesIn,
+  WHOLE_NUMBER_MESSAGE,
+  type ServiceFormState,
+} from './services';
+
+const service = (id: string, category: string, extra: Partial<Service> = {}): Service => ({
+  id,
+  name: id,
+  category,
+  durationMinutes: 30,
+  price: 500,
+  offerPrice: null,
+  ...extra,
+});
+
+describe('categories', () => {
+  const list = [service('a', 'hair'), service('b', 'Nails', { enabled: false }), service('c', 'Hair'), service('d', 'hair')];
+
+  it('groups exact texts, disabled services counted, sorted case aside', () => {
+    expect(categoryChips(list)).toEqual([
+      { category: 'Hair', count: 1 },
+      { category: 'hair', count: 2 },
+      { category: 'Nails', count: 1 },
+    ]);
+    expect(categoryChips([])).toEqual([]);
+  });
+
+  it('filters by the exact text, and "All" shows everything', () => {
+    expect(servicesIn(list, 'hair').map((s) => s.id)).toEqual(['a', 'd']);
+    expect(servicesIn(list, null)).toHaveLength(4);
+    expect(servicesIn(list, 'Skin')).toEqual([]);
+  });
+});
+
+describe('the service form', () => {
+  const filled: ServiceFormState = { ...EMPTY_SERVICE_FORM, name: 'Cut', category: 'Hair', durationMinutes: 45, price: 500 };
+
+  it.each<[string, Partial<ServiceFormState>, boolean, string[]]>([
+    ['filled', {}, true, []],
+    ['a blank name', { name: '   ' }, false, []],
+    ['a blank category', { category: ' ' }, false, []],
+    ['no duration', { durationMinutes: null }, false, []],
+    ['no price', { price: null }, false, []],
+    ['a price that is no number', { price: NaN }, false, []],
+    ['a fractional duration', { durationMinutes: 45.5 }, false, ['durationMinutes']],
+    ['a fractional offer price', { offerPrice: 99.9 }, false, ['offerPrice']],
+    ['0 minutes and a negative price', { durationMinutes: 0, price: -100 }, true, []],
+    ['an offer price above the price', { offerPrice: 900 }, true, []],
+  ])('with %s', (_, change, canSubmit, notWhole) => {
+    const check = checkServiceForm({ ...filled, ...change });
+    expect(check.canSubmit).toBe(canSubmit);
+    expect(Object.keys(check.notWhole)).toEqual(notWhole);
+    for (const field of notWhole) expect(check.notWhole[field as 'price']).toBe(WHOLE_NUMBER_MESSAGE);
+  });
+
+  it('composes the row: trimmed texts, null offer price, an empty description given to be removed', () => {
+    const fields = serviceFromForm({ ...filled, name: '  Cut ', description: '   ' }, false);
+    expect(fields).toEqual({
+      name: 'Cut',
+      category: 'Hair',
+      description: undefined,
+      durationMinutes: 45,
+      price: 500,
+      offerPrice: null,
+      enabled: false,
+    });
+    expect(Object.keys(fields)).toContain('description');
+    expect(serviceFromForm({ ...filled, offerPrice: 0, description: 'Wash' }, true)).toMatchObject({ offerPrice: 0, description: 'Wash' });
+  });
+
+  it('loads an offer price of 0 as empty, so a save stores null', () => {
+    const form = formFromService(service('x', 'Hair', { offerPrice: 0 }));
+    expect(form.offerPrice).toBeNull();
+    expect(serviceFromForm(form, true).offerPrice).toBeNull();
+    expect(formFromService(service('y', 'Hair', { offerPrice: 350, description: 'Wash' }))).toMatchObject({ offerPrice: 350, description: 'Wash' });
+  });
+
+  it('charges the offer price unless it is null, 0 included', () => {
+    expect(chargedPrice({ price: 500, offerPrice: null })).toBe(500);
+    expect(chargedPrice({ price: 500, offerPrice: 0 })).toBe(0);
+    expect(chargedPrice({ price: 500, offerPrice: 400 })).toBe(400);
+  });
+});

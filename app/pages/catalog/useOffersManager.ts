@@ -1,0 +1,113 @@
+import { useMemo, useRef, useState } from 'react';
+import { useAppointments } from '../../data/providers/AppointmentsProvider';
+import { useCatalog } from '../../data/providers/CatalogProvider';
+import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import type { Offer } from '../../data/rows';
+import { confirmAction } from '../../shell/confirmAction';
+import { toDateKey } from '../../shell/dates';
+import { useToast } from '../../ui';
+import {
+  audienceNumbers,
+  broadcastOffer,
+  EMPTY_OFFER_FORM,
+  formFromOffer,
+  isOfferActive,
+  isOfferFormValid,
+  lastVisitByMobile,
+  NO_AUDIENCE_MESSAGE,
+  offerFromForm,
+  type OfferAudience,
+  type VisitAppointment,
+} from './offers';
+import { tellOutcome } from './tellOutcome';
+import { useEditForm } from './useEditForm';
+
+/** The offers block's state and commands; nothing of it is stored. */
+export function useOffersManager() {
+  const { offers, addOffer, updateOffer, deleteOffer } = useCatalog();
+  const { appointments } = useAppointments();
+  const { sendAndLog } = useWhatsAppLog();
+
+  const toast = useToast();
+  const draft = useEditForm(EMPTY_OFFER_FORM);
+  const { editingId, form } = draft;
+  const [audiences, setAudiences] = useState<Record<string, OfferAudience>>({});
+  const [results, setResults] = useState<Record<string, string>>({});
+  const [sendingId, setSendingId] = useState<string | null>(null);
+  const sending = useRef(false);
+
+  // Built once per change of the appointments list, not per broadcast.
+  const lastVisits = useMemo(() => lastVisitByMobile(appointments as readonly VisitAppointment[]), [appointments]);
+  const today = toDateKey(new Date());
+  const valid = isOfferFormValid(form);
+
+  const save = () => {
+    if (!valid) return;
+    const title = form.title.trim();
+    if (editingId !== null) {
+      const row = offers.find((offer) => offer.id === editingId);
+      if (row) {
+        const fields = offerFromForm(form, isOfferActive(row));
+        void tellOutcome(toast, (onRefused) => updateOffer(row.id, fields, onRefused), `Saved ${title}.`, draft.giveBack(form, row.id));
+      }
+    } else {
+      const fields = offerFromForm(form, true);
+      void tellOutcome(toast, (onRefused) => addOffer(fields, onRefused), `Added ${title}.`, draft.giveBack(form, null));
+    }
+    draft.reset();
+  };
+
+  const toggle = (offer: Offer) => {
+    const active = !isOfferActive(offer);
+    void tellOutcome(
+      toast,
+      (onRefused) => updateOffer(offer.id, { ...offer, active }, onRefused),
+      `${offer.title} is ${active ? 'active' : 'inactive'}.`,
+    );
+  };
+
+  const remove = async (offer: Offer) => {
+    if (!(await confirmAction('Remove this offer?'))) return;
+    if (offer.id === editingId) draft.reset();
+    await tellOutcome(toast, (onRefused) => deleteOffer(offer.id, onRefused), `Removed ${offer.title}.`);
+  };
+
+  const broadcast = async (offer: Offer) => {
+    // One broadcast at a time.
+    if (sending.current) return;
+    const numbers = audienceNumbers(lastVisits, audiences[offer.id] ?? 'all', Date.now());
+    if (numbers.length === 0) {
+      setResults((current) => ({ ...current, [offer.id]: NO_AUDIENCE_MESSAGE }));
+      return;
+    }
+    sending.current = true;
+    setSendingId(offer.id);
+    try {
+      const result = await broadcastOffer(offer, numbers, lastVisits, sendAndLog);
+      setResults((current) => ({ ...current, [offer.id]: result }));
+    } finally {
+      sending.current = false;
+      setSendingId(null);
+    }
+  };
+
+  return {
+    offers,
+    today,
+    form,
+    change: draft.change,
+    valid,
+    editing: editingId !== null,
+    save,
+    cancel: draft.reset,
+    edit: (offer: Offer) => draft.load(offer.id, formFromOffer(offer)),
+    toggle,
+    remove,
+    audienceOf: (offer: Offer): OfferAudience => audiences[offer.id] ?? 'all',
+    chooseAudience: (offer: Offer, audience: OfferAudience) =>
+      setAudiences((current) => ({ ...current, [offer.id]: audience })),
+    resultOf: (offer: Offer): string | undefined => results[offer.id],
+    sendingId,
+    broadcast,
+  };
+}

@@ -1,0 +1,99 @@
+import { useMemo, useState } from 'react';
+import { useAppointments } from '../../data/providers/AppointmentsProvider';
+import { useBilling } from '../../data/providers/BillingProvider';
+import { useCatalog } from '../../data/providers/CatalogProvider';
+import type { AttendanceStatus, StaffMember, StaffStatus } from '../../data/rows';
+import { confirmAction } from '../../shell/confirmAction';
+import { toDateKey } from '../../shell/dates';
+import { useToast } from '../../ui';
+import { ATTENDANCE_MARKS, canSubmitStaff, EMPTY_STAFF_FORM, formFromStaff, marksOfDay, presenceCounts, shortDayLabel, staffFromForm, staffStatusOption } from './staff';
+import { dayTallies, monthTallies, payoutTotal, topPerformer, type WorkAppointment, type WorkBill } from './staffFigures';
+import { tellOutcome } from './tellOutcome';
+import { useEditForm } from './useEditForm';
+
+/** The Staff page's state, figures and commands; no markup. */
+export function useStaffPage() {
+  const { staff, attendance, addStaff, updateStaff, deleteStaff, updateStaffStatus, markAttendance } = useCatalog();
+  const { appointments } = useAppointments();
+  const { bills } = useBilling();
+  const work = appointments as readonly WorkAppointment[];
+  const takings = bills as readonly WorkBill[];
+
+  const toast = useToast();
+  const [day, setDay] = useState(() => toDateKey(new Date()));
+  const draft = useEditForm(EMPTY_STAFF_FORM);
+  const { editingId, form } = draft;
+
+  // The month of the local clock each time the page is drawn, apart from the chosen day.
+  const month = toDateKey(new Date()).slice(0, 7);
+  const marks = useMemo(() => marksOfDay(attendance, day), [attendance, day]);
+  const counts = useMemo(() => presenceCounts(staff, marks), [staff, marks]);
+  const dayFigures = useMemo(() => dayTallies(work, takings, day), [work, takings, day]);
+  const monthFigures = useMemo(() => monthTallies(work, takings, month), [work, takings, month]);
+  const top = useMemo(() => topPerformer(staff, monthFigures), [staff, monthFigures]);
+  const payout = useMemo(() => payoutTotal(staff), [staff]);
+
+  const submit = () => {
+    if (!canSubmitStaff(form)) return;
+    const fields = staffFromForm(form);
+    if (editingId !== null) {
+      const id = editingId;
+      void tellOutcome(toast, (onRefused) => updateStaff(id, fields, onRefused), `Saved ${fields.name}.`, draft.giveBack(form, id));
+    } else {
+      void tellOutcome(
+        toast,
+        (onRefused) => addStaff({ ...fields, status: 'available' }, onRefused),
+        `Added ${fields.name}.`,
+        draft.giveBack(form, null),
+      );
+    }
+    draft.reset();
+  };
+
+  const remove = async (member: StaffMember) => {
+    if (!(await confirmAction('Remove this staff member?'))) return;
+    if (member.id === editingId) draft.reset();
+    await tellOutcome(toast, (onRefused) => deleteStaff(member.id, onRefused), `Removed ${member.name}.`);
+  };
+
+  const mark = (member: StaffMember, status: AttendanceStatus) => {
+    const label = ATTENDANCE_MARKS.find((entry) => entry.id === status)?.label ?? status;
+    void tellOutcome(
+      toast,
+      (onRefused) => markAttendance(member.id, day, status, onRefused),
+      `${member.name}: ${label} on ${shortDayLabel(day)}.`,
+    );
+  };
+
+  const setStatus = (member: StaffMember, status: StaffStatus) =>
+    void tellOutcome(
+      toast,
+      (onRefused) => updateStaffStatus(member.id, status, onRefused),
+      `${member.name} is now ${staffStatusOption(status).label}.`,
+    );
+
+  return {
+    staff,
+    day,
+    // An emptied date field keeps the day shown until another is picked.
+    pickDay: (next: string) => {
+      if (next !== '') setDay(next);
+    },
+    marks,
+    counts,
+    dayFigures,
+    monthFigures,
+    top,
+    payout,
+    mark,
+    setStatus,
+    form,
+    change: draft.change,
+    canSubmit: canSubmitStaff(form),
+    editing: editingId !== null,
+    submit,
+    cancel: draft.reset,
+    edit: (member: StaffMember) => draft.load(member.id, formFromStaff(member)),
+    remove,
+  };
+}
