@@ -16,13 +16,13 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   appointments: onTheWay('appointments'),
 
-  billing: onTheWay('billing'),
+  billing: lazyPage(() => import('../pages/billing/BillingPage'), 'BillingPage'),
 
   inventory: onTheWay('inventory'),
 
   expenses: onTheWay('expenses'),
 
-  payments: onTheWay('payments'),
+  payments: lazyPage(() => import('../pages/billing/PaymentsPage'), 'PaymentsPage'),
 
   offers: lazyPage(() => import('../pages/catalog/OffersPage'), 'OffersPage'),
 

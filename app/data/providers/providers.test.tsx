@@ -1,6 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ComponentType, ReactNode } from 'react';
 import { toDateKey } from '../../shell/dates';
+import { sampleBill } from '../../pages/billing/fixtures';
 import type { Row } from '../dataApi';
 import { ownerCore } from '../../testing';
 import { DEFAULT_SETTINGS } from '../settings';
@@ -112,7 +113,7 @@ describe('BillingProvider', () => {
 
   it('answers the stored bill of a create, or nothing when refused', async () => {
     const { result, server } = await renderIn(BillingProvider, useBilling);
-    const bill = { billNumber: 'preview', totalAmount: 10, amountPaid: 10, paymentStatus: 'paid', whatsappSent: false } as const;
+    const bill = { ...sampleBill({ billNumber: 'preview' }), id: undefined };
     const saved = await act(() => result.current.addBill(bill));
     expect(saved?.id).toMatch(/^bill-\d+$/);
     server.refuse('POST', 403, 'You do not have permission to do that.');
