@@ -14,7 +14,7 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   staff: lazyPage(() => import('../pages/catalog/StaffPage'), 'StaffPage'),
 
-  appointments: onTheWay('appointments'),
+  appointments: lazyPage(() => import('../pages/bookings/AppointmentsPage'), 'AppointmentsPage'),
 
   billing: lazyPage(() => import('../pages/billing/BillingPage'), 'BillingPage'),
 

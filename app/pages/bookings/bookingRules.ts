@@ -1,25 +1,16 @@
 // Pure rules of the booking wizard: what is chosen, what it costs, who is free, when a step may go on.
+import type { Service, StaffMember } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
+import { chargedPrice } from '../catalog/services';
+import { isBookableStylist } from '../catalog/staff';
 import { dayLongMonth } from './bookingDates';
 import type { Appointment, BookedAppointment, PaymentMethod, PaymentStatus } from './appointment';
 
 /** The fields of a service that a booking reads. */
-export interface BookableService {
-  id: string;
-  name: string;
-  price: number;
-  offerPrice?: number | null;
-  durationMinutes: number;
-  enabled?: boolean;
-}
+export type BookableService = Pick<Service, 'id' | 'name' | 'price' | 'offerPrice' | 'durationMinutes' | 'enabled'>;
 
 /** The fields of a staff member that a booking reads. */
-export interface BookableStylist {
-  id: string;
-  name: string;
-  role?: string;
-  status?: string;
-}
+export type BookableStylist = Pick<StaffMember, 'id' | 'name' | 'role' | 'status'>;
 
 export const BOOKING_STEPS = ['Select Service', 'Date & Time', 'Select Stylist', 'Payment', 'Confirm'] as const;
 export const LAST_STEP = BOOKING_STEPS.length - 1;
@@ -36,19 +27,6 @@ export interface BookingChoices {
   paymentMethod: PaymentMethod;
   paymentStatus: PaymentStatus;
 }
-
-/** What is charged: the offer price whenever one is set, 0 included. */
-export function chargedPrice(service: BookableService): number {
-  return service.offerPrice != null ? service.offerPrice : service.price;
-}
-
-/** The card shows an offer only when it is set and not 0 (a 0 offer still charges 0). */
-export function shownOffer(service: BookableService): number | null {
-  return service.offerPrice != null && service.offerPrice !== 0 ? service.offerPrice : null;
-}
-
-/** A service without `enabled` counts as offered. */
-export const isOffered = (service: BookableService): boolean => service.enabled !== false;
 
 export interface ServiceSelection<S extends BookableService> {
   /** In catalogue order, not the order of choosing. */
@@ -111,7 +89,7 @@ export function takenStylistIds(
 
 /** Available members who are not taken, in staff order. */
 export function freeStylists<T extends BookableStylist>(staff: readonly T[], taken: ReadonlySet<string>): T[] {
-  return staff.filter((member) => member.status === 'available' && !taken.has(member.id));
+  return staff.filter((member) => isBookableStylist(member) && !taken.has(member.id));
 }
 
 /** Today and the 13 local calendar days after it, as date keys. */
