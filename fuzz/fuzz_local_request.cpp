@@ -12,7 +12,7 @@
 
 namespace {
 
-using velmora::backend::Json;
+using velmora::Json;
 
 struct Harness {
   std::shared_ptr<velmora::store::MemoryStore> store =

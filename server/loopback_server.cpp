@@ -103,7 +103,7 @@ void answerApi(const Request& req, Response& res, std::string body) {
   request.path = req.target;
   if (!body.empty()) request.body = std::move(body);
   request.bearerToken = bearerToken(req);
-  const backend::ApiResponse response = backend::handleLocalRequest(request);
+  const api::ApiResponse response = backend::handleLocalRequest(request);
   res.status = response.status;
   res.set_header("Cache-Control", "no-store");
   res.set_content(util::toJson(response.data), "application/json");

@@ -116,6 +116,13 @@ std::optional<Role> roleFromId(std::string_view id) {
   return static_cast<Role>(found - kRoleIds.begin());
 }
 
+std::optional<Role> accountRole(const Json& account) {
+  if (!account.is_object()) return std::nullopt;
+  const auto role = account.find("role");
+  if (role == account.end() || !role->is_string()) return std::nullopt;
+  return roleFromId(role->get_ref<const std::string&>());
+}
+
 const std::vector<RoleOption>& roleOptions() { return rules().roleOptions; }
 const std::vector<std::string>& moduleIds() { return rules().moduleIds; }
 const PermissionMatrix& defaultPermissions() { return rules().defaults; }
@@ -142,17 +149,18 @@ PermissionMatrix normalizePermissions(const Json& stored) {
   return matrix;
 }
 
-bool ruleAllows(const RulePart& part, std::string_view role, const PermissionMatrix& matrix) {
+bool ruleAllows(const RulePart& part, std::optional<Role> role, const PermissionMatrix& matrix) {
   switch (part.kind) {
     case RulePart::Kind::Any:
       return true;
     case RulePart::Kind::Owner:
-      return role == "owner";
+      return role == Role::Owner;
     case RulePart::Kind::Modules:
       break;
   }
-  if (role == "owner") return true;
-  const auto row = matrix.find(role);
+  if (!role) return false;
+  if (*role == Role::Owner) return true;
+  const auto row = matrix.find(roleId(*role));
   if (row == matrix.end()) return false;
   return std::ranges::any_of(part.modules, [&](const std::string& module) {
     const auto allowed = row->second.find(module);

@@ -21,6 +21,8 @@ enum class Role { Owner, Manager, Staff, Receptionist };
 // "owner", "manager", "staff", "receptionist".
 std::string_view roleId(Role role);
 std::optional<Role> roleFromId(std::string_view id);
+// The role an account's stored data names in its "role" field; nothing when that is no role.
+std::optional<Role> accountRole(const Json& account);
 
 struct RoleOption {
   Role role;
@@ -80,8 +82,8 @@ bool isSingletonTable(std::string_view table);
 // Any stored value (null for nothing) over the defaults; the owner always gets every module.
 PermissionMatrix normalizePermissions(const Json& stored);
 
-// Whether `role` (the stored text, possibly none of the four) passes `part`.
-bool ruleAllows(const RulePart& part, std::string_view role, const PermissionMatrix& matrix);
+// Whether `role` passes `part`; an account without a valid role passes only Any.
+bool ruleAllows(const RulePart& part, std::optional<Role> role, const PermissionMatrix& matrix);
 
 // The part governing `method` ("GET", "POST", "PUT", "DELETE"), or nothing for a table without
 // a rule.

@@ -1,6 +1,7 @@
+#include "core/api/body_fields.hpp"
 #include "core/auth/accounts.hpp"
+#include "core/auth/gate.hpp"
 #include "core/auth/password.hpp"
-#include "core/auth/request_fields.hpp"
 #include "core/auth/routes.hpp"
 #include "core/auth/session.hpp"
 #include "core/auth/throttle.hpp"
@@ -13,11 +14,11 @@
 namespace velmora::auth {
 namespace {
 
-using backend::ApiResponse;
-using backend::errorResponse;
-using backend::okResponse;
-using detail::fieldOrNull;
-using detail::trimmedText;
+using api::ApiResponse;
+using api::errorResponse;
+using api::fieldOrNull;
+using api::okResponse;
+using api::trimmedText;
 
 constexpr std::string_view kSettingsTable = "settings";
 constexpr std::string_view kSingletonId = "singleton";
@@ -68,7 +69,7 @@ ApiResponse setup(const Json& body) {
     store::StoredRecord owner{util::randomId("user"),
                               Json{{"userId", userId},
                                    {"name", ownerName},
-                                   {"role", "owner"},
+                                   {"role", roleId(Role::Owner)},
                                    {"passwordHash", hashPassword(password.get<std::string>())},
                                    {"active", true},
                                    {"createdAt", now}},
@@ -128,8 +129,9 @@ ApiResponse login(const Json& body) {
 }
 
 ApiResponse me(std::string_view bearerToken) {
-  auto session = getCurrentSession(bearerToken);
-  if (!session) return errorResponse(401, "Not logged in.");
+  Gate gate = requireSession(bearerToken);
+  auto* session = std::get_if<CurrentSession>(&gate);
+  if (session == nullptr) return std::get<ApiResponse>(std::move(gate));
   const store::StoredRecord record{session->userRowId, std::move(session->user), {}, {}};
   return okResponse(Json{{"ok", true}, {"account", toAccount(record)}});
 }
@@ -141,13 +143,14 @@ ApiResponse logout(std::string_view bearerToken) {
 
 }  // namespace
 
-ApiResponse handleAuth(std::string_view action, std::string_view method, const Json& body,
-                       std::string_view bearerToken) {
+ApiResponse handleAuth(const api::RouteCall& call) {
+  const auto& action = call.action;
+  const auto method = call.method;
   if (action == "status" && method == "GET") return status();
-  if (action == "setup" && method == "POST") return setup(body);
-  if (action == "login" && method == "POST") return login(body);
-  if (action == "me" && method == "GET") return me(bearerToken);
-  if (action == "logout" && method == "POST") return logout(bearerToken);
+  if (action == "setup" && method == "POST") return setup(call.body);
+  if (action == "login" && method == "POST") return login(call.body);
+  if (action == "me" && method == "GET") return me(call.bearerToken);
+  if (action == "logout" && method == "POST") return logout(call.bearerToken);
   return errorResponse(404, "Not found.");
 }
 

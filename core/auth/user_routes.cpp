@@ -1,8 +1,7 @@
-#include <algorithm>
-
+#include "core/api/body_fields.hpp"
 #include "core/auth/accounts.hpp"
+#include "core/auth/gate.hpp"
 #include "core/auth/password.hpp"
-#include "core/auth/request_fields.hpp"
 #include "core/auth/routes.hpp"
 #include "core/auth/session.hpp"
 #include "core/backend/constants.hpp"
@@ -14,17 +13,18 @@
 namespace velmora::auth {
 namespace {
 
-using backend::ApiResponse;
-using backend::errorResponse;
-using backend::okResponse;
-using detail::bodyField;
-using detail::fieldOrNull;
-using detail::trimmedText;
+using api::ApiResponse;
+using api::bodyField;
+using api::errorResponse;
+using api::fieldOrNull;
+using api::okResponse;
+using api::trimmedText;
 
+// Every role but the owner's; an owner account is only ever made by the device's setup.
 bool isAssignableRole(const Json& role) {
-  return role.is_string() &&
-         std::ranges::find(backend::ASSIGNABLE_ROLES, role.get_ref<const std::string&>()) !=
-             backend::ASSIGNABLE_ROLES.end();
+  if (!role.is_string()) return false;
+  const auto known = roleFromId(role.get_ref<const std::string&>());
+  return known && *known != Role::Owner;
 }
 
 bool isValidName(const std::string& trimmed) {
@@ -32,8 +32,7 @@ bool isValidName(const std::string& trimmed) {
 }
 
 bool isOwnerAccount(const store::StoredRecord& record) {
-  const auto role = record.data.find("role");
-  return role != record.data.end() && *role == "owner";
+  return accountRole(record.data) == Role::Owner;
 }
 
 ApiResponse listAccounts() {
@@ -126,7 +125,7 @@ ApiResponse changeAccount(store::RecordStore& store, const Json& body,
   return okResponse(Json{{"ok", true}, {"account", toAccount(*record)}});
 }
 
-ApiResponse deleteAccount(store::RecordStore& store, const backend::QueryParams& query,
+ApiResponse deleteAccount(store::RecordStore& store, const api::QueryParams& query,
                           const CurrentSession& session) {
   const auto id = query.get("id");
   if (!id || id->empty()) return errorResponse(400, "\"id\" query param is required.");
@@ -142,20 +141,17 @@ ApiResponse deleteAccount(store::RecordStore& store, const backend::QueryParams&
 
 }  // namespace
 
-ApiResponse handleUsers(std::string_view method, const Json& body,
-                        const backend::QueryParams& query, std::string_view bearerToken) {
-  const auto session = getCurrentSession(bearerToken);
-  if (!session) return errorResponse(401, "Not logged in.");
-  const auto role = session->user.find("role");
-  if (role == session->user.end() || *role != "owner") {
-    return errorResponse(403, "You do not have permission to do that.");
-  }
+ApiResponse handleUsers(const api::RouteCall& call) {
+  const Gate gate = requireOwner(call.bearerToken);
+  if (const auto* refusal = std::get_if<ApiResponse>(&gate)) return *refusal;
+  const auto& session = std::get<CurrentSession>(gate);
+  const auto method = call.method;
   if (method == "GET") return listAccounts();
   return store::withWriteLock([&] {
     auto store = store::getStore();
-    if (method == "POST") return createAccount(*store, body);
-    if (method == "PUT") return changeAccount(*store, body, *session);
-    if (method == "DELETE") return deleteAccount(*store, query, *session);
+    if (method == "POST") return createAccount(*store, call.body);
+    if (method == "PUT") return changeAccount(*store, call.body, session);
+    if (method == "DELETE") return deleteAccount(*store, call.query, session);
     return errorResponse(405, "Method not allowed.");
   });
 }

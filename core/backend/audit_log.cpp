@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/api/body_fields.hpp"
+#include "core/auth/gate.hpp"
 #include "core/backend/constants.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
@@ -14,6 +16,9 @@
 namespace velmora::backend {
 namespace {
 
+using api::ApiResponse;
+using api::errorResponse;
+using api::okResponse;
 using store::StoredRecord;
 
 // Keeps entries of one millisecond in writing order; starts again with each process.
@@ -40,11 +45,6 @@ Json authorOf(const Json& user) {
   return by;
 }
 
-bool isOwner(const auth::CurrentSession& session) {
-  const auto role = session.user.find("role");
-  return role != session.user.end() && role->is_string() && *role == "owner";
-}
-
 Json listEntry(const StoredRecord& record) {
   Json entry = Json::object();
   entry["id"] = record.id;
@@ -54,7 +54,7 @@ Json listEntry(const StoredRecord& record) {
   return entry;
 }
 
-ApiResponse listEntries(const QueryParams& query) {
+ApiResponse listEntries(const api::QueryParams& query) {
   const auto filter = query.get("table");
   const bool filtered = filter && !filter->empty();
   const auto records = store::getStore()->all(AUDIT_TABLE);
@@ -70,15 +70,9 @@ ApiResponse listEntries(const QueryParams& query) {
   return okResponse(Json{{"entries", std::move(entries)}});
 }
 
-const Json* member(const Json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  const auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
 ApiResponse restoreEntry(const Json& body) {
   std::string id;
-  if (const Json* given = member(body, "id"); given && given->is_string()) id = *given;
+  if (const Json* given = api::bodyField(body, "id"); given && given->is_string()) id = *given;
 
   // A refusal has written nothing, so leaving the sequence uncommitted loses nothing.
   store::WriteSequence sequence;
@@ -87,21 +81,21 @@ ApiResponse restoreEntry(const Json& body) {
   auto record = id.empty() ? std::nullopt : store.get(AUDIT_TABLE, id);
   if (!record || !record->data.is_object()) return errorResponse(404, "Not found.");
   Json& entry = record->data;
-  const Json* action = member(entry, "action");
+  const Json* action = api::bodyField(entry, "action");
   if (!action || *action != "delete") {
     return errorResponse(400, "Only a deleted record can be restored.");
   }
-  if (member(entry, "restoredAt")) {
+  if (api::bodyField(entry, "restoredAt")) {
     return errorResponse(409, "This record was already restored.");
   }
   // Entries may come from a restored backup: never let one write accounts,
   // permissions or any table the log does not record.
-  const Json* table = member(entry, "table");
+  const Json* table = api::bodyField(entry, "table");
   if (!table || !table->is_string() || !isAuditedTable(table->get_ref<const std::string&>())) {
     return errorResponse(400, "Only deleted bills and expenses can be restored.");
   }
-  const Json* recordId = member(entry, "recordId");
-  const Json* before = member(entry, "before");
+  const Json* recordId = api::bodyField(entry, "recordId");
+  const Json* before = api::bodyField(entry, "before");
   if (!recordId || !recordId->is_string() ||
       !util::isRecordId(recordId->get_ref<const std::string&>()) || !before ||
       !before->is_object()) {
@@ -144,13 +138,12 @@ void writeAudit(store::RecordStore& store, std::string_view table, AuditAction a
   store.put(AUDIT_TABLE, StoredRecord{entryId(at), std::move(entry), at, at});
 }
 
-ApiResponse handleAudit(std::optional<std::string_view> subPath, std::string_view method,
-                        const Json& body, const QueryParams& query, std::string_view bearerToken) {
-  const auto session = auth::getCurrentSession(bearerToken);
-  if (!session) return errorResponse(401, "Not logged in.");
-  if (!isOwner(*session)) return errorResponse(403, "Only the owner can see the activity log.");
-  if (!subPath && method == "GET") return listEntries(query);
-  if (subPath == "restore" && method == "POST") return restoreEntry(body);
+ApiResponse handleAudit(const api::RouteCall& call) {
+  const auth::Gate gate =
+      auth::requireOwner(call.bearerToken, "Only the owner can see the activity log.");
+  if (const auto* refusal = std::get_if<ApiResponse>(&gate)) return *refusal;
+  if (!call.action && call.method == "GET") return listEntries(call.query);
+  if (call.action == "restore" && call.method == "POST") return restoreEntry(call.body);
   return errorResponse(405, "Method not allowed.");
 }
 

@@ -2,11 +2,10 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
+#include "core/api/route_call.hpp"
 #include "core/auth/session.hpp"
-#include "core/backend/api_response.hpp"
 #include "core/store/record_store.hpp"
 
 namespace velmora::backend {
@@ -25,7 +24,6 @@ void writeAudit(store::RecordStore& store, std::string_view table, AuditAction a
 
 // GET /api/audit (the owner's activity log) and POST /api/audit/restore.
 // Store failures throw; the router answers them with 500.
-ApiResponse handleAudit(std::optional<std::string_view> subPath, std::string_view method,
-                        const Json& body, const QueryParams& query, std::string_view bearerToken);
+api::ApiResponse handleAudit(const api::RouteCall& call);
 
 }  // namespace velmora::backend

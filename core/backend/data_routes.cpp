@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "core/api/body_fields.hpp"
+#include "core/api/table_hooks.hpp"
 #include "core/auth/access.hpp"
-#include "core/auth/session.hpp"
+#include "core/auth/gate.hpp"
 #include "core/backend/audit_log.hpp"
 #include "core/backend/constants.hpp"
-#include "core/billing/bill_number.hpp"
+#include "core/backend/route_table.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
@@ -15,6 +17,10 @@
 namespace velmora::backend {
 namespace {
 
+using api::ApiResponse;
+using api::errorResponse;
+using api::okResponse;
+using api::TableHooks;
 using store::RecordStore;
 using store::StoredRecord;
 
@@ -53,12 +59,6 @@ std::optional<RowBody> splitRow(const Json& body) {
   return row;
 }
 
-std::string roleOf(const auth::CurrentSession& session) {
-  const auto role = session.user.find("role");
-  if (role != session.user.end() && role->is_string()) return role->get<std::string>();
-  return {};
-}
-
 ApiResponse badRowId() { return errorResponse(400, R"("id" is required.)"); }
 ApiResponse noObjectBody() { return errorResponse(400, "A JSON object body is required."); }
 ApiResponse rowTooLarge() { return errorResponse(413, "Row is too large."); }
@@ -74,7 +74,8 @@ ApiResponse readTable(std::string_view table) {
   return okResponse(Json{{"rows", std::move(rows)}});
 }
 
-ApiResponse createRow(RecordStore& store, std::string_view table, const std::optional<Json>& body) {
+ApiResponse createRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
+                      const std::optional<Json>& body) {
   if (auth::isSingletonTable(table))
     return errorResponse(405, "Cannot POST to a singleton resource.");
   if (!body) return noObjectBody();
@@ -82,13 +83,14 @@ ApiResponse createRow(RecordStore& store, std::string_view table, const std::opt
   if (!row) return badRowId();
   if (isTooLarge(table, row->data)) return rowTooLarge();
   if (store.get(table, row->id)) return errorResponse(409, "A row with that id already exists.");
-  if (table == "bills") row->data["billNumber"] = billing::nextBillNumber(store, row->data);
+  if (hooks.beforeCreate) hooks.beforeCreate(store, row->data);
   const std::string now = util::nowIso();
   store.put(table, StoredRecord{row->id, row->data, now, now});
   return okResponse(Json{{"row", rowOf(row->id, row->data)}});
 }
 
-ApiResponse replaceRow(RecordStore& store, std::string_view table, const std::optional<Json>& body,
+ApiResponse replaceRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
+                       const std::optional<Json>& body,
                        const std::optional<auth::CurrentSession>& session) {
   if (!body) return noObjectBody();
   const std::string now = util::nowIso();
@@ -104,19 +106,14 @@ ApiResponse replaceRow(RecordStore& store, std::string_view table, const std::op
   if (isTooLarge(table, row->data)) return rowTooLarge();
   const auto stored = store.get(table, row->id);
   if (!stored) return errorResponse(404, "Not found.");
-  // A bill keeps the number it was given, whatever the update says.
-  if (table == "bills" && stored->data.is_object()) {
-    if (const auto number = stored->data.find("billNumber"); number != stored->data.end()) {
-      row->data["billNumber"] = *number;
-    }
-  }
+  if (hooks.beforeReplace) hooks.beforeReplace(store, row->data, *stored);
   if (isAuditedTable(table))
     writeAudit(store, table, AuditAction::Update, *stored, session.value());
   store.put(table, StoredRecord{row->id, row->data, stored->createdAt, now});
   return okResponse(Json{{"row", rowOf(row->id, row->data)}});
 }
 
-ApiResponse removeRow(RecordStore& store, std::string_view table, const QueryParams& query,
+ApiResponse removeRow(RecordStore& store, std::string_view table, const api::QueryParams& query,
                       const std::optional<auth::CurrentSession>& session) {
   if (auth::isSingletonTable(table)) {
     return errorResponse(405, "Cannot DELETE a singleton resource.");
@@ -141,22 +138,27 @@ std::size_t rowLimitFor(std::string_view table) {
   return MAX_ROW_CHARS;
 }
 
-ApiResponse handleData(std::string_view table, std::string_view method,
-                       const std::optional<Json>& body, const QueryParams& query,
-                       std::string_view bearerToken) {
+ApiResponse handleData(const api::RouteCall& call) {
+  if (!call.action) return errorResponse(404, "Not found.");
+  const std::string_view table = *call.action;
+  const std::string_view method = call.method;
   if (!auth::TABLE_RULES->contains(table)) return errorResponse(404, "Unknown table.");
 
-  const auto session = auth::getCurrentSession(bearerToken);
+  const TableHooks& hooks = tableHooks().forTable(table);
+  const auto session = auth::getCurrentSession(call.bearerToken);
   const auto rule = auth::ruleForMethod(table, method);
-  std::optional<Json> row = body;
+  std::optional<Json> row;
+  if (api::isPlainObject(call.body)) row = call.body;
   if (!session) {
     const bool publicRead = method == "GET" && rule && rule->kind == auth::RulePart::Kind::Any;
-    const bool bookingRequest = method == "POST" && table == "appointments" && row.has_value();
-    if (!publicRead && !bookingRequest) return errorResponse(401, "Not logged in.");
-    // A customer's booking waits for the salon to confirm it.
-    if (bookingRequest) (*row)["status"] = "pending";
-  } else if (!rule || !auth::ruleAllows(*rule, roleOf(*session), auth::loadPermissions())) {
-    return errorResponse(403, "You do not have permission to do that.");
+    const bool anonymousCreate =
+        method == "POST" && hooks.anonymousCreate != nullptr && row.has_value();
+    if (!publicRead && !anonymousCreate) return auth::notSignedIn();
+    if (anonymousCreate) {
+      if (auto refusal = hooks.anonymousCreate(*row)) return std::move(*refusal);
+    }
+  } else if (!rule || !auth::permits(*session, *rule)) {
+    return auth::refused();
   }
 
   if (method == "GET") return readTable(table);
@@ -164,11 +166,11 @@ ApiResponse handleData(std::string_view table, std::string_view method,
   store::WriteSequence sequence;
   ApiResponse response;
   if (method == "POST") {
-    response = createRow(sequence.store(), table, row);
+    response = createRow(sequence.store(), table, hooks, row);
   } else if (method == "PUT") {
-    response = replaceRow(sequence.store(), table, row, session);
+    response = replaceRow(sequence.store(), table, hooks, row, session);
   } else if (method == "DELETE") {
-    response = removeRow(sequence.store(), table, query, session);
+    response = removeRow(sequence.store(), table, call.query, session);
   } else {
     response = errorResponse(405, "Method not allowed.");
   }

@@ -1,20 +1,18 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
-#include "core/backend/api_response.hpp"
+#include "core/api/route_call.hpp"
 
 namespace velmora::backend {
 
 // The longest compact JSON text, in UTF-16 code units, one row of `table` may have.
 std::size_t rowLimitFor(std::string_view table);
 
-// GET, POST, PUT and DELETE of /api/data/<table>. `body` is the parsed body when
-// it is a JSON object. Store failures throw; the router answers them with 500.
-ApiResponse handleData(std::string_view table, std::string_view method,
-                       const std::optional<Json>& body, const QueryParams& query,
-                       std::string_view bearerToken);
+// GET, POST, PUT and DELETE of /api/data/<table>, the table being the call's action. What is
+// special about one table comes from its registered hooks. Store failures throw; the router
+// answers them with 500.
+api::ApiResponse handleData(const api::RouteCall& call);
 
 }  // namespace velmora::backend

@@ -109,7 +109,7 @@ std::string decodeFormComponent(std::string_view text) {
 
 }  // namespace
 
-QueryParams parseQuery(std::string_view query) {
+api::QueryParams parseQuery(std::string_view query) {
   std::vector<std::pair<std::string, std::string>> entries;
   std::size_t start = 0;
   while (start <= query.size()) {
@@ -125,7 +125,7 @@ QueryParams parseQuery(std::string_view query) {
     }
     start = end + 1;
   }
-  return QueryParams(std::move(entries));
+  return api::QueryParams(std::move(entries));
 }
 
 // The transports pass origin-form targets, so the target is always read as a

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/backend/api_response.hpp"
+#include "core/api/query_params.hpp"
 
 namespace velmora::backend {
 
@@ -12,12 +12,12 @@ namespace velmora::backend {
 // segments (still percent-encoded, dot segments resolved) and the decoded query.
 struct RequestTarget {
   std::vector<std::string> pieces;
-  QueryParams query;
+  api::QueryParams query;
 };
 
 RequestTarget parseRequestTarget(std::string_view target);
 
 // application/x-www-form-urlencoded parsing, as URLSearchParams reads a query.
-QueryParams parseQuery(std::string_view query);
+api::QueryParams parseQuery(std::string_view query);
 
 }  // namespace velmora::backend

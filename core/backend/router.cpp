@@ -4,15 +4,15 @@
 #include <exception>
 #include <string>
 
-#include "core/auth/routes.hpp"
-#include "core/backend/audit_log.hpp"
-#include "core/backend/data_routes.hpp"
 #include "core/backend/request_target.hpp"
-#include "core/store/legacy_import.hpp"
+#include "core/backend/route_table.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::backend {
 namespace {
+
+using api::ApiResponse;
+using api::errorResponse;
 
 constexpr std::string_view kLogTag = "[local-backend] ";
 
@@ -33,30 +33,12 @@ std::optional<std::string_view> piece(const std::vector<std::string>& pieces, st
 
 ApiResponse route(const LocalRequest& request, const RequestTarget& target, const Json& body) {
   const auto& pieces = target.pieces;
-  const auto first = piece(pieces, 0);
-  const auto second = piece(pieces, 1);
-  const auto third = piece(pieces, 2);
-  if (first != "api" || !second) return errorResponse(404, "Not found.");
-
-  if (*second == "health") return okResponse(Json{{"ok", true}, {"mode", "device"}});
-  if (*second == "auth" && third) {
-    return auth::handleAuth(*third, request.method, body, request.bearerToken);
-  }
-  if (*second == "users") {
-    return auth::handleUsers(request.method, body, target.query, request.bearerToken);
-  }
-  if (*second == "audit") {
-    return handleAudit(third, request.method, body, target.query, request.bearerToken);
-  }
-  if (*second == "data" && third) {
-    std::optional<Json> row;
-    if (isPlainObject(body)) row = body;
-    return handleData(*third, request.method, row, target.query, request.bearerToken);
-  }
-  if (*second == "legacy" && third == "import") {
-    return store::handleLegacyImport(request.method, body);
-  }
-  return errorResponse(404, "Not found.");
+  const auto area = piece(pieces, 1);
+  if (piece(pieces, 0) != "api" || !area) return errorResponse(404, "Not found.");
+  const auto handler = areaHandler(*area);
+  if (!handler) return errorResponse(404, "Not found.");
+  return (*handler)(
+      api::RouteCall{request.method, piece(pieces, 2), body, target.query, request.bearerToken});
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/backend/api_response.hpp"
+#include "core/api/api_response.hpp"
 
 namespace velmora::backend {
 
@@ -17,6 +17,6 @@ struct LocalRequest {
 
 // The single entry point of the local API. Never throws: every outcome,
 // failures included, is an ApiResponse. Safe to call from several threads.
-ApiResponse handleLocalRequest(const LocalRequest& request);
+api::ApiResponse handleLocalRequest(const LocalRequest& request);
 
 }  // namespace velmora::backend

@@ -5,6 +5,7 @@
 
 #include <double-conversion/double-conversion.h>
 
+#include "core/auth/access.hpp"
 #include "core/store/record_store.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/utf16.hpp"
@@ -105,9 +106,7 @@ bool hasOwner(const Json& tables) {
   if (users == tables.end() || !users->is_array()) return false;
   return std::any_of(users->begin(), users->end(), [](const Json& user) {
     const auto data = user.find("data");
-    if (data == user.end() || !data->is_object()) return false;
-    const auto role = data->find("role");
-    return role != data->end() && isText(*role, "owner");
+    return data != user.end() && auth::accountRole(*data) == auth::Role::Owner;
   });
 }
 

@@ -12,17 +12,6 @@
 namespace velmora::store {
 namespace {
 
-struct LegacySource {
-  std::string_view table;
-  std::optional<std::string> LegacyStorageTexts::*text;
-  bool newestFirst;  // the old page kept these lists newest first
-};
-constexpr std::array<LegacySource, 3> kSources{{
-    {"feedback", &LegacyStorageTexts::feedback, true},
-    {"gallery_images", &LegacyStorageTexts::galleryImages, false},
-    {"whatsapp_log", &LegacyStorageTexts::whatsappLog, true},
-}};
-
 std::size_t importList(RecordStore& store, std::string_view table, const Json& list,
                        bool newestFirst) {
   std::vector<const Json*> ordered;
@@ -57,7 +46,7 @@ std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
     auto store = getStore();
     if (store->get(backend::META_TABLE, LEGACY_IMPORT_MARKER)) return 0;
     std::size_t count = 0;
-    for (const auto& source : kSources) {
+    for (const auto& source : LEGACY_LISTS) {
       const auto& text = texts.*source.text;
       const auto list = util::parseJson(text ? *text : std::string_view("[]"));
       if (!list || !list->is_array()) continue;
@@ -72,30 +61,6 @@ std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
 
 bool legacyImportDone() {
   return getStore()->get(backend::META_TABLE, LEGACY_IMPORT_MARKER).has_value();
-}
-
-backend::ApiResponse handleLegacyImport(std::string_view method, const backend::Json& body) {
-  if (method == "GET") return backend::okResponse({{"imported", legacyImportDone()}});
-  if (method != "POST") return backend::errorResponse(405, "Method not allowed.");
-  if (!backend::isPlainObject(body)) {
-    return backend::errorResponse(400, "A JSON object body is required.");
-  }
-
-  LegacyStorageTexts texts;
-  std::size_t bytes = 0;
-  for (const auto& source : kSources) {
-    const auto field = body.find(source.table);
-    if (field == body.end() || field->is_null()) continue;
-    if (!field->is_string()) {
-      return backend::errorResponse(400, "Each old list must be sent as text or null.");
-    }
-    bytes += field->get_ref<const std::string&>().size();
-    texts.*source.text = field->get<std::string>();
-  }
-  if (bytes > MAX_LEGACY_IMPORT_BYTES) {
-    return backend::errorResponse(413, "The old lists are too large to import.");
-  }
-  return backend::okResponse({{"imported", importLegacyStorage(texts)}});
 }
 
 }  // namespace velmora::store

@@ -6,29 +6,29 @@
 #include <string>
 #include <string_view>
 
-#include "core/backend/api_response.hpp"
-
 namespace velmora::store {
 
 // The "_meta" record whose presence means the old lists were imported.
 inline constexpr std::string_view LEGACY_IMPORT_MARKER = "legacy-localstorage-imported";
 
-struct LegacyStorageKey {
-  std::string_view table;
-  std::string_view key;  // where the interface finds the old list in local storage
-};
-inline constexpr std::array<LegacyStorageKey, 3> LEGACY_STORAGE_KEYS{{
-    {"feedback", "tressly-feedback"},
-    {"gallery_images", "tressly-gallery"},
-    {"whatsapp_log", "tressly-whatsapp-log"},
-}};
-
-// The raw texts the interface read under LEGACY_STORAGE_KEYS; absent where the key held none.
+// The raw texts the interface read from its old local storage keys; absent where a key held none.
 struct LegacyStorageTexts {
   std::optional<std::string> feedback{};
   std::optional<std::string> galleryImages{};
   std::optional<std::string> whatsappLog{};
 };
+
+// Each old list, the table it goes to and its text in LegacyStorageTexts.
+struct LegacyList {
+  std::string_view table;
+  std::optional<std::string> LegacyStorageTexts::*text;
+  bool newestFirst;  // the old page kept these lists newest first
+};
+inline constexpr std::array<LegacyList, 3> LEGACY_LISTS{{
+    {"feedback", &LegacyStorageTexts::feedback, true},
+    {"gallery_images", &LegacyStorageTexts::galleryImages, false},
+    {"whatsapp_log", &LegacyStorageTexts::whatsappLog, true},
+}};
 
 // Most text, in bytes, that one import request may carry; local storage holds far less.
 inline constexpr std::size_t MAX_LEGACY_IMPORT_BYTES = std::size_t{16} * 1024 * 1024;
@@ -40,10 +40,5 @@ std::size_t importLegacyStorage(const LegacyStorageTexts& texts);
 
 // Whether the marker exists.
 bool legacyImportDone();
-
-// GET /api/legacy/import answers { imported: legacyImportDone() }; POST with { feedback,
-// gallery_images, whatsapp_log } (each a text or null) answers { imported: count }. Needs no
-// session. Throws on store failure; the router answers that with its 500.
-backend::ApiResponse handleLegacyImport(std::string_view method, const backend::Json& body);
 
 }  // namespace velmora::store

@@ -6,10 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-namespace velmora::util {
-
+namespace velmora {
 // Member order matters: answers must come out in the order the page wrote them.
 using Json = nlohmann::ordered_json;
+}  // namespace velmora
+
+namespace velmora::util {
+
+using velmora::Json;
 
 // Deepest nesting of arrays and objects a parsed text may have.
 inline constexpr int kMaxJsonDepth = 64;

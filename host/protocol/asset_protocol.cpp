@@ -53,7 +53,7 @@ std::string bearerToken(const webview::Request& request) {
   return util::webTrim(std::string_view(*value).substr(scheme.size()));
 }
 
-webview::Response apiAnswer(const backend::ApiResponse& answer) {
+webview::Response apiAnswer(const api::ApiResponse& answer) {
   webview::Response response;
   response.status = answer.status;
   response.contentType = "application/json";
@@ -76,10 +76,10 @@ void AssetProtocol::handle(webview::Request request, webview::Responder respond)
   if (isCommandRequest(request)) return ipc_(std::move(request), std::move(respond));
   if (!isMarkedApiRequest(request)) return respond(serve_(request));
   if (!isTrustedSender(request)) {
-    return respond(apiAnswer(backend::errorResponse(403, "This request is not allowed.")));
+    return respond(apiAnswer(api::errorResponse(403, "This request is not allowed.")));
   }
   if (request.bodyTooLarge) {
-    return respond(apiAnswer(backend::errorResponse(413, "Request body is too large.")));
+    return respond(apiAnswer(api::errorResponse(413, "Request body is too large.")));
   }
 
   auto local = std::make_shared<backend::LocalRequest>();
@@ -90,19 +90,18 @@ void AssetProtocol::handle(webview::Request request, webview::Responder respond)
 
   auto shared = std::make_shared<webview::Responder>(std::move(respond));
   const bool queued = workers_.submit([this, local, shared]() mutable {
-    backend::ApiResponse answer;
+    api::ApiResponse answer;
     try {
       answer = dispatch_(*local);
     } catch (...) {
-      answer = backend::errorResponse(500, "Could not read or save data on this device.");
+      answer = api::errorResponse(500, "Could not read or save data on this device.");
     }
     // The web view's request object must be released on the main thread only.
     post_([shared = std::move(shared), response = apiAnswer(answer)]() mutable {
       (*shared)(std::move(response));
     });
   });
-  if (!queued && shared)
-    (*shared)(apiAnswer(backend::errorResponse(503, "The program is closing.")));
+  if (!queued && shared) (*shared)(apiAnswer(api::errorResponse(503, "The program is closing.")));
 }
 
 }  // namespace velmora::host::protocol

@@ -10,7 +10,7 @@
 
 namespace velmora::host::protocol {
 
-using ApiDispatch = std::function<backend::ApiResponse(const backend::LocalRequest&)>;
+using ApiDispatch = std::function<api::ApiResponse(const backend::LocalRequest&)>;
 // Answers a request for an embedded file by the serving rules; runs on the main thread.
 using ServeFile = std::function<webview::Response(const webview::Request&)>;
 using PostToMain = std::function<void(std::function<void()>)>;
@@ -24,7 +24,7 @@ bool isMarkedApiRequest(const webview::Request& request);
 // The token of an "Authorization: Bearer" header, or empty.
 std::string bearerToken(const webview::Request& request);
 // The HTTP form of an answer of the local API.
-webview::Response apiAnswer(const backend::ApiResponse& answer);
+webview::Response apiAnswer(const api::ApiResponse& answer);
 
 // Everything the web view asks of the app's scheme: marked API requests go to the core on a
 // worker thread and are answered back on the main thread; the rest are embedded files.

@@ -102,7 +102,7 @@ TEST(AccessRules, TableRulesUnderTheDefaultMatrix) {
   for (const auto& c : cases) {
     const auto part = ruleForMethod(c.table, c.method);
     ASSERT_TRUE(part) << c.table;
-    EXPECT_EQ(ruleAllows(*part, c.role, matrix), c.allowed)
+    EXPECT_EQ(ruleAllows(*part, roleFromId(c.role), matrix), c.allowed)
         << c.role << " " << c.method << " " << c.table;
   }
   EXPECT_FALSE(ruleForMethod("users", "GET"));
@@ -114,8 +114,8 @@ TEST(AccessRules, RemovalUsesItsOwnPartOrTheWritePart) {
   const auto matrix =
       normalizePermissions(Json{{"staff", {{"dashboard", false}, {"appointments", false}}}});
   // Staff keep only `customers` among the appointment modules: enough to remove, not to write.
-  EXPECT_TRUE(ruleAllows(*ruleForMethod("appointments", "DELETE"), "staff", matrix));
-  EXPECT_FALSE(ruleAllows(*ruleForMethod("appointments", "PUT"), "staff", matrix));
+  EXPECT_TRUE(ruleAllows(*ruleForMethod("appointments", "DELETE"), Role::Staff, matrix));
+  EXPECT_FALSE(ruleAllows(*ruleForMethod("appointments", "PUT"), Role::Staff, matrix));
 }
 
 TEST(AccessRules, LoadPermissionsReadsTheStoredSingleton) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,17 @@
 #include "core/util/random.hpp"
 
 namespace velmora::auth::testing {
+
+// The routes called with the pieces of a request, as the router hands them over.
+inline api::ApiResponse handleAuth(std::string_view action, std::string_view method,
+                                   const Json& body, std::string_view bearerToken) {
+  const api::QueryParams query;
+  return auth::handleAuth({method, action, body, query, bearerToken});
+}
+inline api::ApiResponse handleUsers(std::string_view method, const Json& body,
+                                    const api::QueryParams& query, std::string_view bearerToken) {
+  return auth::handleUsers({method, std::nullopt, body, query, bearerToken});
+}
 
 // A fresh memory store, a session table in a temporary folder, and a fake clock that starts
 // well past every earlier test's throttle window.

@@ -9,6 +9,9 @@
 namespace velmora::auth {
 namespace {
 
+using testing::handleAuth;
+using testing::handleUsers;
+
 constexpr std::int64_t kHourMs = 3'600'000;
 
 Json setupBody() {
@@ -21,8 +24,8 @@ Json setupBody() {
 
 class AuthRoutes : public testing::AuthTest {
  protected:
-  backend::ApiResponse login(const Json& body) { return handleAuth("login", "POST", body, ""); }
-  backend::ApiResponse me(const std::string& token) { return handleAuth("me", "GET", {}, token); }
+  api::ApiResponse login(const Json& body) { return handleAuth("login", "POST", body, ""); }
+  api::ApiResponse me(const std::string& token) { return handleAuth("me", "GET", {}, token); }
 };
 
 TEST_F(AuthRoutes, SetupRefusesBadFieldsInOrder) {

@@ -9,8 +9,8 @@ namespace {
 
 class RequestPath : public testing::AuthTest {};
 
-backend::ApiResponse request(const std::string& method, const std::string& path,
-                             const std::string& token, std::optional<std::string> body = {}) {
+api::ApiResponse request(const std::string& method, const std::string& path,
+                         const std::string& token, std::optional<std::string> body = {}) {
   return backend::handleLocalRequest({method, path, std::move(body), token});
 }
 

@@ -5,7 +5,10 @@
 namespace velmora::auth {
 namespace {
 
-using backend::QueryParams;
+using testing::handleAuth;
+using testing::handleUsers;
+
+using api::QueryParams;
 
 const char* const kRoleMessage = "Role must be manager, staff or receptionist.";
 const char* const kNameMessage = "A name (up to 80 characters) is required.";
@@ -19,8 +22,8 @@ class UserRoutes : public testing::AuthTest {
     ownerToken_ = signIn("asha.r");
   }
 
-  backend::ApiResponse call(const char* method, const Json& body = Json::object(),
-                            const QueryParams& query = {}) {
+  api::ApiResponse call(const char* method, const Json& body = Json::object(),
+                        const QueryParams& query = {}) {
     return handleUsers(method, body, query, ownerToken_);
   }
 

@@ -24,7 +24,7 @@ class AuditLogTest : public BackendTest {
     EXPECT_EQ(response.status, 200);
     return response.data["entries"];
   }
-  ApiResponse restore(const Json& id) {
+  api::ApiResponse restore(const Json& id) {
     return call("POST", "/api/audit/restore", Json{{"id", id}}, owner_);
   }
 

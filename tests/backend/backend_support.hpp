@@ -33,13 +33,14 @@ class BackendTest : public ::testing::Test {
     return auth::startSession(rowId, false).token;
   }
 
-  ApiResponse call(const std::string& method, const std::string& path,
-                   std::optional<std::string> body = std::nullopt, const std::string& token = "") {
+  api::ApiResponse call(const std::string& method, const std::string& path,
+                        std::optional<std::string> body = std::nullopt,
+                        const std::string& token = "") {
     return handleLocalRequest(LocalRequest{method, path, std::move(body), token});
   }
   template <std::same_as<Json> Body>
-  ApiResponse call(const std::string& method, const std::string& path, const Body& body,
-                   const std::string& token) {
+  api::ApiResponse call(const std::string& method, const std::string& path, const Body& body,
+                        const std::string& token) {
     return call(method, path, util::toJson(body), token);
   }
 

@@ -47,7 +47,7 @@ struct Harness {
                            std::lock_guard lock(mutex);
                            seen = request;
                            coreThread = std::this_thread::get_id();
-                           return backend::okResponse({{"ok", true}});
+                           return api::okResponse({{"ok", true}});
                          },
                          workers,
                          [this](std::function<void()> task) {

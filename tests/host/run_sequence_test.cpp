@@ -66,7 +66,7 @@ Run runWith(const Faults& faults) {
     return runtime;
   };
   env.services.relaunch = [&] { run.journal.push_back("relaunch"); };
-  env.services.dispatch = [](const backend::LocalRequest&) { return backend::okResponse({}); };
+  env.services.dispatch = [](const backend::LocalRequest&) { return api::okResponse({}); };
   env.services.data.open = [&](const std::filesystem::path& folder) {
     if (faults.data) throw std::runtime_error("unable to open database file");
     run.journal.push_back("data open " + folder.string());

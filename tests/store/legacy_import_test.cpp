@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/api/query_params.hpp"
+#include "core/backend/legacy_routes.hpp"
 #include "core/store/sqlite_store.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
@@ -20,6 +22,11 @@ using ::testing::IsEmpty;
 constexpr std::int64_t kNowMs = 1'709'280'000'000;  // 2024-03-01T08:00:00.000Z
 
 std::string at(std::int64_t offsetMs) { return util::isoFromMs(kNowMs + offsetMs); }
+
+api::ApiResponse handleLegacyImport(std::string_view method, const Json& body) {
+  const api::QueryParams query;
+  return backend::handleLegacyImport({method, "import", body, query, ""});
+}
 
 class LegacyImportTest : public ::testing::Test {
  protected:

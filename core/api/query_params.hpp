@@ -6,24 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-namespace velmora::backend {
-
-using Json = nlohmann::ordered_json;
-
-// The answer of every local API route: a status and a JSON object payload.
-struct ApiResponse {
-  int status = 200;
-  Json data = Json::object();
-};
-
-ApiResponse okResponse(Json payload);
-// { error: message, ...extra } where extra is an object of further fields.
-ApiResponse errorResponse(int status, std::string_view message, const Json& extra = Json::object());
-
-// An object that is neither null nor a list.
-inline bool isPlainObject(const Json& value) { return value.is_object(); }
+namespace velmora::api {
 
 // Query parameters in order, decoded by the URL standard's rules for queries.
 class QueryParams {
@@ -45,4 +28,4 @@ class QueryParams {
   std::vector<std::pair<std::string, std::string>> entries_;
 };
 
-}  // namespace velmora::backend
+}  // namespace velmora::api

@@ -1,6 +1,6 @@
-#include "core/backend/api_response.hpp"
+#include "core/api/api_response.hpp"
 
-namespace velmora::backend {
+namespace velmora::api {
 
 ApiResponse okResponse(Json payload) { return ApiResponse{200, std::move(payload)}; }
 
@@ -13,4 +13,4 @@ ApiResponse errorResponse(int status, std::string_view message, const Json& extr
   return ApiResponse{status, std::move(body)};
 }
 
-}  // namespace velmora::backend
+}  // namespace velmora::api

@@ -3,14 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "core/util/json.hpp"
 #include "core/util/utf16.hpp"
 
-// Reading fields of a request body the way the accounts routes do.
-namespace velmora::auth::detail {
+// Reading fields of a request body the way the routes do.
+namespace velmora::api {
 
-using Json = nlohmann::ordered_json;
+// An object that is neither null nor a list.
+inline bool isPlainObject(const Json& value) { return value.is_object(); }
 
 // A body that is not an object counts as one without fields.
 inline const Json* bodyField(const Json& body, std::string_view name) {
@@ -32,4 +32,4 @@ inline const Json& fieldOrNull(const Json& body, std::string_view name) {
   return value == nullptr ? kNull : *value;
 }
 
-}  // namespace velmora::auth::detail
+}  // namespace velmora::api

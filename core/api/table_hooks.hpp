@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/api/api_response.hpp"
+#include "core/store/record_store.hpp"
+#include "core/util/json.hpp"
+
+namespace velmora::api {
+
+// What is special about one table of /api/data/<table>, registered by the area that owns the
+// table. The data route keeps the access rules, ids and sizes; a hook only adds to them.
+struct TableHooks {
+  // Present: a POST without a session is let in when its body is an object. The hook may change
+  // the body and answers a refusal, or nothing to store it as the signed-in path would.
+  std::optional<ApiResponse> (*anonymousCreate)(Json& body) = nullptr;
+  // Runs inside the write sequence, after the id checks, before a new row is stored.
+  void (*beforeCreate)(store::RecordStore& store, Json& data) = nullptr;
+  // Runs inside the write sequence before a row replaces `stored`.
+  void (*beforeReplace)(store::RecordStore& store, Json& data,
+                        const store::StoredRecord& stored) = nullptr;
+};
+
+class TableHookRegistry {
+ public:
+  // One set of hooks per table; registering a table twice is a programming fault and throws.
+  void add(std::string_view table, TableHooks hooks);
+  // The table's hooks, all empty for a table nobody registered.
+  [[nodiscard]] const TableHooks& forTable(std::string_view table) const;
+
+ private:
+  std::map<std::string, TableHooks, std::less<>> hooks_;
+};
+
+// An area's entry point that adds the hooks of its tables.
+using TableHookModule = void (*)(TableHookRegistry& registry);
+
+}  // namespace velmora::api
