@@ -153,10 +153,10 @@ test('services: add, filter, toggle, edit and remove', async () => {
   problems = [];
   await open('Services', 'Services');
   await page.getByRole('button', { name: 'All 48' }).waitFor();
-  await page.getByLabel('Name').fill('Keratin Treatment');
+  await page.getByLabel('Name', { exact: true }).fill('Keratin Treatment');
   await page.getByLabel('Category').fill('Hair');
   await page.getByLabel('Duration (min)').fill('120');
-  await page.getByLabel('Price (₹)').fill('125000');
+  await page.getByLabel('Price (₹)', { exact: true }).fill('125000');
   await page.getByLabel('Offer price (₹)').fill('99999');
   await page.getByLabel('Description').fill('Smoothing keratin treatment');
   await page.getByRole('button', { name: 'Add service' }).click();

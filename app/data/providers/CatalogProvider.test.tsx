@@ -35,7 +35,38 @@ describe('CatalogProvider updates', () => {
 
   it('keeps the id whatever the fields say', async () => {
     const { result, stored } = await renderCatalog();
-    act(() => result.current.updateService('svc-1', { id: 'svc-2', name: 'Trim' }));
+    await act(() => result.current.updateService('svc-1', { id: 'svc-2', name: 'Trim' }));
     await waitFor(() => expect(stored('services')).toMatchObject({ id: 'svc-1', name: 'Trim' }));
+  });
+});
+
+// Node reads TZ afresh whenever it is assigned.
+declare const process: { env: Record<string, string | undefined> };
+
+describe('today’s attendance follows the local day', () => {
+  let savedZone: string | undefined;
+  beforeAll(() => {
+    savedZone = process.env.TZ;
+    // 23:30 here is already the next day in UTC.
+    process.env.TZ = 'America/New_York';
+  });
+  afterAll(() => {
+    if (savedZone === undefined) delete process.env.TZ;
+    else process.env.TZ = savedZone;
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['the local day', '2026-03-05', 'absent'],
+    ['the UTC day', '2026-03-06', 'busy'],
+  ])('a mark for %s (%s) at 23:30 local time leaves the status %s', async (_, day, status) => {
+    const { result, stored } = await renderCatalog();
+    // The clock of the moment of marking decides.
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 2, 5, 23, 30));
+    expect(new Date().toISOString().slice(0, 10)).toBe('2026-03-06');
+    await act(() => result.current.markAttendance('st-1', day, 'absent'));
+    expect(stored('attendance')).toEqual({ id: `attendance-st-1-${day}`, staffId: 'st-1', date: day, status: 'absent' });
+    expect(stored('staff')).toMatchObject({ status });
   });
 });

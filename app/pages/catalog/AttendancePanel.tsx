@@ -38,13 +38,16 @@ export function AttendancePanel({ day, onPickDay, staff, marks, counts, figures,
                 <Avatar name={member.name} size="sm" />
                 <div className="min-w-0">
                   <p className="truncate text-sm font-semibold text-text-primary">{member.name}</p>
-                  <p className="truncate text-xs text-text-muted">
-                    {member.role}
-                    <span className="tabular">{` · Today: ${tally.jobs} jobs · ${formatRupees(tally.revenue)}`}</span>
+                  <p className="text-xs text-text-muted">
+                    <span className="break-words">{member.role}</span>
+                    <span aria-hidden="true" className="hidden sm:inline">
+                      {' · '}
+                    </span>
+                    <span className="tabular block sm:inline">{`Today: ${tally.jobs} jobs · ${formatRupees(tally.revenue)}`}</span>
                   </p>
                 </div>
               </div>
-              <div role="group" aria-label={`Attendance of ${member.name}`} className="flex flex-wrap gap-1.5">
+              <div role="group" aria-label={`Attendance of ${member.name}`} className="grid grid-cols-4 gap-1.5 md:flex">
                 {ATTENDANCE_MARKS.map((entry) => {
                   const active = entry.id === mark;
                   return (
@@ -55,7 +58,7 @@ export function AttendancePanel({ day, onPickDay, staff, marks, counts, figures,
                       onClick={() => onMark(member, entry.id)}
                       style={active ? { backgroundColor: entry.activeBg, color: entry.activeText, borderColor: entry.activeBg } : undefined}
                       className={cx(
-                        'rounded-lg border px-3 py-1.5 text-xs font-semibold',
+                        'whitespace-nowrap rounded-lg border px-1 py-1.5 text-xs font-semibold sm:px-3',
                         !active && 'border-border-strong text-text-muted hover:bg-overlay',
                         FOCUS_RING,
                       )}

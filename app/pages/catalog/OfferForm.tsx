@@ -57,7 +57,7 @@ export function OfferForm({ form, valid, editing, onChange, onSave, onCancel }: 
           <TextField label="End date" type="date" value={form.endDate} onChange={(endDate) => onChange({ endDate })} />
         </div>
         <div className="flex flex-wrap gap-2">
-          <Button type="submit" variant="gold" icon={Plus} disabled={!valid} className="disabled:opacity-40">
+          <Button type="submit" variant="gold" icon={Plus} disabled={!valid} className="disabled:!opacity-40">
             {editing ? 'Save changes' : 'Add offer'}
           </Button>
           {editing && (

@@ -53,12 +53,13 @@ export function OfferRow({ offer, status, audience, result, sending, blocked, on
         </div>
         <Select label="Send to" value={audience} options={AUDIENCE_OPTIONS} onChange={onAudience} />
         <Button
+          variant="primary"
           icon={MessageCircle}
           onClick={onSend}
           disabled={blocked}
           busy={sending}
           busyLabel="Sending…"
-          className="border-0 bg-good text-white hover:bg-good/90 hover:opacity-90"
+          className="!bg-good !text-white"
         >
           Send Offer on WhatsApp
         </Button>

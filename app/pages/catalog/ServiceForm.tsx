@@ -53,7 +53,7 @@ export function ServiceForm({ form, check, editing, onChange, onSubmit, onCancel
           />
         </div>
         <div className="flex flex-wrap gap-2">
-          <Button type="submit" variant="gold" icon={Plus} disabled={!check.canSubmit} className="disabled:opacity-40">
+          <Button type="submit" variant="gold" icon={Plus} disabled={!check.canSubmit} className="disabled:!opacity-40">
             {editing ? 'Save changes' : 'Add service'}
           </Button>
           {editing && (

@@ -22,7 +22,7 @@ export function StaffForm({ form, canSubmit, editing, onChange, onSubmit, onCanc
       <form onSubmit={submit} className="flex flex-col gap-3">
         <TextField label="Full name" placeholder="e.g. Priya Sharma" value={form.name} onChange={(name) => onChange({ name })} />
         <TextField label="Role" placeholder="e.g. Hair Stylist" value={form.role} onChange={(role) => onChange({ role })} />
-        <div className="grid gap-3 sm:grid-cols-2">
+        <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-1 2xl:grid-cols-2">
           <TextField
             label="Mobile"
             placeholder="e.g. 98765 43210"
@@ -34,7 +34,7 @@ export function StaffForm({ form, canSubmit, editing, onChange, onSubmit, onCanc
         </div>
         <TextField label="Joining date" type="date" value={form.joiningDate} onChange={(joiningDate) => onChange({ joiningDate })} />
         <div className="flex flex-wrap gap-2 pt-1">
-          <Button type="submit" variant="gold" icon={Plus} disabled={!canSubmit} className="disabled:opacity-40">
+          <Button type="submit" variant="gold" icon={Plus} disabled={!canSubmit} className="disabled:!opacity-40">
             {editing ? 'Save changes' : 'Add staff'}
           </Button>
           {editing && (
