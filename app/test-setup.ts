@@ -11,4 +11,5 @@ afterEach(() => {
   localStorage.clear();
   sessionStorage.clear();
   delete window.__VELMORA_HOST__;
+  delete window.__VELMORA_UPDATE_PLATFORM__;
 });
