@@ -8,6 +8,8 @@ configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.useRealTimers();
+  // The contract test runs in plain Node, without a window.
+  if (typeof window === 'undefined') return;
   localStorage.clear();
   sessionStorage.clear();
   delete window.__VELMORA_HOST__;

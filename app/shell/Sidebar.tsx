@@ -60,9 +60,10 @@ export function Sidebar({ isOpen, onClose, activePage, onNavigate }: SidebarProp
         aria-label="Navigation"
         tabIndex={-1}
         className={cx(
-          'fixed inset-y-0 left-0 z-40 flex w-64 flex-col bg-sidebar-bg transition-[transform,visibility] duration-200 ease-out focus:outline-none',
+          'fixed inset-y-0 left-0 z-40 flex w-64 flex-col bg-sidebar-bg duration-200 ease-out focus:outline-none',
           'lg:visible lg:sticky lg:top-6 lg:z-auto lg:h-[calc(100vh-3rem-2px)] lg:w-[236px] lg:translate-x-0 lg:self-start',
-          isOpen ? 'visible translate-x-0' : 'invisible -translate-x-full',
+          // Shown at once when opening, so that focus can move in; hidden only once it has slid away.
+          isOpen ? 'visible translate-x-0 transition-transform' : 'invisible -translate-x-full transition-[transform,visibility]',
         )}
       >
         <div className="flex items-center gap-2 py-4 pl-4 pr-2">

@@ -67,24 +67,24 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
   return (
     // One row from 1,024 px: the title gives way (cut, with its full text as tooltip) before anything wraps.
     <header className="flex flex-wrap items-center gap-x-3 gap-y-3 border-b border-border bg-surface px-[26px] py-5 lg:flex-nowrap">
-      <div className="mr-auto flex min-w-0 flex-1 items-center gap-3 lg:basis-40">
+      <div className="mr-auto flex min-w-0 flex-1 items-center gap-3 lg:min-w-[10.5rem]">
         <IconButton label="Open navigation" icon={Menu} onClick={onMenuClick} className={`${BORDERED} lg:hidden`} />
         <IconButton label="Back to entry screen" icon={ArrowLeft} onClick={onLogout} className={`${BORDERED} max-sm:hidden`} />
         <div className="min-w-0">
-          <h1 title={title} className="truncate text-[22px] font-semibold text-text-primary sm:text-[28px]">
+          <h1 title={title} className="truncate text-[22px] font-semibold text-text-primary sm:text-[28px] lg:text-[24px] xl:text-[28px]">
             {title}
           </h1>
           <p className="hidden truncate text-sm text-text-muted sm:block">{today}</p>
         </div>
       </div>
       {/* Wraps under the title as one group when the row is too narrow. */}
-      <div className="ml-auto flex flex-wrap items-center justify-end gap-2 lg:flex-nowrap">
+      <div className="ml-auto flex min-w-0 flex-wrap items-center justify-end gap-2 lg:flex-nowrap">
         <SearchField
           label="Search"
           placeholder="Search clients, bills, services"
           value={search}
           onChange={setSearch}
-          className="hidden w-[240px] shrink xl:block"
+          className="hidden w-[240px] min-w-[9rem] shrink xl:block"
         />
         <ShopStatusButton />
         {currentUser?.role === 'owner' && <ViewAs />}
@@ -92,15 +92,15 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
           <IconButton label="Notifications" icon={Bell} className={BORDERED} />
           <span aria-hidden="true" className="pointer-events-none absolute right-2 top-2 h-1.5 w-1.5 rounded-full bg-gold" />
         </span>
-        <div className="flex shrink-0 items-center gap-2 border-l border-border pl-2">
+        <div className="flex min-w-0 items-center gap-2 border-l border-border pl-2">
           <Avatar name={name} size="sm" />
-          <div className="hidden max-w-[120px] sm:block">
+          <div className="hidden min-w-[3.5rem] max-w-[120px] shrink sm:block">
             <p className="truncate text-sm font-medium text-text-primary" title={name}>
               {name}
             </p>
             <p className="truncate text-xs text-text-muted">{roleLabel(currentUser?.role ?? '')}</p>
           </div>
-          <IconButton label="Log out" icon={LogOut} onClick={onLogout} className={BORDERED} />
+          <IconButton label="Log out" icon={LogOut} onClick={onLogout} className={`${BORDERED} shrink-0`} />
         </div>
       </div>
     </header>
