@@ -39,7 +39,8 @@ function ViewAs() {
       title="Owner-only: preview the dashboard as another role"
       className="hidden shrink-0 items-center gap-1.5 whitespace-nowrap rounded-xl border border-border px-2.5 py-1.5 text-xs text-text-secondary focus-within:border-gold md:flex"
     >
-      View as
+      {/* Between 1,024 and 1,280 px the words give way to the title; they stay the field's name. */}
+      <span className="lg:max-xl:sr-only">View as</span>
       <select
         value={role}
         onChange={(event) => {
@@ -67,7 +68,7 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
   return (
     // One row from 1,024 px: the title gives way (cut, with its full text as tooltip) before anything wraps.
     <header className="flex flex-wrap items-center gap-x-3 gap-y-3 border-b border-border bg-surface px-[26px] py-5 lg:flex-nowrap">
-      <div className="mr-auto flex min-w-0 flex-1 items-center gap-3 lg:min-w-[10.5rem]">
+      <div className="mr-auto flex min-w-[12rem] flex-1 items-center gap-3 lg:min-w-[12.5rem] xl:min-w-[15rem]">
         <IconButton label="Open navigation" icon={Menu} onClick={onMenuClick} className={`${BORDERED} lg:hidden`} />
         <IconButton label="Back to entry screen" icon={ArrowLeft} onClick={onLogout} className={`${BORDERED} max-sm:hidden`} />
         <div className="min-w-0">
@@ -84,7 +85,7 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
           placeholder="Search clients, bills, services"
           value={search}
           onChange={setSearch}
-          className="hidden w-[240px] min-w-[9rem] shrink xl:block"
+          className="hidden w-[240px] min-w-[8rem] shrink xl:block"
         />
         <ShopStatusButton />
         {currentUser?.role === 'owner' && <ViewAs />}
@@ -94,7 +95,7 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
         </span>
         <div className="flex min-w-0 items-center gap-2 border-l border-border pl-2">
           <Avatar name={name} size="sm" />
-          <div className="hidden min-w-[3.5rem] max-w-[120px] shrink sm:block">
+          <div className="hidden min-w-[3.5rem] max-w-[120px] shrink sm:block xl:shrink-0">
             <p className="truncate text-sm font-medium text-text-primary" title={name}>
               {name}
             </p>
