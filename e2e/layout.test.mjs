@@ -81,7 +81,7 @@ test('the owner\'s top bar keeps one row at 1280 and 1024, and the side bar stay
     const { height } = await bar.boundingBox();
     assert.ok(height < 110, `top bar ${height}px high at ${name}`);
     for (const label of ['Back to entry screen', 'Notifications', 'Log out']) {
-      assert.ok(await page.getByRole('button', { name: label }).isVisible(), `${label} at ${name}`);
+      await inView(page.getByRole('button', { name: label }), `${label} at ${name}`);
     }
     assert.ok(await page.getByLabel('View as').isVisible(), `View as at ${name}`);
     await shoot('dashboard', name);
@@ -93,6 +93,8 @@ test('the owner\'s top bar keeps one row at 1280 and 1024, and the side bar stay
 
   await page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: 'Settings' }).click();
   await heading('Settings').waitFor();
+  await page.getByLabel('Salon name').waitFor();
+  await inView(page.getByRole('button', { name: 'Log out' }), 'Log out on Settings');
   const card = page.getByText('Shop status', { exact: true });
   for (const scrolled of [false, true]) {
     if (scrolled) await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));

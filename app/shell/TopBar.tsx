@@ -68,7 +68,7 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
   return (
     // One row from 1,024 px: the title gives way (cut, with its full text as tooltip) before anything wraps.
     <header className="flex flex-wrap items-center gap-x-3 gap-y-3 border-b border-border bg-surface px-[26px] py-5 lg:flex-nowrap">
-      <div className="mr-auto flex min-w-[12rem] flex-1 items-center gap-3 lg:min-w-[12.5rem] xl:min-w-[15rem]">
+      <div className="mr-auto flex min-w-[12rem] flex-1 items-center gap-3 lg:min-w-[12.5rem] xl:min-w-[14rem]">
         <IconButton label="Open navigation" icon={Menu} onClick={onMenuClick} className={`${BORDERED} lg:hidden`} />
         <IconButton label="Back to entry screen" icon={ArrowLeft} onClick={onLogout} className={`${BORDERED} max-sm:hidden`} />
         <div className="min-w-0">
@@ -85,7 +85,7 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
           placeholder="Search clients, bills, services"
           value={search}
           onChange={setSearch}
-          className="hidden w-[240px] min-w-[8rem] shrink xl:block"
+          className="hidden w-[240px] min-w-[7rem] shrink xl:block"
         />
         <ShopStatusButton />
         {currentUser?.role === 'owner' && <ViewAs />}
