@@ -66,7 +66,7 @@ export function Sidebar({ isOpen, onClose, activePage, onNavigate }: SidebarProp
           isOpen ? 'visible translate-x-0 transition-transform' : 'invisible -translate-x-full transition-[transform,visibility]',
         )}
       >
-        <div className="flex items-center gap-2 py-4 pl-4 pr-2">
+        <div className="flex items-center gap-1.5 py-4 pl-4 pr-1.5">
           <span className="flex h-[34px] w-[34px] shrink-0 items-center justify-center overflow-hidden rounded-[10px] bg-sidebar-logo-bg">
             <img src={settings.logoUrl ?? undefined} alt={settings.salonName} className="h-full w-full object-cover" />
           </span>
@@ -82,9 +82,9 @@ export function Sidebar({ isOpen, onClose, activePage, onNavigate }: SidebarProp
             tone="sidebar"
             size="sm"
             onClick={() => go(ADMIN_ROUTE)}
-            className="text-sidebar-gold"
+            className="h-7 w-7 text-sidebar-gold"
           />
-          <IconButton label="Close navigation" icon={X} tone="sidebar" size="sm" onClick={onClose} className="lg:hidden" />
+          <IconButton label="Close navigation" icon={X} tone="sidebar" size="sm" onClick={onClose} className="h-7 w-7 lg:hidden" />
         </div>
         <nav aria-label="Admin pages" className="min-h-0 flex-1 overflow-y-auto px-3 py-1">
           {groups.map(({ group, items }) => (
