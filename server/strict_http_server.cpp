@@ -254,7 +254,10 @@ class ConnectionThreads final : public httplib::TaskQueue {
 }  // namespace
 
 StrictHttpServer::StrictHttpServer(ConnectionLimits limits) : limits_(limits) {
-  new_task_queue = [cap = limits_.maxConcurrent] { return new ConnectionThreads(cap); };
+  // httplib takes ownership of the queue it is handed.
+  new_task_queue = [cap = limits_.maxConcurrent] {
+    return new ConnectionThreads(cap);  // NOLINT(cppcoreguidelines-owning-memory)
+  };
   set_socket_options([this](socket_t sock) {
     httplib::default_socket_options(sock);
     listener_ = sock;

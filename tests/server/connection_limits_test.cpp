@@ -162,6 +162,7 @@ TEST_F(ConnectionLimitsTest, ABurstOfConnectsFitsTheBacklog) {
   // Not accepting yet: only the kernel's queue holds the connections.
   constexpr int kBurst = 200;
   std::vector<std::unique_ptr<Client>> clients;
+  clients.reserve(kBurst);
   for (int i = 0; i < kBurst; ++i) clients.push_back(std::make_unique<Client>(port_, false));
   int established = 0;
   for (const auto& client : clients) {

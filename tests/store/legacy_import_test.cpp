@@ -114,6 +114,12 @@ TEST_F(LegacyImportTest, AListThatIsNotValidJsonOrNoListSkipsOnlyItsTable) {
   EXPECT_TRUE(legacyImportDone());
 }
 
+TEST_F(LegacyImportTest, ANumberBeyondADoubleIsReadAsThePageReadsIt) {
+  EXPECT_EQ(importLegacyStorage({.feedback = R"([{"id":"fb-1","rating":1e400},{"id":"fb-2"}])"}),
+            2u);
+  EXPECT_EQ(store_->get("feedback", "fb-1").value().data, Json({{"rating", nullptr}}));
+}
+
 TEST_F(LegacyImportTest, RoutesAnswerTheMarkerAndTheCount) {
   EXPECT_EQ(handleLegacyImport("GET", Json::object()).data, Json({{"imported", false}}));
 
