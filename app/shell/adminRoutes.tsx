@@ -14,13 +14,13 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   staff: lazyPage(() => import('../pages/catalog/StaffPage'), 'StaffPage'),
 
-  appointments: onTheWay('appointments'),
+  appointments: lazyPage(() => import('../pages/bookings/AppointmentsPage'), 'AppointmentsPage'),
 
   billing: lazyPage(() => import('../pages/billing/BillingPage'), 'BillingPage'),
 
-  inventory: onTheWay('inventory'),
+  inventory: lazyPage(() => import('../pages/inventory/InventoryPage'), 'InventoryPage'),
 
-  expenses: onTheWay('expenses'),
+  expenses: lazyPage(() => import('../pages/expenses/ExpensesPage'), 'ExpensesPage'),
 
   payments: lazyPage(() => import('../pages/billing/PaymentsPage'), 'PaymentsPage'),
 
@@ -32,7 +32,7 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   gallery: onTheWay('gallery'),
 
-  whatsapp: onTheWay('whatsapp'),
+  whatsapp: lazyPage(() => import('../messaging/WhatsAppLogPage'), 'WhatsAppLogPage'),
 
   settings: lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage'),
 
