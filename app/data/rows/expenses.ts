@@ -4,6 +4,8 @@ const fields = {
   category: optionalText,
   details: optionalText,
   amount: optionalNumber,
+  /** The calendar day, YYYY-MM-DD. */
+  date: optionalText,
 };
 
 export type Expense = RowOf<typeof fields>;
