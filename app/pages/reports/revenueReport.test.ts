@@ -9,9 +9,9 @@ const range = (first: string, last: string) => [localMidnight(first), localMidni
 
 describe('report ranges', () => {
   it.each([
-    ['today', '2026-12-14', '2026-12-14'],
-    ['week', '2026-12-08', '2026-12-14'],
-    ['month', '2026-12-01', '2026-12-14'],
+    ['today', '2026-12-14'],
+    ['week', '2026-12-08'],
+    ['month', '2026-12-01'],
   ] as const)('%s on 14 December starts on %s', (period, first) => {
     expect(toDateKey(reportRangeStart(period, at('2026-12-14')))).toBe(first);
     expect(reportRangeStart(period, at('2026-12-14')).getHours()).toBe(0);
