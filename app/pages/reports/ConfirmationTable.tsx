@@ -2,7 +2,7 @@ import { Trash2 } from 'lucide-react';
 import type { Appointment } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
 import { formatRupees } from '../../shell/money';
-import { Avatar, CONTROL, IconButton, cx } from '../../ui';
+import { Avatar, FOCUS_RING, IconButton, cx } from '../../ui';
 import { isPaymentStatus, PAYMENT_STATUSES } from '../billing/paymentVocabulary';
 import { PaymentStatusBadge } from '../billing/PaymentStatusBadge';
 import { APPOINTMENT_STATUSES, isAppointmentStatus, paymentStatusOf } from '../bookings/appointment';
@@ -17,6 +17,11 @@ function todayPill(): string {
   return DATE_PILL.format(new Date(Date.UTC(year, month - 1, day)));
 }
 
+const SELECT = cx(
+  'rounded-lg border border-border bg-surface-alt px-2 py-1 text-xs text-text-primary focus:border-gold/50',
+  FOCUS_RING,
+);
+
 type Actions = ReturnType<typeof useConfirmationActions>;
 
 function StatusControl({ row, actions }: { row: Appointment; actions: Actions }) {
@@ -25,7 +30,7 @@ function StatusControl({ row, actions }: { row: Appointment; actions: Actions })
       <AppointmentStatusBadge status={row.status} />
       <select
         aria-label={`Status of ${row.clientName}'s appointment`}
-        className={cx(CONTROL, 'w-auto py-1.5 text-xs')}
+        className={SELECT}
         value={row.status}
         onChange={(event) => {
           const status = event.target.value;
@@ -49,7 +54,7 @@ function PaymentControl({ row, actions }: { row: Appointment; actions: Actions }
       <PaymentStatusBadge status={status} />
       <select
         aria-label={`Payment of ${row.clientName}'s appointment`}
-        className={cx(CONTROL, 'w-auto py-1.5 text-xs')}
+        className={SELECT}
         value={status}
         onChange={(event) => {
           const chosen = event.target.value;
@@ -100,15 +105,15 @@ export function ConfirmationTable({ data }: { data: readonly Appointment[] }) {
       </div>
 
       <div className="hidden overflow-x-auto sm:block">
-        <table className="w-full min-w-[760px] border-collapse text-sm">
+        <table className="w-full min-w-[640px] border-collapse text-[13px]">
           <thead>
             <tr className="border-b border-border text-left text-[11px] uppercase tracking-wider text-text-muted">
               {HEADS.map((head) => (
-                <th key={head} scope="col" className="px-2 py-2 font-medium">
+                <th key={head} scope="col" className="px-1.5 py-2 font-medium">
                   {head}
                 </th>
               ))}
-              <th scope="col" className="px-2 py-2 text-right font-medium">
+              <th scope="col" className="sticky right-0 bg-surface px-1.5 py-2 text-right font-medium">
                 Actions
               </th>
             </tr>
@@ -116,23 +121,23 @@ export function ConfirmationTable({ data }: { data: readonly Appointment[] }) {
           <tbody>
             {list.visible.map((row) => (
               <tr key={row.id} className="border-b border-border/60 align-middle last:border-0">
-                <td className="whitespace-nowrap px-2 py-2.5 text-text-secondary">{row.time}</td>
-                <td className="px-2 py-2.5">
+                <td className="whitespace-nowrap px-1.5 py-2.5 text-text-secondary">{row.time}</td>
+                <td className="px-1.5 py-2.5">
                   <span className="flex items-center gap-2">
                     <Avatar name={row.clientName} size="sm" />
                     <span className="font-medium text-text-primary">{row.clientName}</span>
                   </span>
                 </td>
-                <td className="px-2 py-2.5 text-text-secondary">{row.service}</td>
-                <td className="px-2 py-2.5 text-text-secondary">{row.stylist}</td>
-                <td className="tabular whitespace-nowrap px-2 py-2.5 text-text-primary">{formatRupees(row.price)}</td>
-                <td className="px-2 py-2.5">
+                <td className="px-1.5 py-2.5 text-text-secondary">{row.service}</td>
+                <td className="px-1.5 py-2.5 text-text-secondary">{row.stylist}</td>
+                <td className="tabular whitespace-nowrap px-1.5 py-2.5 text-text-primary">{formatRupees(row.price)}</td>
+                <td className="px-1.5 py-2.5">
                   <StatusControl row={row} actions={actions} />
                 </td>
-                <td className="px-2 py-2.5">
+                <td className="px-1.5 py-2.5">
                   <PaymentControl row={row} actions={actions} />
                 </td>
-                <td className="px-2 py-2.5 text-right">
+                <td className="sticky right-0 bg-surface px-1.5 py-2.5 text-right">
                   <DeleteButton row={row} actions={actions} />
                 </td>
               </tr>

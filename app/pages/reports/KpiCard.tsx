@@ -39,9 +39,11 @@ export function KpiCard({ data, inverted = false }: { data: KpiCardData; inverte
       </div>
       <p
         className={cx(
-          'tabular mt-3 truncate text-[36px] font-semibold leading-none',
+          // The figure steps down where four cards share a row, so a lakh figure stays whole.
+          'tabular mt-3 truncate text-[36px] font-semibold leading-none lg:text-[28px] 2xl:text-[36px]',
           inverted ? 'text-brand-cream' : 'text-text-primary',
         )}
+        title={data.value}
       >
         {data.value}
       </p>

@@ -74,7 +74,7 @@ export function RevenueTrendChart({ data, periodLabel = 'last 14 days' }: Revenu
           role="img"
           aria-label={imageName}
           viewBox={`0 0 ${width} ${CHART.height}`}
-          className="block h-auto w-full touch-none select-none"
+          className="block h-auto w-full touch-none select-none overflow-visible"
           onPointerMove={onMove}
           onPointerLeave={() => setHovered(null)}
         >
