@@ -97,16 +97,30 @@ std::string bearerToken(const Request& req) {
   return value.substr(first, last - first + 1);
 }
 
+// Every If-None-Match line, as one list.
+std::string ifNoneMatch(const Request& req) {
+  std::string joined;
+  const auto count = req.get_header_value_count("If-None-Match");
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) joined += ", ";
+    joined += req.get_header_value("If-None-Match", i);
+  }
+  return joined;
+}
+
 void answerApi(const Request& req, Response& res, std::string body) {
   backend::LocalRequest request;
   request.method = req.method;
   request.path = req.target;
   if (!body.empty()) request.body = std::move(body);
   request.bearerToken = bearerToken(req);
+  request.ifNoneMatch = ifNoneMatch(req);
   const api::ApiResponse response = backend::handleLocalRequest(request);
   res.status = response.status;
   res.set_header("Cache-Control", "no-store");
-  res.set_content(util::toJson(response.data), "application/json");
+  if (!response.etag.empty()) res.set_header("ETag", response.etag);
+  if (response.status == 304) return;  // a 304 has no body
+  res.set_content(api::answerBody(response), "application/json");
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   billing: lazyPage(() => import('../pages/billing/BillingPage'), 'BillingPage'),
 
-  inventory: onTheWay('inventory'),
+  inventory: lazyPage(() => import('../pages/inventory/InventoryPage'), 'InventoryPage'),
 
-  expenses: onTheWay('expenses'),
+  expenses: lazyPage(() => import('../pages/expenses/ExpensesPage'), 'ExpensesPage'),
 
   payments: lazyPage(() => import('../pages/billing/PaymentsPage'), 'PaymentsPage'),
 

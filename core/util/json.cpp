@@ -1,7 +1,10 @@
 #include "core/util/json.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include <double-conversion/double-conversion.h>
 
@@ -69,7 +72,7 @@ bool prepare(std::string_view text, int maxDepth, std::string& fixed) {
   return true;
 }
 
-void appendString(std::string& out, const std::string& s) {
+void appendString(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t runStart = 0;
@@ -172,6 +175,121 @@ void append(std::string& out, const Json& value) {
   }
 }
 
+using Members = Json::object_t;
+
+// The members of one object, found by key in constant time. Small objects are searched in
+// place; a hash of the keys is made once an object grows past a handful of members.
+class MemberIndex {
+ public:
+  // The member named `key`, or nullptr.
+  Json* find(Members& members, const std::string& key) {
+    if (byKey_.empty() && members.size() < kScanLimit) {
+      for (auto& [name, value] : members) {
+        if (name == key) return &value;
+      }
+      return nullptr;
+    }
+    if (byKey_.empty()) {
+      std::size_t i = 0;
+      for (const auto& member : members) byKey_.emplace(member.first, i++);
+    }
+    const auto found = byKey_.find(key);
+    if (found == byKey_.end()) return nullptr;
+    return &(members.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
+  }
+
+  // Appends a member that find() did not find.
+  Json& append(Members& members, const std::string& key, Json value) {
+    // Past ordered_map's own emplace, whose duplicate check walks every earlier member.
+    members.Members::Container::emplace_back(key, std::move(value));
+    if (!byKey_.empty()) byKey_.emplace(key, members.size() - 1);
+    return members.back().second;
+  }
+
+ private:
+  static constexpr std::size_t kScanLimit = 16;
+  std::unordered_map<std::string, std::size_t> byKey_;
+};
+
+// Builds the parsed value as nlohmann's own DOM parser would (a duplicate key keeps its first
+// place and takes its last value), but in time linear in the text however many members an
+// object has.
+class LinearBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return add(Json(nullptr)) != nullptr; }
+  bool boolean(bool value) { return add(Json(value)) != nullptr; }
+  bool number_integer(number_integer_t value) { return add(Json(value)) != nullptr; }
+  bool number_unsigned(number_unsigned_t value) { return add(Json(value)) != nullptr; }
+  bool number_float(number_float_t value, const string_t& /*text*/) {
+    return add(Json(value)) != nullptr;
+  }
+  bool string(string_t& value) { return add(Json(std::move(value))) != nullptr; }
+  bool binary(binary_t& value) { return add(Json::binary(std::move(value))) != nullptr; }
+  bool start_object(std::size_t /*size*/) {
+    open_.push_back({add(Json::object()), MemberIndex{}});
+    return true;
+  }
+  bool key(string_t& name) {
+    key_ = std::move(name);
+    return true;
+  }
+  bool end_object() {
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t /*size*/) {
+    open_.push_back({add(Json::array()), MemberIndex{}});
+    return true;
+  }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const nlohmann::detail::exception& /*error*/) {
+    return false;
+  }
+
+  Json& result() { return root_; }
+
+ private:
+  struct Open {
+    Json* value;
+    MemberIndex index;
+  };
+
+  // Places a new value in the innermost open array or object and answers where it went; it
+  // stays there, since only that container grows until the value itself is closed.
+  Json* add(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    auto& [parent, index] = open_.back();
+    if (parent->is_array()) {
+      auto& elements = parent->get_ref<Json::array_t&>();
+      elements.push_back(std::move(value));
+      return &elements.back();
+    }
+    auto& members = parent->get_ref<Members&>();
+    if (Json* existing = index.find(members, key_)) {
+      *existing = std::move(value);
+      return existing;
+    }
+    return &index.append(members, key_, std::move(value));
+  }
+
+  Json root_;
+  std::vector<Open> open_;
+  std::string key_;
+};
+
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text) { return parseJson(text, kMaxJsonDepth); }
@@ -182,15 +300,36 @@ std::optional<Json> parseJson(std::string_view text, int maxDepth) {
   std::string fixed;
   if (!prepare(text, maxDepth, fixed)) return std::nullopt;
   const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
-  Json parsed = Json::parse(input, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  LinearBuilder builder;
+  if (!Json::sax_parse(input, &builder)) return std::nullopt;
+  return std::move(builder.result());
+}
+
+bool isJson(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) return false;
+  std::string fixed;
+  if (!prepare(text, kMaxJsonDepth, fixed)) return false;
+  return Json::accept(fixed.empty() ? text : std::string_view(fixed));
 }
 
 std::string toJson(const Json& value) {
   std::string out;
   append(out, value);
   return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) { appendString(out, text); }
+
+void assignMembers(Json& target, const Json& source) {
+  auto& members = target.get_ref<Members&>();
+  MemberIndex index;
+  for (const auto& [key, value] : source.get_ref<const Members&>()) {
+    if (Json* existing = index.find(members, key)) {
+      *existing = value;
+    } else {
+      index.append(members, key, value);
+    }
+  }
 }
 
 }  // namespace velmora::util

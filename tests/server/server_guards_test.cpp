@@ -98,6 +98,30 @@ TEST_F(ServerGuards, TheBearerTokenNamesTheSession) {
       401);
 }
 
+TEST_F(ServerGuards, AnUnchangedTableAnswers304WithoutABody) {
+  const auto first = send("GET", "/api/data/services", kMarked);
+  ASSERT_EQ(first.status, 200) << first.body;
+  EXPECT_EQ(first.body, R"({"rows":[]})");
+  const std::string etag = first.header("etag");
+  ASSERT_FALSE(etag.empty());
+
+  const auto again =
+      send("GET", "/api/data/services", std::string(kMarked) + "If-None-Match: " + etag + "\r\n");
+  EXPECT_EQ(again.status, 304);
+  EXPECT_EQ(again.body, "");
+  EXPECT_EQ(again.header("etag"), etag);
+  EXPECT_EQ(again.header("cache-control"), "no-store");
+
+  const auto twoLines =
+      send("GET", "/api/data/services",
+           std::string(kMarked) + "If-None-Match: \"other\"\r\nIf-None-Match: " + etag + "\r\n");
+  EXPECT_EQ(twoLines.status, 304);
+  const auto stale =
+      send("GET", "/api/data/services", std::string(kMarked) + "If-None-Match: \"other\"\r\n");
+  EXPECT_EQ(stale.status, 200);
+  EXPECT_EQ(stale.body, first.body);
+}
+
 struct Refused {
   std::string method;
   std::string target;

@@ -48,6 +48,7 @@ TEST(JsonRoundTrip, WritesWhatThePageWould) {
     const auto parsed = parseJson(c.text);
     ASSERT_TRUE(parsed.has_value()) << c.text;
     EXPECT_EQ(toJson(*parsed), c.written) << c.text;
+    EXPECT_TRUE(isJson(c.text)) << c.text;
   }
 }
 
@@ -56,7 +57,39 @@ TEST(JsonParse, RefusesWhatJsonParseRefuses) {
        {"", " ", "{", "[1,]", "{'a':1}", "{\"a\" 1}", "01", "1.", "-", "NaN", "undefined", "[1] x",
         "\"\\x41\"", "\"\\ud83\"", "\"raw\nline\"", "\xEF\xBB\xBF{}"}) {
     EXPECT_FALSE(parseJson(text).has_value()) << text;
+    EXPECT_FALSE(isJson(text)) << text;
   }
+}
+
+TEST(JsonParse, WideObjectsKeepOrderAndDuplicatesAsSmallOnesDo) {
+  // Past the first few members keys are found by hash; duplicates there must behave the same.
+  constexpr int kKeys = 2000;
+  std::string text = R"([{"k0":"first")";
+  std::string written = R"([{"k0":"last")";
+  for (int n = 1; n < kKeys; ++n) {
+    const std::string member = R"("k)" + std::to_string(n) + R"(":)" + std::to_string(n);
+    text += "," + member;
+    written += "," + (n == 1500 ? std::string(R"("k1500":{"again":true})") : member);
+  }
+  text += R"(,"k1500":{"again":true},"k0":"last"},{"k1":1,"k1":2}])";
+  written += R"(},{"k1":2}])";
+  const auto parsed = parseJson(text);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(toJson(*parsed), written);
+  EXPECT_EQ((*parsed)[0].size(), static_cast<std::size_t>(kKeys));
+}
+
+TEST(JsonWrite, AssignMembersSetsEachInOrderKeepingPlaces) {
+  Json target = {{"id", "row-1"}, {"a", 0}};
+  Json source = Json::object();
+  for (int n = 0; n < 40; ++n) source["m" + std::to_string(n)] = n;
+  source["id"] = "inner";
+  source["a"] = 1;
+  assignMembers(target, source);
+  std::string expected = R"({"id":"inner","a":1)";
+  for (int n = 0; n < 40; ++n)
+    expected += R"(,"m)" + std::to_string(n) + R"(":)" + std::to_string(n);
+  EXPECT_EQ(toJson(target), expected + "}");
 }
 
 TEST(JsonParse, CapsNestingDepth) {

@@ -190,15 +190,15 @@ describe('InventoryProvider', () => {
     [8, 5, 18],
   ])('reorders %i in stock with a minimum of %i to %i', async (inStock, minStock, expected) => {
     const { result } = await renderIn(InventoryProvider, useInventory, { inventory_items: [{ id: 'inv-1', inStock, minStock } as Row] });
-    act(() => result.current.reorder('inv-1'));
+    act(() => void result.current.reorder('inv-1'));
     expect(result.current.items[0]?.inStock).toBe(expected);
   });
 
   it('adds received units to the count of this moment', async () => {
     const { result } = await renderIn(InventoryProvider, useInventory, { inventory_items: [{ id: 'inv-1', inStock: '5', minStock: 1 } as Row] });
     act(() => {
-      result.current.stockIn('inv-1', 3);
-      result.current.stockIn('inv-1', 2);
+      void result.current.stockIn('inv-1', 3);
+      void result.current.stockIn('inv-1', 2);
     });
     expect(result.current.items[0]?.inStock).toBe(10);
   });
@@ -283,7 +283,7 @@ describe('AppointmentsProvider, ExpensesProvider and GalleryProvider', () => {
     await waitFor(() => expect(stored('appointments')[0]).toEqual({ ...appointment, paymentMethod: 'upi', paymentStatus: 'paid' }));
 
     const expenses = await renderIn(ExpensesProvider, useExpenses);
-    await expect(act(() => expenses.result.current.addExpense({ amount: 5 }))).resolves.toMatchObject({ id: expect.stringMatching(/^exp-/) });
+    await expect(act(() => expenses.result.current.addExpense({ amount: 5, date: '2026-03-01', category: 'Rent', details: 'Rent' }))).resolves.toMatchObject({ id: expect.stringMatching(/^exp-/) });
     const gallery = await renderIn(GalleryProvider, useGallery);
     act(() => gallery.result.current.addImage({} as never));
     expect(gallery.result.current.images[0]?.id).toMatch(/^img-/);
