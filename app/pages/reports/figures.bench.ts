@@ -43,6 +43,8 @@ const bills: Bill[] = Array.from({ length: 36_000 }, (_, i) => ({
 }));
 const expenses: Expense[] = Array.from({ length: 2_000 }, (_, i) => ({
   id: `exp-${i}`,
+  category: 'Supplies',
+  details: 'Towels',
   amount: 250 + (i % 20) * 10,
   date: dayOfYear(i, 2_000),
 }));
