@@ -50,15 +50,25 @@ export function buildCustomerRows(
   bills: readonly Bill[],
 ): CustomerRow[] {
   const rows = new Map<string, Draft>();
+  // A busy year repeats the same few thousand names tens of thousands of times.
+  const names = new Map<string, string>();
+  const keyOf = (name: string, mobile: string) => {
+    let folded = names.get(name);
+    if (folded === undefined) {
+      folded = name.trim().toLowerCase();
+      names.set(name, folded);
+    }
+    return `${folded}|${mobile}`;
+  };
   for (const record of customers) {
     const row: Draft = { recordId: record.id, name: record.name, mobile: record.mobile, visits: 0, totalSpend: 0 };
     if (record.district !== undefined) row.district = record.district;
     if (record.village !== undefined) row.village = record.village;
     // A later record of the same key replaces the values but keeps the first place.
-    rows.set(customerKey(record.name, record.mobile), row);
+    rows.set(keyOf(record.name, record.mobile), row);
   }
   for (const appointment of appointments) {
-    const key = customerKey(appointment.clientName, appointment.mobile);
+    const key = keyOf(appointment.clientName, appointment.mobile);
     const row = rows.get(key);
     if (row) {
       row.visits += 1;
@@ -75,7 +85,7 @@ export function buildCustomerRows(
     rows.set(key, fresh);
   }
   for (const bill of bills) {
-    const key = customerKey(bill.customerName, bill.mobile);
+    const key = keyOf(bill.customerName, bill.mobile);
     const day = bill.date.slice(0, 10);
     const row = rows.get(key);
     if (row) {
