@@ -8,7 +8,7 @@ export type AdminRouteId = ModuleId | 'admin';
 export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
   dashboard: lazyPage(() => import('../pages/reports/DashboardPage'), 'DashboardPage'),
 
-  customers: onTheWay('customers'),
+  customers: lazyPage(() => import('../pages/customers/CustomersPage'), 'CustomersPage'),
 
   services: lazyPage(() => import('../pages/catalog/ServicesPage'), 'ServicesPage'),
 
