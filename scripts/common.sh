@@ -10,7 +10,7 @@ VELMORA_APP_ID=com.velmorasalon.desktop
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev libsqlite3-dev libssl-dev libcrypt-dev nlohmann-json3-dev
-  libdouble-conversion-dev libcurl4-openssl-dev libbrotli-dev libcpp-httplib-dev
+  libdouble-conversion-dev libcurl4-openssl-dev libbrotli-dev libcpp-httplib-dev libicu-dev
   # Recommended by libcurl and nodejs: the certificate authorities that HTTPS to the cloud
   # service, the update server and the npm registry is checked against.
   ca-certificates

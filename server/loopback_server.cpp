@@ -86,16 +86,30 @@ int readBody(const Request& req, Response& res, const ContentReader& reader, std
   return res.status >= 400 ? res.status : 400;
 }
 
+// Every If-None-Match line, as one list.
+std::string ifNoneMatch(const Request& req) {
+  std::string joined;
+  const auto count = req.get_header_value_count("If-None-Match");
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) joined += ", ";
+    joined += req.get_header_value("If-None-Match", i);
+  }
+  return joined;
+}
+
 void answerApi(const Request& req, Response& res, std::string body) {
   backend::LocalRequest request;
   request.method = req.method;
   request.path = req.target;
   if (!body.empty()) request.body = std::move(body);
   request.bearerToken = backend::bearerTokenOf(req.get_header_value("Authorization"));
+  request.ifNoneMatch = ifNoneMatch(req);
   const api::ApiResponse response = backend::handleLocalRequest(request);
   res.status = response.status;
   res.set_header("Cache-Control", "no-store");
-  res.set_content(util::toJson(response.data), "application/json");
+  if (!response.etag.empty()) res.set_header("ETag", response.etag);
+  if (response.status == 304) return;  // a 304 has no body
+  res.set_content(api::answerBody(response), "application/json");
 }
 
 }  // namespace
@@ -107,12 +121,7 @@ LoopbackServer::LoopbackServer(const embed::EmbeddedFileTable& files, ListenAddr
 
 int LoopbackServer::bind() {
   if (address_.ipv6) http_.set_address_family(AF_INET6);
-  int port = address_.port;
-  if (port == 0) {
-    port = http_.bind_to_any_port(address_.ip);
-  } else if (!http_.bind_to_port(address_.ip, port)) {
-    port = -1;
-  }
+  const int port = http_.bindTo(address_.ip, address_.port);
   if (port < 0) {
     throw std::runtime_error("could not listen on " + authorityOf(address_, address_.port) +
                              "; is the port in use?");
@@ -146,6 +155,8 @@ void LoopbackServer::run() {
 }
 
 void LoopbackServer::stop() {
+  // Requests still arriving are dropped; those received are answered before run() returns.
+  http_.stopReading();
   std::unique_lock lock(mutex_);
   stopRequested_ = true;
   // httplib ignores a stop that comes before its accept loop has started: repeat until run()

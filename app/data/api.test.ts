@@ -189,3 +189,66 @@ describe('apiCall', () => {
     await expect(apiCall('/api/data/bills')).resolves.toEqual({ rows: [] });
   });
 });
+
+describe('table reads', () => {
+  // A table that answers 304 to the ETag of its current rows.
+  function table(path: string, rows: object[]) {
+    const state = { rows, version: 1 };
+    const sent = stubFetch((request) => {
+      const etag = `"v${state.version}"`;
+      if (request.path === path && request.headers['If-None-Match'] === etag) return { status: 304, body: null, headers: { ETag: etag } };
+      return request.path === path ? { body: { rows: state.rows }, headers: { ETag: etag } } : { body: { ok: true } };
+    });
+    const change = (next: object[]) => {
+      state.rows = next;
+      state.version += 1;
+    };
+    return { sent, change };
+  }
+
+  it('reuse the kept answer on 304, with the same rows', async () => {
+    const { sent } = table('/api/data/appointments', [{ id: 'a1' }, { id: 'a2' }]);
+    const first = await apiRequest('/api/data/appointments');
+    const again = await apiRequest('/api/data/appointments');
+    expect(sent.map((r) => r.headers['If-None-Match'])).toEqual([undefined, '"v1"']);
+    expect(again).toEqual({ ok: true, status: 200, data: { rows: [{ id: 'a1' }, { id: 'a2' }] } });
+    expect(again).toEqual(first);
+  });
+
+  it('replace the kept answer when the table changed', async () => {
+    const { sent, change } = table('/api/data/customers', [{ id: 'c1' }]);
+    await apiRequest('/api/data/customers');
+    change([{ id: 'c1' }, { id: 'c2' }]);
+    expect((await apiRequest('/api/data/customers')).data).toEqual({ rows: [{ id: 'c1' }, { id: 'c2' }] });
+    expect((await apiRequest('/api/data/customers')).data).toEqual({ rows: [{ id: 'c1' }, { id: 'c2' }] });
+    expect(sent.map((r) => r.headers['If-None-Match'])).toEqual([undefined, '"v1"', '"v2"']);
+  });
+
+  it('are not changed by a caller that changes its answer', async () => {
+    table('/api/data/staff', [{ id: 's1' }]);
+    const first = await apiRequest<{ rows: object[] }>('/api/data/staff');
+    if (first.ok) first.data.rows.push({ id: 'added' });
+    expect((await apiRequest('/api/data/staff')).data).toEqual({ rows: [{ id: 's1' }] });
+  });
+
+  it('keep nothing after a refusal or a sign-out', async () => {
+    let refuse = false;
+    const sent = stubFetch((request) => {
+      if (request.path === '/api/data/offers' && refuse) return { status: 401, body: { error: 'Not logged in.' } };
+      return { body: request.path === '/api/data/offers' ? { rows: [] } : { ok: true }, headers: { ETag: '"v1"' } };
+    });
+    await apiRequest('/api/data/offers');
+    refuse = true;
+    await apiRequest('/api/data/offers', {}, { notifyUnauthorized: false });
+    refuse = false;
+    await apiRequest('/api/data/offers');
+    await apiRequest('/api/auth/logout', { method: 'POST' }, { notifyUnauthorized: false });
+    await apiRequest('/api/data/offers');
+    expect(sent.filter((r) => r.path === '/api/data/offers').map((r) => r.headers['If-None-Match'])).toEqual([
+      undefined,
+      '"v1"',
+      undefined,
+      undefined,
+    ]);
+  });
+});

@@ -42,6 +42,26 @@ function isAuthAction(segments: string[], action: string): boolean {
   return segments[0] === 'api' && segments[1] === 'auth' && segments[2] === action;
 }
 
+// The last answer of each table read with its ETag, so that an unchanged table is not sent
+// again: the core answers 304 and the page gets the same rows as before.
+interface KeptAnswer {
+  etag: string;
+  data: Json;
+}
+const keptAnswers = new Map<string, KeptAnswer>();
+
+function isTableRead(method: string, segments: string[]): boolean {
+  return method === 'GET' && segments[0] === 'api' && segments[1] === 'data' && segments.length >= 3;
+}
+
+// A fresh payload and fresh lists on every answer, so that a caller that changes what it got
+// does not change what is kept.
+function copyOf(data: Json): Json {
+  const copy: Json = {};
+  for (const [key, value] of Object.entries(data)) copy[key] = Array.isArray(value) ? [...(value as unknown[])] : value;
+  return copy;
+}
+
 function parseObject(text: string): Json | undefined {
   try {
     const value: unknown = JSON.parse(text);
@@ -69,9 +89,14 @@ export async function apiRequest<T = Json>(
   // Dropped before the request leaves, so nothing sent afterwards carries it;
   // the sign-out itself still names it so that the core can revoke it.
   if (method === 'POST' && isAuthAction(segments, 'logout')) clearStoredSession();
+  // Another account's answers are not kept across a sign-out or sign-in.
+  if (method === 'POST' && (signsIn || isAuthAction(segments, 'logout'))) keptAnswers.clear();
+  const tableRead = isTableRead(method, segments);
+  const kept = tableRead ? keptAnswers.get(path) : undefined;
 
   const headers: Record<string, string> = { 'X-Velmora-Api': '1', Accept: 'application/json' };
   if (token !== null) headers.Authorization = `Bearer ${token}`;
+  if (kept !== undefined) headers['If-None-Match'] = kept.etag;
   const sendsBody = options.body !== undefined && method !== 'GET' && method !== 'HEAD';
   if (sendsBody) headers['Content-Type'] = 'application/json';
 
@@ -82,8 +107,14 @@ export async function apiRequest<T = Json>(
     cache: 'no-store',
     credentials: 'same-origin',
   });
+  if (response.status === 304 && kept !== undefined) return { ok: true, status: 200, data: copyOf(kept.data) as T };
   const data = parseObject(await response.text());
   const status = response.status;
+  if (tableRead) {
+    const etag = response.headers.get('ETag');
+    if (data !== undefined && status === 200 && etag !== null) keptAnswers.set(path, { etag, data: copyOf(data) });
+    else keptAnswers.delete(path);
+  }
 
   if (data === undefined) {
     return { ok: false, status: status >= 200 && status <= 299 ? 502 : status, data: { error: BAD_ANSWER_MESSAGE } };

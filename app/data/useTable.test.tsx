@@ -1,7 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { Row } from './dataApi';
 import { raiseDataChanged } from './events';
-import { ownerCore } from '../testing';
+import { fakeCore, OWNER, ownerCore } from '../testing';
 import { useTable } from './useTable';
 
 interface Bill extends Row {
@@ -71,6 +71,18 @@ describe('useTable reading', () => {
     expect(reads()).toBe(3);
   });
 
+  it.each([
+    ['bills', 0],
+    ['services', 2],
+  ])('while nobody is signed in, polls %s only if anyone may read it', async (table, polls) => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const core = fakeCore({ accounts: [OWNER], tables: { bills: BILLS, services: [{ id: 'svc-1' }] } });
+    renderHook(() => useTable(table, { pollMs: 20_000 }));
+    await waitFor(() => expect(core.sent).toHaveLength(1));
+    act(() => vi.advanceTimersByTime(40_000));
+    await waitFor(() => expect(core.sent).toHaveLength(1 + polls));
+  });
+
   it('does not poll without a period', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const { reads } = await openTable();
@@ -95,13 +107,15 @@ describe('useTable changes', () => {
     expect(result.current.items.at(-1)?.billNumber).toBe('VL-2026-00004');
   });
 
-  it('takes a refused create back and answers nothing', async () => {
+  it('takes a refused create back, answers nothing and hands over the sentence', async () => {
     const { result } = await openTable();
     let stored: Bill | undefined = { id: 'x', total: 0 };
+    const onRefused = vi.fn();
     await act(async () => {
-      stored = await result.current.create({ id: 'b2', total: 999 });
+      stored = await result.current.create({ id: 'b2', total: 999 }, onRefused);
     });
     expect(stored).toBeUndefined();
+    expect(onRefused).toHaveBeenCalledWith('A row with that id already exists.');
     expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b3']);
     expect(result.current.error).toBe('A row with that id already exists.');
   });
@@ -122,11 +136,14 @@ describe('useTable changes', () => {
     expect(server.tables.get('bills')?.[0]).toEqual({ id: 'b1', total: 102 });
   });
 
-  it('puts a refused update back in its place', async () => {
+  it('puts a refused update back in its place and hands over the sentence', async () => {
     const { server, result } = await openTable();
+    await act(() => result.current.update('b2', { total: 250 }));
     server.refuse('PUT', 403, 'You do not have permission to do that.');
-    await act(() => result.current.update('b2', { total: 0 }));
-    expect(result.current.items).toEqual(BILLS);
+    const onRefused = vi.fn();
+    await act(() => result.current.update('b2', { total: 0 }, onRefused));
+    expect(onRefused).toHaveBeenCalledWith('You do not have permission to do that.');
+    expect(result.current.items).toEqual([BILLS[0], { id: 'b2', total: 250 }, BILLS[2]]);
     expect(result.current.error).toBe('You do not have permission to do that.');
   });
 
@@ -145,12 +162,14 @@ describe('useTable changes', () => {
   it('puts a row whose removal was refused back at the end', async () => {
     const { server, result } = await openTable();
     server.refuse('DELETE', 403, 'You do not have permission to do that.');
+    const onRefused = vi.fn();
     let pending: Promise<void> = Promise.resolve();
     act(() => {
-      pending = result.current.remove('b1');
+      pending = result.current.remove('b1', onRefused);
     });
     expect(result.current.items.map((b) => b.id)).toEqual(['b2', 'b3']);
     await act(() => pending);
+    expect(onRefused).toHaveBeenCalledWith('You do not have permission to do that.');
     expect(result.current.items.map((b) => b.id)).toEqual(['b2', 'b3', 'b1']);
   });
 });

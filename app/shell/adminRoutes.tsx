@@ -6,33 +6,33 @@ export type AdminRouteId = ModuleId | 'admin';
 // One row per page, a blank line apart, so that two pages' rows merge without a conflict.
 // A built page: `billing: lazyPage(() => import('../pages/billing/BillingPage'), 'BillingPage'),`
 export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
-  dashboard: onTheWay('dashboard'),
+  dashboard: lazyPage(() => import('../pages/reports/DashboardPage'), 'DashboardPage'),
 
-  customers: onTheWay('customers'),
+  customers: lazyPage(() => import('../pages/customers/CustomersPage'), 'CustomersPage'),
 
   services: lazyPage(() => import('../pages/catalog/ServicesPage'), 'ServicesPage'),
 
   staff: lazyPage(() => import('../pages/catalog/StaffPage'), 'StaffPage'),
 
-  appointments: onTheWay('appointments'),
+  appointments: lazyPage(() => import('../pages/bookings/AppointmentsPage'), 'AppointmentsPage'),
 
-  billing: onTheWay('billing'),
+  billing: lazyPage(() => import('../pages/billing/BillingPage'), 'BillingPage'),
 
-  inventory: onTheWay('inventory'),
+  inventory: lazyPage(() => import('../pages/inventory/InventoryPage'), 'InventoryPage'),
 
-  expenses: onTheWay('expenses'),
+  expenses: lazyPage(() => import('../pages/expenses/ExpensesPage'), 'ExpensesPage'),
 
-  payments: onTheWay('payments'),
+  payments: lazyPage(() => import('../pages/billing/PaymentsPage'), 'PaymentsPage'),
 
   offers: lazyPage(() => import('../pages/catalog/OffersPage'), 'OffersPage'),
 
   feedback: onTheWay('feedback'),
 
-  reports: onTheWay('reports'),
+  reports: lazyPage(() => import('../pages/reports/ReportsPage'), 'ReportsPage'),
 
   gallery: onTheWay('gallery'),
 
-  whatsapp: onTheWay('whatsapp'),
+  whatsapp: lazyPage(() => import('../messaging/WhatsAppLogPage'), 'WhatsAppLogPage'),
 
   settings: lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage'),
 

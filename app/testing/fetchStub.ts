@@ -9,7 +9,9 @@ export interface SentRequest {
   body: unknown;
 }
 
-export type Reply = { status?: number; body: unknown } | { status?: number; text: string };
+export type Reply = ({ status?: number; body: unknown } | { status?: number; text: string }) & {
+  headers?: Record<string, string>;
+};
 export type Handler = (request: SentRequest) => Reply | Promise<Reply>;
 
 export function stubFetch(handler: Handler): SentRequest[] {
@@ -25,7 +27,10 @@ export function stubFetch(handler: Handler): SentRequest[] {
       };
       sent.push(request);
       const reply = await handler(request);
-      return new Response('text' in reply ? reply.text : JSON.stringify(reply.body), { status: reply.status ?? 200 });
+      const status = reply.status ?? 200;
+      // A 304 carries no body.
+      const text = status === 304 ? null : 'text' in reply ? reply.text : JSON.stringify(reply.body);
+      return new Response(text, { status, headers: reply.headers });
     }),
   );
   return sent;

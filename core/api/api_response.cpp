@@ -7,10 +7,14 @@ ApiResponse okResponse(Json payload) { return ApiResponse{200, std::move(payload
 ApiResponse errorResponse(int status, std::string_view message, const Json& extra) {
   Json body = Json::object();
   body["error"] = std::string(message);
-  if (extra.is_object()) {
-    for (const auto& [key, value] : extra.items()) body[key] = value;
-  }
+  if (extra.is_object()) util::assignMembers(body, extra);
   return ApiResponse{status, std::move(body)};
+}
+
+std::string answerBody(const ApiResponse& response) {
+  if (response.status == 304) return {};
+  if (response.text) return *response.text;
+  return util::toJson(response.data);
 }
 
 }  // namespace velmora::api

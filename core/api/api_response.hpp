@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/util/json.hpp"
@@ -10,7 +12,14 @@ namespace velmora::api {
 struct ApiResponse {
   int status = 200;
   Json data = Json::object();
+  // The payload already written as JSON text by the route; sent in place of `data`.
+  std::optional<std::string> text = std::nullopt;
+  // The answer's ETag, quotes included; empty when it has none.
+  std::string etag = {};
 };
+
+// The body a transport sends: none for a 304, else the payload's JSON text.
+std::string answerBody(const ApiResponse& response);
 
 ApiResponse okResponse(Json payload);
 // { error: message, ...extra } where extra is an object of further fields.

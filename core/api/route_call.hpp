@@ -15,7 +15,8 @@ struct RouteCall {
   std::optional<std::string_view> action;  // the piece after /api/<area>/, still percent-encoded
   const Json& body;                        // an empty object when none was sent
   const QueryParams& query;
-  std::string_view bearerToken;  // empty when none was sent
+  std::string_view bearerToken;       // empty when none was sent
+  std::string_view ifNoneMatch = {};  // the If-None-Match header; empty when none was sent
 };
 
 // Refusals are answers; store and hashing failures throw and the router answers them with 500.

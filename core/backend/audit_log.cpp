@@ -10,6 +10,7 @@
 #include "core/store/table_names.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
+#include "core/util/json.hpp"
 #include "core/util/random.hpp"
 #include "core/util/utf16.hpp"
 
@@ -48,9 +49,7 @@ Json authorOf(const Json& user) {
 Json listEntry(const StoredRecord& record) {
   Json entry = Json::object();
   entry["id"] = record.id;
-  if (record.data.is_object()) {
-    for (const auto& [key, value] : record.data.items()) entry[key] = value;
-  }
+  if (record.data.is_object()) util::assignMembers(entry, record.data);
   return entry;
 }
 
@@ -96,10 +95,13 @@ ApiResponse restoreEntry(const Json& body) {
   }
   const Json* recordId = api::bodyField(entry, "recordId");
   const Json* before = api::bodyField(entry, "before");
+  // Such entries exist (a damaged or hand-made backup): say what is wrong, not "Not found.".
   if (!recordId || !recordId->is_string() ||
-      !util::isRecordId(recordId->get_ref<const std::string&>()) || !before ||
-      !before->is_object()) {
-    return errorResponse(404, "Not found.");
+      !util::isRecordId(recordId->get_ref<const std::string&>())) {
+    return errorResponse(400, "This entry's record id is not valid, so it cannot be restored.");
+  }
+  if (!before || !before->is_object()) {
+    return errorResponse(400, "This entry holds no saved record to restore.");
   }
   const std::string tableName = *table;
   const std::string rowId = *recordId;
@@ -111,7 +113,7 @@ ApiResponse restoreEntry(const Json& body) {
   store.put(tableName, StoredRecord{rowId, *before, now, now});
   Json row = Json::object();
   row["id"] = rowId;
-  for (const auto& [key, value] : before->items()) row[key] = value;
+  util::assignMembers(row, *before);
   entry["restoredAt"] = now;
   record->updatedAt = now;
   store.put(store::AUDIT_TABLE, *record);

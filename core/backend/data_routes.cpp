@@ -1,6 +1,8 @@
 #include "core/backend/data_routes.hpp"
 
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "core/api/body_fields.hpp"
 #include "core/api/table_hooks.hpp"
@@ -8,6 +10,7 @@
 #include "core/auth/gate.hpp"
 #include "core/backend/audit_log.hpp"
 #include "core/backend/route_table.hpp"
+#include "core/store/row_limits.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
@@ -29,15 +32,86 @@ constexpr std::string_view kSingletonId = "singleton";
 Json rowOf(std::string_view id, const Json& data) {
   Json row = Json::object();
   row["id"] = std::string(id);
-  if (data.is_object()) {
-    for (const auto& [key, value] : data.items()) row[key] = value;
-  }
+  if (data.is_object()) util::assignMembers(row, data);
   return row;
+}
+
+// Whether the compact object text `data` has a member "id" of its own, which would take the
+// place of the row's id.
+bool hasOwnId(std::string_view data) {
+  constexpr std::string_view kKey = R"("id":)";
+  if (data.find(kKey) == std::string_view::npos) return false;
+  int depth = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    if (c == '"') {
+      for (++i; i < data.size() && data[i] != '"'; ++i) {
+        if (data[i] == '\\') ++i;
+      }
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+    if (depth == 1 && (c == '{' || c == ',') && data.substr(i + 1, kKey.size()) == kKey) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Appends the row of one record. The stored text came from our own writer, so splicing the id
+// in front of its members gives the same bytes as reading and writing it again would.
+void appendRow(std::string& out, const store::RecordText& record, std::string_view table) {
+  const std::string_view data = record.data;
+  if (data.size() < 2 || data.front() != '{' || data.back() != '}' || hasOwnId(data)) {
+    const auto parsed = util::parseJson(data, std::numeric_limits<int>::max());
+    if (!parsed) {
+      throw store::StoreError("The stored record " + std::string(table) + "/" + record.id +
+                              " could not be read.");
+    }
+    out += util::toJson(rowOf(record.id, *parsed));
+    return;
+  }
+  out += R"({"id":)";
+  util::appendJsonString(out, record.id);
+  if (data.size() > 2) out += ',';
+  out.append(data.substr(1));
+}
+
+std::string listText(const std::vector<store::RecordText>& records, std::string_view table) {
+  std::size_t size = 16;
+  for (const auto& record : records) size += record.id.size() + record.data.size() + 16;
+  std::string out;
+  out.reserve(size);
+  out += R"({"rows":[)";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) out += ',';
+    appendRow(out, records[i], table);
+  }
+  out += "]}";
+  return out;
+}
+
+// If-None-Match: a list of tags, weak or strong, or "*"; compared weakly, as for a GET.
+bool matchesEtag(std::string_view header, std::string_view etag) {
+  while (!header.empty()) {
+    const auto comma = header.find(',');
+    auto tag = util::webTrim(header.substr(0, comma));
+    if (tag == "*") return true;
+    if (std::string_view(tag).starts_with("W/")) tag.erase(0, 2);
+    if (tag == etag) return true;
+    if (comma == std::string_view::npos) break;
+    header.remove_prefix(comma + 1);
+  }
+  return false;
 }
 
 bool isTooLarge(std::string_view table, const Json& value) {
   const std::string text = util::toJson(value);
-  const std::size_t limit = rowLimitFor(table);
+  const std::size_t limit = store::rowLimitFor(table);
   // UTF-16 never has more units than UTF-8 has bytes.
   return text.size() > limit && util::utf16Length(text) > limit;
 }
@@ -62,15 +136,22 @@ ApiResponse badRowId() { return errorResponse(400, R"("id" is required.)"); }
 ApiResponse noObjectBody() { return errorResponse(400, "A JSON object body is required."); }
 ApiResponse rowTooLarge() { return errorResponse(413, "Row is too large."); }
 
-ApiResponse readTable(std::string_view table) {
+ApiResponse readTable(std::string_view table, std::string_view ifNoneMatch) {
   auto store = store::getStore();
-  if (auth::isSingletonTable(table)) {
+  // Taken before the rows: rows newer than their tag only cost one more full answer later.
+  const std::string etag = "\"" + store->tableVersion(table) + "\"";
+  ApiResponse response;
+  if (!ifNoneMatch.empty() && matchesEtag(ifNoneMatch, etag)) {
+    response.status = 304;
+  } else if (auth::isSingletonTable(table)) {
     const auto record = store->get(table, kSingletonId);
-    return okResponse(Json{{"row", record ? record->data : Json::object()}});
+    response = okResponse(Json{{"row", record ? record->data : Json::object()}});
+  } else {
+    response = okResponse(Json::object());
+    response.text = listText(store->allTexts(table), table);
   }
-  Json rows = Json::array();
-  for (const auto& record : store->all(table)) rows.push_back(rowOf(record.id, record.data));
-  return okResponse(Json{{"rows", std::move(rows)}});
+  response.etag = etag;
+  return response;
 }
 
 ApiResponse createRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
@@ -130,13 +211,6 @@ ApiResponse removeRow(RecordStore& store, std::string_view table, const api::Que
 
 }  // namespace
 
-std::size_t rowLimitFor(std::string_view table) {
-  for (const auto& limit : TABLE_ROW_LIMITS) {
-    if (limit.table == table) return limit.maxChars;
-  }
-  return MAX_ROW_CHARS;
-}
-
 ApiResponse handleData(const api::RouteCall& call) {
   if (!call.action) return errorResponse(404, "Not found.");
   const std::string_view table = *call.action;
@@ -160,7 +234,7 @@ ApiResponse handleData(const api::RouteCall& call) {
     return auth::refused();
   }
 
-  if (method == "GET") return readTable(table);
+  if (method == "GET") return readTable(table, call.ifNoneMatch);
 
   store::WriteSequence sequence;
   ApiResponse response;

@@ -37,8 +37,18 @@ ApiResponse route(const LocalRequest& request, const RequestTarget& target, cons
   if (piece(pieces, 0) != "api" || !area) return errorResponse(404, "Not found.");
   const auto handler = areaHandler(*area);
   if (!handler) return errorResponse(404, "Not found.");
-  return (*handler)(
-      api::RouteCall{request.method, piece(pieces, 2), body, target.query, request.bearerToken});
+  return (*handler)(api::RouteCall{request.method, piece(pieces, 2), body, target.query,
+                                   request.bearerToken, request.ifNoneMatch});
+}
+
+// Whether the route that will answer reads the body; the others only need it to be JSON.
+bool routeReadsBody(const LocalRequest& request, const RequestTarget& target) {
+  const auto area = piece(target.pieces, 1);
+  if (piece(target.pieces, 0) != "api" || !area || *area == "health" || !areaHandler(*area)) {
+    return false;
+  }
+  if (*area == "data") return request.method == "POST" || request.method == "PUT";
+  return true;
 }
 
 }  // namespace
@@ -48,9 +58,13 @@ ApiResponse handleLocalRequest(const LocalRequest& request) {
     const RequestTarget target = parseRequestTarget(request.path);
     Json body = Json::object();
     if (request.body && !request.body->empty()) {
-      auto parsed = util::parseJson(*request.body);
-      if (!parsed) return errorResponse(400, "Invalid JSON body.");
-      body = std::move(*parsed);
+      if (routeReadsBody(request, target)) {
+        auto parsed = util::parseJson(*request.body);
+        if (!parsed) return errorResponse(400, "Invalid JSON body.");
+        body = std::move(*parsed);
+      } else if (!util::isJson(*request.body)) {
+        return errorResponse(400, "Invalid JSON body.");
+      }
     }
     return route(request, target, body);
   } catch (const std::exception& error) {

@@ -12,7 +12,8 @@ struct LocalRequest {
   std::string method = "GET";  // upper case
   std::string path;            // with its query, beginning "/api/"
   std::optional<std::string> body;
-  std::string bearerToken;  // empty when the request carries none
+  std::string bearerToken;       // empty when the request carries none
+  std::string ifNoneMatch = {};  // the If-None-Match header; empty when the request has none
 };
 
 // The single entry point of the local API. Never throws: every outcome,

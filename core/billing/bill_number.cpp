@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::string_view kDefaultPrefix = "VL";
 constexpr std::size_t kMaxPrefixUnits = 20;
-constexpr std::size_t kMaxRunningDigits = 9;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -32,18 +31,6 @@ int billYear(const Json& bill) {
     }
   }
   return util::localYear(util::nowMs());
-}
-
-// The running number of "...-<year>-<1 to 9 digits>", or 0.
-std::int64_t runningNumber(const Json& billNumber, std::string_view yearPart) {
-  if (!billNumber.is_string()) return 0;
-  const std::string_view text = billNumber.get_ref<const std::string&>();
-  std::size_t digitsStart = text.size();
-  while (digitsStart > 0 && isDigit(text[digitsStart - 1])) --digitsStart;
-  const std::size_t digits = text.size() - digitsStart;
-  if (digits == 0 || digits > kMaxRunningDigits) return 0;
-  if (!text.substr(0, digitsStart).ends_with(yearPart)) return 0;
-  return std::stoll(std::string(text.substr(digitsStart)));
 }
 
 // A counter's `last`. Our own writes only store whole numbers; anything else
@@ -84,12 +71,8 @@ std::string nextBillNumber(store::RecordStore& store, const Json& bill) {
   const std::string yearText = std::to_string(year);
   const std::string yearPart = "-" + yearText + "-";
 
-  std::int64_t highest = 0;
-  for (const auto& record : store.all("bills")) {
-    if (!record.data.is_object()) continue;
-    const auto number = record.data.find("billNumber");
-    if (number != record.data.end()) highest = std::max(highest, runningNumber(*number, yearPart));
-  }
+  // The prefix plays no part, so numbers stay unique within a year when it changes.
+  const std::int64_t highest = store.highestRunningNumber("bills", "billNumber", yearText);
 
   const std::string counterId = "bill-counter-" + yearText;
   const auto counter = store.get(store::META_TABLE, counterId);

@@ -31,12 +31,16 @@ std::optional<StoredRecord> MemoryStore::get(std::string_view name, std::string_
 void MemoryStore::put(std::string_view name, const StoredRecord& record) {
   std::lock_guard lock(mutex_);
   table(name).rows.insert_or_assign(record.id, record);
+  changed(name);
 }
 
 void MemoryStore::remove(std::string_view name, std::string_view id) {
   std::lock_guard lock(mutex_);
   auto& rows = table(name).rows;
-  if (auto it = rows.find(id); it != rows.end()) rows.erase(it);
+  if (auto it = rows.find(id); it != rows.end()) {
+    rows.erase(it);
+    changed(name);
+  }
 }
 
 std::vector<std::string> MemoryStore::tables() {
@@ -50,7 +54,25 @@ std::vector<std::string> MemoryStore::tables() {
 
 void MemoryStore::clearAll() {
   std::lock_guard lock(mutex_);
+  for (const auto& [name, t] : data_) {
+    if (!t.rows.empty()) changed(name);
+  }
   data_.clear();
+}
+
+void MemoryStore::changed(std::string_view name) {
+  const auto it = versions_.find(name);
+  if (it == versions_.end()) {
+    versions_.emplace(std::string(name), ++writes_);
+  } else {
+    it->second = ++writes_;
+  }
+}
+
+std::string MemoryStore::tableVersion(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  const auto it = versions_.find(name);
+  return identity_ + "-" + std::to_string(it == versions_.end() ? 0 : it->second);
 }
 
 void MemoryStore::beginWriteSequence() {

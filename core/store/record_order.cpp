@@ -1,12 +1,64 @@
+#include <algorithm>
+
 #include "core/store/record_store.hpp"
+#include "core/util/json.hpp"
 #include "core/util/utf16.hpp"
 
 namespace velmora::store {
 
-int compareRecords(const StoredRecord& a, const StoredRecord& b) {
-  if (int c = util::compareUtf16(a.createdAt, b.createdAt); c != 0) return c < 0 ? -1 : 1;
-  int c = util::compareUtf16(a.id, b.id);
+namespace {
+
+int compareOrder(std::string_view createdA, std::string_view idA, std::string_view createdB,
+                 std::string_view idB) {
+  if (int c = util::compareUtf16(createdA, createdB); c != 0) return c < 0 ? -1 : 1;
+  int c = util::compareUtf16(idA, idB);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+int compareRecords(const StoredRecord& a, const StoredRecord& b) {
+  return compareOrder(a.createdAt, a.id, b.createdAt, b.id);
+}
+
+int compareRecords(const RecordText& a, const RecordText& b) {
+  return compareOrder(a.createdAt, a.id, b.createdAt, b.id);
+}
+
+std::int64_t runningNumber(std::string_view text, std::string_view year) {
+  constexpr std::size_t kMaxDigits = 9;
+  std::size_t digitsStart = text.size();
+  while (digitsStart > 0 && isDigit(text[digitsStart - 1])) --digitsStart;
+  const std::size_t digits = text.size() - digitsStart;
+  if (digits == 0 || digits > kMaxDigits) return 0;
+  const std::string yearPart = std::string("-").append(year).append("-");
+  if (!text.substr(0, digitsStart).ends_with(yearPart)) return 0;
+  std::int64_t number = 0;
+  for (const char c : text.substr(digitsStart)) number = number * 10 + (c - '0');
+  return number;
+}
+
+std::vector<RecordText> RecordStore::allTexts(std::string_view table) {
+  std::vector<RecordText> out;
+  for (auto& record : all(table)) {
+    out.push_back({std::move(record.id), std::move(record.createdAt), util::toJson(record.data)});
+  }
+  return out;
+}
+
+std::int64_t RecordStore::highestRunningNumber(std::string_view table, std::string_view field,
+                                               std::string_view year) {
+  std::int64_t highest = 0;
+  for (const auto& record : all(table)) {
+    if (!record.data.is_object()) continue;
+    const auto value = record.data.find(std::string(field));
+    if (value != record.data.end() && value->is_string()) {
+      highest = std::max(highest, runningNumber(value->get_ref<const std::string&>(), year));
+    }
+  }
+  return highest;
 }
 
 }  // namespace velmora::store

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,13 @@ struct StoredRecord {
   bool operator==(const StoredRecord&) const = default;
 };
 
+// A record's data as the JSON text the store keeps, for answers written without reading it again.
+struct RecordText {
+  std::string id;
+  std::string createdAt;
+  std::string data;  // compact JSON text, as util::toJson writes it
+};
+
 // A store operation that failed; `what()` is safe to log, never shown as is.
 class StoreError : public std::runtime_error {
  public:
@@ -29,6 +37,10 @@ class StoreError : public std::runtime_error {
 
 // Negative, zero or positive: createdAt first, then id, both by UTF-16 code units.
 int compareRecords(const StoredRecord& a, const StoredRecord& b);
+int compareRecords(const RecordText& a, const RecordText& b);
+
+// The running number of `text` when it ends in "-<year>-" and one to nine digits, else 0.
+std::int64_t runningNumber(std::string_view text, std::string_view year);
 
 // Records go in and out as values, so callers never share state with the store.
 // Every operation may throw StoreError.
@@ -50,6 +62,17 @@ class RecordStore {
   // Names of the tables holding at least one record, each once.
   virtual std::vector<std::string> tables() = 0;
   virtual void clearAll() = 0;
+
+  // The records of `table` as all() answers them, with each data as its JSON text.
+  virtual std::vector<RecordText> allTexts(std::string_view table);
+  // Changes with every committed write that touches `table`, also a write of another process on
+  // the same database, and never comes back for that table of this store.
+  virtual std::string tableVersion(std::string_view table) = 0;
+  // The highest running number among the records of `table` whose `field` is text ending in
+  // "-<year>-" and one to nine digits; 0 when none is. Reads every record unless the store
+  // keeps an index for the pair.
+  virtual std::int64_t highestRunningNumber(std::string_view table, std::string_view field,
+                                            std::string_view year);
 
   // Called by withWriteLock around one write sequence; a store that has
   // transactions makes the sequence atomic with them.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 #include <sqlite3.h>
@@ -19,6 +20,9 @@ constexpr int kBusyTimeoutMs = 15'000;
 
 // The index leads with the table name and also yields a table's records in (nearly) record
 // order, so listing a table needs no separate sort in the common case.
+//
+// Every write of a record moves its table's version on, by triggers, so that writers of other
+// processes move it too; the random identity keeps versions of two databases apart.
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS records (
   table_name TEXT NOT NULL,
@@ -29,28 +33,83 @@ CREATE TABLE IF NOT EXISTS records (
   PRIMARY KEY (table_name, id)
 );
 CREATE INDEX IF NOT EXISTS records_by_table ON records (table_name, createdAt, id);
+CREATE TABLE IF NOT EXISTS table_versions (
+  table_name TEXT PRIMARY KEY,
+  version INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS store_identity (id TEXT NOT NULL);
+INSERT INTO store_identity (id) SELECT lower(hex(randomblob(8)))
+  WHERE NOT EXISTS (SELECT 1 FROM store_identity);
+CREATE TRIGGER IF NOT EXISTS records_inserted AFTER INSERT ON records BEGIN
+  INSERT INTO table_versions (table_name, version) VALUES (NEW.table_name, 1)
+    ON CONFLICT (table_name) DO UPDATE SET version = version + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS records_updated AFTER UPDATE ON records BEGIN
+  INSERT INTO table_versions (table_name, version) VALUES (NEW.table_name, 1)
+    ON CONFLICT (table_name) DO UPDATE SET version = version + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS records_deleted AFTER DELETE ON records BEGIN
+  INSERT INTO table_versions (table_name, version) VALUES (OLD.table_name, 1)
+    ON CONFLICT (table_name) DO UPDATE SET version = version + 1;
+END;
 )";
 
-constexpr std::array<const char*, static_cast<std::size_t>(Sql::count_)> kStatements{
-    "SELECT id, data, createdAt, updatedAt FROM records WHERE table_name = ?1"
-    " ORDER BY createdAt, id",
-    "SELECT id, data, createdAt, updatedAt FROM records WHERE table_name = ?1 AND id = ?2",
-    "INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES (?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT (table_name, id) DO UPDATE SET data = excluded.data,"
-    " createdAt = excluded.createdAt, updatedAt = excluded.updatedAt",
-    "DELETE FROM records WHERE table_name = ?1 AND id = ?2",
-    // Hops from one table name to the next through the index instead of reading every key.
-    "WITH RECURSIVE names(name) AS ("
-    " SELECT MIN(table_name) FROM records"
-    " UNION ALL"
-    " SELECT (SELECT MIN(table_name) FROM records WHERE table_name > name) FROM names"
-    " WHERE name IS NOT NULL)"
-    " SELECT name FROM names WHERE name IS NOT NULL",
-    "DELETE FROM records",
-    "BEGIN IMMEDIATE",
-    "COMMIT",
-    "ROLLBACK",
-};
+// A bill's billNumber split as the running-number rule reads it: the year when the text ends in
+// "-<four digits>-" and one to nine digits (else null), and those digits as a number. The index
+// on both makes the year's highest number one look-up; the query repeats the same expressions,
+// so the planner matches them to the index.
+constexpr std::string_view kBillNumberText = "json_extract(data, '$.billNumber')";
+constexpr std::string_view kDigitsCut = "rtrim(json_extract(data, '$.billNumber'), '0123456789')";
+
+std::string billYearExpression() {
+  const std::string text(kBillNumberText);
+  const std::string head(kDigitsCut);
+  return "(CASE WHEN json_type(data, '$.billNumber') = 'text' AND length(" + text + ") - length(" +
+         head + ") BETWEEN 1 AND 9 AND substr(" + head +
+         ", -6) GLOB '-[0-9][0-9][0-9][0-9]-' THEN substr(" + head + ", -5, 4) END)";
+}
+
+std::string billRunningExpression() {
+  return "CAST(substr(" + std::string(kBillNumberText) + ", length(" + std::string(kDigitsCut) +
+         ") + 1) AS INTEGER)";
+}
+
+std::string schemaText() {
+  return std::string(kSchema) + "CREATE INDEX IF NOT EXISTS bill_running_numbers ON records (" +
+         billYearExpression() + ", " + billRunningExpression() + ") WHERE table_name = 'bills';";
+}
+
+using StatementTexts = std::array<std::string, static_cast<std::size_t>(Sql::count_)>;
+
+const StatementTexts& statementTexts() {
+  static const StatementTexts texts{
+      "SELECT id, data, createdAt, updatedAt FROM records WHERE table_name = ?1"
+      " ORDER BY createdAt, id",
+      "SELECT id, data, createdAt, updatedAt FROM records WHERE table_name = ?1 AND id = ?2",
+      "INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES (?1, ?2, ?3, ?4, "
+      "?5)"
+      " ON CONFLICT (table_name, id) DO UPDATE SET data = excluded.data,"
+      " createdAt = excluded.createdAt, updatedAt = excluded.updatedAt",
+      "DELETE FROM records WHERE table_name = ?1 AND id = ?2",
+      // Hops from one table name to the next through the index instead of reading every key.
+      "WITH RECURSIVE names(name) AS ("
+      " SELECT MIN(table_name) FROM records"
+      " UNION ALL"
+      " SELECT (SELECT MIN(table_name) FROM records WHERE table_name > name) FROM names"
+      " WHERE name IS NOT NULL)"
+      " SELECT name FROM names WHERE name IS NOT NULL",
+      "DELETE FROM records",
+      "BEGIN IMMEDIATE",
+      "COMMIT",
+      "ROLLBACK",
+      "SELECT version FROM table_versions WHERE table_name = ?1",
+      "SELECT id FROM store_identity LIMIT 1",
+      "SELECT " + billRunningExpression() +
+          " AS running FROM records WHERE table_name = 'bills' AND " + billYearExpression() +
+          " = ?1 ORDER BY running DESC LIMIT 1",
+  };
+  return texts;
+}
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
   if (db == nullptr) throw StoreError(std::string(what) + ": out of memory");
@@ -116,6 +175,10 @@ std::string_view StatementUse::text(int column) const {
   return {bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
 }
 
+std::int64_t StatementUse::integer(int column) const {
+  return sqlite3_column_int64(statement_, column);
+}
+
 void SqliteConnection::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 void SqliteConnection::Finalize::operator()(sqlite3_stmt* statement) const {
@@ -140,7 +203,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, Role role)
     if (sqlite3_stricmp(firstText("PRAGMA journal_mode = WAL").c_str(), "wal") != 0) {
       throw StoreError("Could not switch the record store " + file.string() + " to WAL");
     }
-    exec(kSchema);
+    exec(schemaText().c_str());
   } else {
     exec("PRAGMA query_only = ON");
   }
@@ -170,7 +233,7 @@ StatementUse SqliteConnection::use(Sql sql) {
   auto& slot = statements_[static_cast<std::size_t>(sql)];
   if (!slot) {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v3(db_.get(), kStatements[static_cast<std::size_t>(sql)], -1,
+    if (sqlite3_prepare_v3(db_.get(), statementTexts()[static_cast<std::size_t>(sql)].c_str(), -1,
                            SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) {
       fail(db_.get(), "Could not prepare a statement for the record store");
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ enum class Sql : std::size_t {
   begin,
   commit,
   rollback,
+  tableVersion,
+  storeIdentity,
+  highestBillNumber,
   count_,
 };
 
@@ -41,6 +45,7 @@ class StatementUse {
   // Runs a statement that answers no rows.
   void run();
   [[nodiscard]] std::string_view text(int column) const;
+  [[nodiscard]] std::int64_t integer(int column) const;
 
  private:
   sqlite3* db_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <limits>
 #include <system_error>
 
 #include "core/util/json.hpp"
@@ -16,12 +17,12 @@ bool inRecordOrder(const StoredRecord& a, const StoredRecord& b) {
 // The text was written by util::toJson, so it is read back without the input depth cap: a record
 // the store accepted is always readable.
 Json parseStoredData(std::string_view text, std::string_view table, std::string_view id) {
-  auto data = Json::parse(text, nullptr, false);
-  if (data.is_discarded()) {
+  auto data = util::parseJson(text, std::numeric_limits<int>::max());
+  if (!data) {
     throw StoreError("The stored record " + std::string(table) + "/" + std::string(id) +
                      " could not be read.");
   }
-  return data;
+  return std::move(*data);
 }
 
 // One row of a listing as SQLite answered it: its four columns in one buffer, so that reading
@@ -185,6 +186,56 @@ std::vector<StoredRecord> SqliteStore::all(std::string_view table) {
     std::sort(records.begin(), records.end(), inRecordOrder);
   }
   return records;
+}
+
+std::vector<RecordText> SqliteStore::allTexts(std::string_view table) {
+  std::vector<RecordText> rows;
+  read([&](SqliteConnection& connection) {
+    auto query = connection.use(Sql::all);
+    query.bind(1, table);
+    while (query.step()) {
+      rows.push_back(
+          {std::string(query.text(0)), std::string(query.text(2)), std::string(query.text(1))});
+    }
+  });
+  const auto before = [](const RecordText& a, const RecordText& b) {
+    return compareRecords(a, b) < 0;
+  };
+  if (!std::is_sorted(rows.begin(), rows.end(), before)) {
+    std::sort(rows.begin(), rows.end(), before);
+  }
+  return rows;
+}
+
+std::string SqliteStore::tableVersion(std::string_view table) {
+  return read([&](SqliteConnection& connection) {
+    std::string identity;
+    {
+      std::lock_guard lock(identityMutex_);
+      if (identity_.empty()) {
+        auto query = connection.use(Sql::storeIdentity);
+        if (query.step()) identity_ = query.text(0);
+      }
+      identity = identity_;
+    }
+    auto query = connection.use(Sql::tableVersion);
+    query.bind(1, table);
+    const std::int64_t version = query.step() ? query.integer(0) : 0;
+    return identity + "-" + std::to_string(version);
+  });
+}
+
+std::int64_t SqliteStore::highestRunningNumber(std::string_view table, std::string_view field,
+                                               std::string_view year) {
+  const bool indexed =
+      table == "bills" && field == "billNumber" && year.size() == 4 &&
+      std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!indexed) return RecordStore::highestRunningNumber(table, field, year);
+  return read([&](SqliteConnection& connection) -> std::int64_t {
+    auto query = connection.use(Sql::highestBillNumber);
+    query.bind(1, year);
+    return query.step() ? query.integer(0) : 0;
+  });
 }
 
 std::optional<StoredRecord> SqliteStore::get(std::string_view table, std::string_view id) {

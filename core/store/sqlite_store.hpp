@@ -41,6 +41,11 @@ class SqliteStore final : public RecordStore {
   std::vector<std::string> tables() override;
   void clearAll() override;
 
+  std::vector<RecordText> allTexts(std::string_view table) override;
+  std::string tableVersion(std::string_view table) override;
+  std::int64_t highestRunningNumber(std::string_view table, std::string_view field,
+                                    std::string_view year) override;
+
   void beginWriteSequence() override;
   void commitWriteSequence() override;
   void rollbackWriteSequence() noexcept override;
@@ -64,6 +69,9 @@ class SqliteStore final : public RecordStore {
   std::recursive_mutex writeMutex_;
   std::unique_ptr<SqliteConnection> writer_;
   std::atomic<std::thread::id> sequenceThread_{};
+
+  std::mutex identityMutex_;
+  std::string identity_;  // read once; the database keeps it for good
 
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;

@@ -1,7 +1,11 @@
 #include "core/util/json.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include <double-conversion/double-conversion.h>
 
@@ -69,7 +73,7 @@ bool prepare(std::string_view text, int maxDepth, std::string& fixed) {
   return true;
 }
 
-void appendString(std::string& out, const std::string& s) {
+void appendString(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t runStart = 0;
@@ -121,21 +125,49 @@ void appendNumber(std::string& out, double d) {
   out.append(buffer, static_cast<std::size_t>(builder.position()));
 }
 
+// A key the page's objects hold as an array index: the canonical decimal form of a whole number
+// below 2^32 - 1. JSON.stringify writes those keys first, in ascending order.
+std::optional<std::uint32_t> arrayIndexOf(std::string_view key) {
+  if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value >= 0xFFFFFFFFULL) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+void append(std::string& out, const Json& value);
+
+void appendMember(std::string& out, bool& first, const std::string& key, const Json& member) {
+  if (!first) out += ',';
+  first = false;
+  appendString(out, key);
+  out += ':';
+  append(out, member);
+}
+
+void appendObject(std::string& out, const Json& value) {
+  std::vector<std::pair<std::uint32_t, Json::const_iterator>> indexed;
+  for (auto it = value.cbegin(); it != value.cend(); ++it) {
+    if (const auto index = arrayIndexOf(it.key())) indexed.emplace_back(*index, it);
+  }
+  std::ranges::sort(indexed, {}, &std::pair<std::uint32_t, Json::const_iterator>::first);
+  out += '{';
+  bool first = true;
+  for (const auto& [index, it] : indexed) appendMember(out, first, it.key(), it.value());
+  for (auto it = value.cbegin(); it != value.cend(); ++it) {
+    if (indexed.empty() || !arrayIndexOf(it.key())) appendMember(out, first, it.key(), it.value());
+  }
+  out += '}';
+}
+
 void append(std::string& out, const Json& value) {
   switch (value.type()) {
-    case Json::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, member] : value.items()) {
-        if (!first) out += ',';
-        first = false;
-        appendString(out, key);
-        out += ':';
-        append(out, member);
-      }
-      out += '}';
+    case Json::value_t::object:
+      appendObject(out, value);
       break;
-    }
     case Json::value_t::array: {
       out += '[';
       bool first = true;
@@ -172,6 +204,164 @@ void append(std::string& out, const Json& value) {
   }
 }
 
+using Members = Json::object_t;
+
+// The members of one object, found by key in constant time. Small objects are searched in
+// place; a hash of the keys is made once an object grows past a handful of members.
+class MemberIndex {
+ public:
+  // The member named `key`, or nullptr.
+  Json* find(Members& members, const std::string& key) {
+    if (byKey_.empty() && members.size() < kScanLimit) {
+      for (auto& [name, value] : members) {
+        if (name == key) return &value;
+      }
+      return nullptr;
+    }
+    if (byKey_.empty()) {
+      std::size_t i = 0;
+      for (const auto& member : members) byKey_.emplace(member.first, i++);
+    }
+    const auto found = byKey_.find(key);
+    if (found == byKey_.end()) return nullptr;
+    return &(members.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
+  }
+
+  // Appends a member that find() did not find.
+  Json& append(Members& members, const std::string& key, Json value) {
+    // Past ordered_map's own emplace, whose duplicate check walks every earlier member.
+    members.Members::Container::emplace_back(key, std::move(value));
+    if (!byKey_.empty()) byKey_.emplace(key, members.size() - 1);
+    return members.back().second;
+  }
+
+ private:
+  static constexpr std::size_t kScanLimit = 16;
+  std::unordered_map<std::string, std::size_t> byKey_;
+};
+
+// Builds the parsed value as nlohmann's own DOM parser would (a duplicate key keeps its first
+// place and takes its last value), but in time linear in the text however many members an
+// object has.
+class LinearBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return add(Json(nullptr)) != nullptr; }
+  bool boolean(bool value) { return add(Json(value)) != nullptr; }
+  bool number_integer(number_integer_t value) { return add(Json(value)) != nullptr; }
+  bool number_unsigned(number_unsigned_t value) { return add(Json(value)) != nullptr; }
+  bool number_float(number_float_t value, const string_t& /*text*/) {
+    return add(Json(value)) != nullptr;
+  }
+  bool string(string_t& value) { return add(Json(std::move(value))) != nullptr; }
+  bool binary(binary_t& value) { return add(Json::binary(std::move(value))) != nullptr; }
+  bool start_object(std::size_t /*size*/) {
+    open_.push_back({add(Json::object()), MemberIndex{}});
+    return true;
+  }
+  bool key(string_t& name) {
+    key_ = std::move(name);
+    return true;
+  }
+  bool end_object() {
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t /*size*/) {
+    open_.push_back({add(Json::array()), MemberIndex{}});
+    return true;
+  }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const nlohmann::detail::exception& /*error*/) {
+    return false;
+  }
+
+  Json& result() { return root_; }
+
+ private:
+  struct Open {
+    Json* value;
+    MemberIndex index;
+  };
+
+  // Places a new value in the innermost open array or object and answers where it went; it
+  // stays there, since only that container grows until the value itself is closed.
+  Json* add(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    auto& [parent, index] = open_.back();
+    if (parent->is_array()) {
+      auto& elements = parent->get_ref<Json::array_t&>();
+      elements.push_back(std::move(value));
+      return &elements.back();
+    }
+    auto& members = parent->get_ref<Members&>();
+    if (Json* existing = index.find(members, key_)) {
+      *existing = std::move(value);
+      return existing;
+    }
+    return &index.append(members, key_, std::move(value));
+  }
+
+  Json root_;
+  std::vector<Open> open_;
+  std::string key_;
+};
+
+// The text with every number too large for a double written as null, which is what the page
+// keeps of it (JSON.parse reads Infinity, JSON.stringify writes null). nlohmann refuses such
+// numbers, so this runs only after a parse failed. Nothing when there was no such number.
+std::optional<std::string> overflowsAsNull(std::string_view text) {
+  static const double_conversion::StringToDoubleConverter converter(
+      double_conversion::StringToDoubleConverter::NO_FLAGS, 0.0, 0.0, "Infinity", "NaN");
+  std::string out;
+  bool changed = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      const std::size_t start = i++;
+      while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+      i = std::min(i + 1, text.size());
+      out.append(text.substr(start, i - start));
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() &&
+           std::string_view("0123456789+-.eE").find(text[i]) != std::string_view::npos) {
+      ++i;
+    }
+    const std::string_view number = text.substr(start, i - start);
+    int used = 0;
+    const double value =
+        converter.StringToDouble(number.data(), static_cast<int>(number.size()), &used);
+    if (std::isinf(value) && used == static_cast<int>(number.size())) {
+      out += "null";
+      changed = true;
+    } else {
+      out.append(number);
+    }
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text) { return parseJson(text, kMaxJsonDepth); }
@@ -182,15 +372,43 @@ std::optional<Json> parseJson(std::string_view text, int maxDepth) {
   std::string fixed;
   if (!prepare(text, maxDepth, fixed)) return std::nullopt;
   const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
-  Json parsed = Json::parse(input, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  LinearBuilder builder;
+  if (Json::sax_parse(input, &builder)) return std::move(builder.result());
+  const auto retried = overflowsAsNull(input);
+  if (!retried) return std::nullopt;
+  LinearBuilder again;
+  if (!Json::sax_parse(*retried, &again)) return std::nullopt;
+  return std::move(again.result());
+}
+
+bool isJson(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) return false;
+  std::string fixed;
+  if (!prepare(text, kMaxJsonDepth, fixed)) return false;
+  const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
+  if (Json::accept(input)) return true;
+  const auto retried = overflowsAsNull(input);
+  return retried && Json::accept(*retried);
 }
 
 std::string toJson(const Json& value) {
   std::string out;
   append(out, value);
   return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) { appendString(out, text); }
+
+void assignMembers(Json& target, const Json& source) {
+  auto& members = target.get_ref<Members&>();
+  MemberIndex index;
+  for (const auto& [key, value] : source.get_ref<const Members&>()) {
+    if (Json* existing = index.find(members, key)) {
+      *existing = value;
+    } else {
+      index.append(members, key, value);
+    }
+  }
 }
 
 }  // namespace velmora::util

@@ -22,8 +22,16 @@ inline constexpr int kMaxJsonDepth = 64;
 std::optional<Json> parseJson(std::string_view text);
 // The same with another depth cap, for texts that wrap records in a few more levels.
 std::optional<Json> parseJson(std::string_view text, int maxDepth);
+// Whether parseJson would answer a value, without building it.
+bool isJson(std::string_view text);
 
 // The compact text JSON.stringify writes for the same value.
 std::string toJson(const Json& value);
+// Appends the JSON.stringify text of one string, quotes included.
+void appendJsonString(std::string& out, std::string_view text);
+
+// Sets each member of the object `source` on the object `target` in order, as `target[key] =
+// value` one by one would (a key already there keeps its place), in time linear in both sizes.
+void assignMembers(Json& target, const Json& source);
 
 }  // namespace velmora::util

@@ -53,7 +53,8 @@ webview::Response apiAnswer(const api::ApiResponse& answer) {
   response.contentType = "application/json";
   response.headers = {{"Cache-Control", "no-store"},
                       {"Access-Control-Allow-Origin", std::string(config::APP_ORIGIN)}};
-  response.body = util::toJson(answer.data);
+  if (!answer.etag.empty()) response.headers.emplace_back("ETag", answer.etag);
+  response.body = api::answerBody(answer);
   return response;
 }
 
@@ -81,6 +82,7 @@ void AssetProtocol::handle(webview::Request request, webview::Responder respond)
   local->path = requestTarget(request.uri);
   if (!request.body.empty()) local->body = std::move(request.body);
   local->bearerToken = bearerToken(request);
+  local->ifNoneMatch = request.header("If-None-Match").value_or("");
 
   auto shared = std::make_shared<webview::Responder>(std::move(respond));
   const bool queued = workers_.submit([this, local, shared]() mutable {

@@ -129,8 +129,8 @@ TEST_F(DataRoutesTest, InternalAndUnknownTablesAreUnknownToEveryone) {
 
 TEST_F(DataRoutesTest, EmptyTablesAndUnsetSingletons) {
   const std::string owner = signIn("owner");
-  EXPECT_EQ(call("GET", "/api/data/customers", std::nullopt, owner).data,
-            (Json{{"rows", Json::array()}}));
+  EXPECT_EQ(api::answerBody(call("GET", "/api/data/customers", std::nullopt, owner)),
+            R"({"rows":[]})");
   EXPECT_EQ(call("GET", "/api/data/settings", std::nullopt, owner).data,
             (Json{{"row", Json::object()}}));
 }

@@ -70,7 +70,7 @@ TEST_F(RouterTest, AnswersAnonymousRequestsByPath) {
     SCOPED_TRACE(c.method + " " + c.path);
     const auto response = call(c.method, c.path, c.body);
     EXPECT_EQ(response.status, c.status);
-    EXPECT_EQ(response.data, c.data);
+    EXPECT_EQ(util::parseJson(api::answerBody(response)), c.data);
   }
 }
 

@@ -36,6 +36,7 @@ class RefusingStore final : public store::RecordStore {
   void remove(std::string_view t, std::string_view id) override { inner_->remove(t, id); }
   std::vector<std::string> tables() override { return inner_->tables(); }
   void clearAll() override { inner_->clearAll(); }
+  std::string tableVersion(std::string_view t) override { return inner_->tableVersion(t); }
   void beginWriteSequence() override { inner_->beginWriteSequence(); }
   void commitWriteSequence() override { inner_->commitWriteSequence(); }
   void rollbackWriteSequence() noexcept override { inner_->rollbackWriteSequence(); }

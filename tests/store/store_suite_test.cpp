@@ -4,6 +4,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "core/store/record_store.hpp"
 #include "core/store/sqlite_store.hpp"
 #include "core/store/write_lock.hpp"
+#include "core/util/json.hpp"
 #include "tests/store/temp_folder.hpp"
 
 namespace velmora::store {
@@ -136,6 +138,77 @@ TYPED_TEST(RecordStoreTest, TablesNameOnlyTablesWithRecords) {
   EXPECT_THAT(this->store().tables(), IsEmpty());
   EXPECT_THAT(this->store().all("staff"), IsEmpty());
   EXPECT_THAT(this->store().all("bills"), IsEmpty());
+}
+
+TYPED_TEST(RecordStoreTest, ATableVersionMovesWithEachWriteOfThatTableOnly) {
+  auto& store = this->store();
+  std::set<std::string> seen = {store.tableVersion("bills")};
+  const auto moved = [&] { return seen.insert(store.tableVersion("bills")).second; };
+
+  store.put("bills", record("b1", {{"a", 1}}));
+  EXPECT_TRUE(moved()) << "create";
+  store.put("bills", record("b1", {{"a", 2}}));
+  EXPECT_TRUE(moved()) << "replace";
+  const auto before = store.tableVersion("bills");
+  store.put("customers", record("c1", Json::object()));
+  store.remove("bills", "missing");
+  (void)store.all("bills");
+  EXPECT_EQ(store.tableVersion("bills"), before) << "other tables, reads and no-op deletes";
+  store.remove("bills", "b1");
+  EXPECT_TRUE(moved()) << "delete";
+  store.put("bills", record("b2", Json::object()));
+  EXPECT_TRUE(moved());
+  store.clearAll();
+  EXPECT_TRUE(moved()) << "clearAll";
+  // The empty table never shows a version it had before, when it held rows.
+  store.put("bills", record("b1", {{"a", 1}}));
+  EXPECT_TRUE(moved());
+}
+
+TYPED_TEST(RecordStoreTest, HighestRunningNumberReadsTheYearsTextNumbersOnly) {
+  const std::vector<std::pair<Json, std::int64_t>> cases = {
+      {"VL-2025-00042", 42},
+      {"AB-2025-7", 7},
+      {"-2025-00050", 50},
+      {"\u20B9\U0001F487-2025-00061", 61},
+      {"VL-2025-999999999", 999'999'999},
+      {"VL-2025-1234567890", 0},  // ten digits
+      {"VL-2025-", 0},
+      {"2025-00077", 0},
+      {"VL-02025-00078", 0},
+      {"VL-2025--00079", 0},
+      {"VL-2025-00080x", 0},
+      {"VL-2024-00081", 0},
+      {"VL 2025 00082", 0},
+      {2025, 0},
+      {nullptr, 0},
+  };
+  for (const auto& [number, expected] : cases) {
+    this->store().clearAll();
+    this->store().put("bills", record("b", {{"billNumber", number}}));
+    this->store().put("bills", record("nested", {{"items", {{{"billNumber", "VL-2025-09999"}}}}}));
+    this->store().put("other", record("o", {{"billNumber", "VL-2025-08888"}}));
+    EXPECT_EQ(this->store().highestRunningNumber("bills", "billNumber", "2025"), expected)
+        << number.dump();
+  }
+  this->store().put("bills", record("c", {{"billNumber", "XY-2025-00090"}}));
+  this->store().put("bills", record("d", {{"billNumber", "VL-2025-00089"}}));
+  EXPECT_EQ(this->store().highestRunningNumber("bills", "billNumber", "2025"), 90);
+}
+
+TYPED_TEST(RecordStoreTest, AllTextsAreTheRecordsAsWrittenInRecordOrder) {
+  const std::string emoji = "\U0001F600";
+  this->store().put("t", record("\uFF61", {{"b", 1.5}, {"a", "x\"y"}}));
+  this->store().put("t", record(emoji, Json::object()));
+  this->store().put("t", record("a", {{"n", {1, nullptr}}}, kNoon));
+  const auto texts = this->store().allTexts("t");
+  const auto records = this->store().all("t");
+  ASSERT_EQ(texts.size(), records.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i].id, records[i].id);
+    EXPECT_EQ(texts[i].createdAt, records[i].createdAt);
+    EXPECT_EQ(texts[i].data, util::toJson(records[i].data));
+  }
 }
 
 // Runs `body` as a write sequence on a thread of its own.

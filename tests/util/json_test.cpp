@@ -20,6 +20,10 @@ TEST(JsonRoundTrip, WritesWhatThePageWould) {
       {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
       {R"({"a":{"x":1},"b":2,"a":[5]})", R"({"a":[5],"b":2})"},
       {R"([{},[],""])", R"([{},[],""])"},
+      // Keys that are array indices come first, in ascending order; "01", "-1" and 2^32 - 1 are
+      // not.
+      {R"({"b":1,"2":2,"1":3,"01":4,"4294967295":5,"4294967294":6,"-1":7,"10":8})",
+       R"({"1":3,"2":2,"10":8,"4294967294":6,"b":1,"01":4,"4294967295":5,"-1":7})"},
       // Escapes.
       {R"("q\" b\\ \/ \b\f\n\r\t")", R"("q\" b\\ / \b\f\n\r\t")"},
       {R"("\u0000\u0001\u001F\u007f")", "\"\\u0000\\u0001\\u001f\x7f\""},
@@ -43,11 +47,15 @@ TEST(JsonRoundTrip, WritesWhatThePageWould) {
        "-9223372036854775808,1e-400]",
        "[9007199254740992,18446744073709552000,18446744073709552000,"
        "-9223372036854776000,0]"},
+      // Too large for a double: the page reads Infinity and writes null.
+      {R"([1e400,-1e400,{"a":2E999},"1e400 \" 1e400"])",
+       R"([null,null,{"a":null},"1e400 \" 1e400"])"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseJson(c.text);
     ASSERT_TRUE(parsed.has_value()) << c.text;
     EXPECT_EQ(toJson(*parsed), c.written) << c.text;
+    EXPECT_TRUE(isJson(c.text)) << c.text;
   }
 }
 
@@ -56,7 +64,39 @@ TEST(JsonParse, RefusesWhatJsonParseRefuses) {
        {"", " ", "{", "[1,]", "{'a':1}", "{\"a\" 1}", "01", "1.", "-", "NaN", "undefined", "[1] x",
         "\"\\x41\"", "\"\\ud83\"", "\"raw\nline\"", "\xEF\xBB\xBF{}"}) {
     EXPECT_FALSE(parseJson(text).has_value()) << text;
+    EXPECT_FALSE(isJson(text)) << text;
   }
+}
+
+TEST(JsonParse, WideObjectsKeepOrderAndDuplicatesAsSmallOnesDo) {
+  // Past the first few members keys are found by hash; duplicates there must behave the same.
+  constexpr int kKeys = 2000;
+  std::string text = R"([{"k0":"first")";
+  std::string written = R"([{"k0":"last")";
+  for (int n = 1; n < kKeys; ++n) {
+    const std::string member = R"("k)" + std::to_string(n) + R"(":)" + std::to_string(n);
+    text += "," + member;
+    written += "," + (n == 1500 ? std::string(R"("k1500":{"again":true})") : member);
+  }
+  text += R"(,"k1500":{"again":true},"k0":"last"},{"k1":1,"k1":2}])";
+  written += R"(},{"k1":2}])";
+  const auto parsed = parseJson(text);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(toJson(*parsed), written);
+  EXPECT_EQ((*parsed)[0].size(), static_cast<std::size_t>(kKeys));
+}
+
+TEST(JsonWrite, AssignMembersSetsEachInOrderKeepingPlaces) {
+  Json target = {{"id", "row-1"}, {"a", 0}};
+  Json source = Json::object();
+  for (int n = 0; n < 40; ++n) source["m" + std::to_string(n)] = n;
+  source["id"] = "inner";
+  source["a"] = 1;
+  assignMembers(target, source);
+  std::string expected = R"({"id":"inner","a":1)";
+  for (int n = 0; n < 40; ++n)
+    expected += R"(,"m)" + std::to_string(n) + R"(":)" + std::to_string(n);
+  EXPECT_EQ(toJson(target), expected + "}");
 }
 
 TEST(JsonParse, CapsNestingDepth) {

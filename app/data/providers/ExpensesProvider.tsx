@@ -2,13 +2,14 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Expense, NewRow } from '../rows';
 import { decodeExpense } from '../rows/expenses';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export interface ExpensesValue {
   expenses: Expense[];
-  addExpense: (expense: NewRow<Expense>) => Promise<Expense | undefined>;
-  deleteExpense: (id: string) => void;
+  /** The stored expense, or nothing when refused; `onRefused` hears why. */
+  addExpense: (expense: NewRow<Expense>, onRefused?: Refused) => Promise<Expense | undefined>;
+  deleteExpense: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [ExpensesContext, useExpenses] = stateContext<ExpensesValue>('useExpenses', 'ExpensesProvider');
@@ -19,8 +20,8 @@ export function ExpensesProvider({ children }: { children: ReactNode }) {
   const value = useMemo<ExpensesValue>(
     () => ({
       expenses: items,
-      addExpense: (expense) => create(withNewId<Expense>('exp', expense, current)),
-      deleteExpense: (id) => void remove(id),
+      addExpense: (expense, onRefused) => create(withNewId<Expense>('exp', expense, current), onRefused),
+      deleteExpense: (id, onRefused) => remove(id, onRefused),
     }),
     [items, create, remove, current],
   );

@@ -2,18 +2,22 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { InventoryItem, NewRow } from '../rows';
 import { decodeInventoryItem } from '../rows/inventoryItems';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export const REORDER_EXTRA_UNITS = 10;
 
+/**
+ * Every write shows at once and is undone when the local API refuses it; `onRefused`,
+ * where given, then receives the refusal's sentence. Each answers once the store did.
+ */
 export interface InventoryValue {
   items: InventoryItem[];
-  addItem: (item: NewRow<InventoryItem>) => Promise<InventoryItem | undefined>;
-  updateItem: (id: string, fields: Partial<InventoryItem>) => void;
-  deleteItem: (id: string) => void;
-  stockIn: (id: string, quantity: number) => void;
-  reorder: (id: string) => void;
+  addItem: (item: NewRow<InventoryItem>, onRefused?: Refused) => Promise<InventoryItem | undefined>;
+  updateItem: (id: string, fields: Partial<InventoryItem>, onRefused?: Refused) => Promise<void>;
+  deleteItem: (id: string, onRefused?: Refused) => Promise<void>;
+  stockIn: (id: string, quantity: number, onRefused?: Refused) => Promise<void>;
+  reorder: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [InventoryContext, useInventory] = stateContext<InventoryValue>('useInventory', 'InventoryProvider');
@@ -30,15 +34,17 @@ export function InventoryProvider({ children }: { children: ReactNode }) {
   const value = useMemo<InventoryValue>(
     () => ({
       items,
-      addItem: (item) => create(withNewId<InventoryItem>('inv', item, current)),
-      updateItem: (id, fields) => void update(id, { ...fields, id }),
-      deleteItem: (id) => void remove(id),
-      stockIn: (id, quantity) => void update(id, (item) => ({ ...item, inStock: count(item.inStock) + count(quantity) })),
-      reorder: (id) =>
-        void update(id, (item) => ({
-          ...item,
-          inStock: Math.max(count(item.inStock), count(item.minStock)) + REORDER_EXTRA_UNITS,
-        })),
+      addItem: (item, onRefused) => create(withNewId<InventoryItem>('inv', item, current), onRefused),
+      updateItem: (id, fields, onRefused) => update(id, { ...fields, id }, onRefused),
+      deleteItem: (id, onRefused) => remove(id, onRefused),
+      stockIn: (id, quantity, onRefused) =>
+        update(id, (item) => ({ ...item, inStock: count(item.inStock) + count(quantity) }), onRefused),
+      reorder: (id, onRefused) =>
+        update(
+          id,
+          (item) => ({ ...item, inStock: Math.max(count(item.inStock), count(item.minStock)) + REORDER_EXTRA_UNITS }),
+          onRefused,
+        ),
     }),
     [items, create, update, remove, current],
   );

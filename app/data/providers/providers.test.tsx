@@ -1,6 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ComponentType, ReactNode } from 'react';
 import { toDateKey } from '../../shell/dates';
+import { sampleBill } from '../../pages/billing/fixtures';
 import type { Row } from '../dataApi';
 import { ownerCore } from '../../testing';
 import { DEFAULT_SETTINGS } from '../settings';
@@ -112,7 +113,7 @@ describe('BillingProvider', () => {
 
   it('answers the stored bill of a create, or nothing when refused', async () => {
     const { result, server } = await renderIn(BillingProvider, useBilling);
-    const bill = { billNumber: 'preview', totalAmount: 10, amountPaid: 10, paymentStatus: 'paid', whatsappSent: false } as const;
+    const bill = { ...sampleBill({ billNumber: 'preview' }), id: undefined };
     const saved = await act(() => result.current.addBill(bill));
     expect(saved?.id).toMatch(/^bill-\d+$/);
     server.refuse('POST', 403, 'You do not have permission to do that.');
@@ -189,15 +190,15 @@ describe('InventoryProvider', () => {
     [8, 5, 18],
   ])('reorders %i in stock with a minimum of %i to %i', async (inStock, minStock, expected) => {
     const { result } = await renderIn(InventoryProvider, useInventory, { inventory_items: [{ id: 'inv-1', inStock, minStock } as Row] });
-    act(() => result.current.reorder('inv-1'));
+    act(() => void result.current.reorder('inv-1'));
     expect(result.current.items[0]?.inStock).toBe(expected);
   });
 
   it('adds received units to the count of this moment', async () => {
     const { result } = await renderIn(InventoryProvider, useInventory, { inventory_items: [{ id: 'inv-1', inStock: '5', minStock: 1 } as Row] });
     act(() => {
-      result.current.stockIn('inv-1', 3);
-      result.current.stockIn('inv-1', 2);
+      void result.current.stockIn('inv-1', 3);
+      void result.current.stockIn('inv-1', 2);
     });
     expect(result.current.items[0]?.inStock).toBe(10);
   });
@@ -265,13 +266,24 @@ describe('WhatsAppLogProvider', () => {
 
 describe('AppointmentsProvider, ExpensesProvider and GalleryProvider', () => {
   it('merge what they change and give new rows their prefix', async () => {
-    const appointment = { id: 'ap-1', status: 'pending' } as const;
+    const appointment = {
+      id: 'ap-1',
+      clientName: 'Asha',
+      mobile: '98765 43210',
+      service: 'Haircut',
+      stylist: 'Meera',
+      date: '2026-03-05',
+      time: '10:00 AM',
+      durationMinutes: 30,
+      price: 500,
+      status: 'pending',
+    } as const;
     const { result, stored } = await renderIn(AppointmentsProvider, useAppointments, { appointments: [appointment] });
     act(() => result.current.updateAppointmentPayment('ap-1', 'upi', 'paid'));
     await waitFor(() => expect(stored('appointments')[0]).toEqual({ ...appointment, paymentMethod: 'upi', paymentStatus: 'paid' }));
 
     const expenses = await renderIn(ExpensesProvider, useExpenses);
-    await expect(act(() => expenses.result.current.addExpense({ amount: 5 }))).resolves.toMatchObject({ id: expect.stringMatching(/^exp-/) });
+    await expect(act(() => expenses.result.current.addExpense({ amount: 5, date: '2026-03-01', category: 'Rent', details: 'Rent' }))).resolves.toMatchObject({ id: expect.stringMatching(/^exp-/) });
     const gallery = await renderIn(GalleryProvider, useGallery);
     act(() => gallery.result.current.addImage({} as never));
     expect(gallery.result.current.images[0]?.id).toMatch(/^img-/);

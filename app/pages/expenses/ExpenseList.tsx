@@ -1,0 +1,49 @@
+import { Trash2, Wallet } from 'lucide-react';
+import { formatRupees } from '../../shell/money';
+import { Card, IconButton } from '../../ui';
+import { formatExpenseDay } from './expenseDay';
+import type { Expense } from './types';
+
+export interface ExpenseListProps {
+  expenses: readonly Expense[];
+  total: number;
+  onDelete: (expense: Expense) => void;
+}
+
+function secondLine(expense: Expense): string {
+  const paidBy = expense.paidBy ? ` · Paid by ${expense.paidBy}` : '';
+  return `${expense.category} · ${formatExpenseDay(expense.date)}${paidBy}`;
+}
+
+export function ExpenseList({ expenses, total, onDelete }: ExpenseListProps) {
+  return (
+    <Card
+      title="Expenses"
+      actions={<span className="tabular text-sm font-semibold text-text-primary">Total: {formatRupees(total)}</span>}
+    >
+      {expenses.length === 0 ? (
+        <p className="py-6 text-center text-sm text-text-muted">No expenses recorded yet.</p>
+      ) : (
+        <ul aria-label="Expenses" className="flex flex-col divide-y divide-gridline">
+          {expenses.map((expense) => (
+            <li key={expense.id} className="flex items-center gap-3 py-3">
+              <span aria-hidden="true" className="flex h-9 w-9 shrink-0 items-center justify-center rounded-xl bg-gold-soft">
+                <Wallet size={16} className="text-gold-bright" />
+              </span>
+              <div className="min-w-0 flex-1">
+                <p className="truncate text-sm font-semibold text-text-primary" title={expense.details}>
+                  {expense.details}
+                </p>
+                <p className="truncate text-xs text-text-muted" title={secondLine(expense)}>
+                  {secondLine(expense)}
+                </p>
+              </div>
+              <span className="tabular shrink-0 text-sm font-semibold text-text-primary">{formatRupees(expense.amount ?? 0)}</span>
+              <IconButton size="sm" icon={Trash2} tone="danger" label={`Delete ${expense.details}`} onClick={() => onDelete(expense)} />
+            </li>
+          ))}
+        </ul>
+      )}
+    </Card>
+  );
+}

@@ -1,0 +1,46 @@
+import { Package, Plus } from 'lucide-react';
+import { Button, EmptyState, PageStack } from '../../ui';
+import { ProductForm } from './ProductForm';
+import { StockLedger } from './StockLedger';
+import { SummaryTile } from './SummaryTile';
+import { useInventoryPage } from './useInventoryPage';
+
+export function InventoryPage() {
+  const page = useInventoryPage();
+  const { form } = page;
+  return (
+    <PageStack>
+      {/* Two tiles a row even on a phone, so the ledger starts within the first screen. */}
+      <section aria-label="Inventory summary" className="grid grid-cols-2 gap-3 lg:grid-cols-4">
+        {page.summary.map((tile) => (
+          <SummaryTile key={tile.label} {...tile} />
+        ))}
+      </section>
+      {form.open && (
+        <ProductForm key={form.editingId ?? 'new'} form={form} onChange={page.setField} onSave={page.save} onCancel={page.cancel} />
+      )}
+      {page.items.length === 0 && !form.open ? (
+        <EmptyState
+          title="Inventory"
+          description="Product stock levels and supply tracking will live here."
+          icon={Package}
+          action={
+            <Button variant="primary" icon={Plus} onClick={page.openAdd}>
+              Add product
+            </Button>
+          }
+        />
+      ) : (
+        <StockLedger
+          items={page.items}
+          canAdd={!form.open}
+          onAdd={page.openAdd}
+          onStockIn={(item) => void page.stockIn(item)}
+          onReorder={(item) => void page.reorder(item)}
+          onEdit={page.openEdit}
+          onDelete={(item) => void page.remove(item)}
+        />
+      )}
+    </PageStack>
+  );
+}

@@ -1,0 +1,79 @@
+import { PackagePlus, Pencil, Plus, RefreshCw, Trash2 } from 'lucide-react';
+import { Badge, Button, Card, DataTable, IconButton, type Column } from '../../ui';
+import { STOCK_LEVEL_STYLES, stockLevel } from './stockLevel';
+import type { InventoryItem } from './types';
+
+export interface StockLedgerProps {
+  items: readonly InventoryItem[];
+  /** The header's "Add product" shows only while the form is closed. */
+  canAdd: boolean;
+  onAdd: () => void;
+  onStockIn: (item: InventoryItem) => void;
+  onReorder: (item: InventoryItem) => void;
+  onEdit: (item: InventoryItem) => void;
+  onDelete: (item: InventoryItem) => void;
+}
+
+type Handlers = Pick<StockLedgerProps, 'onStockIn' | 'onReorder' | 'onEdit' | 'onDelete'>;
+
+function columns({ onStockIn, onReorder, onEdit, onDelete }: Handlers): Column<InventoryItem>[] {
+  return [
+    {
+      id: 'product',
+      header: 'Product',
+      cell: (item) => (
+        <span className="block truncate font-semibold" title={item.product}>
+          {item.product}
+        </span>
+      ),
+    },
+    { id: 'brand', header: 'Brand', text: (item) => item.brand, width: '13%' },
+    // Bare counts: no digit grouping.
+    { id: 'inStock', header: 'In stock', text: (item) => String(item.inStock), numeric: true, width: '6.5rem' },
+    { id: 'minStock', header: 'Min', text: (item) => String(item.minStock), numeric: true, width: '4.5rem' },
+    {
+      id: 'status',
+      header: 'Status',
+      width: '6.5rem',
+      cell: (item) => {
+        const style = STOCK_LEVEL_STYLES[stockLevel(item)];
+        return <Badge tone={style.tone}>{style.label}</Badge>;
+      },
+    },
+    {
+      id: 'actions',
+      header: 'Actions',
+      align: 'end',
+      width: '19rem',
+      cell: (item) => (
+        <div className="flex items-center justify-end gap-1 max-sm:flex-wrap">
+          <Button size="sm" icon={PackagePlus} onClick={() => onStockIn(item)}>
+            Stock in
+          </Button>
+          <Button size="sm" icon={RefreshCw} disabled={stockLevel(item) === 'healthy'} onClick={() => onReorder(item)}>
+            Reorder
+          </Button>
+          <IconButton size="sm" icon={Pencil} label={`Edit ${item.product}`} onClick={() => onEdit(item)} />
+          <IconButton size="sm" icon={Trash2} tone="danger" label={`Delete ${item.product}`} onClick={() => onDelete(item)} />
+        </div>
+      ),
+    },
+  ];
+}
+
+export function StockLedger({ items, canAdd, onAdd, ...handlers }: StockLedgerProps) {
+  return (
+    <Card
+      title="Stock ledger"
+      actions={
+        canAdd && (
+          <Button size="sm" variant="primary" icon={Plus} onClick={onAdd}>
+            Add product
+          </Button>
+        )
+      }
+    >
+      <DataTable label="Stock ledger" columns={columns(handlers)} rows={items} minWidth="880px" />
+    </Card>
+  );
+}

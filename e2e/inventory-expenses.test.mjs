@@ -1,0 +1,202 @@
+// The owner keeps stock and records expenses on a salon with a year of data: the Inventory and
+// Expenses pages against a velmora-server of this test's own on a fresh data folder.
+import assert from 'node:assert/strict';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, startServer } from './support.mjs';
+
+const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
+
+const PRODUCTS = ['Argan oil serum', 'Keratin shampoo', 'Hair colour 5.0', 'Developer 20 vol', 'Nail polish remover', 'Wax strips', 'Face bleach', 'Henna powder'];
+const BRANDS = ['Lumera', 'Kesh Care', 'Rangoli Pro', 'Silk & Co'];
+const CATEGORIES = ['Rent', 'Electricity', 'Water', 'Salary', 'Products', 'Equipment', 'Maintenance', 'Marketing', 'Internet', 'Other'];
+
+let work;
+let server;
+let context;
+let page;
+let api;
+const problems = [];
+
+function apiClient(url) {
+  let token = null;
+  return {
+    async send(method, route, body) {
+      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
+      if (token) headers.Authorization = `Bearer ${token}`;
+      if (body !== undefined) headers['Content-Type'] = 'application/json';
+      const response = await fetch(new URL(route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+      const data = await response.json();
+      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
+      if (data.session) token = data.session.token;
+      return data;
+    },
+  };
+}
+
+async function shoot(name) {
+  for (const [width, height] of [
+    [1280, 800],
+    [390, 844],
+  ]) {
+    await page.setViewportSize({ width, height });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), animations: 'disabled' });
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+}
+
+const open = (label) => page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: label }).click();
+const stored = async (table) => (await api.send('GET', `/api/data/${table}`)).rows;
+const tile = (label) => page.getByRole('region', { name: 'Inventory summary' }).locator('div').filter({ hasText: new RegExp(`^${label}`, 'i') });
+
+before(async () => {
+  work = await mkdtemp(path.join(tmpdir(), 'velmora-invexp-'));
+  await mkdir(artifacts, { recursive: true });
+  server = await startServer(path.join(work, 'data'));
+  api = apiClient(server.url);
+  const { session } = await api.send('POST', '/api/auth/setup', {
+    salonName: 'Lunessa',
+    ownerName: 'Asha Rao',
+    phone: '',
+    userId: 'asha',
+    password: 'Lunessa-2026',
+  });
+  // Sixty products and a year of expenses, as a salon has them after a while.
+  const base = Date.UTC(2025, 0, 1);
+  for (let n = 0; n < 60; n += 1) {
+    await api.send('POST', '/api/data/inventory_items', {
+      id: `inv-${base + n}`,
+      product: `${PRODUCTS[n % PRODUCTS.length]} ${n + 1}`,
+      brand: BRANDS[n % BRANDS.length],
+      inStock: (n * 7) % 23,
+      minStock: 4 + (n % 6),
+      unitCost: 120 + ((n * 37) % 900) + 0.5,
+      usedThisMonthValue: 0,
+      retailSoldValue: 0,
+    });
+  }
+  for (let n = 0; n < 240; n += 1) {
+    const day = new Date(base + n * 36 * 3_600_000).toISOString().slice(0, 10);
+    await api.send('POST', '/api/data/expenses', {
+      id: `exp-${base + n}`,
+      amount: 150 + ((n * 131) % 4800),
+      date: day,
+      category: CATEGORIES[n % CATEGORIES.length],
+      details: `${CATEGORIES[n % CATEGORIES.length]} for ${day}`,
+      ...(n % 3 === 0 ? { paidBy: 'Asha' } : {}),
+    });
+  }
+  context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
+  page = context.pages()[0] ?? (await context.newPage());
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  await page.addInitScript(
+    ([key, value, remembered]) => (remembered ? localStorage : sessionStorage).setItem(key, value),
+    ['velmora-session', JSON.stringify(session), session.remembered],
+  );
+  await page.goto(server.url);
+});
+
+after(async () => {
+  await context?.close();
+  await server?.stop();
+  if (work) await rm(work, { recursive: true, force: true });
+});
+
+test('the owner adds a product, books stock in, reorders, edits and removes one', async () => {
+  await open('Inventory');
+  const ledger = page.getByRole('table', { name: 'Stock ledger' });
+  await ledger.getByRole('row').nth(60).waitFor();
+  await shoot('inventory-ledger');
+
+  await page.getByRole('button', { name: 'Add product' }).click();
+  await page.getByLabel('Product name').fill('Rose water toner');
+  await page.getByLabel('Brand').fill('Kesh Care');
+  await page.getByLabel('In stock', { exact: true }).fill('2');
+  await page.getByLabel('Min stock', { exact: true }).fill('6');
+  await page.getByLabel('Unit cost (₹)').fill('249,5');
+  await shoot('inventory-form');
+  await page.getByRole('button', { name: 'Add product' }).click();
+  await page.getByRole('status').filter({ hasText: 'Added "Rose water toner".' }).waitFor();
+
+  const row = ledger.getByRole('row').filter({ hasText: 'Rose water toner' });
+  await row.getByText('Reorder', { exact: true }).first().waitFor();
+  page.once('dialog', (dialog) => {
+    assert.equal(dialog.message(), 'Units of "Rose water toner" received');
+    assert.equal(dialog.defaultValue(), '10');
+    void dialog.accept('2.5');
+  });
+  await row.getByRole('button', { name: 'Stock in' }).click();
+  await page.getByRole('status').filter({ hasText: '3 units of "Rose water toner" booked in.' }).waitFor();
+  await row.getByRole('cell', { name: '5', exact: true }).waitFor();
+
+  await row.getByRole('button', { name: 'Reorder' }).click();
+  await row.getByRole('cell', { name: '16', exact: true }).waitFor();
+  assert.equal(await row.getByRole('button', { name: 'Reorder' }).isDisabled(), true);
+
+  await row.getByRole('button', { name: 'Edit Rose water toner' }).click();
+  await page.getByLabel('Retail price (₹, optional)').fill('399');
+  await page.getByRole('button', { name: 'Save changes' }).click();
+  await page.getByRole('status').filter({ hasText: 'Saved "Rose water toner".' }).waitFor();
+  const toner = (await stored('inventory_items')).find((item) => item.product === 'Rose water toner');
+  assert.deepEqual(
+    { ...toner, id: undefined },
+    { id: undefined, product: 'Rose water toner', brand: 'Kesh Care', inStock: 16, minStock: 6, unitCost: 249.5, retailPrice: 399, usedThisMonthValue: 0, retailSoldValue: 0 },
+  );
+
+  page.once('dialog', (dialog) => {
+    assert.equal(dialog.message(), 'Remove "Rose water toner" from inventory?');
+    void dialog.accept();
+  });
+  await row.getByRole('button', { name: 'Delete Rose water toner' }).click();
+  await page.getByRole('status').filter({ hasText: 'Removed "Rose water toner".' }).waitFor();
+  assert.equal((await stored('inventory_items')).length, 60);
+});
+
+test('the owner adds an expense and removes it, with totals by category', async () => {
+  await open('Expenses');
+  const list = page.getByRole('list', { name: 'Expenses' });
+  await list.getByRole('listitem').nth(239).waitFor();
+  const before = (await stored('expenses')).reduce((sum, row) => sum + row.amount, 0);
+  const totalText = (amount) => `Total: ₹${new Intl.NumberFormat('en-IN', { maximumFractionDigits: 3 }).format(amount)}`;
+  await page.getByText(totalText(before)).waitFor();
+  await shoot('expenses-list');
+
+  const today = new Date().toISOString().slice(0, 10);
+  assert.equal(await page.getByLabel('Date').inputValue(), today);
+  await page.getByLabel('Amount (₹)').fill('1500.5');
+  await page.getByLabel('Category').selectOption('Rent');
+  await page.getByLabel('Details').fill('Shop rent for the new wing');
+  await page.getByLabel('Paid by').fill('  Asha  ');
+  await page.getByLabel('Details').press('Enter');
+  await page.getByRole('status').filter({ hasText: 'Expense added: Shop rent for the new wing.' }).waitFor();
+  await page.getByText(totalText(before + 1500.5)).waitFor();
+  assert.equal(await page.getByLabel('Category').inputValue(), 'Products');
+  assert.equal(await page.getByLabel('Amount (₹)').inputValue(), '');
+  assert.equal(await page.getByRole('button', { name: 'Add expense' }).isDisabled(), true);
+
+  const entry = list.getByRole('listitem').first();
+  await entry.getByText('Shop rent for the new wing').waitFor();
+  await entry.getByText(/^Rent · \d{1,2} \w{3,4} \d{4} · Paid by Asha$/).waitFor();
+  const saved = (await stored('expenses')).find((row) => row.details === 'Shop rent for the new wing');
+  assert.deepEqual({ ...saved, id: undefined }, { id: undefined, amount: 1500.5, date: today, category: 'Rent', details: 'Shop rent for the new wing', paidBy: 'Asha' });
+
+  page.once('dialog', (dialog) => {
+    assert.equal(dialog.message(), 'Remove this expense?');
+    void dialog.accept();
+  });
+  await entry.getByRole('button', { name: 'Delete Shop rent for the new wing' }).click();
+  await page.getByRole('status').filter({ hasText: 'Expense removed: Shop rent for the new wing.' }).waitFor();
+  await page.getByText(totalText(before)).waitFor();
+  assert.equal((await stored('expenses')).length, 240);
+  await shoot('expenses-after');
+});
+
+test('no page error or console error on the way', () => {
+  assert.deepEqual(problems, []);
+});

@@ -1,0 +1,148 @@
+// Table reads on the database: list answers written from the stored texts, and ETags.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/auth/session.hpp"
+#include "core/backend/router.hpp"
+#include "core/store/sqlite_store.hpp"
+#include "core/util/clock.hpp"
+#include "core/util/json.hpp"
+#include "tests/store/temp_folder.hpp"
+
+namespace velmora::backend {
+namespace {
+
+constexpr const char* kStamp = "2025-03-01T10:00:00.000Z";
+
+class TableAnswersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = open();
+    store::setStore(store_);
+    auth::openSessionTable(folder_.path());
+    store_->put("users",
+                {"user-owner",
+                 {{"userId", "owner"}, {"name", "Owner"}, {"role", "owner"}, {"active", true}},
+                 kStamp,
+                 kStamp});
+    token_ = auth::startSession("user-owner", false).token;
+  }
+  void TearDown() override {
+    store::setStore(nullptr);
+    auth::closeSessionTable();
+  }
+
+  std::shared_ptr<store::SqliteStore> open() {
+    auto store = store::openSqliteStore(folder_.path());
+    if (store->openError()) throw store::StoreError(*store->openError());
+    return store;
+  }
+
+  api::ApiResponse get(const std::string& path, const std::string& ifNoneMatch = "",
+                       const std::string& token = "<owner>") {
+    return handleLocalRequest(
+        {"GET", path, std::nullopt, token == "<owner>" ? token_ : token, ifNoneMatch});
+  }
+  api::ApiResponse post(const std::string& path, const Json& body) {
+    return handleLocalRequest({"POST", path, util::toJson(body), token_});
+  }
+
+  store::testing::TempFolder folder_;
+  std::shared_ptr<store::SqliteStore> store_;
+  std::string token_;
+  util::ScopedFakeClock clock_{1'750'000'000'000, 1};
+};
+
+// The list answer as it was written before: each record read, made into a row, written again.
+std::string answerReadAgain(store::RecordStore& store, std::string_view table) {
+  Json rows = Json::array();
+  for (const auto& record : store.all(table)) {
+    Json row = Json::object();
+    row["id"] = record.id;
+    if (record.data.is_object()) {
+      for (const auto& [key, value] : record.data.items()) row[key] = value;
+    }
+    rows.push_back(std::move(row));
+  }
+  return util::toJson(Json{{"rows", std::move(rows)}});
+}
+
+TEST_F(TableAnswersTest, AListIsByteForByteTheAnswerOfReadingEachRowAgain) {
+  const auto data = [](const char* text) { return util::parseJson(text).value(); };
+  const std::vector<std::pair<std::string, Json>> rows = {
+      {"plain", data(R"({"name":"Asha","total":840.75,"paid":true,"note":null})")},
+      {"empty", Json::object()},
+      {"own-id", data(R"({"name":"x","id":"inner"})")},
+      {"own-id-later", data(R"({"a":1,"id":5})")},
+      {"nested-ids", data(R"({"items":[{"id":"svc-1"},[1,{"id":2}]],"meta":{"id":"m"}})")},
+      {"id-in-texts", data(R"({"note":"\",\"id\":\"fake","x":"{\"id\":1}","y":"\\"})")},
+      {"escapes", data(R"({"s":"line\nbreak\ttab\u0001 \\ \"q\" \u2028 é 💇 \ud800"})")},
+      {"numbers",
+       data(R"({"big":1e21,"small":1e-7,"huge":12345678901234567890,"neg":-0.0,"f":0.1})")},
+      {"quote\"id\\", data(R"({"a":"b"})")},
+      {"\xEF\xBD\xA1", data(R"({"order":"after the emoji in UTF-16"})")},
+      {"\xF0\x9F\x98\x80", data(R"({"order":"before U+FF61 in UTF-16"})")},
+      {"a-list", data("[1,2]")},
+      {"a-text", Json("text")},
+  };
+  for (const auto& [id, value] : rows) store_->put("customers", {id, value, kStamp, kStamp});
+  store_->put("customers", {"earliest", data(R"({"k":"v"})"), "2025-01-01T00:00:00.000Z", kStamp});
+
+  const auto answer = get("/api/data/customers");
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(api::answerBody(answer), answerReadAgain(*store_, "customers"));
+  EXPECT_EQ(api::answerBody(get("/api/data/services")), R"({"rows":[]})");
+}
+
+TEST_F(TableAnswersTest, AnUnchangedTableAnswers304UntilAWriteTouchesIt) {
+  post("/api/data/customers", {{"id", "c1"}, {"name", "Asha"}});
+  const auto first = get("/api/data/customers");
+  ASSERT_EQ(first.status, 200);
+  const std::string etag = first.etag;
+  ASSERT_TRUE(etag.starts_with('"') && etag.ends_with('"')) << etag;
+
+  for (const std::string& header : {etag, "W/" + etag, R"("other", )" + etag, std::string("*")}) {
+    const auto again = get("/api/data/customers", header);
+    EXPECT_EQ(again.status, 304) << header;
+    EXPECT_EQ(api::answerBody(again), "");
+    EXPECT_EQ(again.etag, etag);
+  }
+  EXPECT_EQ(get("/api/data/customers", R"("other")").status, 200);
+
+  post("/api/data/services", {{"id", "s1"}, {"name", "Cut"}});
+  EXPECT_EQ(get("/api/data/customers", etag).status, 304) << "a write of another table";
+
+  post("/api/data/customers", {{"id", "c2"}, {"name", "Bina"}});
+  const auto changed = get("/api/data/customers", etag);
+  EXPECT_EQ(changed.status, 200);
+  EXPECT_NE(changed.etag, etag);
+  EXPECT_EQ(api::answerBody(changed), answerReadAgain(*store_, "customers"));
+
+  // Access is checked first: a tag never stands in for a session.
+  EXPECT_EQ(get("/api/data/customers", changed.etag, "").status, 401);
+}
+
+TEST_F(TableAnswersTest, ASingletonAnswerCarriesAnETagToo) {
+  const auto first = get("/api/data/settings");
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(api::answerBody(first), R"({"row":{}})");
+  EXPECT_EQ(get("/api/data/settings", first.etag).status, 304);
+  handleLocalRequest({"PUT", "/api/data/settings", R"({"salonName":"Lotus"})", token_});
+  EXPECT_EQ(api::answerBody(get("/api/data/settings", first.etag)),
+            R"({"row":{"salonName":"Lotus"}})");
+}
+
+TEST_F(TableAnswersTest, AWriteOfAnotherProcessOnTheSameDatabaseMovesTheTag) {
+  const auto etag = get("/api/data/customers").etag;
+  // A second store on the same file writes as another process would, through its own connection.
+  open()->put("customers", {"c9", {{"name", "From elsewhere"}}, kStamp, kStamp});
+  const auto answer = get("/api/data/customers", etag);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(api::answerBody(answer), R"({"rows":[{"id":"c9","name":"From elsewhere"}]})");
+}
+
+}  // namespace
+}  // namespace velmora::backend
