@@ -31,7 +31,7 @@ describe('logEntryFor', () => {
     });
   });
 
-  it('keeps the text the link carried, so the store can read it', () => {
+  it('keeps the text as the link carried it', () => {
     const entry = logEntryFor({ ...outgoing, message: 'Hi \uD83D' }, { ok: true, message: '' }, now, () => false);
     expect(entry.message).toBe('Hi \uFFFD');
   });

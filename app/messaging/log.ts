@@ -1,4 +1,5 @@
 // The message log: what one hand-over leaves behind, and the names the log page shows.
+import type { WhatsAppLogEntry } from '../data/rows/whatsappLog';
 import { wellFormedText, type WhatsAppSendResult } from './whatsapp';
 
 export type WhatsAppMessageType =
@@ -29,18 +30,7 @@ export function whatsAppTypeLabel(type: unknown): string {
     : '';
 }
 
-export interface WhatsAppLogEntry {
-  id: string;
-  customerName: string;
-  /** As the sending page gave it, not normalised. */
-  mobile: string;
-  type: WhatsAppMessageType;
-  message: string;
-  /** ISO 8601 UTC instant at which the hand-over answered. */
-  date: string;
-  status: WhatsAppSendStatus;
-  statusDetail: string;
-}
+export type { WhatsAppLogEntry };
 
 /** What a page asks `sendAndLog` to hand over. */
 export interface OutgoingMessage {
@@ -63,19 +53,22 @@ export function newLogId(nowMs: number, isTaken: (id: string) => boolean): strin
   return `${base}-${n}`;
 }
 
+/** A retry hands over again what an entry holds, its stored type included. */
+export type LoggedMessage = Omit<OutgoingMessage, 'type'> & { type: string };
+
 /** The entry that records one hand-over, written once and never changed. */
 export function logEntryFor(
-  outgoing: OutgoingMessage,
+  outgoing: LoggedMessage,
   outcome: WhatsAppSendResult,
   now: Date,
   isTaken: (id: string) => boolean,
-): WhatsAppLogEntry {
+): WhatsAppLogEntry & { status: WhatsAppSendStatus } {
   return {
     id: newLogId(now.getTime(), isTaken),
     customerName: outgoing.customerName,
     mobile: outgoing.to,
     type: outgoing.type,
-    // What the link carried: a lone surrogate would also make the row unreadable JSON for the store.
+    // The text as the link carried it.
     message: wellFormedText(outgoing.message),
     date: now.toISOString(),
     status: outcome.ok ? 'sent' : 'failed',

@@ -12,7 +12,8 @@ async function saveOnDesktop(name: string, content: string): Promise<boolean> {
   return true;
 }
 
-function downloadInBrowser(name: string, content: string, mimeType: string): boolean {
+/** Downloads the bytes through the web view (on the desktop, into the Downloads folder). */
+export function downloadInBrowser(name: string, content: string, mimeType: string): boolean {
   const url = URL.createObjectURL(new Blob([base64ToBytes(content)], { type: mimeType }));
   const link = document.createElement('a');
   link.href = url;

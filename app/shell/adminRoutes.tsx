@@ -14,15 +14,15 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   staff: lazyPage(() => import('../pages/catalog/StaffPage'), 'StaffPage'),
 
-  appointments: onTheWay('appointments'),
+  appointments: lazyPage(() => import('../pages/bookings/AppointmentsPage'), 'AppointmentsPage'),
 
-  billing: onTheWay('billing'),
+  billing: lazyPage(() => import('../pages/billing/BillingPage'), 'BillingPage'),
 
   inventory: lazyPage(() => import('../pages/inventory/InventoryPage'), 'InventoryPage'),
 
   expenses: lazyPage(() => import('../pages/expenses/ExpensesPage'), 'ExpensesPage'),
 
-  payments: onTheWay('payments'),
+  payments: lazyPage(() => import('../pages/billing/PaymentsPage'), 'PaymentsPage'),
 
   offers: lazyPage(() => import('../pages/catalog/OffersPage'), 'OffersPage'),
 
@@ -32,7 +32,7 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   gallery: onTheWay('gallery'),
 
-  whatsapp: onTheWay('whatsapp'),
+  whatsapp: lazyPage(() => import('../messaging/WhatsAppLogPage'), 'WhatsAppLogPage'),
 
   settings: lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage'),
 

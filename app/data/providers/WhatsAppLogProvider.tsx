@@ -1,7 +1,7 @@
 import { useMemo, type ReactNode } from 'react';
-import { logEntryFor, type OutgoingMessage, type WhatsAppLogEntry } from '../../messaging/log';
+import { logEntryFor, type LoggedMessage, type OutgoingMessage } from '../../messaging/log';
 import { sendWhatsAppMessage } from '../../messaging/whatsapp';
-import { decodeWhatsAppLogEntry } from '../rows/whatsappLog';
+import { decodeWhatsAppLogEntry, type WhatsAppLogEntry } from '../rows/whatsappLog';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
 
@@ -24,7 +24,7 @@ export { useWhatsAppLog };
 export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
   const { items, create, remove, current } = useTable<WhatsAppLogEntry>('whatsapp_log', { decode: decodeWhatsAppLogEntry });
   const value = useMemo<WhatsAppLogValue>(() => {
-    const sendAndLog = async (outgoing: OutgoingMessage) => {
+    const sendAndLog = async (outgoing: LoggedMessage) => {
       const outcome = await sendWhatsAppMessage(outgoing.to, outgoing.message);
       // The list of this moment holds the entries not yet rendered, so a loop
       // of sends within one millisecond still gives each its own id.

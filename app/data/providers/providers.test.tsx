@@ -1,6 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ComponentType, ReactNode } from 'react';
 import { toDateKey } from '../../shell/dates';
+import { sampleBill } from '../../pages/billing/fixtures';
 import type { Row } from '../dataApi';
 import { ownerCore } from '../../testing';
 import { DEFAULT_SETTINGS } from '../settings';
@@ -112,7 +113,7 @@ describe('BillingProvider', () => {
 
   it('answers the stored bill of a create, or nothing when refused', async () => {
     const { result, server } = await renderIn(BillingProvider, useBilling);
-    const bill = { billNumber: 'preview', totalAmount: 10, amountPaid: 10, paymentStatus: 'paid', whatsappSent: false } as const;
+    const bill = { ...sampleBill({ billNumber: 'preview' }), id: undefined };
     const saved = await act(() => result.current.addBill(bill));
     expect(saved?.id).toMatch(/^bill-\d+$/);
     server.refuse('POST', 403, 'You do not have permission to do that.');
@@ -265,7 +266,18 @@ describe('WhatsAppLogProvider', () => {
 
 describe('AppointmentsProvider, ExpensesProvider and GalleryProvider', () => {
   it('merge what they change and give new rows their prefix', async () => {
-    const appointment = { id: 'ap-1', status: 'pending' } as const;
+    const appointment = {
+      id: 'ap-1',
+      clientName: 'Asha',
+      mobile: '98765 43210',
+      service: 'Haircut',
+      stylist: 'Meera',
+      date: '2026-03-05',
+      time: '10:00 AM',
+      durationMinutes: 30,
+      price: 500,
+      status: 'pending',
+    } as const;
     const { result, stored } = await renderIn(AppointmentsProvider, useAppointments, { appointments: [appointment] });
     act(() => result.current.updateAppointmentPayment('ap-1', 'upi', 'paid'));
     await waitFor(() => expect(stored('appointments')[0]).toEqual({ ...appointment, paymentMethod: 'upi', paymentStatus: 'paid' }));

@@ -1,23 +1,15 @@
-import type { WhatsAppMessageType } from '../../messaging/log';
-import { oneOfOr, rowDecoder, text, type RowOf } from './fields';
+import { oneOf, rowDecoder, text, type RowOf } from './fields';
 
-export const WHATSAPP_MESSAGE_TYPES = [
-  'appointment-confirmation',
-  'appointment-reminder',
-  'appointment-reschedule',
-  'appointment-cancellation',
-  'bill',
-  'offer',
-  'promotional',
-] as const satisfies readonly WhatsAppMessageType[];
-
+// `type` stays the stored text: a type that is none of ours shows no label, and a
+// retry logs it again as it was. A status other than the two shows as failed, but
+// only a real "failed" entry offers a retry.
 const fields = {
   customerName: text,
   mobile: text,
-  type: oneOfOr(WHATSAPP_MESSAGE_TYPES, 'promotional'),
+  type: text,
   message: text,
   date: text,
-  status: oneOfOr(['sent', 'failed'], 'failed'),
+  status: oneOf(['sent', 'failed']),
   statusDetail: text,
 };
 

@@ -1,0 +1,126 @@
+import { screen, waitFor, within } from '@testing-library/react';
+import { deferred, renderAsRole } from '../testing';
+import * as whatsapp from './whatsapp';
+import type { WhatsAppSendResult } from './whatsapp';
+import { WhatsAppLogPage } from './WhatsAppLogPage';
+
+vi.mock('./whatsapp', async (original) => ({ ...(await original<typeof import('./whatsapp')>()) }));
+
+const at = (hour: number, minute: number) => new Date(2026, 2, 5, hour, minute).toISOString();
+const entry = (id: string, fields: Record<string, unknown>) => ({
+  id,
+  customerName: 'Asha',
+  mobile: '98765 43210',
+  type: 'bill',
+  message: 'Your bill',
+  date: at(10, 0),
+  status: 'sent',
+  statusDetail: 'Opened WhatsApp with the message ready — tap Send in the chat.',
+  ...fields,
+});
+
+const sent = entry('wa-1000', { customerName: "D'Souza", type: 'offer', date: at(9, 5) });
+const failed = entry('wa-2000', {
+  customerName: 'ராதா',
+  mobile: 'none',
+  type: 'appointment-confirmation',
+  date: at(14, 30),
+  status: 'failed',
+  statusDetail: 'Enter a valid mobile number first.',
+});
+const odd = entry('wa-3000', { customerName: 'Old list', type: 'sms', status: 'queued' });
+
+const rows = () => screen.getAllByRole('row').slice(1);
+const answerConfirm = (yes: boolean) => vi.stubGlobal('confirm', vi.fn(() => yes));
+
+function openedWindow() {
+  vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
+}
+
+describe('WhatsAppLogPage', () => {
+  it('shows only the empty panel for an empty log', async () => {
+    await renderAsRole('owner', <WhatsAppLogPage />);
+    expect(await screen.findByText('No WhatsApp messages yet')).toBeVisible();
+    expect(screen.getByText('Offer, bill, and booking confirmation messages sent through WhatsApp will show up here.')).toBeVisible();
+    expect(screen.queryByRole('button', { name: 'Clear all' })).not.toBeInTheDocument();
+    expect(screen.queryByRole('table')).not.toBeInTheDocument();
+  });
+
+  it('lists newest first with labels, local dates and pills; only failed entries offer a retry', async () => {
+    await renderAsRole('manager', <WhatsAppLogPage />, { whatsapp_log: [sent, failed, odd] });
+    await screen.findByRole('table', { name: 'WhatsApp messages' });
+    const cells = rows().map((row) => within(row).getAllByRole('cell').slice(0, 5).map((cell) => cell.textContent));
+    expect(cells).toEqual([
+      ['Old list', '98765 43210', '', '5 Mar, 10:00 am', 'Failed'],
+      ['ராதா', 'none', 'Appointment Confirmation', '5 Mar, 02:30 pm', 'Failed'],
+      ["D'Souza", '98765 43210', 'Offer', '5 Mar, 09:05 am', 'Sent'],
+    ]);
+    expect(screen.getAllByRole('button', { name: 'Retry' })).toHaveLength(1);
+    expect(within(rows()[1]!).getByRole('button', { name: 'Retry' })).toBeVisible();
+    expect(within(rows()[1]!).getByText('Failed').closest('[title]')).toHaveAttribute('title', 'Enter a valid mobile number first.');
+    expect(screen.getByRole('button', { name: "Delete message to D'Souza" })).toBeVisible();
+    expect(screen.getByRole('button', { name: 'Delete message to ராதா' })).toBeVisible();
+  });
+
+  it('retries a failed entry as a new row on top and keeps the failed one', async () => {
+    openedWindow();
+    const retried = entry('wa-2000', { ...failed, mobile: '98765 43210' });
+    const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: [retried] });
+    const release = core.hold('POST', '/api/data/whatsapp_log');
+    await user.click(await screen.findByRole('button', { name: 'Retry' }));
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    expect(within(rows()[0]!).getByText('Sent')).toBeVisible();
+    expect(within(rows()[1]!).getByText('Failed')).toBeVisible();
+    expect(within(rows()[1]!).getByRole('button', { name: 'Retry' })).toBeEnabled();
+    release();
+    await waitFor(() => expect(core.tables.get('whatsapp_log')).toHaveLength(2));
+    expect(core.tables.get('whatsapp_log')?.[1]).toMatchObject({ status: 'sent', type: 'appointment-confirmation', message: 'Your bill' });
+  });
+
+  it('marks the running retry and disables its button until it ends', async () => {
+    const handOver = deferred<WhatsAppSendResult>();
+    const send = vi.spyOn(whatsapp, 'sendWhatsAppMessage').mockReturnValueOnce(handOver.promise);
+    const { user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: [failed] });
+    await user.click(await screen.findByRole('button', { name: 'Retry' }));
+    expect(screen.getByRole('button', { name: 'Retrying…' })).toBeDisabled();
+    expect(send).toHaveBeenCalledWith('none', 'Your bill');
+    handOver.resolve({ ok: false, message: 'Enter a valid mobile number first.' });
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    expect(screen.getAllByRole('button', { name: 'Retry' })).toHaveLength(2);
+  });
+
+  it.each([
+    ['one entry', 'Delete message to Asha', 'Remove this message from the log?'],
+    ['the whole log', 'Clear all', 'Clear the entire WhatsApp log? This cannot be undone.'],
+  ])('asks before removing %s; no keeps everything', async (_, button, question) => {
+    answerConfirm(false);
+    const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: [entry('wa-1', {}), failed] });
+    await user.click(await screen.findByRole('button', { name: button }));
+    expect(window.confirm).toHaveBeenCalledWith(question);
+    expect(rows()).toHaveLength(2);
+    expect(core.requests('DELETE', '/api/data/whatsapp_log')).toHaveLength(0);
+  });
+
+  it('deletes one entry after a yes, and puts it back when the core refuses', async () => {
+    answerConfirm(true);
+    const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: [entry('wa-1', {}), failed] });
+    await user.click(await screen.findByRole('button', { name: 'Delete message to Asha' }));
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    expect(core.requests('DELETE', '/api/data/whatsapp_log?id=wa-1')).toHaveLength(1);
+
+    core.refuse('DELETE', 500, 'Could not read or save data on this device.');
+    await user.click(screen.getByRole('button', { name: 'Delete message to ராதா' }));
+    expect(await screen.findByText('ராதா')).toBeVisible();
+  });
+
+  it('clears the whole log after a yes and shows the empty panel', async () => {
+    answerConfirm(true);
+    const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: [sent, failed, odd] });
+    await user.click(await screen.findByRole('button', { name: 'Clear all' }));
+    expect(await screen.findByText('No WhatsApp messages yet')).toBeVisible();
+    await waitFor(() => expect(core.tables.get('whatsapp_log')).toEqual([]));
+    expect(core.requests('DELETE', '/api/data/whatsapp_log').map((r) => r.path)).toEqual(
+      ['wa-1000', 'wa-2000', 'wa-3000'].map((id) => `/api/data/whatsapp_log?id=${id}`),
+    );
+  });
+});

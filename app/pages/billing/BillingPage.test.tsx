@@ -1,0 +1,206 @@
+import { screen, waitFor, within } from '@testing-library/react';
+import { renderAsRole } from '../../testing';
+import { BillingPage } from './BillingPage';
+import { sampleBill } from './fixtures';
+import { NOT_CONFIGURED_MESSAGE } from './onlinePayment';
+import type { Bill } from './types';
+
+const services = [
+  { id: 'svc-cut', name: 'Haircut', category: 'Hair', price: 999, offerPrice: null, durationMinutes: 45 },
+  { id: 'svc-colour', name: 'Global colour', category: 'Hair', price: 2600, offerPrice: 2400, durationMinutes: 120 },
+  { id: 'svc-facial', name: 'Gold facial', category: 'Skin', price: 1800, durationMinutes: 60 },
+  { id: 'svc-old', name: 'Retired wax', category: 'Wax', price: 300, enabled: false },
+];
+const staff = [{ id: 'st-1', name: 'Meera', status: 'available' }];
+const settings = { salonName: 'Lunessa', taxPercent: 18, invoicePrefix: 'VL' };
+const YEAR = new Date().toISOString().slice(0, 4);
+
+function setup(bills: object[] = [], extra: Record<string, unknown> = {}) {
+  return renderAsRole('owner', <BillingPage />, { services, staff, settings, bills, ...extra });
+}
+
+const tile = (name: string) => screen.findByRole('button', { name: new RegExp(`^${name}`) });
+const collectButton = () => screen.getByRole('button', { name: /Collect & print|Processing…/ });
+const storedBills = (core: Awaited<ReturnType<typeof setup>>['core']) => (core.tables.get('bills') ?? []) as Bill[];
+
+async function retype(user: Awaited<ReturnType<typeof setup>>['user'], label: string, text: string) {
+  await user.clear(screen.getByLabelText(label));
+  await user.type(screen.getByLabelText(label), text);
+}
+
+async function fillCustomer(user: Awaited<ReturnType<typeof setup>>['user']) {
+  await user.type(screen.getByLabelText('Customer name'), 'Priya Sharma');
+  await user.type(screen.getByLabelText('Mobile number'), '98765 43210');
+}
+
+describe('BillingPage', () => {
+  it('offers enabled services by category, at the offer price, one line per click', async () => {
+    const { user } = await setup();
+    await tile('Haircut');
+    expect(screen.queryByRole('button', { name: /^Retired wax/ })).not.toBeInTheDocument();
+    const chips = within(screen.getByRole('group', { name: 'Service categories' })).getAllByRole('button');
+    expect(chips.map((chip) => chip.textContent)).toEqual(['All', 'Hair', 'Skin']);
+
+    await user.click(await tile('Global colour'));
+    await user.click(await tile('Global colour'));
+    expect(screen.getAllByLabelText('Price of Global colour').map((f) => (f as HTMLInputElement).value)).toEqual(['2400', '2400']);
+    await user.click(screen.getAllByRole('button', { name: 'Remove Global colour' })[0]!);
+    expect(screen.getAllByLabelText('Price of Global colour')).toHaveLength(1);
+
+    await user.click(screen.getByRole('button', { name: 'Skin' }));
+    expect(screen.queryByRole('button', { name: /^Haircut/ })).not.toBeInTheDocument();
+    expect(await tile('Gold facial')).toBeVisible();
+  });
+
+  it('collects a split payment only once the parts add up, and shows the number the core gave', async () => {
+    // The preview counts from the stored numbers; the core's own counter is ahead of them.
+    const { user, core } = await setup([sampleBill({ id: 'bill-1', billNumber: `VL-${YEAR}-00041`, date: `${YEAR}-01-02` })]);
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    await user.selectOptions(screen.getByLabelText('Chair'), 'Meera');
+    expect(screen.getByRole('heading', { name: `Bill VL-${YEAR}-00042` })).toBeVisible();
+    expect(screen.getByText('+₹180')).toBeVisible();
+
+    await user.click(screen.getByLabelText('Split payment across methods'));
+    await user.click(screen.getByRole('button', { name: 'Add payment' }));
+    await user.click(screen.getByRole('button', { name: 'Add payment' }));
+    await retype(user, 'Amount of payment 1', '500');
+    await user.selectOptions(screen.getByLabelText('Method of payment 2'), 'upi');
+    await retype(user, 'Amount of payment 2', '678');
+    expect(screen.getByText('₹1,178 of ₹1,179 allocated')).toBeVisible();
+    expect(collectButton()).toBeDisabled();
+
+    await retype(user, 'Amount of payment 2', '679');
+    expect(collectButton()).toBeEnabled();
+    // Enter in a field submits the form, as the collect button does.
+    await user.type(screen.getByLabelText('Customer name'), '{enter}');
+
+    const banner = await screen.findByText(/collected — ready for the next customer\.$/);
+    const stored = storedBills(core).at(-1)!;
+    expect(banner).toHaveTextContent(`Bill ${stored.billNumber} collected`);
+    expect(stored).toMatchObject({
+      customerName: 'Priya Sharma',
+      staffName: 'Meera',
+      items: [{ serviceId: 'svc-cut', serviceName: 'Haircut', price: 999 }],
+      subtotal: 999,
+      discount: 0,
+      tax: 180,
+      totalAmount: 1179,
+      paymentMethod: 'other',
+      paymentStatus: 'paid',
+      amountPaid: 1179,
+      splitPayments: [
+        { method: 'cash', amount: 500 },
+        { method: 'upi', amount: 679 },
+      ],
+      whatsappSent: false,
+    });
+    expect(storedBills(core)).toHaveLength(2);
+    expect(screen.getByLabelText('Customer name')).toHaveValue('');
+  });
+
+  it('leaves out the stylist and split parts of a plain bill', async () => {
+    const { user, core } = await setup();
+    await user.click(await tile('Gold facial'));
+    await fillCustomer(user);
+    await user.click(collectButton());
+    await screen.findByText(/collected — ready/);
+    const stored = storedBills(core)[0]!;
+    expect(stored).not.toHaveProperty('staffName');
+    expect(stored).not.toHaveProperty('splitPayments');
+    expect(stored.paymentMethod).toBe('cash');
+  });
+
+  it('keeps the form and says so when the core refuses the bill', async () => {
+    const { user, core } = await setup();
+    core.override((request) =>
+      request.method === 'POST' ? { status: 500, body: { error: 'Could not read or save data on this device.' } } : undefined,
+    );
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    await user.click(collectButton());
+    expect(
+      await screen.findByText('The bill could not be saved. Check the connection and try again — nothing was lost from the form.'),
+    ).toBeVisible();
+    expect(screen.getByLabelText('Customer name')).toHaveValue('Priya Sharma');
+    expect(screen.getAllByLabelText('Price of Haircut')).toHaveLength(1);
+  });
+
+  it('stores nothing when the online checkout is not configured', async () => {
+    const { user, core } = await setup();
+    // The loopback server answers the payment path with its start page.
+    core.override((request) => (request.path.startsWith('/api/payments/') ? { text: '<!doctype html><html></html>' } : undefined));
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    await user.click(screen.getByRole('button', { name: 'Online Payment' }));
+    await user.click(collectButton());
+    expect(await screen.findByText(NOT_CONFIGURED_MESSAGE)).toBeVisible();
+    expect(storedBills(core)).toHaveLength(0);
+  });
+
+  it('toggles a bill between paid and pending, and deletes only after a yes', async () => {
+    const partial = sampleBill({ id: 'bill-1', paymentStatus: 'partial', amountPaid: 100 });
+    const { user, core } = await setup([partial]);
+    await user.click(await screen.findByRole('button', { name: /Partially Paid/ }));
+    await waitFor(() => expect(storedBills(core)[0]).toMatchObject({ paymentStatus: 'paid', amountPaid: partial.totalAmount }));
+
+    const confirm = vi.fn(() => false);
+    vi.stubGlobal('confirm', confirm);
+    await user.click(screen.getByRole('button', { name: `Delete bill ${partial.billNumber}` }));
+    expect(confirm).toHaveBeenCalledWith(`Delete bill ${partial.billNumber}? This cannot be undone.`);
+    expect(storedBills(core)).toHaveLength(1);
+    confirm.mockReturnValue(true);
+    await user.click(screen.getByRole('button', { name: `Delete bill ${partial.billNumber}` }));
+    await waitFor(() => expect(storedBills(core)).toHaveLength(0));
+  });
+
+  it('hands the PDF over as a file on the desktop and marks the bill', async () => {
+    const invoke = vi.fn(async (command: string) => (command === 'plugin:dialog|save' ? '/home/s/bill.pdf' : null));
+    window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
+    const bill = sampleBill({ id: 'bill-1' });
+    const { user, core } = await setup([bill]);
+    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    expect(await screen.findByText('Choose WhatsApp and the customer to send the bill PDF.')).toBeVisible();
+    expect(invoke).toHaveBeenCalledWith('plugin:dialog|save', { options: { defaultPath: `${bill.billNumber}.pdf` } }, undefined);
+    await waitFor(() => expect(storedBills(core)[0]?.whatsappSent).toBe(true));
+    expect(core.tables.get('whatsapp_log') ?? []).toHaveLength(0);
+  });
+
+  it.each([
+    ['the desktop save dialog is cancelled', true],
+    ['the browser cannot share files', false],
+  ])('falls back to a WhatsApp text and a download when %s', async (_, desktop) => {
+    const invoke = vi.fn(async () => null);
+    if (desktop) window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
+    // In the browser the chat opens in an empty window that follows a link; the PDF downloads through a link.
+    const chat = document.implementation.createHTMLDocument();
+    vi.stubGlobal('open', vi.fn(() => ({ opener: null, document: chat, close: () => undefined }) as unknown as Window));
+    Object.assign(URL, { createObjectURL: vi.fn(() => 'blob:bill'), revokeObjectURL: vi.fn() });
+    const followed: HTMLAnchorElement[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      followed.push(this);
+    });
+    const bill = sampleBill({ id: 'bill-1', date: '2025-06-30' });
+    const { user, core } = await setup([bill]);
+    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+
+    expect(await screen.findByText('Opened WhatsApp + downloaded the bill PDF — attach it in the chat and send.')).toBeVisible();
+    expect(followed.map((a) => a.download)).toContain(`${bill.billNumber}.pdf`);
+    const text = encodeURIComponent(`Bill ${bill.billNumber} from Lunessa`);
+    if (desktop) {
+      await waitFor(() => expect(invoke).toHaveBeenCalledWith('plugin:opener|open_url', { url: expect.stringContaining(text) }, undefined));
+    } else {
+      expect(followed.find((a) => a.href.startsWith('https://wa.me/'))?.href).toContain(text);
+    }
+    await waitFor(() => expect(storedBills(core)[0]?.whatsappSent).toBe(true));
+    await waitFor(() => expect(core.tables.get('whatsapp_log')?.[0]).toMatchObject({ type: 'bill', mobile: bill.mobile }));
+    expect(screen.getByRole('button', { name: 'Resend Bill on WhatsApp' })).toBeVisible();
+  });
+
+  it('asks for a usable number before sending, and does not mark the bill', async () => {
+    const { user, core } = await setup([sampleBill({ id: 'bill-1', mobile: 'none' })]);
+    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    expect(await screen.findByText('Enter a valid mobile number first.')).toBeVisible();
+    expect(storedBills(core)[0]?.whatsappSent).toBe(false);
+  });
+});

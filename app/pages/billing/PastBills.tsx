@@ -1,0 +1,93 @@
+import { MessageCircle, Printer, Trash2 } from 'lucide-react';
+import { memo } from 'react';
+import { formatRupees } from '../../shell/money';
+import { Button, Card, cx, FOCUS_RING, IconButton } from '../../ui';
+import { shortDay } from './billDates';
+import { methodCode } from './paymentVocabulary';
+import { PaymentStatusBadge } from './PaymentStatusBadge';
+import { MoreOnScroll, useGrowingList } from './useGrowingList';
+import type { Bill } from './types';
+
+export interface PastBillsProps {
+  bills: readonly Bill[];
+  sendingId: string | null;
+  notes: Readonly<Record<string, string>>;
+  onToggle: (bill: Bill) => void;
+  onDelete: (bill: Bill) => void;
+  onSend: (bill: Bill) => void;
+  onDownload: (bill: Bill) => void;
+}
+
+const BillCard = memo(function BillCard({ bill, sending, note, onToggle, onDelete, onSend, onDownload }: {
+  bill: Bill;
+  sending: boolean;
+  note: string | undefined;
+} & Pick<PastBillsProps, 'onToggle' | 'onDelete' | 'onSend' | 'onDownload'>) {
+  const details = [bill.mobile, shortDay(bill.date), bill.staffName, methodCode(bill.paymentMethod)].filter(
+    (part): part is string => typeof part === 'string' && part !== '',
+  );
+  return (
+    <li className="rounded-xl border border-border bg-surface-alt p-4">
+      <div className="flex flex-wrap items-start justify-between gap-3">
+        <div className="min-w-0 flex-1">
+          <p className="truncate text-sm font-semibold text-text-primary">
+            <span className="tabular">{bill.billNumber}</span> · {bill.customerName}
+          </p>
+          <p className="mt-0.5 truncate text-xs text-text-muted">{details.join(' · ')}</p>
+        </div>
+        <div className="flex items-center gap-2">
+          <span className="tabular text-sm font-semibold text-text-primary">{formatRupees(bill.totalAmount)}</span>
+          <button
+            type="button"
+            title="Toggle payment status"
+            onClick={() => onToggle(bill)}
+            className={cx('rounded-full', FOCUS_RING)}
+          >
+            <PaymentStatusBadge status={bill.paymentStatus} />
+          </button>
+          <IconButton label={`Delete bill ${bill.billNumber}`} icon={Trash2} tone="danger" size="sm" onClick={() => onDelete(bill)} />
+        </div>
+      </div>
+      <p className="mt-2 text-sm text-text-secondary">{bill.items.map((item) => item.serviceName).join(', ')}</p>
+      <div className="mt-3 flex flex-wrap items-center gap-2">
+        <Button size="sm" icon={MessageCircle} busy={sending} busyLabel="Sending…" onClick={() => onSend(bill)}>
+          {bill.whatsappSent ? 'Resend Bill on WhatsApp' : 'Send Bill on WhatsApp'}
+        </Button>
+        <Button size="sm" variant="ghost" icon={Printer} onClick={() => onDownload(bill)}>
+          Download PDF
+        </Button>
+        {bill.whatsappSent && <span className="text-xs font-medium text-good">✓ WhatsApp sent</span>}
+      </div>
+      {note && <p className="mt-2 text-xs text-text-muted">{note}</p>}
+    </li>
+  );
+});
+
+export const PastBills = memo(function PastBills({ bills, sendingId, notes, onToggle, onDelete, onSend, onDownload }: PastBillsProps) {
+  const list = useGrowingList(bills);
+  return (
+    <Card title="Past bills">
+      {bills.length === 0 ? (
+        <p className="text-sm text-text-muted">No bills created yet.</p>
+      ) : (
+        <>
+          <ul className="flex flex-col gap-3">
+            {list.visible.map((bill) => (
+              <BillCard
+                key={bill.id}
+                bill={bill}
+                sending={sendingId === bill.id}
+                note={notes[bill.id]}
+                onToggle={onToggle}
+                onDelete={onDelete}
+                onSend={onSend}
+                onDownload={onDownload}
+              />
+            ))}
+          </ul>
+          {list.more && <MoreOnScroll onMore={list.showMore} shown={list.shown} label="Show more bills" />}
+        </>
+      )}
+    </Card>
+  );
+});

@@ -1,0 +1,54 @@
+import type { ReactNode } from 'react';
+import { formatRupees } from '../../shell/money';
+import { cx } from '../../ui';
+import type { PaymentBill, PaymentFigures } from './paymentFigures';
+import { PAYMENT_METHOD_LABELS } from './paymentVocabulary';
+
+const CAPTION = 'text-[11px] font-medium uppercase tracking-wider';
+const FIGURE = 'tabular mt-2 truncate text-[30px] font-semibold leading-none';
+
+function SummaryCard({ caption, dark, children }: { caption: string; dark?: boolean; children: ReactNode }) {
+  return (
+    <div className={cx('min-w-0 rounded-2xl p-5', dark ? 'bg-text-primary text-surface' : 'border border-border bg-surface')}>
+      <p className={cx(CAPTION, dark ? 'text-surface/70' : 'text-text-secondary')}>{caption}</p>
+      {children}
+    </div>
+  );
+}
+
+export function PaymentsSummary({ figures }: { figures: PaymentFigures<PaymentBill> }) {
+  return (
+    <section aria-label="Payments summary" className="grid gap-3 sm:grid-cols-2 xl:grid-cols-4">
+      <SummaryCard caption="Collected today" dark>
+        <p className={FIGURE}>{formatRupees(figures.collectedToday)}</p>
+        <p className="mt-2 text-xs text-surface/70">{figures.todaysBills.length} bills</p>
+      </SummaryCard>
+      <SummaryCard caption="Split by mode">
+        <div className="mt-3 flex h-2.5 w-full overflow-hidden rounded-full bg-surface-alt">
+          {figures.split.map((mode) => (
+            <span key={mode.method} className="h-full shrink-0" style={{ width: `${mode.share}%`, backgroundColor: mode.color }} />
+          ))}
+        </div>
+        <ul className="mt-3 flex flex-col gap-1 text-xs text-text-secondary">
+          {figures.split.map((mode) => (
+            <li key={mode.method} className="flex items-center justify-between gap-2">
+              <span className="flex items-center gap-2">
+                <span aria-hidden="true" className="h-2 w-2 rounded-full" style={{ backgroundColor: mode.color }} />
+                {PAYMENT_METHOD_LABELS[mode.method] ?? mode.method}
+              </span>
+              <span className="tabular">{mode.share}%</span>
+            </li>
+          ))}
+        </ul>
+      </SummaryCard>
+      <SummaryCard caption="Pending dues">
+        <p className={FIGURE}>{formatRupees(figures.pendingDues)}</p>
+        <p className="mt-2 text-xs text-text-muted">{figures.dues.length} bills · send reminder</p>
+      </SummaryCard>
+      <SummaryCard caption="This week's collections">
+        <p className={FIGURE}>{formatRupees(figures.weekCollections)}</p>
+        <p className="mt-2 text-xs text-text-muted">Last 7 days</p>
+      </SummaryCard>
+    </section>
+  );
+}

@@ -1,0 +1,25 @@
+import { formatRupees } from '../../shell/money';
+import { DataTable, type Column } from '../../ui';
+import { PAYMENT_METHOD_LABELS } from './paymentVocabulary';
+import { PaymentStatusBadge } from './PaymentStatusBadge';
+import type { Bill } from './types';
+import { MoreOnScroll, useGrowingList } from './useGrowingList';
+
+const COLUMNS: readonly Column<Bill>[] = [
+  { id: 'bill', header: 'Bill', text: (bill) => bill.billNumber, width: '9.5rem' },
+  { id: 'customer', header: 'Customer', text: (bill) => bill.customerName },
+  { id: 'stylist', header: 'Stylist', text: (bill) => bill.staffName || '—' },
+  { id: 'mode', header: 'Mode', text: (bill) => PAYMENT_METHOD_LABELS[bill.paymentMethod] ?? '', width: '8rem' },
+  { id: 'amount', header: 'Amount', text: (bill) => formatRupees(bill.totalAmount), numeric: true, width: '8rem' },
+  { id: 'status', header: 'Status', cell: (bill) => <PaymentStatusBadge status={bill.paymentStatus} />, width: '9.5rem' },
+];
+
+export function PaymentsTable({ bills }: { bills: readonly Bill[] }) {
+  const list = useGrowingList(bills);
+  return (
+    <div className="flex flex-col gap-3">
+      <DataTable label="Bills" columns={COLUMNS} rows={list.visible} minWidth="580px" />
+      {list.more && <MoreOnScroll onMore={list.showMore} shown={list.shown} label="Show more bills" />}
+    </div>
+  );
+}

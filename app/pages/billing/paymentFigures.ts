@@ -1,0 +1,66 @@
+import { toDateKey } from '../../shell/dates';
+import { billDay, newestFirst } from './billOrder';
+import { fromPaise, toPaise } from './money';
+import type { Bill, PaymentMethod } from './types';
+
+export type PaymentBill = Pick<Bill, 'id' | 'date' | 'paymentMethod' | 'paymentStatus' | 'totalAmount' | 'amountPaid'>;
+
+export interface ModeShare {
+  method: PaymentMethod;
+  amount: number;
+  /** Whole percent of the total, halves up; 0 when nothing was collected. */
+  share: number;
+  color: string;
+}
+
+export interface PaymentFigures<T extends PaymentBill> {
+  todaysBills: T[];
+  collectedToday: number;
+  dues: T[];
+  pendingDues: number;
+  weekCollections: number;
+  split: ModeShare[];
+  /** All bills, later days first. */
+  list: T[];
+}
+
+const MODE_COLORS = ['var(--color-good)', 'var(--color-text-primary)', 'var(--color-gold)', 'var(--color-text-muted)'];
+
+const sumPaid = (bills: readonly PaymentBill[]) => fromPaise(bills.reduce((sum, bill) => sum + toPaise(bill.amountPaid), 0));
+
+/** The key of the day `days` calendar days before `today` (a local date key). */
+export function daysBefore(todayKey: string, days: number): string {
+  const [year, month, day] = todayKey.split('-').map(Number);
+  return toDateKey(new Date(year ?? 1970, (month ?? 1) - 1, (day ?? 1) - days));
+}
+
+export function splitByMode(bills: readonly PaymentBill[]): ModeShare[] {
+  // Map keeps first-seen order, which breaks ties in the stable sort below.
+  const sums = new Map<PaymentMethod, number>();
+  for (const bill of bills) sums.set(bill.paymentMethod, (sums.get(bill.paymentMethod) ?? 0) + toPaise(bill.amountPaid));
+  const total = [...sums.values()].reduce((a, b) => a + b, 0);
+  return [...sums.entries()]
+    .sort((a, b) => b[1] - a[1])
+    .map(([method, paise], place) => ({
+      method,
+      amount: fromPaise(paise),
+      share: total === 0 ? 0 : Math.floor((paise / total) * 100 + 0.5),
+      color: MODE_COLORS[place % MODE_COLORS.length] ?? 'var(--color-good)',
+    }));
+}
+
+/** What the Payments page shows, derived afresh from the bills and today's local day. */
+export function paymentFigures<T extends PaymentBill>(bills: readonly T[], todayKey: string): PaymentFigures<T> {
+  const todaysBills = bills.filter((bill) => billDay(bill) === todayKey);
+  const dues = bills.filter((bill) => bill.paymentStatus === 'pending' || bill.paymentStatus === 'partial');
+  const weekStart = daysBefore(todayKey, 6);
+  return {
+    todaysBills,
+    collectedToday: sumPaid(todaysBills),
+    dues,
+    pendingDues: fromPaise(dues.reduce((sum, bill) => sum + toPaise(bill.totalAmount) - toPaise(bill.amountPaid), 0)),
+    weekCollections: sumPaid(bills.filter((bill) => billDay(bill) >= weekStart)),
+    split: splitByMode(todaysBills.length > 0 ? todaysBills : bills),
+    list: newestFirst(bills),
+  };
+}

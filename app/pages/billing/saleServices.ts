@@ -1,0 +1,45 @@
+import type { BillItem } from './types';
+
+/** A service as the point of sale offers it. */
+export interface SaleService {
+  id: string;
+  name: string;
+  category: string;
+  durationMinutes: number | undefined;
+  /** What a line starts at: the offer price when there is one (0 counts), else the price. */
+  price: number;
+}
+
+const text = (value: unknown) => (typeof value === 'string' ? value : '');
+const amount = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
+
+function saleService(row: { id: string }): SaleService {
+  const fields = row as Record<string, unknown>;
+  return {
+    id: row.id,
+    name: text(fields.name),
+    category: text(fields.category),
+    durationMinutes: amount(fields.durationMinutes),
+    price: amount(fields.offerPrice) ?? amount(fields.price) ?? 0,
+  };
+}
+
+/** Services not switched off, in the catalogue's order; one without the flag is offered. */
+export function offeredServices(services: readonly { id: string }[]): SaleService[] {
+  return services.filter((row) => (row as Record<string, unknown>).enabled !== false).map(saleService);
+}
+
+export const ALL_CATEGORIES = 'All';
+
+/** "All" and each category of the offered services, in order of first appearance. */
+export function serviceCategories(offered: readonly SaleService[]): string[] {
+  return [ALL_CATEGORIES, ...new Set(offered.map((service) => service.category))];
+}
+
+export function inCategory(offered: readonly SaleService[], category: string): SaleService[] {
+  return category === ALL_CATEGORIES ? [...offered] : offered.filter((service) => service.category === category);
+}
+
+export function lineFor(service: SaleService): BillItem {
+  return { serviceId: service.id, serviceName: service.name, price: service.price };
+}

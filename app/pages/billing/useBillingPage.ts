@@ -1,0 +1,180 @@
+import { useCallback, useMemo, useReducer, useRef, useState } from 'react';
+import { useBilling } from '../../data/providers/BillingProvider';
+import { useCatalog } from '../../data/providers/CatalogProvider';
+import { useSettings } from '../../data/providers/SettingsProvider';
+import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import { sendWhatsAppDocument } from '../../messaging/whatsapp';
+import { confirmAction } from '../../shell/confirmAction';
+import { todayUtcDate } from '../../shell/dates';
+import { previewBillNumber, billFileName } from './billNumbers';
+import { newestFirst } from './billOrder';
+import { billPdfBase64, downloadBillPdf } from './billPdf';
+import { billWhatsAppText } from './billText';
+import { billTotals } from './billTotals';
+import { startOnlinePayment } from './onlinePayment';
+import { billToCollect, changeOpenBill, emptyOpenBill, isCollectable, type OpenBillChange } from './openBill';
+import { ALL_CATEGORIES, inCategory, lineFor, offeredServices, serviceCategories, type SaleService } from './saleServices';
+import type { Bill } from './types';
+
+export const SAVE_FAILED_NOTE = 'The bill could not be saved. Check the connection and try again — nothing was lost from the form.';
+export const FALLBACK_SENT_NOTE = 'Opened WhatsApp + downloaded the bill PDF — attach it in the chat and send.';
+export const FALLBACK_FAILED_NOTE = 'Could not send — check WhatsApp settings.';
+export const BILLING_FORM_ID = 'billing-form';
+
+/** The point of sale: the open bill, its totals and every command of the page. */
+export function useBillingPage() {
+  const { bills, addBill, updateBillPaymentStatus, markWhatsappSent, deleteBill } = useBilling();
+  const { services, staff } = useCatalog();
+  const { settings } = useSettings();
+  const { sendAndLog } = useWhatsAppLog();
+
+  const [bill, dispatch] = useReducer(changeOpenBill, undefined, () => emptyOpenBill(todayUtcDate()));
+  const [category, setCategory] = useState(ALL_CATEGORIES);
+  const [checkoutRunning, setCheckoutRunning] = useState(false);
+  const [saving, setSaving] = useState(false);
+  const [note, setNote] = useState<string | null>(null);
+  const [collectedNumber, setCollectedNumber] = useState<string | null>(null);
+  const [sendingId, setSendingId] = useState<string | null>(null);
+  const [billNotes, setBillNotes] = useState<Record<string, string>>({});
+  // State updates land after the click; the ref stops a second collect at once.
+  const busy = useRef(false);
+
+  const offered = useMemo(() => offeredServices(services), [services]);
+  const categories = useMemo(() => serviceCategories(offered), [offered]);
+  const tiles = useMemo(() => inCategory(offered, category), [offered, category]);
+  const totals = useMemo(
+    () => billTotals(bill.items, bill.discount, settings.taxPercent, bill.splitOn ? bill.splitParts : []),
+    [bill.items, bill.discount, settings.taxPercent, bill.splitOn, bill.splitParts],
+  );
+  const preview = useMemo(
+    () => previewBillNumber(bills, bill.date, settings.invoicePrefix, todayUtcDate()),
+    [bills, bill.date, settings.invoicePrefix],
+  );
+  const pastBills = useMemo(() => newestFirst(bills), [bills]);
+  const collectable = isCollectable(bill, totals);
+
+  const change = useCallback((next: OpenBillChange) => dispatch(next), []);
+
+  const addService = useCallback((service: SaleService) => {
+    dispatch({ type: 'addItem', item: lineFor(service) });
+    setCollectedNumber(null);
+  }, []);
+
+  const park = () => {
+    dispatch({ type: 'reset', today: todayUtcDate() });
+    setNote(null);
+    setCollectedNumber(null);
+  };
+
+  const collect = async () => {
+    if (!collectable || busy.current) return;
+    busy.current = true;
+    try {
+      if (!bill.splitOn && bill.paymentMode === 'online') {
+        setCheckoutRunning(true);
+        setNote(null);
+        const paid = await startOnlinePayment({
+          amount: totals.payable,
+          receipt: `bill-${Date.now()}`,
+          customerName: bill.customerName,
+          customerContact: bill.mobile,
+        });
+        setNote(paid.message);
+        setCheckoutRunning(false);
+        if (!paid.ok) return;
+      }
+      setSaving(true);
+      const stored = await addBill(billToCollect(bill, totals, preview, staff));
+      setSaving(false);
+      if (!stored) {
+        setNote(SAVE_FAILED_NOTE);
+        return;
+      }
+      dispatch({ type: 'reset', today: todayUtcDate() });
+      setNote(null);
+      setCollectedNumber(stored.billNumber);
+      document.getElementById(BILLING_FORM_ID)?.scrollIntoView?.({ behavior: 'smooth', block: 'start' });
+    } finally {
+      busy.current = false;
+    }
+  };
+
+  const salonName = settings.salonName;
+  const togglePaid = useCallback(
+    (target: Bill) => updateBillPaymentStatus(target.id, target.paymentStatus === 'paid' ? 'pending' : 'paid'),
+    [updateBillPaymentStatus],
+  );
+
+  const remove = useCallback(
+    async (target: Bill) => {
+      if (await confirmAction(`Delete bill ${target.billNumber}? This cannot be undone.`)) deleteBill(target.id);
+    },
+    [deleteBill],
+  );
+
+  const download = useCallback((target: Bill) => downloadBillPdf(salonName, target), [salonName]);
+
+  const sendOnWhatsApp = useCallback(
+    async (target: Bill) => {
+      const noteFor = (text: string) => setBillNotes((notes) => ({ ...notes, [target.id]: text }));
+      setSendingId(target.id);
+      try {
+        const pdf = billPdfBase64(salonName, target);
+        const caption = `Bill ${target.billNumber} from ${salonName}`;
+        const handed = await sendWhatsAppDocument(target.mobile, billFileName(target.billNumber), caption, pdf);
+        if (handed.ok) {
+          markWhatsappSent(target.id);
+          noteFor(handed.message);
+        } else if (handed.notConfigured) {
+          const opened = await sendAndLog({
+            to: target.mobile,
+            customerName: target.customerName,
+            type: 'bill',
+            message: billWhatsAppText(salonName, target),
+          });
+          if (opened) {
+            markWhatsappSent(target.id);
+            downloadBillPdf(salonName, target);
+            noteFor(FALLBACK_SENT_NOTE);
+          } else {
+            noteFor(FALLBACK_FAILED_NOTE);
+          }
+        } else {
+          noteFor(handed.message);
+        }
+      } finally {
+        setSendingId(null);
+      }
+    },
+    [salonName, markWhatsappSent, sendAndLog],
+  );
+
+  return {
+    bill,
+    change,
+    category,
+    setCategory,
+    categories,
+    tiles,
+    staff,
+    totals,
+    taxPercent: settings.taxPercent,
+    preview,
+    collectable,
+    processing: checkoutRunning || saving,
+    note,
+    collectedNumber,
+    addService,
+    park,
+    collect,
+    pastBills,
+    sendingId,
+    billNotes,
+    togglePaid,
+    remove,
+    download,
+    sendOnWhatsApp,
+  };
+}
+
+export type BillingPageModel = ReturnType<typeof useBillingPage>;

@@ -1,0 +1,26 @@
+import { useEffect, useMemo, useState } from 'react';
+import { useAdminNavigation } from '../../data/providers/AdminNavigationProvider';
+import { useBilling } from '../../data/providers/BillingProvider';
+import { toDateKey } from '../../shell/dates';
+import { paymentFigures } from './paymentFigures';
+
+const DAY_CHECK_MS = 60_000;
+
+/** Today's local date key, moving on at midnight while the page stays open. */
+function useTodayKey(): string {
+  const [today, setToday] = useState(() => toDateKey(new Date()));
+  useEffect(() => {
+    const timer = window.setInterval(() => setToday(toDateKey(new Date())), DAY_CHECK_MS);
+    return () => window.clearInterval(timer);
+  }, []);
+  return today;
+}
+
+/** The Payments page only reads: every figure is derived from the bills list. */
+export function usePaymentsPage() {
+  const { bills } = useBilling();
+  const { navigate } = useAdminNavigation();
+  const today = useTodayKey();
+  const figures = useMemo(() => paymentFigures(bills, today), [bills, today]);
+  return { empty: bills.length === 0, figures, openBilling: () => navigate('billing') };
+}

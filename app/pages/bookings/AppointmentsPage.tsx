@@ -1,0 +1,5 @@
+import { BookingWizard } from './BookingWizard';
+
+export function AppointmentsPage() {
+  return <BookingWizard />;
+}

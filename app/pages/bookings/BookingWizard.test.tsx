@@ -1,0 +1,202 @@
+import { screen, waitFor, within } from '@testing-library/react';
+import type { UserEvent } from '@testing-library/user-event';
+import { toDateKey } from '../../shell/dates';
+import { renderAsRole } from '../../testing';
+import { AppointmentsPage } from './AppointmentsPage';
+import { offeredDays } from './bookingRules';
+
+const services = [
+  { id: 'svc-1', name: 'Haircut', category: 'Hair', durationMinutes: 30, price: 500, offerPrice: null, enabled: true },
+  { id: 'svc-2', name: 'Hair Spa', category: 'Hair', durationMinutes: 45, price: 1200, offerPrice: 900, enabled: true },
+  { id: 'svc-3', name: 'Threading', category: 'Face', durationMinutes: 10, price: 100, offerPrice: 0 },
+  { id: 'svc-4', name: 'Perm', category: 'Hair', durationMinutes: 120, price: 4000, offerPrice: null, enabled: false },
+];
+const staff = [
+  { id: 'st-1', name: 'Meera', role: 'Senior Stylist', status: 'available' },
+  { id: 'st-2', name: 'Ravi', role: 'Barber', status: 'available' },
+  { id: 'st-3', name: 'Kiran', role: 'Colourist', status: 'leave' },
+];
+const secondDay = () => offeredDays(new Date())[1]!;
+const booking = (stylist: string, status = 'confirmed') => ({
+  id: `ap-${stylist}-${status}`,
+  clientName: 'Earlier',
+  mobile: '1',
+  service: 'Haircut',
+  stylist,
+  date: secondDay(),
+  time: '01:30 PM',
+  durationMinutes: 30,
+  price: 500,
+  status,
+});
+
+const button = (name: string | RegExp) => screen.getByRole('button', { name });
+const field = (label: string) => screen.getByLabelText(label);
+
+function openedWindow() {
+  return vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
+}
+
+async function fillFirstStep(user: UserEvent) {
+  await user.type(field('Customer name'), ' Asha ');
+  await user.type(field('Phone number'), ' 98765 43210 ');
+  await user.type(field('Village / Town'), 'Anand');
+  await user.click(button(/Hair Spa/));
+  await user.click(button(/Haircut/));
+}
+
+async function chooseSlot(user: UserEvent) {
+  await user.click(button(secondDay()));
+  await user.click(button('01:30 PM'));
+}
+
+describe('BookingWizard', () => {
+  it('books an appointment through the five steps and confirms it on WhatsApp', async () => {
+    const open = openedWindow();
+    const { core, user } = await renderAsRole('receptionist', <AppointmentsPage />, {
+      services,
+      staff,
+      appointments: [booking('Ravi'), booking('Meera', 'cancelled')],
+      settings: { salonName: 'Lunessa' },
+    });
+
+    // Step 1: every field and a service before going on; offered services only.
+    await screen.findByText('Threading');
+    expect(screen.queryByText('Perm')).not.toBeInTheDocument();
+    expect(within(button(/Hair Spa/)).getByText('₹1,200').tagName).toBe('S');
+    expect(within(button(/Threading/)).getByText(/₹100/).tagName).not.toBe('S');
+    expect(button('Back')).toBeDisabled();
+    await user.type(field('Customer name'), ' Asha ');
+    await user.type(field('Phone number'), ' 98765 43210 ');
+    expect(button('Continue')).toBeDisabled();
+    await user.type(field('Village / Town'), 'Anand');
+    expect(button('Continue')).toBeDisabled();
+    await user.click(button(/Hair Spa/));
+    await user.click(button(/Haircut/));
+    await user.click(button(/Threading/));
+    expect(screen.getByText('3 selected · 85 min · ₹1,400')).toBeVisible();
+    await user.click(button(/Threading/));
+    await user.click(button('Continue'));
+
+    // Step 2: fourteen days from today, every slot.
+    expect(screen.getByRole('heading', { name: 'Choose a date' })).toBeVisible();
+    const days = within(screen.getByRole('group', { name: 'Day' })).getAllByRole('button');
+    expect(days).toHaveLength(14);
+    expect(days[0]).toHaveAccessibleName(toDateKey(new Date()));
+    await user.click(button('10:00 AM'));
+    expect(button('Continue')).toBeDisabled();
+    await chooseSlot(user);
+    await user.click(button('Continue'));
+
+    // Step 3: Ravi is booked then, Kiran on leave; a cancelled booking frees Meera.
+    expect(screen.getByText('Some stylists are currently unavailable and are not shown below.')).toBeVisible();
+    expect(screen.queryByRole('button', { name: /Ravi/ })).not.toBeInTheDocument();
+    expect(button('Continue')).toBeDisabled();
+    await user.click(button(/Meera/));
+    await user.click(button('Continue'));
+
+    // Step 4: a method paid at the salon.
+    expect(screen.getByText('You’ll pay CASH at the salon. Payment status will be marked pending until settled.')).toBeVisible();
+    await user.click(button('UPI'));
+    expect(screen.getByText('You’ll pay UPI at the salon. Payment status will be marked pending until settled.')).toBeVisible();
+    await user.click(button('Continue'));
+
+    // Step 5: shown as typed.
+    expect(screen.getByRole('heading', { name: 'Review & confirm' })).toBeVisible();
+    expect(screen.getByText(' Asha ', { normalizer: (text) => text })).toBeVisible();
+    expect(screen.getByText(' 98765 43210  · Anand', { normalizer: (text) => text })).toBeVisible();
+    expect(screen.getByText('Haircut, Hair Spa')).toBeVisible();
+    expect(screen.getByText('75 min · ₹1,400')).toBeVisible();
+    await user.click(button('Confirm Appointment'));
+
+    expect(await screen.findByRole('heading', { name: 'Appointment confirmed' })).toBeVisible();
+    await waitFor(() => expect(core.tables.get('appointments')).toHaveLength(3));
+    const stored = core.tables.get('appointments')?.[2];
+    expect(stored).toMatchObject({
+      id: expect.stringMatching(/^ap-\d+$/),
+      clientName: 'Asha',
+      mobile: '98765 43210',
+      village: 'Anand',
+      service: 'Haircut, Hair Spa',
+      stylist: 'Meera',
+      date: secondDay(),
+      time: '01:30 PM',
+      durationMinutes: 75,
+      price: 1400,
+      status: 'confirmed',
+      paymentMethod: 'upi',
+      paymentStatus: 'pending',
+    });
+    await waitFor(() => expect(core.tables.get('whatsapp_log')).toHaveLength(1));
+    const [entry] = core.tables.get('whatsapp_log') as { message: string; type: string; status: string }[];
+    expect(entry).toMatchObject({ type: 'appointment-confirmation', status: 'sent', customerName: 'Asha', mobile: '98765 43210' });
+    expect(entry?.message).toMatch(/^Hi Asha, your appointment at Lunessa is confirmed for \d{1,2} [A-Z][a-z]+ at 01:30 PM with Meera\.$/);
+    expect(open).toHaveBeenCalled();
+
+    // A new booking starts over on the same days.
+    await user.click(button('Book another appointment'));
+    expect(field('Customer name')).toHaveValue('');
+    expect(screen.queryByText(/selected ·/)).not.toBeInTheDocument();
+  });
+
+  it('keeps Continue off for an unpaid online payment and shows the checkout sentence', async () => {
+    const { core, user } = await renderAsRole('owner', <AppointmentsPage />, { services, staff });
+    core.override((request) => (request.path === '/api/payments/create-order' ? { status: 200, text: '<!doctype html>' } : undefined));
+    await screen.findByText('Haircut');
+    await fillFirstStep(user);
+    await user.click(button('Continue'));
+    await chooseSlot(user);
+    await user.click(button('Continue'));
+    await user.click(button(/Ravi/));
+    await user.click(button('Continue'));
+    await user.click(button('Online Payment'));
+    expect(button('Continue')).toBeDisabled();
+    await user.click(button('Pay ₹1,400 now'));
+    expect(
+      await screen.findByText('Online payments are not configured yet. Add gateway API keys on the server to enable this.'),
+    ).toBeVisible();
+    expect(button('Pay ₹1,400 now')).toBeEnabled();
+    expect(button('Continue')).toBeDisabled();
+    await user.click(button('Cash'));
+    expect(screen.queryByText(/not configured/)).not.toBeInTheDocument();
+    expect(button('Continue')).toBeEnabled();
+  });
+
+  it('lets a guest book: the booking is stored as pending and the message still handed over', async () => {
+    const open = openedWindow();
+    const { core, user } = await renderAsRole('signed-out', <AppointmentsPage />, { services, staff, appointments: [booking('Ravi')] });
+    await screen.findByText('Haircut');
+    await fillFirstStep(user);
+    await user.click(button('Continue'));
+    await chooseSlot(user);
+    await user.click(button('Continue'));
+    // A guest cannot read the bookings, so nobody counts as taken.
+    expect(button(/Ravi/)).toBeVisible();
+    await user.click(button(/Ravi/));
+    await user.click(button('Continue'));
+    await user.click(button('Continue'));
+    await user.click(button('Confirm Appointment'));
+    expect(await screen.findByRole('heading', { name: 'Appointment confirmed' })).toBeVisible();
+    await waitFor(() => expect(core.tables.get('appointments')).toHaveLength(2));
+    expect(core.tables.get('appointments')?.[1]).toMatchObject({ clientName: 'Asha', status: 'pending' });
+    expect(open).toHaveBeenCalled();
+    await waitFor(() => expect(core.requests('POST', '/api/data/whatsapp_log')).toHaveLength(1));
+    expect(core.tables.get('whatsapp_log') ?? []).toEqual([]);
+  });
+
+  it('cannot go on when every stylist is taken at the slot', async () => {
+    const { user } = await renderAsRole('owner', <AppointmentsPage />, {
+      services,
+      staff,
+      appointments: [booking('Ravi'), booking('Meera', 'no-show')],
+    });
+    await screen.findByText('Haircut');
+    await fillFirstStep(user);
+    await user.click(button('Continue'));
+    await chooseSlot(user);
+    await user.click(button('Continue'));
+    expect(screen.getByText('Some stylists are currently unavailable and are not shown below.')).toBeVisible();
+    expect(screen.queryByRole('button', { name: /Meera|Ravi|Kiran/ })).not.toBeInTheDocument();
+    expect(button('Continue')).toBeDisabled();
+  });
+});

@@ -1,0 +1,196 @@
+// The cashier collects a two-item bill paid by split payment at the Billing page, with a year's
+// worth of bills already stored, and sees the number the core gave in the banner; the bill then
+// goes out through the WhatsApp fall-back and shows on the Payments page. Runs against a
+// velmora-server of its own whose data folder is filled with 36,000 bills before it starts.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { launchBrowser, startServer } from './support.mjs';
+
+const STORED_BILLS = 36_000;
+const OWNER = { userId: 'asha', password: 'Lunessa-2026' };
+const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
+
+function apiClient(url) {
+  let token = null;
+  return {
+    session: null,
+    async send(method, route, body) {
+      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
+      if (token) headers.Authorization = `Bearer ${token}`;
+      if (body !== undefined) headers['Content-Type'] = 'application/json';
+      const response = await fetch(new URL(route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+      const data = await response.json();
+      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
+      if (data.session) {
+        token = data.session.token;
+        this.session = data.session;
+      }
+      return data;
+    },
+  };
+}
+
+const sqlText = (text) => `'${String(text).replaceAll("'", "''")}'`;
+
+// Bills over the two years before today, numbered per year as the core numbers them.
+function seedBills(databaseFile, today) {
+  const services = [
+    ['svc-hair', 'Haircut', 500],
+    ['svc-colour', 'Global colour', 2400],
+    ['svc-facial', 'Gold facial', 1800.5],
+  ];
+  const methods = ['cash', 'upi', 'card', 'cash', 'upi', 'other'];
+  const counters = new Map();
+  const start = Date.parse(`${today}T00:00:00Z`) - 730 * 86_400_000;
+  const lines = ['BEGIN;'];
+  for (let i = 0; i < STORED_BILLS; i += 1) {
+    const day = new Date(start + Math.floor((i * 730) / STORED_BILLS) * 86_400_000).toISOString().slice(0, 10);
+    const year = day.slice(0, 4);
+    const running = (counters.get(year) ?? 0) + 1;
+    counters.set(year, running);
+    const [serviceId, serviceName, price] = services[i % services.length];
+    const paid = i % 17 !== 0;
+    const data = {
+      billNumber: `VL-${year}-${String(running).padStart(5, '0')}`,
+      customerName: `Customer ${i % 900}`,
+      mobile: `98${String(10_000_000 + (i % 900)).padStart(8, '0')}`,
+      ...(i % 3 === 0 ? {} : { staffName: i % 2 ? 'Meera' : 'Ravi' }),
+      items: [{ serviceId, serviceName, price }],
+      subtotal: price,
+      discount: 0,
+      tax: 0,
+      totalAmount: price,
+      date: day,
+      paymentMethod: methods[i % methods.length],
+      paymentStatus: paid ? 'paid' : 'pending',
+      amountPaid: paid ? price : 0,
+      whatsappSent: i % 5 === 0,
+    };
+    const stamp = new Date(Date.parse(`${day}T10:00:00Z`) + (i % 1000) * 1000).toISOString();
+    lines.push(
+      `INSERT INTO records VALUES ('bills', ${sqlText(`bill-${1_700_000_000_000 + i}`)}, ${sqlText(JSON.stringify(data))}, '${stamp}', '${stamp}');`,
+    );
+  }
+  for (const [year, last] of counters) {
+    lines.push(`INSERT INTO records VALUES ('_meta', 'bill-counter-${year}', '{"last":${last}}', '${year}-01-01T00:00:00.000Z', '${year}-12-31T00:00:00.000Z');`);
+  }
+  lines.push('COMMIT;');
+  execFileSync('sqlite3', [databaseFile], { input: lines.join('\n') });
+  return counters;
+}
+
+async function shoot(page, name) {
+  for (const [width, height] of [[1280, 800], [390, 844]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForTimeout(150);
+    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage: false });
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+}
+
+test('a split-paid bill is collected at the counter among 36,000 stored bills', async () => {
+  const work = await mkdtemp(path.join(tmpdir(), 'velmora-billing-'));
+  const dataDir = path.join(work, 'data');
+  await mkdir(artifacts, { recursive: true });
+  let server = await startServer(dataDir);
+  let context;
+  try {
+    const setup = apiClient(server.url);
+    await setup.send('POST', '/api/auth/setup', { salonName: 'Lunessa', ownerName: 'Asha Rao', phone: '', ...OWNER });
+    const { row: settings } = await setup.send('GET', '/api/data/settings');
+    await setup.send('PUT', '/api/data/settings', { ...settings, salonName: 'Lunessa', taxPercent: 18, invoicePrefix: 'VL' });
+    const services = [
+      { id: 'svc-hair', name: 'Haircut', category: 'Hair', price: 500, offerPrice: null, durationMinutes: 45 },
+      { id: 'svc-colour', name: 'Global colour', category: 'Hair', price: 2600, offerPrice: 2400, durationMinutes: 120 },
+      { id: 'svc-facial', name: 'Gold facial', category: 'Skin', price: 1800.5, offerPrice: null, durationMinutes: 60 },
+      { id: 'svc-old', name: 'Retired wax', category: 'Wax', price: 300, offerPrice: null, durationMinutes: 30, enabled: false },
+    ];
+    for (const service of services) await setup.send('POST', '/api/data/services', service);
+    for (const [id, name] of [['st-1', 'Meera'], ['st-2', 'Ravi']]) {
+      await setup.send('POST', '/api/data/staff', { id, name, role: 'Stylist', status: 'available' });
+    }
+    await server.stop();
+
+    const today = new Date().toISOString().slice(0, 10);
+    const year = today.slice(0, 4);
+    const counters = seedBills(path.join(dataDir, 'velmora.db'), today);
+    server = await startServer(dataDir);
+    const api = apiClient(server.url);
+    await api.send('POST', '/api/auth/login', { ...OWNER, remember: true });
+
+    context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
+    const page = context.pages()[0] ?? (await context.newPage());
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.addInitScript(([key, value]) => localStorage.setItem(key, value), ['velmora-session', JSON.stringify(api.session)]);
+    await page.goto(server.url);
+    const nav = page.getByRole('navigation', { name: 'Admin pages' });
+    await nav.getByRole('button', { name: 'Billing / POS' }).click();
+
+    const expected = `VL-${year}-${String((counters.get(year) ?? 0) + 1).padStart(5, '0')}`;
+    await page.getByRole('heading', { name: `Bill ${expected}` }).waitFor({ timeout: 30_000 });
+    assert.equal(await page.getByRole('button', { name: /^Retired wax/ }).count(), 0);
+
+    await page.getByRole('button', { name: /^Haircut/ }).click();
+    await page.getByRole('button', { name: /^Global colour/ }).click();
+    await page.getByLabel('Customer name').fill('Priya Sharma');
+    await page.getByLabel('Mobile number').fill('98765 43210');
+    await page.getByLabel('Chair').selectOption({ label: 'Meera' });
+    // 500 + 2400 = 2900, 18% GST 522: 3422 to pay.
+    await page.getByText('₹3,422', { exact: true }).waitFor();
+    await page.getByLabel('Split payment across methods').check();
+    await page.getByRole('button', { name: 'Add payment' }).click();
+    await page.getByRole('button', { name: 'Add payment' }).click();
+    await page.getByLabel('Amount of payment 1').fill('2000');
+    await page.getByLabel('Method of payment 2').selectOption('upi');
+    await page.getByLabel('Amount of payment 2').fill('1422');
+    await page.getByText('₹3,422 of ₹3,422 allocated').waitFor();
+    await shoot(page, 'billing-open-bill');
+
+    const collect = page.getByRole('button', { name: 'Collect & print' });
+    const clicked = Date.now();
+    await collect.click();
+    const banner = page.getByText(/^Bill VL-\d{4}-\d{5,} collected — ready for the next customer\.$/);
+    await banner.waitFor();
+    const shownAfter = Date.now() - clicked;
+    console.log(`billing: collected bill shown ${shownAfter} ms after the click, with ${STORED_BILLS} bills stored`);
+    const bannerText = await banner.textContent();
+    assert.ok(bannerText.includes(`Bill VL-${year}-`), bannerText);
+    assert.ok(bannerText.includes(expected), `${bannerText} names ${expected}`);
+    await shoot(page, 'billing-collected');
+
+    const { rows } = await api.send('GET', '/api/data/bills');
+    const stored = rows.find((row) => row.billNumber === expected);
+    assert.equal(rows.length, STORED_BILLS + 1);
+    assert.deepEqual(
+      [stored.customerName, stored.staffName, stored.totalAmount, stored.tax, stored.paymentMethod, stored.amountPaid],
+      ['Priya Sharma', 'Meera', 3422, 522, 'other', 3422],
+    );
+    assert.deepEqual(stored.splitPayments, [{ method: 'cash', amount: 2000 }, { method: 'upi', amount: 1422 }]);
+
+    // No share sheet in a plain browser: the text goes to WhatsApp and the PDF is downloaded.
+    const card = page.getByRole('listitem').filter({ hasText: expected });
+    const download = page.waitForEvent('download');
+    const popup = context.waitForEvent('page');
+    await card.getByRole('button', { name: 'Send Bill on WhatsApp' }).click();
+    assert.equal((await download).suggestedFilename(), `${expected}.pdf`);
+    await (await popup).close();
+    await card.getByText('Opened WhatsApp + downloaded the bill PDF — attach it in the chat and send.').waitFor();
+    await card.getByRole('button', { name: 'Resend Bill on WhatsApp' }).waitFor();
+
+    await nav.getByRole('button', { name: 'Payments' }).click();
+    const summary = page.getByRole('region', { name: 'Payments summary' });
+    await summary.getByText('₹3,422', { exact: true }).first().waitFor();
+    await page.getByRole('table', { name: 'Bills' }).getByText(expected).waitFor();
+    await shoot(page, 'payments');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context?.close();
+    await server.stop();
+    await rm(work, { recursive: true, force: true });
+  }
+});
