@@ -37,10 +37,16 @@ function openedWindow() {
   return vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
 }
 
+// Pasted in one go: typing letter by letter makes the walk slow on a busy machine.
+async function typeInto(user: UserEvent, label: string, text: string) {
+  await user.click(field(label));
+  await user.paste(text);
+}
+
 async function fillFirstStep(user: UserEvent) {
-  await user.type(field('Customer name'), ' Asha ');
-  await user.type(field('Phone number'), ' 98765 43210 ');
-  await user.type(field('Village / Town'), 'Anand');
+  await typeInto(user, 'Customer name', ' Asha ');
+  await typeInto(user, 'Phone number', ' 98765 43210 ');
+  await typeInto(user, 'Village / Town', 'Anand');
   await user.click(button(/Hair Spa/));
   await user.click(button(/Haircut/));
 }
@@ -51,25 +57,18 @@ async function chooseSlot(user: UserEvent) {
 }
 
 describe('BookingWizard', () => {
-  it('books an appointment through the five steps and confirms it on WhatsApp', async () => {
-    const open = openedWindow();
-    const { core, user } = await renderAsRole('receptionist', <AppointmentsPage />, {
-      services,
-      staff,
-      appointments: [booking('Ravi'), booking('Meera', 'cancelled')],
-      settings: { salonName: 'Lunessa' },
-    });
-
-    // Step 1: every field and a service before going on; offered services only.
+  it('holds Continue on the first two steps until everything is chosen', async () => {
+    const { user } = await renderAsRole('receptionist', <AppointmentsPage />, { services, staff });
+    // Step 1: every field and a service; offered services only, a 0 offer at the regular price.
     await screen.findByText('Threading');
     expect(screen.queryByText('Perm')).not.toBeInTheDocument();
     expect(within(button(/Hair Spa/)).getByText('₹1,200').tagName).toBe('S');
     expect(within(button(/Threading/)).getByText(/₹100/).tagName).not.toBe('S');
     expect(button('Back')).toBeDisabled();
-    await user.type(field('Customer name'), ' Asha ');
-    await user.type(field('Phone number'), ' 98765 43210 ');
+    await typeInto(user, 'Customer name', ' Asha ');
+    await typeInto(user, 'Phone number', ' 98765 43210 ');
     expect(button('Continue')).toBeDisabled();
-    await user.type(field('Village / Town'), 'Anand');
+    await typeInto(user, 'Village / Town', 'Anand');
     expect(button('Continue')).toBeDisabled();
     await user.click(button(/Hair Spa/));
     await user.click(button(/Haircut/));
@@ -85,6 +84,21 @@ describe('BookingWizard', () => {
     expect(days[0]).toHaveAccessibleName(toDateKey(new Date()));
     await user.click(button('10:00 AM'));
     expect(button('Continue')).toBeDisabled();
+    await user.click(button(secondDay()));
+    expect(button('Continue')).toBeEnabled();
+  });
+
+  it('books an appointment through the five steps and confirms it on WhatsApp', async () => {
+    const open = openedWindow();
+    const { core, user } = await renderAsRole('receptionist', <AppointmentsPage />, {
+      services,
+      staff,
+      appointments: [booking('Ravi'), booking('Meera', 'cancelled')],
+      settings: { salonName: 'Lunessa' },
+    });
+    await screen.findByText('Haircut');
+    await fillFirstStep(user);
+    await user.click(button('Continue'));
     await chooseSlot(user);
     await user.click(button('Continue'));
 
