@@ -1,5 +1,5 @@
 import type { ModuleId } from '../auth/access';
-import { lazyPage, onTheWay, type PageComponent } from './lazyPage';
+import { lazyPage, type PageComponent } from './lazyPage';
 
 export type AdminRouteId = ModuleId | 'admin';
 
