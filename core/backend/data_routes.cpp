@@ -154,6 +154,24 @@ ApiResponse readTable(std::string_view table, std::string_view ifNoneMatch) {
   return response;
 }
 
+// The rows as a caller without a session may see them. Its tag differs from the full answer's,
+// so a cache never hands one for the other after signing in or out.
+ApiResponse readPublicRows(std::string_view table, const TableHooks& hooks,
+                           std::string_view ifNoneMatch) {
+  auto store = store::getStore();
+  const std::string etag = "\"" + store->tableVersion(table) + "-public\"";
+  ApiResponse response;
+  if (!ifNoneMatch.empty() && matchesEtag(ifNoneMatch, etag)) {
+    response.status = 304;
+  } else {
+    Json rows = Json::array();
+    for (const auto& record : store->all(table)) rows.push_back(hooks.anonymousRead(record));
+    response = okResponse(Json{{"rows", std::move(rows)}});
+  }
+  response.etag = etag;
+  return response;
+}
+
 ApiResponse createRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
                       const std::optional<Json>& body) {
   if (auth::isSingletonTable(table))
@@ -222,6 +240,9 @@ ApiResponse handleData(const api::RouteCall& call) {
   const auto rule = auth::ruleForMethod(table, method);
   std::optional<Json> row;
   if (api::isPlainObject(call.body)) row = call.body;
+  if (!session && method == "GET" && hooks.anonymousRead != nullptr) {
+    return readPublicRows(table, hooks, call.ifNoneMatch);
+  }
   if (!session) {
     const bool publicRead = method == "GET" && rule && rule->kind == auth::RulePart::Kind::Any;
     const bool anonymousCreate =
