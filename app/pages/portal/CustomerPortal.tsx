@@ -6,6 +6,9 @@ import { PortalFeedback } from '../feedback/PortalFeedback';
 import { PortalGallery } from '../gallery/PortalGallery';
 import { PortalBookingsTable } from './PortalBookingsTable';
 import { PortalHome } from './PortalHome';
+import { PortalOffers } from './PortalOffers';
+import { PortalServices } from './PortalServices';
+import { PortalStaff } from './PortalStaff';
 import { PORTAL_SUBTITLES, portalTitle, type PortalPageId } from './portalPages';
 import { PortalSidebar } from './PortalSidebar';
 import { StaffStatusSummary } from './StaffStatusSummary';
@@ -29,6 +32,12 @@ function PortalPage({ page, onNavigate }: { page: PortalPageId; onNavigate: (pag
   switch (page) {
     case 'dashboard':
       return <PortalHome onNavigate={onNavigate} />;
+    case 'services':
+      return <PortalServices />;
+    case 'staff':
+      return <PortalStaff />;
+    case 'offers':
+      return <PortalOffers />;
     case 'appointment':
       return isOpen ? <BookingWizard /> : <ClosedNotice />;
     case 'gallery':
@@ -37,8 +46,6 @@ function PortalPage({ page, onNavigate }: { page: PortalPageId; onNavigate: (pag
       return <PortalFeedback />;
     case 'bookings':
       return <PortalBookingsTable />;
-    default:
-      return <p className="text-sm text-text-muted">This page is on its way.</p>;
   }
 }
 
