@@ -56,7 +56,7 @@ export function CustomerPortal({ onExit }: { onExit: () => void }) {
   const today = new Date().toLocaleDateString('en-IN', { weekday: 'long', day: 'numeric', month: 'long' });
   return (
     <div className="min-h-screen p-0 lg:p-4">
-      <div className="mx-auto flex min-h-[760px] max-w-[1600px] overflow-hidden border border-border bg-surface-alt lg:rounded-2xl">
+      <div className="mx-auto flex min-h-[max(760px,100vh)] max-w-[1600px] overflow-hidden border border-border bg-surface-alt lg:min-h-[760px] lg:rounded-2xl">
         <PortalSidebar isOpen={drawer} onClose={() => setDrawer(false)} active={page} onNavigate={setPage} />
         <div className="flex min-w-0 flex-1 flex-col">
           <header className="flex items-center gap-2 border-b border-border px-4 py-3">

@@ -9,7 +9,7 @@ import { CATALOG_GRID } from './catalogGrid';
 function OfferItem({ offer }: { offer: Offer }) {
   return (
     <li className="relative min-w-0 overflow-hidden rounded-2xl border border-border bg-surface p-4">
-      <span aria-hidden="true" className="absolute -right-8 -top-8 h-24 w-24 rounded-full bg-gold-soft" />
+      <span aria-hidden="true" className="absolute -bottom-10 -right-10 h-28 w-28 rounded-full bg-gold-soft" />
       <div className="relative flex items-start gap-3">
         <div className="min-w-0 flex-1">
           <h3 className="break-words text-sm font-semibold text-text-primary">{offer.title}</h3>
