@@ -26,6 +26,15 @@ const dayBefore = (days) => {
 const rupees = (amount) => `₹${new Intl.NumberFormat('en-IN').format(amount)}`;
 const sqlText = (text) => `'${String(text).replaceAll("'", "''")}'`;
 
+// Figures cut short, and boxes that scroll sideways, inside the named region.
+const overflowsIn = (page, region) =>
+  page.getByRole('region', { name: region }).evaluate((root) =>
+    [root, ...root.querySelectorAll('*')]
+      .filter((element) => element.getClientRects().length > 0)
+      .filter((element) => element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX !== 'visible')
+      .map((element) => element.textContent.slice(0, 40)),
+  );
+
 // A month of a busy day's work: 24 bookings and 30 bills a day, two expenses, a few bookings ahead.
 function monthOfRows() {
   const rows = { appointments: [], bills: [], expenses: [] };
@@ -54,7 +63,8 @@ function monthOfRows() {
     if (back < 0) continue;
     for (let i = 0; i < perDay + 6; i += 1) {
       n += 1;
-      const total = 600 + (i % 8) * 225;
+      // Quarter rupees keep the sums exact and make the long figures of a busy month.
+      const total = 600 + (i % 8) * 225 + (i % 4) * 0.25;
       const paid = i % 7 === 0 ? 0 : total;
       rows.bills.push({
         id: `bill-${1_700_000_000_000 + n}`,
@@ -131,17 +141,22 @@ test('the owner reads a month on the Dashboard, cancels a booking and exports th
     await page.getByText(`${rows.appointments.length} bookings scheduled`).waitFor();
     await page.getByRole('img', { name: 'Revenue over the last 14 days' }).hover();
     await shoot(page, 'dashboard', { settleMs: 250 });
-    for (const [width, height] of [[1280, 800], [390, 844]]) {
+    assert.deepEqual(await overflowsIn(page, 'Key metrics'), [], 'every key figure shows whole');
+    // Beside the staff card at 1,280 px the panel lists cards; given the width, it is a table.
+    for (const [width, height, shown] of [[1280, 800, 'list'], [900, 800, 'table'], [390, 844, 'list']]) {
       await page.setViewportSize({ width, height });
-      await page.getByRole('region', { name: 'Customer Confirmation' }).evaluate((element) => element.scrollIntoView());
+      const panel = page.getByRole('region', { name: 'Customer Confirmation' });
+      await panel.evaluate((element) => element.scrollIntoView());
       await page.waitForTimeout(250);
       await page.screenshot({ path: path.join(artifacts, `dashboard-table-${width}x${height}.png`) });
+      assert.ok(await panel.getByRole(shown).first().isVisible(), `a ${shown} at ${width} px`);
+      assert.deepEqual(await overflowsIn(page, 'Customer Confirmation'), [], `no sideways scroll at ${width} px`);
     }
     await page.setViewportSize({ width: 1280, height: 800 });
 
-    // Cancel the first booking still open, from the table; the chat opens with the message.
+    // Cancel the first booking still open, from the list; the chat opens with the message.
     const target = rows.appointments.find((row) => row.status === 'confirmed');
-    const table = page.getByRole('table');
+    const table = page.getByRole('list', { name: 'Bookings' });
     const popup = context.waitForEvent('page');
     await table.getByLabel(`Status of ${target.clientName}'s appointment`).first().selectOption('cancelled');
     await (await popup).close();
@@ -161,6 +176,7 @@ test('the owner reads a month on the Dashboard, cancels a booking and exports th
     const monthBills = rows.bills.filter((row) => row.date.slice(0, 10) >= first && row.date.slice(0, 10) <= today);
     await page.getByText('Number of Bills').locator('xpath=following-sibling::p').getByText(String(monthBills.length), { exact: true }).waitFor();
     await shoot(page, 'reports', { settleMs: 250 });
+    assert.deepEqual(await overflowsIn(page, 'Report totals'), [], 'every report figure shows whole');
 
     const download = page.waitForEvent('download');
     await page.getByRole('button', { name: 'Export CSV' }).click();

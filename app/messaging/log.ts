@@ -11,7 +11,8 @@ export type WhatsAppMessageType =
   | 'offer'
   | 'promotional';
 
-export type WhatsAppSendStatus = 'sent' | 'failed';
+// The decoder's statuses, so the entry this module writes is the entry the log reads.
+export type WhatsAppSendStatus = NonNullable<WhatsAppLogEntry['status']>;
 
 export const WHATSAPP_TYPE_LABELS: Record<WhatsAppMessageType, string> = {
   'appointment-confirmation': 'Appointment Confirmation',

@@ -7,6 +7,7 @@ export { Dialog, type DialogProps } from './Dialog';
 export { Drawer, type DrawerProps } from './Drawer';
 export { EmptyState, type EmptyStateProps } from './EmptyState';
 export { Field, type ControlProps, type FieldProps } from './Field';
+export { FittedText, FITS_TEXT } from './FittedText';
 export { IconButton, type IconButtonProps } from './IconButton';
 export { Badge, Card, PageHeader, PageStack, SummaryTile, TileRow, type Tone } from './layout';
 export { NumberField, NOT_A_NUMBER, type NumberFieldProps } from './NumberField';

@@ -2,7 +2,7 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Customer } from '../rows';
 import { decodeCustomer } from '../rows/customers';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export const DUPLICATE_MOBILE_MESSAGE = 'A customer with this mobile number already exists.';
@@ -14,13 +14,19 @@ export interface CustomerFields {
   village?: string;
 }
 
-export type AddCustomerResult = { ok: true } | { ok: false; error: string };
+/** A taken-up add answers the stored customer later, or nothing when the core refused it. */
+export type AddCustomerResult = { ok: true; saved: Promise<Customer | undefined> } | { ok: false; error: string };
 
+/**
+ * Every write shows at once and is undone when the local API refuses it; `onRefused`,
+ * when given, then hears the core's sentence.
+ */
 export interface CustomersValue {
   customers: Customer[];
-  addCustomer: (fields: CustomerFields) => AddCustomerResult;
-  updateCustomer: (id: string, fields: CustomerFields) => void;
-  deleteCustomer: (id: string) => void;
+  /** Answers at once whether the add was taken up; a refusal by the core comes later, through `onRefused`. */
+  addCustomer: (fields: CustomerFields, onRefused?: Refused) => AddCustomerResult;
+  updateCustomer: (id: string, fields: CustomerFields, onRefused?: Refused) => Promise<void>;
+  deleteCustomer: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [CustomersContext, useCustomers] = stateContext<CustomersValue>('useCustomers', 'CustomersProvider');
@@ -41,23 +47,26 @@ export function CustomersProvider({ children }: { children: ReactNode }) {
   const value = useMemo<CustomersValue>(
     () => ({
       customers: items,
-      addCustomer: (fields) => {
+      addCustomer: (fields, onRefused) => {
         const mobile = trimmed(fields.mobile);
         if (mobile !== '' && current().some((customer) => customer.mobile === mobile)) {
           return { ok: false, error: DUPLICATE_MOBILE_MESSAGE };
         }
         const row = { ...cleanFields(fields), createdAt: new Date().toISOString() };
-        void create(withNewId<Customer>('cust', row, current));
-        return { ok: true };
+        return { ok: true, saved: create(withNewId<Customer>('cust', row, current), onRefused) };
       },
-      updateCustomer: (id, fields) =>
-        void update(id, (customer) => {
-          const kept = { ...customer };
-          delete kept.district;
-          delete kept.village;
-          return { ...kept, ...cleanFields(fields) };
-        }),
-      deleteCustomer: (id) => void remove(id),
+      updateCustomer: (id, fields, onRefused) =>
+        update(
+          id,
+          (customer) => {
+            const kept = { ...customer };
+            delete kept.district;
+            delete kept.village;
+            return { ...kept, ...cleanFields(fields) };
+          },
+          onRefused,
+        ),
+      deleteCustomer: (id, onRefused) => remove(id, onRefused),
     }),
     [items, create, update, remove, current],
   );

@@ -168,7 +168,7 @@ describe('CustomersProvider', () => {
   it('stores trimmed fields and leaves empty places out', async () => {
     const { result, stored } = await renderIn(CustomersProvider, useCustomers);
     act(() => {
-      expect(result.current.addCustomer({ name: ' Ravi ', mobile: ' 91234 ', district: '  ', village: ' Kota ' })).toEqual({ ok: true });
+      expect(result.current.addCustomer({ name: ' Ravi ', mobile: ' 91234 ', district: '  ', village: ' Kota ' })).toMatchObject({ ok: true });
     });
     await waitFor(() => expect(stored('customers')).toHaveLength(1));
     const saved = stored('customers')[0];
@@ -179,7 +179,7 @@ describe('CustomersProvider', () => {
   it("accepts an edit that gives one customer another's mobile", async () => {
     const ravi = { id: 'cust-2', name: 'Ravi', mobile: '9000000000', district: 'Old', createdAt: 'x' };
     const { result, stored } = await renderIn(CustomersProvider, useCustomers, { customers: [asha, ravi] });
-    act(() => result.current.updateCustomer('cust-2', { name: 'Ravi', mobile: asha.mobile }));
+    act(() => void result.current.updateCustomer('cust-2', { name: 'Ravi', mobile: asha.mobile }));
     await waitFor(() => expect(stored('customers')[1]).toEqual({ id: 'cust-2', name: 'Ravi', mobile: asha.mobile, createdAt: 'x' }));
   });
 });

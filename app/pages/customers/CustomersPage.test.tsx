@@ -93,6 +93,35 @@ describe('CustomersPage', () => {
     );
   });
 
+  it.each([
+    ['an add', 'POST', 'Add customer', 'Meena'],
+    ['an edit', 'PUT', 'Edit Priya Sharma', 'Priya S.'],
+  ])("brings back what was typed with the core's sentence when %s is refused", async (_, method, opener, name) => {
+    const { user, core } = await openPage();
+    core.refuse(method, 413, 'Row is too large.');
+    await user.click(screen.getAllByRole('button', { name: opener })[0]!);
+    await user.clear(screen.getByLabelText('Name'));
+    await user.type(screen.getByLabelText('Name'), name);
+    if (method === 'POST') await user.type(screen.getByLabelText('Mobile'), '90000 00009');
+    await user.type(screen.getByLabelText('Village'), 'Wadi{Enter}');
+    expect(await screen.findByText('Row is too large.', { selector: '[role=alert]' })).toBeVisible();
+    expect(screen.getByLabelText('Name')).toHaveValue(name);
+    expect(screen.getByLabelText('Village')).toHaveValue('Wadi');
+    expect(within(table()).queryByText(name)).toBeNull();
+    expect(screen.queryByText(`Added ${name}.`)).toBeNull();
+  });
+
+  it("keeps the bookings and bills when the profile's delete is refused", async () => {
+    vi.stubGlobal('confirm', vi.fn(() => true));
+    const { user, core } = await openPage();
+    core.refuse('DELETE', 403, 'You do not have permission to do that.');
+    await user.click(rowOf('CUST-0001').getByRole('button', { name: 'Delete Priya Sharma' }));
+    expect(await screen.findByText('You do not have permission to do that.')).toBeVisible();
+    expect(shownIds()).toEqual(['CUST-0001', 'CUST-0002', 'CUST-0003']);
+    expect(core.requests('DELETE', '/api/data/appointments')).toHaveLength(0);
+    expect(core.requests('DELETE', '/api/data/bills')).toHaveLength(0);
+  });
+
   it('opens a row without a record in add mode with its values', async () => {
     const { user } = await openPage();
     await user.click(screen.getByRole('button', { name: 'Edit Ravi' }));

@@ -1,7 +1,8 @@
-import { useMemo, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { useCustomers } from '../../data/providers/CustomersProvider';
+import { refusalOf } from '../../data/refusalOf';
 import { confirmAction } from '../../shell/confirmAction';
 import { useToast } from '../../ui';
 import { cascadeOf, deleteQuestion } from './cascade';
@@ -42,7 +43,13 @@ export function useCustomersPage() {
   const [search, setSearch] = useState('');
   const [segment, setSegment] = useState<CustomerSegment>('all');
   const shownRows = useMemo(() => filterCustomerRows(rows, search, segment), [rows, search, segment]);
-  const [form, setForm] = useState<CustomerFormState>(CLOSED);
+  const [form, setFormState] = useState<CustomerFormState>(CLOSED);
+  // The form of this moment, for answers that arrive after it has moved on.
+  const formRef = useRef(form);
+  const setForm = useCallback((next: CustomerFormState | ((state: CustomerFormState) => CustomerFormState)) => {
+    formRef.current = typeof next === 'function' ? next(formRef.current) : next;
+    setFormState(formRef.current);
+  }, []);
   const [shown, setShown] = useState<ShownCustomer | null>(null);
 
   const openAdd = () => setForm({ ...CLOSED, open: true });
@@ -57,25 +64,41 @@ export function useCustomersPage() {
   const setField = (name: keyof CustomerInput, value: string) =>
     setForm((state) => ({ ...state, values: { ...state.values, [name]: value } }));
 
+  // The form closes before the core answers; a refusal brings back what was typed,
+  // unless another form has been opened since.
+  const refused = (state: CustomerFormState, message: string) => {
+    if (formRef.current.open) toast.refused(message);
+    else setForm({ ...state, open: true, error: message });
+  };
+
   const save = () => {
-    const { values, editingId } = form;
-    if (values.name.trim() === '') return setForm({ ...form, error: 'Name is required.' });
-    if (values.mobile.trim() === '') return setForm({ ...form, error: 'Mobile number is required.' });
+    const state = formRef.current;
+    const { values, editingId } = state;
+    if (values.name.trim() === '') return setForm({ ...state, error: 'Name is required.' });
+    if (values.mobile.trim() === '') return setForm({ ...state, error: 'Mobile number is required.' });
+    const name = values.name.trim();
     if (editingId !== null) {
-      updateCustomer(editingId, values);
-      toast.done(`Saved ${values.name.trim()}.`);
-    } else {
-      const answer = addCustomer(values);
-      if (!answer.ok) return setForm({ ...form, error: answer.error || 'Could not add customer.' });
-      toast.done(`Added ${values.name.trim()}.`);
+      setForm(CLOSED);
+      void refusalOf((onRefused) => updateCustomer(editingId, values, onRefused)).then((message) =>
+        message === undefined ? toast.done(`Saved ${name}.`) : refused(state, message),
+      );
+      return;
     }
+    const answer = addCustomer(values, (message) => refused(state, message));
+    if (!answer.ok) return setForm({ ...state, error: answer.error || 'Could not add customer.' });
     setForm(CLOSED);
+    void answer.saved.then((stored) => {
+      if (stored) toast.done(`Added ${name}.`);
+    });
   };
 
   const remove = async (row: CustomerRow) => {
     if (!(await confirmAction(deleteQuestion(row.name)))) return;
     const cascade = cascadeOf(row, appointments, bills);
-    if (cascade.recordId !== undefined) deleteCustomer(cascade.recordId);
+    const { recordId } = cascade;
+    // Bookings and bills go only once the profile itself is gone.
+    const message = recordId === undefined ? undefined : await refusalOf((onRefused) => deleteCustomer(recordId, onRefused));
+    if (message !== undefined) return toast.refused(message);
     cascade.appointmentIds.forEach(deleteAppointment);
     cascade.billIds.forEach(deleteBill);
     setShown((current) => (current?.name === row.name ? null : current));

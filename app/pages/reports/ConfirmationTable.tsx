@@ -83,6 +83,10 @@ function DeleteButton({ row, actions }: { row: Appointment; actions: Actions }) 
   );
 }
 
+// About the width the table takes with a status badge as long as "Appointment Booked".
+const SHOWN_WHEN_TABLE_FITS = 'hidden overflow-x-auto [@container(min-width:48rem)]:block';
+const SHOWN_WHEN_TABLE_DOES_NOT_FIT = '[@container(min-width:48rem)]:hidden';
+
 const HEADS = ['Time', 'Client', 'Service', 'Stylist', 'Price', 'Status', 'Payment'];
 
 export function ConfirmationTable({ data }: { data: readonly Appointment[] }) {
@@ -93,7 +97,12 @@ export function ConfirmationTable({ data }: { data: readonly Appointment[] }) {
     <MoreOnScroll onMore={list.showMore} label="Show more bookings" shown={list.shown} />
   );
   return (
-    <section aria-label="Customer Confirmation" className="min-w-0 rounded-2xl border border-border bg-surface p-5">
+    // The panel shares its row with the staff card, so whether the table fits depends on the
+    // panel's own width, not the window's: narrower than the table, it lists cards.
+    <section
+      aria-label="Customer Confirmation"
+      className="min-w-0 rounded-2xl border border-border bg-surface p-5 [container-type:inline-size]"
+    >
       <div className="mb-4 flex flex-wrap items-start justify-between gap-2">
         <div>
           <h3 className="text-sm font-semibold text-text-secondary">Customer Confirmation</h3>
@@ -104,8 +113,8 @@ export function ConfirmationTable({ data }: { data: readonly Appointment[] }) {
         </span>
       </div>
 
-      <div className="hidden overflow-x-auto sm:block">
-        <table className="w-full min-w-[640px] border-collapse text-[13px]">
+      <div className={SHOWN_WHEN_TABLE_FITS}>
+        <table className="w-full border-collapse text-[13px]">
           <thead>
             <tr className="border-b border-border text-left text-[11px] uppercase tracking-wider text-text-muted">
               {HEADS.map((head) => (
@@ -147,16 +156,16 @@ export function ConfirmationTable({ data }: { data: readonly Appointment[] }) {
         {more}
       </div>
 
-      <div className="sm:hidden">
+      <div className={SHOWN_WHEN_TABLE_DOES_NOT_FIT}>
       <ul className="flex flex-col gap-3" aria-label="Bookings">
         {list.visible.map((row) => (
           <li key={row.id} className="rounded-xl border border-border bg-surface-alt/50 p-3">
-            <div className="flex items-start justify-between gap-2">
+            <div className="flex flex-wrap items-start justify-between gap-2">
               <span className="flex min-w-0 items-center gap-2">
                 <Avatar name={row.clientName} size="sm" />
                 <span className="min-w-0">
                   <span className="block truncate text-sm font-medium text-text-primary">{row.clientName}</span>
-                  <span className="block text-xs text-text-muted">{row.time}</span>
+                  <span className="block whitespace-nowrap text-xs text-text-muted">{row.time}</span>
                 </span>
               </span>
               <StatusControl row={row} actions={actions} />

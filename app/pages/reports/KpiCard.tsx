@@ -1,5 +1,5 @@
 import { CalendarCheck, IndianRupee, Receipt, Users, type LucideIcon } from 'lucide-react';
-import { cx } from '../../ui';
+import { cx, FittedText, FITS_TEXT } from '../../ui';
 import type { KpiCardData, KpiIcon } from './widgetTypes';
 
 export const KPI_ICONS: Record<KpiIcon, LucideIcon> = {
@@ -15,6 +15,7 @@ export function KpiCard({ data, inverted = false }: { data: KpiCardData; inverte
     <div
       className={cx(
         'min-w-0 rounded-2xl p-5 transition-colors',
+        FITS_TEXT,
         inverted ? 'bg-text-primary' : 'border border-border bg-surface hover:border-border-strong',
       )}
     >
@@ -45,7 +46,7 @@ export function KpiCard({ data, inverted = false }: { data: KpiCardData; inverte
         )}
         title={data.value}
       >
-        {data.value}
+        <FittedText text={data.value} />
       </p>
     </div>
   );

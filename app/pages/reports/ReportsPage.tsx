@@ -1,6 +1,6 @@
 import { Download } from 'lucide-react';
 import { formatRupees } from '../../shell/money';
-import { Button, cx, FOCUS_RING, TextField } from '../../ui';
+import { Button, cx, FittedText, FITS_TEXT, FOCUS_RING, TextField } from '../../ui';
 import { REPORT_PERIODS, type RevenueReport } from './revenueReport';
 import { RevenueTrendChart } from './RevenueTrendChart';
 import { useReportsPage } from './useReportsPage';
@@ -66,7 +66,7 @@ export function ReportsPage() {
         {reportTotals(page.report).map((total, i) => (
           <div
             key={total.caption}
-            className={cx('min-w-0 rounded-2xl p-5', i === 0 ? 'bg-text-primary' : 'border border-border bg-surface')}
+            className={cx('min-w-0 rounded-2xl p-5', FITS_TEXT, i === 0 ? 'bg-text-primary' : 'border border-border bg-surface')}
           >
             <p
               className={cx(
@@ -75,7 +75,9 @@ export function ReportsPage() {
             >
               {total.caption}
             </p>
-            <p className={cx('tabular mt-2 truncate text-[28px] font-semibold leading-none', total.colour)}>{total.figure}</p>
+            <p className={cx('tabular mt-2 truncate text-[28px] font-semibold leading-none', total.colour)} title={total.figure}>
+              <FittedText text={total.figure} />
+            </p>
           </div>
         ))}
       </section>
