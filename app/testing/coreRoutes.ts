@@ -272,10 +272,10 @@ export class CoreState {
   }
 
   private bookingRoute(action: string | undefined, method: string, body: Json | undefined, me?: Required<FakeAccount>): Answer {
-    if (!me) return NOT_LOGGED_IN;
     const expected = action === undefined ? undefined : BOOKING_ACTIONS[action];
     if (expected === undefined) return refuse(404, 'Not found.');
     if (method !== expected) return refuse(405, 'Method not allowed.');
+    if (!me) return NOT_LOGGED_IN;
     if (action !== 'run' && me.role !== 'owner') return NO_PERMISSION;
     const sync = this.bookingSync;
     if (action === 'status') {

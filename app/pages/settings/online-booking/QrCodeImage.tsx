@@ -9,7 +9,14 @@ export interface QrCodeImageProps {
 
 /** The link's QR code on a white rounded square; encoded again only when the link changes. */
 export function QrCodeImage({ url, size = 168 }: QrCodeImageProps) {
-  const { side, path } = useMemo(() => qrDrawing(makeQrCode(url)), [url]);
+  const drawing = useMemo(() => {
+    // An address too long for any QR code leaves the box empty rather than breaking the tab.
+    try {
+      return qrDrawing(makeQrCode(url));
+    } catch {
+      return null;
+    }
+  }, [url]);
   return (
     <div
       role="img"
@@ -17,16 +24,18 @@ export function QrCodeImage({ url, size = 168 }: QrCodeImageProps) {
       className="shrink-0 rounded-xl bg-white p-2"
       style={{ width: size, height: size }}
     >
-      <svg
-        xmlns="http://www.w3.org/2000/svg"
-        viewBox={`0 0 ${side} ${side}`}
-        preserveAspectRatio="xMinYMin meet"
-        className="block h-full w-full"
-        aria-hidden="true"
-      >
-        <rect width={side} height={side} fill="#FFFFFF" />
-        <path d={path} fill="#000000" stroke="transparent" />
-      </svg>
+      {drawing && (
+        <svg
+          xmlns="http://www.w3.org/2000/svg"
+          viewBox={`0 0 ${drawing.side} ${drawing.side}`}
+          preserveAspectRatio="xMinYMin meet"
+          className="block h-full w-full"
+          aria-hidden="true"
+        >
+          <rect width={drawing.side} height={drawing.side} fill="#FFFFFF" />
+          <path d={drawing.path} fill="#000000" stroke="transparent" />
+        </svg>
+      )}
     </div>
   );
 }
