@@ -71,6 +71,7 @@ const ok = (body: Json): Answer => ({ status: 200, body });
 const refuse = (status: number, error: string): Answer => ({ status, body: { error } });
 const NOT_LOGGED_IN = refuse(401, 'Not logged in.');
 const NO_INTERNET = refuse(502, 'No internet connection.');
+const NOT_REGISTERED = refuse(502, 'This device is not registered for online booking yet. Connect to the internet and try again.');
 
 // Feedback sent without a session, as the core keeps it: three fields under a new id.
 function customerFeedback(body: Json, serial: number): { row: Json } | { error: string } {
@@ -301,15 +302,26 @@ export class CoreState {
     return ok({ added: pulled.status === 200 ? pulled.body.added : 0 });
   }
 
+  // The device registers at its first need; a device that never reached the service has no credentials.
+  private bookingCloudRefusal(): Answer | undefined {
+    const cloud = this.bookingCloud;
+    const registered = cloud.registeredUrl !== null || typeof this.bookingSync.url === 'string';
+    if (!cloud.online) return registered ? NO_INTERNET : NOT_REGISTERED;
+    if (!registered) cloud.registeredUrl = cloud.url;
+    return undefined;
+  }
+
   private publishBooking(enabled: boolean): Answer {
-    if (!this.bookingCloud.online) return NO_INTERNET;
+    const refusal = this.bookingCloudRefusal();
+    if (refusal) return refusal;
     const { url } = this.bookingCloud;
     this.bookingSync = { ...this.bookingSync, enabled, publishedAt: new Date().toISOString(), url };
     return ok({ url });
   }
 
   private pullBooking(): Answer {
-    if (!this.bookingCloud.online) return NO_INTERNET;
+    const refusal = this.bookingCloudRefusal();
+    if (refusal) return refusal;
     const rows = this.tables.get('appointments') ?? [];
     const fresh = this.bookingCloud.waiting.filter((row) => !rows.some((kept) => kept.id === row.id));
     this.tables.set('appointments', [...rows, ...fresh]);

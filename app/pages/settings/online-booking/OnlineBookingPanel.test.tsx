@@ -46,7 +46,9 @@ describe('the actions', () => {
   it('shows the core\'s sentence when the page cannot be created, and can try again', async () => {
     const { user, core } = await openPanel({});
     await user.click(await screen.findByRole('button', { name: 'Create my booking page now' }));
-    expect(await screen.findByRole('alert')).toHaveTextContent('No internet connection.');
+    expect(await screen.findByRole('alert')).toHaveTextContent(
+      'This device is not registered for online booking yet. Connect to the internet and try again.',
+    );
     expect(button('Create my booking page now')).toBeEnabled();
     core.bookingCloud.online = true;
     await user.click(button('Create my booking page now'));
