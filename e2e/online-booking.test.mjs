@@ -19,6 +19,8 @@ const LINK = 'https://book.velmora.test/s/willow-and-wax';
 
 async function shoot(page, name) {
   const { width, height } = page.viewportSize();
+  // The side bar slides into its drawer when the window narrows.
+  await page.waitForTimeout(400);
   await page.screenshot({ path: path.join(artifacts, `online-booking-${name}-${width}x${height}.png`), animations: 'disabled', fullPage: true });
 }
 
