@@ -15,12 +15,14 @@ inline constexpr std::string_view ACK_PATH = "/booking/requests/ack";
 inline constexpr std::string_view NOT_REGISTERED =
     "This device is not registered for online booking yet. Connect to the internet and try "
     "again.";
-inline constexpr std::string_view UNEXPECTED_ANSWER = "The cloud service sent an unexpected answer.";
+inline constexpr std::string_view UNEXPECTED_ANSWER =
+    "The cloud service sent an unexpected answer.";
 
 // A failure of the sync that is not the cloud client's own; the message is for the user.
 class BookingSyncError : public std::runtime_error {
  public:
-  explicit BookingSyncError(std::string_view sentence) : std::runtime_error(std::string(sentence)) {}
+  explicit BookingSyncError(std::string_view sentence)
+      : std::runtime_error(std::string(sentence)) {}
 };
 
 // Only an https address is ever kept, shown or opened as the booking page: no other scheme, no

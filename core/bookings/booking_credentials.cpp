@@ -22,7 +22,8 @@ std::optional<BookingCredentials> credentialsFrom(const Json& object) {
   const auto url = object.find("url");
   if (token == object.end() || !token->is_string() || token->get_ref<const std::string&>().empty())
     return std::nullopt;
-  if (url == object.end() || !url->is_string() || !isHttpsAddress(url->get_ref<const std::string&>()))
+  if (url == object.end() || !url->is_string() ||
+      !isHttpsAddress(url->get_ref<const std::string&>()))
     return std::nullopt;
   return BookingCredentials{token->get<std::string>(), url->get<std::string>()};
 }
@@ -47,9 +48,10 @@ std::string salonNameForRegistration() {
 BookingCredentials registerDevice() {
   std::optional<Json> answer;
   try {
-    answer = net::cloudRequest(DEVICES_PATH, {.method = "POST",
-                                              .body = Json{{"salonName", salonNameForRegistration()}},
-                                              .token = std::nullopt});
+    answer =
+        net::cloudRequest(DEVICES_PATH, {.method = "POST",
+                                         .body = Json{{"salonName", salonNameForRegistration()}},
+                                         .token = std::nullopt});
   } catch (const net::CloudApiError&) {
     throw BookingSyncError(NOT_REGISTERED);
   }
@@ -67,7 +69,7 @@ std::optional<BookingCredentials> storedBookingCredentials() {
 BookingCredentials obtainBookingCredentials() {
   std::lock_guard lock(registrationMutex);
   if (auto stored = storedBookingCredentials()) return *stored;
-  const BookingCredentials fresh = registerDevice();
+  BookingCredentials fresh = registerDevice();
   return store::withWriteLock([&]() -> BookingCredentials {
     auto& store = *store::getStore();
     // Another process on this database may have registered meanwhile; its record stays.

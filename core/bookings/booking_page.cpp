@@ -97,9 +97,7 @@ Json numberValue(double value) {
   return value;
 }
 
-std::string firstWord(std::string_view name) {
-  return std::string(name.substr(0, name.find(' ')));
-}
+std::string firstWord(std::string_view name) { return std::string(name.substr(0, name.find(' '))); }
 
 Json composeBookingPage(const BookingPageSources& sources, std::string_view today,
                         std::string_view lastDay) {

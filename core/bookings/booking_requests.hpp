@@ -29,7 +29,8 @@ struct BookingRequest {
 std::optional<BookingRequest> readBookingRequest(const Json& listed);
 
 // The appointment's data for a request, matched with the services in the store's order. Pure.
-Json appointmentFor(const BookingRequest& request, const std::vector<store::StoredRecord>& services);
+Json appointmentFor(const BookingRequest& request,
+                    const std::vector<store::StoredRecord>& services);
 
 // Stores each request not yet present as a pending appointment, all in one write sequence, and
 // answers how many were added. Reads the services before taking the lock.

@@ -42,7 +42,8 @@ ApiResponse publish(const Json& body) {
 
 ApiResponse handleBooking(const api::RouteCall& call) {
   const auto action = call.action.value_or("");
-  const bool known = action == "status" || action == "publish" || action == "pull" || action == "run";
+  const bool known =
+      action == "status" || action == "publish" || action == "pull" || action == "run";
   if (!known) return errorResponse(404, "Not found.");
   if (call.method != (action == "status" ? "GET" : "POST")) {
     return errorResponse(405, "Method not allowed.");

@@ -55,19 +55,19 @@ std::string publishBookingPage(bool enabled) {
   if (url == nullptr || !isHttpsAddress(url->get_ref<const std::string&>())) {
     throw BookingSyncError(UNEXPECTED_ANSWER);
   }
-  const std::string address = url->get<std::string>();
+  std::string address = url->get<std::string>();
   store::withWriteLock([&] {
-    mergeBookingSyncState(*store::getStore(), Json{{"enabled", enabled},
-                                                   {"publishedAt", util::nowIso()},
-                                                   {"url", address}});
+    mergeBookingSyncState(
+        *store::getStore(),
+        Json{{"enabled", enabled}, {"publishedAt", util::nowIso()}, {"url", address}});
   });
   return address;
 }
 
 int pullBookingRequests() {
   const BookingCredentials credentials = obtainBookingCredentials();
-  const auto answer =
-      net::cloudRequest(REQUESTS_PATH, {.method = "GET", .body = std::nullopt, .token = credentials.token});
+  const auto answer = net::cloudRequest(
+      REQUESTS_PATH, {.method = "GET", .body = std::nullopt, .token = credentials.token});
   const Json* listed = nullptr;
   if (answer && answer->is_object()) {
     const auto found = answer->find("requests");
@@ -87,9 +87,9 @@ int pullBookingRequests() {
     }
     added = importBookingRequests(requests);
     if (!ids.empty()) {
-      net::cloudRequest(ACK_PATH, {.method = "POST",
-                                   .body = Json{{"ids", std::move(ids)}},
-                                   .token = credentials.token});
+      net::cloudRequest(
+          ACK_PATH,
+          {.method = "POST", .body = Json{{"ids", std::move(ids)}}, .token = credentials.token});
     }
   }
   store::withWriteLock([&] {
