@@ -106,7 +106,8 @@ test('the Online booking tab without the cloud, and live with its QR poster', as
     const download = await downloading;
     assert.equal(download.suggestedFilename(), 'willow-wax-booking-qr.png');
     await page.getByText('QR poster ready — print it for your counter.').waitFor();
-    const png = await readFile(await download.path());
+    await download.saveAs(path.join(artifacts, 'online-booking-poster.png'));
+    const png = await readFile(path.join(artifacts, 'online-booking-poster.png'));
     const { size, data } = await posterPixels(page, png.toString('base64'));
     assert.deepEqual(size, [1200, 1600]);
     assert.equal(jsQR(Uint8ClampedArray.from(data), 450, 450)?.data, LINK);
