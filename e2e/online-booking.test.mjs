@@ -8,21 +8,13 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import jsQR from '../app/node_modules/jsqr/dist/jsQR.js';
-import { apiClient, launchBrowser, startServer } from './support.mjs';
+import { apiClient, artifacts, keepSession, launchBrowser, shoot, startServer, watchProblems } from './support.mjs';
 
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 const CLOUD_FAILURES = [
   'No internet connection.',
   'This device is not registered for online booking yet. Connect to the internet and try again.',
 ];
 const LINK = 'https://book.velmora.test/s/willow-and-wax';
-
-async function shoot(page, name) {
-  const { width, height } = page.viewportSize();
-  // The side bar slides into its drawer when the window narrows.
-  await page.waitForTimeout(400);
-  await page.screenshot({ path: path.join(artifacts, `online-booking-${name}-${width}x${height}.png`), animations: 'disabled', fullPage: true });
-}
 
 /** The QR code's square of the poster, read back by the browser that drew it. */
 async function posterPixels(page, pngBase64) {
@@ -54,12 +46,10 @@ test('the Online booking tab without the cloud, and live with its QR poster', as
       password: 'Willow-2026',
     });
     const page = context.pages()[0] ?? (await context.newPage());
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.addInitScript(
-      ([key, value, remembered]) => (remembered ? localStorage : sessionStorage).setItem(key, value),
-      ['velmora-session', JSON.stringify(session), session.remembered],
-    );
+    const problems = [];
+    // The browser itself logs the failed answers of the cloud routes; they are what is tested here.
+    watchProblems(page, (problem) => problems.push(problem), (text) => text.includes('502'));
+    await keepSession(page, session);
     const firstRun = page.waitForResponse((response) => response.url().endsWith('/api/booking/run'));
     await page.goto(server.url);
 
@@ -82,9 +72,8 @@ test('the Online booking tab without the cloud, and live with its QR poster', as
     assert.ok(await create.isEnabled());
     // Still signed in: a cloud failure is not a lapsed session.
     await page.getByRole('navigation', { name: 'Admin pages' }).waitFor();
-    await shoot(page, 'not-created');
-    await page.setViewportSize({ width: 390, height: 844 });
-    await shoot(page, 'not-created');
+    // The side bar slides into its drawer when the window narrows.
+    await shoot(page, 'online-booking-not-created', { fullPage: true, settleMs: 400 });
     await page.setViewportSize({ width: 1280, height: 800 });
 
     // The live view, with the core's status answered in the browser as a published page.
@@ -99,7 +88,6 @@ test('the Online booking tab without the cloud, and live with its QR poster', as
     await sections.getByRole('button', { name: 'Online booking' }).click();
     await page.getByRole('img', { name: `QR code for ${LINK}` }).waitFor();
     await page.getByText('last checked for bookings —', { exact: false }).waitFor();
-    await shoot(page, 'live');
 
     const downloading = page.waitForEvent('download');
     await page.getByRole('button', { name: 'Download QR poster' }).click();
@@ -118,9 +106,8 @@ test('the Online booking tab without the cloud, and live with its QR poster', as
     assert.ok(CLOUD_FAILURES.includes((await alert.textContent()).trim()));
     assert.equal(await page.getByText('QR poster ready — print it for your counter.').count(), 0);
 
-    await page.setViewportSize({ width: 390, height: 844 });
-    await shoot(page, 'live');
-    assert.deepEqual(errors, []);
+    await shoot(page, 'online-booking-live', { fullPage: true, settleMs: 400 });
+    assert.deepEqual(problems, []);
   } finally {
     await context.close();
     await server.stop();
