@@ -5,7 +5,7 @@ set(VELMORA_APP_DIST ${VELMORA_APP_DIR}/dist)
 find_program(NPM_EXECUTABLE npm REQUIRED)
 
 set(app_globs)
-foreach(sub auth data platform shell messaging backup updates pages public scripts)
+foreach(sub auth data platform shell messaging backup updates pages public scripts ui)
   list(APPEND app_globs ${VELMORA_APP_DIR}/${sub}/*)
 endforeach()
 file(GLOB_RECURSE app_sources CONFIGURE_DEPENDS ${app_globs})

@@ -1,8 +1,8 @@
 /** Within a card whose class holds `FITS_TEXT`: steps a long figure down until it fits whole. */
 export const FITS_TEXT = '[container-type:inline-size]';
 
-// A generous width of one character of a semibold figure, in em, so the widest text fits.
-const CHARACTER_WIDTH_EM = 0.62;
+// A bold digit of the wider sans fonts; commas and points are narrower, so the text always fits.
+const CHARACTER_WIDTH_EM = 0.7;
 
 export function FittedText({ text }: { text: string }) {
   const characters = Math.max([...text].length, 1);
