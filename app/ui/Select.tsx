@@ -1,3 +1,4 @@
+import { ChevronDown } from 'lucide-react';
 import type { ReactNode, Ref, SelectHTMLAttributes } from 'react';
 import { CONTROL, cx } from './classes';
 import { Field } from './Field';
@@ -38,20 +39,29 @@ export function Select<V extends string = string>({
   return (
     <Field label={label} hint={hint} error={error} labelHidden={labelHidden} className={className}>
       {(control) => (
-        <select
-          {...rest}
-          {...control}
-          value={value}
-          onChange={(event) => onChange(event.target.value as V)}
-          className={cx(CONTROL, 'cursor-pointer')}
-        >
-          {placeholder !== undefined && <option value="">{placeholder}</option>}
-          {options.map((option) => (
-            <option key={option.value} value={option.value} disabled={option.disabled}>
-              {option.label}
-            </option>
-          ))}
-        </select>
+        // Drawn like the text fields beside it: the desktop web view would otherwise draw a
+        // taller native box in the system theme.
+        <div className="relative">
+          <select
+            {...rest}
+            {...control}
+            value={value}
+            onChange={(event) => onChange(event.target.value as V)}
+            className={cx(CONTROL, 'cursor-pointer appearance-none pr-9')}
+          >
+            {placeholder !== undefined && <option value="">{placeholder}</option>}
+            {options.map((option) => (
+              <option key={option.value} value={option.value} disabled={option.disabled}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+          <ChevronDown
+            aria-hidden="true"
+            size={16}
+            className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-text-muted"
+          />
+        </div>
       )}
     </Field>
   );
