@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/backup/backup_format.hpp"
@@ -22,7 +23,15 @@ inline constexpr std::string_view DRIVE_TARGET_LABEL = "Google Drive";
 // they pass on as store::StoreError.
 class DriveError : public BackupError {
  public:
-  using BackupError::BackupError;
+  // answerStatus: what a local API route answers this refusal with (409 not connected, 400 an
+  // id that is not valid, 502 a refusal or silence of Google or the cloud service).
+  explicit DriveError(const std::string& message, int answerStatus = 502)
+      : BackupError(message), answerStatus_(answerStatus) {}
+
+  [[nodiscard]] int answerStatus() const noexcept { return answerStatus_; }
+
+ private:
+  int answerStatus_;
 };
 
 // Uploads one backup file into the application data folder, then deletes every file there but
