@@ -40,7 +40,8 @@ net::HttpResponse driveFetch(net::DriveRequest request) {
   return response;
 }
 
-net::DriveRequest request(std::string method, std::string pathAndQuery, bool transfersFile = false) {
+net::DriveRequest request(std::string method, std::string pathAndQuery,
+                          bool transfersFile = false) {
   net::DriveRequest made;
   made.method = std::move(method);
   made.pathAndQuery = std::move(pathAndQuery);
@@ -75,8 +76,8 @@ std::vector<DriveBackupFile> listDriveBackups() {
     if (!entry.is_object()) continue;
     std::string id = textOf(entry, "id");
     if (!isValidDriveFileId(id)) continue;
-    files.push_back({std::move(id), textOf(entry, "name"), textOf(entry, "createdTime"),
-                     sizeOf(entry)});
+    files.push_back(
+        {std::move(id), textOf(entry, "name"), textOf(entry, "createdTime"), sizeOf(entry)});
   }
   return files;
 }

@@ -49,7 +49,8 @@ std::string percentEncodeComponent(std::string_view text) {
 
 bool isValidDriveFileId(std::string_view id) {
   return !id.empty() && id.size() <= kMaxFileIdLength &&
-         std::all_of(id.begin(), id.end(), [](char c) { return isAsciiAlnum(c) || c == '-' || c == '_'; });
+         std::all_of(id.begin(), id.end(),
+                     [](char c) { return isAsciiAlnum(c) || c == '-' || c == '_'; });
 }
 
 }  // namespace velmora::backup

@@ -45,9 +45,10 @@ Json orNull(const std::optional<std::string>& text) { return text ? Json(*text) 
 ApiResponse status() {
   const auto account = driveAccountLabel();
   const auto signIn = driveSignInStatus();
-  return okResponse(Json{{"connected", account.has_value()},
-                         {"account", orNull(account)},
-                         {"signIn", {{"state", stateName(signIn.state)}, {"error", orNull(signIn.error)}}}});
+  return okResponse(
+      Json{{"connected", account.has_value()},
+           {"account", orNull(account)},
+           {"signIn", {{"state", stateName(signIn.state)}, {"error", orNull(signIn.error)}}}});
 }
 
 ApiResponse files() {

@@ -31,12 +31,11 @@ std::optional<DriveToken> claimedToken(const std::optional<Json>& answer, std::i
   auto refreshToken = text("refreshToken");
   if (!refreshToken) return std::nullopt;
   const auto expiresIn = data.find("expiresIn");
-  return DriveToken{
-      std::move(*refreshToken), text("accessToken"),
-      driveExpiry(nowMs, expiresIn != data.end() && expiresIn->is_number()
-                             ? expiresIn->get<double>()
-                             : 0.0),
-      text("email")};
+  return DriveToken{std::move(*refreshToken), text("accessToken"),
+                    driveExpiry(nowMs, expiresIn != data.end() && expiresIn->is_number()
+                                           ? expiresIn->get<double>()
+                                           : 0.0),
+                    text("email")};
 }
 
 // One background thread for sign-ins, so a request never waits on the cloud service.

@@ -38,10 +38,11 @@ std::optional<std::string> openToken(const Json& data, std::string_view name) {
 }
 
 Json recordData(const DriveToken& token) {
-  return Json{{"refreshToken", store::sealForDevice(token.refreshToken)},
-              {"accessToken", token.accessToken ? store::sealForDevice(*token.accessToken) : Json()},
-              {"expiresAt", token.expiresAt},
-              {"email", token.email ? Json(*token.email) : Json()}};
+  return Json{
+      {"refreshToken", store::sealForDevice(token.refreshToken)},
+      {"accessToken", token.accessToken ? store::sealForDevice(*token.accessToken) : Json()},
+      {"expiresAt", token.expiresAt},
+      {"email", token.email ? Json(*token.email) : Json()}};
 }
 
 }  // namespace
@@ -114,9 +115,9 @@ std::string driveAccessToken() {
   DriveToken renewed = *token;
   renewed.accessToken = nonEmptyText(data, "accessToken");
   const auto expiresIn = data.find("expiresIn");
-  renewed.expiresAt = driveExpiry(
-      util::nowMs(),
-      expiresIn != data.end() && expiresIn->is_number() ? expiresIn->get<double>() : 0.0);
+  renewed.expiresAt = driveExpiry(util::nowMs(), expiresIn != data.end() && expiresIn->is_number()
+                                                     ? expiresIn->get<double>()
+                                                     : 0.0);
 
   store::withWriteLock([&] {
     auto& store = *store::getStore();

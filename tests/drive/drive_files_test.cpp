@@ -123,8 +123,14 @@ TEST_F(DriveFilesTest, DownloadAnswersTheFileByteForByte) {
 }
 
 TEST_F(DriveFilesTest, FileIdsOutsideDrivesAlphabetAreRefusedBeforeAnythingIsSent) {
-  const std::vector<std::string> ids{"",     "../files", "a b", "a?alt=x", "id%2F", std::string(201, 'a'),
-                                     std::string("a\0b", 3), "\xc3\xa9"};
+  const std::vector<std::string> ids{"",
+                                     "../files",
+                                     "a b",
+                                     "a?alt=x",
+                                     "id%2F",
+                                     std::string(201, 'a'),
+                                     std::string("a\0b", 3),
+                                     "\xc3\xa9"};
   for (const auto& id : ids) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(isValidDriveFileId(id));

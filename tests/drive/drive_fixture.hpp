@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <deque>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -81,7 +81,8 @@ class FakeCloudAndDrive {
       record(req, 0);
       std::lock_guard lock(mutex_);
       for (const auto& file : files) {
-        if (file.id == req.matches[1]) return res.set_content(file.content, "application/octet-stream");
+        if (file.id == req.matches[1])
+          return res.set_content(file.content, "application/octet-stream");
       }
       res.status = 404;
     });
@@ -96,7 +97,8 @@ class FakeCloudAndDrive {
       const int status = record(req, uploadStatus);
       if (status != 200) return void(res.status = status);
       std::lock_guard lock(mutex_);
-      files.insert(files.begin(), {"new" + std::to_string(files.size()), "uploaded", "", "1", req.body});
+      files.insert(files.begin(),
+                   {"new" + std::to_string(files.size()), "uploaded", "", "1", req.body});
       res.set_content(R"({"id":"x"})", "application/json");
     });
     server_.start();

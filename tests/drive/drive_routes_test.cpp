@@ -20,10 +20,11 @@ class DriveRoutesTest : public DriveTest {
 
   std::string signIn(const std::string& role) {
     const std::string rowId = "user-" + role;
-    store_->put("users", {rowId,
-                          {{"userId", role + "1"}, {"name", "A " + role}, {"role", role},
-                           {"active", true}},
-                          "t", "t"});
+    store_->put("users",
+                {rowId,
+                 {{"userId", role + "1"}, {"name", "A " + role}, {"role", role}, {"active", true}},
+                 "t",
+                 "t"});
     return auth::startSession(rowId, false).token;
   }
 
@@ -33,9 +34,8 @@ class DriveRoutesTest : public DriveTest {
   }
 
   // Keeps the worker from waiting for real while a route starts a sign-in.
-  ScopedSignInPause pause_{[this](std::chrono::milliseconds length) {
-    clock_.set(util::nowMs() + length.count());
-  }};
+  ScopedSignInPause pause_{
+      [this](std::chrono::milliseconds length) { clock_.set(util::nowMs() + length.count()); }};
 };
 
 TEST_F(DriveRoutesTest, OnlyTheOwnerOrAFirstRunDeviceReachesDrive) {
@@ -80,8 +80,9 @@ TEST_F(DriveRoutesTest, OnlyTheOwnerOrAFirstRunDeviceReachesDrive) {
 
 TEST_F(DriveRoutesTest, AnswersTellTheAccountButNeverAToken) {
   const std::string owner = signIn("owner");
-  EXPECT_EQ(call("GET", "/api/drive/status", owner).data,
-            Json::parse(R"({"connected":false,"account":null,"signIn":{"state":"idle","error":null}})"));
+  EXPECT_EQ(
+      call("GET", "/api/drive/status", owner).data,
+      Json::parse(R"({"connected":false,"account":null,"signIn":{"state":"idle","error":null}})"));
   EXPECT_EQ(call("GET", "/api/drive/files", owner).data,
             (Json{{"error", "Google Drive is not connected."}}));
   EXPECT_EQ(call("GET", "/api/drive/files", owner).status, 409);
@@ -90,16 +91,18 @@ TEST_F(DriveRoutesTest, AnswersTellTheAccountButNeverAToken) {
   fake_.files = {{"f1", "a.vlbackup", "2025-06-02T10:00:00.000Z", "2048", ""}};
   std::string answers;
   for (const auto& [method, path] : {std::pair{"GET", "/api/drive/status"},
-                                     {"GET", "/api/drive/files"}, {"POST", "/api/drive/connect"},
+                                     {"GET", "/api/drive/files"},
+                                     {"POST", "/api/drive/connect"},
                                      {"GET", "/api/drive/status"}}) {
     const auto answer = call(method, path, owner);
     EXPECT_EQ(answer.status, 200) << path;
     answers += api::answerBody(answer);
   }
   EXPECT_NE(answers.find(R"("connected":true,"account":"owner@example.com")"), std::string::npos);
-  EXPECT_NE(answers.find(
-                R"({"files":[{"id":"f1","name":"a.vlbackup","createdTime":"2025-06-02T10:00:00.000Z","size":2048}]})"),
-            std::string::npos);
+  EXPECT_NE(
+      answers.find(
+          R"({"files":[{"id":"f1","name":"a.vlbackup","createdTime":"2025-06-02T10:00:00.000Z","size":2048}]})"),
+      std::string::npos);
   for (const char* secret : {"refresh-1", "access-2"}) {
     EXPECT_EQ(answers.find(secret), std::string::npos) << secret;
     EXPECT_EQ(rawTokenRow().find(secret), std::string::npos) << secret;

@@ -40,13 +40,19 @@ TEST_F(DriveSignInTest, ClaimsUntilOneBringsARefreshToken) {
   };
   const Case cases[] = {
       {"failures and half answers do not end the wait",
-       {{503, R"({"error":"Busy."})"}, {200, "<html>"}, {200, "[1]"}, {200, R"({"ready":false})"},
-        {200, R"({"ready":true})"}, {200, R"({"ready":"yes","refreshToken":"r"})"}, {200, ready}},
+       {{503, R"({"error":"Busy."})"},
+        {200, "<html>"},
+        {200, "[1]"},
+        {200, R"({"ready":false})"},
+        {200, R"({"ready":true})"},
+        {200, R"({"ready":"yes","refreshToken":"r"})"},
+        {200, ready}},
        DriveToken{"refresh-9", "access-9", 7 * 2'500 + 3'540'000, "owner@example.com"},
        "owner@example.com"},
       {"no lifetime, access token or e-mail: stored as expired, labelled Google Drive",
        {{200, R"({"ready":true,"refreshToken":"refresh-9"})"}},
-       DriveToken{"refresh-9", std::nullopt, 2'500 - 60'000, std::nullopt}, "Google Drive"},
+       DriveToken{"refresh-9", std::nullopt, 2'500 - 60'000, std::nullopt},
+       "Google Drive"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -98,9 +104,8 @@ class DriveSignInWorkerTest : public DriveSignInTest {
     }
     return driveSignInStatus();
   }
-  ScopedSignInPause pause_{[this](std::chrono::milliseconds length) {
-    clock_.set(util::nowMs() + length.count());
-  }};
+  ScopedSignInPause pause_{
+      [this](std::chrono::milliseconds length) { clock_.set(util::nowMs() + length.count()); }};
 };
 
 TEST_F(DriveSignInWorkerTest, StartAnswersTheAddressAndTheWorkerStoresTheConnection) {

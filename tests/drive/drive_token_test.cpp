@@ -47,7 +47,10 @@ TEST_F(DriveTokenTest, UnreadableTokensCountAsNotConnected) {
   };
   const Case cases[] = {
       {"stored in the clear by an older version",
-       {{"refreshToken", "refresh-0"}, {"accessToken", "access-0"}, {"expiresAt", 1}, {"email", nullptr}},
+       {{"refreshToken", "refresh-0"},
+        {"accessToken", "access-0"},
+        {"expiresAt", 1},
+        {"email", nullptr}},
        "Google Drive"},
       {"sealed by another device's key",
        {{"refreshToken", {{"sealed", 1}, {"iv", "AAAA"}, {"data", "AAAA"}}}, {"email", "a@b.c"}},
@@ -67,9 +70,12 @@ TEST_F(DriveTokenTest, UnreadableTokensCountAsNotConnected) {
 
 TEST_F(DriveTokenTest, PlainTokensOfAnOlderVersionAreSealedAtTheNextWrite) {
   store_->put(store::META_TABLE, {"drive-token",
-                                  {{"refreshToken", "refresh-0"}, {"accessToken", "access-0"},
-                                   {"expiresAt", kStartMs - 1}, {"email", "a@b.c"}},
-                                  "t", "t"});
+                                  {{"refreshToken", "refresh-0"},
+                                   {"accessToken", "access-0"},
+                                   {"expiresAt", kStartMs - 1},
+                                   {"email", "a@b.c"}},
+                                  "t",
+                                  "t"});
   EXPECT_EQ(driveAccessToken(), "access-2");
   const auto refresh = fake_.seenAt("/oauth/google/refresh");
   ASSERT_EQ(refresh.size(), 1U);
