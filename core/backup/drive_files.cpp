@@ -1,6 +1,7 @@
 #include "core/backup/drive_files.hpp"
 
 #include <charconv>
+#include <utility>
 
 #include "core/backup/drive_ids.hpp"
 #include "core/backup/drive_target.hpp"
@@ -30,7 +31,7 @@ net::HttpResponse driveFetch(net::DriveRequest request) {
   request.accessToken = driveAccessToken();
   net::HttpResponse response;
   try {
-    response = net::sendDriveRequest(request);
+    response = net::sendDriveRequest(std::move(request));
   } catch (const net::HttpError& error) {
     throw DriveError(sentenceFor(error));
   }

@@ -1,6 +1,7 @@
 #include "core/net/drive_http.hpp"
 
 #include <mutex>
+#include <utility>
 
 namespace velmora::net {
 namespace {
@@ -18,7 +19,7 @@ Endpoint& endpoint() {
 
 }  // namespace
 
-HttpResponse sendDriveRequest(const DriveRequest& request) {
+HttpResponse sendDriveRequest(DriveRequest request) {
   Endpoint target;
   {
     std::lock_guard lock(endpointMutex);
@@ -27,9 +28,9 @@ HttpResponse sendDriveRequest(const DriveRequest& request) {
   HttpRequest http;
   http.method = request.method;
   http.url = target.base + request.pathAndQuery;
-  http.headers = request.headers;
+  http.headers = std::move(request.headers);
   http.headers.emplace_back("authorization", "Bearer " + request.accessToken);
-  http.body = request.body;
+  http.body = std::move(request.body);
 
   HttpOptions options;
   options.allowLoopbackHttp = target.testing;

@@ -24,8 +24,8 @@ struct DriveRequest {
 };
 
 // Sends one request with the bearer token and answers whatever status came. Throws HttpError
-// when no answer came.
-HttpResponse sendDriveRequest(const DriveRequest& request);
+// when no answer came. Taken by value so a file's bytes are moved, never copied.
+HttpResponse sendDriveRequest(DriveRequest request);
 
 // For tests only: points the requests at another address (plain http to 127.0.0.1 allowed) while
 // it lives. Scopes do not nest.
