@@ -1,6 +1,8 @@
 #include "core/backup/drive_sign_in.hpp"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/backup/drive_target.hpp"
@@ -131,6 +133,39 @@ TEST_F(DriveSignInWorkerTest, ATimedOutSignInReportsItsSentence) {
   const auto status = settled();
   EXPECT_EQ(status.state, SignInState::failed);
   EXPECT_EQ(status.error, "Google sign-in was not completed in time.");
+}
+
+TEST_F(DriveSignInWorkerTest, ANewSignInReplacesOneStillWaiting) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int pauses = 0;
+  bool released = false;
+  // The first sign-in is held in its first pause until the second has started.
+  const ScopedSignInPause gate([&](std::chrono::milliseconds length) {
+    std::unique_lock lock(mutex);
+    if (++pauses == 1) {
+      changed.notify_all();
+      changed.wait(lock, [&] { return released; });
+    }
+    clock_.set(util::nowMs() + length.count());
+  });
+  fake_.scriptClaims({{200, R"({"ready":true,"refreshToken":"refresh-9"})"}});
+  startDriveSignIn();
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return pauses == 1; });
+  }
+  const std::string second = startDriveSignIn();
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+
+  EXPECT_EQ(settled().state, SignInState::done);
+  const auto claims = fake_.seenAt("/oauth/google/claim");
+  ASSERT_EQ(claims.size(), 1U) << "the replaced sign-in claims nothing more";
+  EXPECT_TRUE(second.ends_with(claims[0].target.substr(claims[0].target.find('=') + 1)));
 }
 
 }  // namespace
