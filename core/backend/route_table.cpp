@@ -11,19 +11,21 @@
 #include "core/backup/drive_routes.hpp"
 #include "core/billing/bill_hooks.hpp"
 #include "core/bookings/booking_hooks.hpp"
+#include "core/bookings/booking_routes.hpp"
 #include "core/feedback/feedback_hooks.hpp"
 
 namespace velmora::backend {
 namespace {
 
 // A new area is one module with its handler and one row here.
-constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 7> kAreas{{
+constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 8> kAreas{{
     {"health", &handleHealth},
     {"auth", &auth::handleAuth},
     {"users", &auth::handleUsers},
     {"audit", &handleAudit},
     {"data", &handleData},
     {"legacy", &handleLegacyImport},
+    {"booking", &bookings::handleBooking},
     {"drive", &backup::handleDrive},
 }};
 
