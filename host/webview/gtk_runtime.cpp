@@ -1,8 +1,12 @@
 #include "host/webview/gtk_runtime.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
+
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +15,7 @@
 #include "core/backend/constants.hpp"
 #include "core/util/utf16.hpp"
 #include "host/webview/downloads.hpp"
+#include "host/webview/crash_window.hpp"
 #include "host/webview/navigation.hpp"
 
 namespace velmora::host::webview {
@@ -189,8 +194,14 @@ class GtkRuntime final : public Runtime {
 
   int run(std::function<void()> onReady) override {
     loop_ = g_main_loop_new(nullptr, FALSE);
+    // A stop asked by the system ends the loop as closing the window does, so the shell
+    // drains the writes and closes the data before the process ends.
+    const guint term = g_unix_signal_add(SIGTERM, &GtkRuntime::onStopSignal, this);
+    const guint interrupt = g_unix_signal_add(SIGINT, &GtkRuntime::onStopSignal, this);
     postToMain(std::move(onReady));
     if (!exitRequested_) g_main_loop_run(loop_);
+    g_source_remove(term);
+    g_source_remove(interrupt);
     return exitCode_;
   }
 
@@ -328,6 +339,8 @@ class GtkRuntime final : public Runtime {
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkRuntime::onDecidePolicy), this);
     g_signal_connect(view_, "create", G_CALLBACK(&GtkRuntime::onCreate), this);
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(&GtkRuntime::onWebProcessTerminated), this);
   }
 
   void createToplevel() {
@@ -361,6 +374,39 @@ class GtkRuntime final : public Runtime {
     gtk_window_set_icon(GTK_WINDOW(window_), image);
     g_object_unref(image);
     g_bytes_unref(pixels);
+  }
+
+  static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self) {
+    auto* runtime = static_cast<GtkRuntime*>(self);
+    const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                      : reason == WEBKIT_WEB_PROCESS_CRASHED             ? "crashed"
+                                                                         : "was ended";
+    if (!runtime->crashes_.record(std::chrono::steady_clock::now())) {
+      std::fprintf(stderr, "velmora: the page's process %s again; not reloading\n", why);
+      runtime->showPageLost();
+      return;
+    }
+    std::fprintf(stderr, "velmora: the page's process %s; reloading the page\n", why);
+    webkit_web_view_reload(view);
+  }
+
+  // Reloading a page that keeps ending would only loop: the window says so plainly instead.
+  void showPageLost() {
+    if (window_ == nullptr || view_ == nullptr) return;
+    gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    view_ = nullptr;
+    GtkWidget* message = gtk_label_new(
+        "Velmora's page stopped working several times in a row.\n"
+        "Your saved work is kept. Close this window and start Velmora again.");
+    gtk_label_set_justify(GTK_LABEL(message), GTK_JUSTIFY_CENTER);
+    gtk_container_add(GTK_CONTAINER(window_), message);
+    gtk_widget_show(message);
+  }
+
+  static gboolean onStopSignal(gpointer self) {
+    static_cast<GtkRuntime*>(self)->exit(0);
+    return G_SOURCE_CONTINUE;
   }
 
   static void onWindowDestroyed(GtkWidget*, gpointer self) {
@@ -486,6 +532,7 @@ class GtkRuntime final : public Runtime {
   }
 
   WindowOptions options_;
+  CrashWindow crashes_;
   bool built_ = false;
   GMainLoop* loop_ = nullptr;
   bool exitRequested_ = false;
