@@ -36,15 +36,15 @@ struct SingleInstance::Watch {
     monitor = g_file_monitor_file(watched, G_FILE_MONITOR_NONE, nullptr, nullptr);
     g_object_unref(watched);
     if (monitor == nullptr) return;  // the later start then only exits
-    g_signal_connect(monitor, "changed",
-                     G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event,
-                                    gpointer) {
-                       if (event == G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT ||
-                           event == G_FILE_MONITOR_EVENT_CREATED) {
-                         presentWindows();
-                       }
-                     }),
-                     nullptr);
+    g_signal_connect(
+        monitor, "changed",
+        G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer) {
+          if (event == G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT ||
+              event == G_FILE_MONITOR_EVENT_CREATED) {
+            presentWindows();
+          }
+        }),
+        nullptr);
   }
   Watch(const Watch&) = delete;
   Watch& operator=(const Watch&) = delete;

@@ -14,8 +14,8 @@
 
 #include "core/backend/constants.hpp"
 #include "core/util/utf16.hpp"
-#include "host/webview/downloads.hpp"
 #include "host/webview/crash_window.hpp"
+#include "host/webview/downloads.hpp"
 #include "host/webview/navigation.hpp"
 
 namespace velmora::host::webview {

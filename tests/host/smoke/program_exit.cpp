@@ -14,16 +14,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
-#include <vector>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -71,7 +71,6 @@ void askToClose(Display* display, Window window) {
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
 }
-
 
 struct Run {
   std::filesystem::path home;
