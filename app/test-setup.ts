@@ -8,7 +8,10 @@ configure({ asyncUtilTimeout: 5_000 });
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.useRealTimers();
+  // The contract test runs in plain Node, without a window.
+  if (typeof window === 'undefined') return;
   localStorage.clear();
   sessionStorage.clear();
   delete window.__VELMORA_HOST__;
+  delete window.__VELMORA_UPDATE_PLATFORM__;
 });

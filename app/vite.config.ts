@@ -15,7 +15,7 @@ export default defineConfig({
     globals: true,
     setupFiles: ['./test-setup.ts'],
     // Typing through user-event is slow on a busy machine; a limit, not a speed check.
-    testTimeout: 20_000,
+    testTimeout: 60_000,
     exclude: ['**/node_modules/**', '**/dist/**', 'e2e/**'],
   },
 });

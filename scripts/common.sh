@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   libwebkit2gtk-4.1-dev libsqlite3-dev libssl-dev libcrypt-dev nlohmann-json3-dev
   libdouble-conversion-dev libcurl4-openssl-dev libbrotli-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth chromium
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libicu-dev
 )
 
 as_root() {

@@ -132,12 +132,7 @@ LoopbackServer::LoopbackServer(const embed::EmbeddedFileTable& files, ListenAddr
 
 int LoopbackServer::bind() {
   if (address_.ipv6) http_.set_address_family(AF_INET6);
-  int port = address_.port;
-  if (port == 0) {
-    port = http_.bind_to_any_port(address_.ip);
-  } else if (!http_.bind_to_port(address_.ip, port)) {
-    port = -1;
-  }
+  const int port = http_.bindTo(address_.ip, address_.port);
   if (port < 0) {
     throw std::runtime_error("could not listen on " + authorityOf(address_, address_.port) +
                              "; is the port in use?");
@@ -171,6 +166,8 @@ void LoopbackServer::run() {
 }
 
 void LoopbackServer::stop() {
+  // Requests still arriving are dropped; those received are answered before run() returns.
+  http_.stopReading();
   std::unique_lock lock(mutex_);
   stopRequested_ = true;
   // httplib ignores a stop that comes before its accept loop has started: repeat until run()

@@ -16,6 +16,7 @@
 #include <thread>
 #include <variant>
 
+#include "core/auth/password.hpp"
 #include "core/auth/session.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/record_store.hpp"
@@ -136,6 +137,8 @@ int serve(const Arguments& args) {
   store::setStore(records);
   try {
     auth::openSessionTable(folder);
+    // Made now, so that the first sign-in for an unknown ID takes no longer than later ones.
+    (void)auth::noAccountHash();
   } catch (const std::exception& e) {
     std::cerr << "velmora-server: cannot open the session table in " << folder << ": " << e.what()
               << '\n';

@@ -3,7 +3,8 @@ import { useState, type FormEvent } from 'react';
 import { useSettings } from '../data/providers/SettingsProvider';
 import { useShopStatus } from '../data/providers/ShopStatusProvider';
 import { EntryIllustration } from '../shell/EntryIllustration';
-import { EntryField, PRIMARY_BUTTON_CLASS, ViewHeading } from './entryParts';
+import { Button, cx, FOCUS_RING } from '../ui';
+import { EntryField, ViewHeading } from './entryParts';
 import { SetupForm } from './SetupForm';
 import { useUsers } from './UsersProvider';
 
@@ -23,13 +24,16 @@ function BrandPanel() {
     { value: 'GST', caption: 'Ready invoices' },
   ];
   return (
-    <section className="flex flex-col gap-7 bg-brand p-8 text-brand-cream sm:p-[42px]">
+    <section className="flex flex-col gap-7 bg-brand p-8 text-brand-cream sm:p-[42px] [@media(max-height:700px)]:gap-5 [@media(max-height:700px)]:p-7">
       <div className="h-[46px] w-[46px] overflow-hidden rounded-[13px] bg-gold">
         <img src={settings.logoUrl ?? undefined} alt={settings.salonName} className="h-full w-full object-cover" />
       </div>
-      <EntryIllustration />
+      {/* Left out of short windows, so the forms beside it fit without scrolling. */}
+      <div className="[@media(max-height:700px)]:hidden">
+        <EntryIllustration />
+      </div>
       <div className="mt-auto">
-        <p className="text-[34px] font-semibold leading-[1.05] tracking-[-0.015em] sm:text-[44px]">
+        <p className="text-[34px] font-semibold leading-[1.05] tracking-[-0.015em] sm:text-[44px] [@media(max-height:700px)]:text-[34px]">
           The salon,
           <br />
           quietly handled.
@@ -61,7 +65,7 @@ function Choice({ icon: Icon, title, subtitle, onClick }: {
     <button
       type="button"
       onClick={onClick}
-      className="flex w-full items-center gap-4 rounded-xl border border-border-strong p-4 text-left hover:border-brand"
+      className={cx('flex w-full items-center gap-4 rounded-xl border border-border-strong p-4 text-left hover:border-brand', FOCUS_RING)}
     >
       <span aria-hidden="true" className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-gold-soft">
         <Icon size={20} className="text-warning" aria-hidden="true" />
@@ -121,7 +125,7 @@ export function EntryScreen({ onEnterCustomer, onEnterAdmin }: EntryScreenProps)
     );
   } else {
     panel = (
-      <form onSubmit={signIn} className="flex flex-col gap-6">
+      <form onSubmit={signIn} className="flex flex-col gap-6 [@media(max-height:700px)]:gap-4">
         <ViewHeading
           eyebrow="Staff & admin"
           title="Welcome back"
@@ -154,7 +158,7 @@ export function EntryScreen({ onEnterCustomer, onEnterAdmin }: EntryScreenProps)
               type="button"
               onClick={() => setShowPassword((shown) => !shown)}
               aria-label={showPassword ? 'Hide password' : 'Show password'}
-              className="absolute inset-y-0 right-0 flex w-10 items-center justify-center text-text-muted hover:text-text-primary"
+              className={cx('absolute inset-y-0 right-0 flex w-10 items-center justify-center rounded-r-xl text-text-muted hover:text-text-primary', FOCUS_RING)}
             >
               {showPassword ? <EyeOff size={16} aria-hidden="true" /> : <Eye size={16} aria-hidden="true" />}
             </button>
@@ -174,13 +178,13 @@ export function EntryScreen({ onEnterCustomer, onEnterAdmin }: EntryScreenProps)
             {message}
           </p>
         )}
-        <button type="submit" disabled={busy} className={PRIMARY_BUTTON_CLASS}>
-          {busy ? 'Signing in…' : 'Sign In'}
-        </button>
+        <Button type="submit" variant="primary" busy={busy} busyLabel="Signing in…" className="w-full py-3 font-medium">
+          Sign In
+        </Button>
         <button
           type="button"
           onClick={backToChoice}
-          className="mx-auto inline-flex items-center gap-1.5 text-xs text-text-muted hover:text-text-primary"
+          className={cx('mx-auto inline-flex items-center gap-1.5 rounded text-xs text-text-muted hover:text-text-primary', FOCUS_RING)}
         >
           <Lock size={12} aria-hidden="true" />
           Back to sign-in options
@@ -190,10 +194,13 @@ export function EntryScreen({ onEnterCustomer, onEnterAdmin }: EntryScreenProps)
   }
 
   return (
-    <main className="flex min-h-screen items-center justify-center bg-page px-4 py-8">
-      <div className="w-full max-w-[896px] overflow-hidden rounded-[20px] border border-border bg-surface md:grid md:min-h-[600px] md:grid-cols-[0.9fr_1.1fr]">
-        <BrandPanel />
-        <section className="flex flex-col justify-center gap-6 p-8 sm:p-[42px]">{panel}</section>
+    <main className="flex min-h-screen items-center justify-center bg-page px-4 py-8 [@media(max-height:700px)]:py-4">
+      {/* On a phone the form comes first, so its button is in view; the brand panel follows it. */}
+      <div className="flex w-full max-w-[896px] flex-col overflow-hidden rounded-[20px] border border-border bg-surface md:grid md:min-h-[min(600px,calc(100vh-2rem))] md:grid-cols-[0.9fr_1.1fr]">
+        <div className="order-last md:order-none md:flex md:flex-col [&>section]:flex-1">
+          <BrandPanel />
+        </div>
+        <section className="flex flex-col justify-center gap-6 p-6 sm:p-[42px] [@media(max-height:700px)]:p-7">{panel}</section>
       </div>
     </main>
   );

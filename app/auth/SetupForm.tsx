@@ -1,5 +1,6 @@
 import { useState, type FormEvent } from 'react';
-import { EntryField, PRIMARY_BUTTON_CLASS, ViewHeading } from './entryParts';
+import { Button } from '../ui';
+import { EntryField, ViewHeading } from './entryParts';
 import { useUsers } from './UsersProvider';
 
 export interface SetupFormProps {
@@ -38,21 +39,21 @@ export function SetupForm({ onDone, onRestore }: SetupFormProps) {
   };
 
   return (
-    <form aria-label="Set up this device" onSubmit={submit} className="flex flex-col gap-6">
+    <form aria-label="Set up this device" onSubmit={submit} className="flex flex-col gap-6 [@media(max-height:700px)]:gap-4">
       <ViewHeading
         compact
         eyebrow="First time on this device"
         title="Set up your salon"
         lead="Your data stays on this device. Turn on backups after setup so you never lose it."
       />
-      <div className="flex flex-col gap-4">
+      <div className="flex flex-col gap-4 [@media(max-height:700px)]:gap-3">
         <EntryField label="Salon name" placeholder="e.g. Willow & Wax Studio" required autoFocus {...field('salonName')} />
-        <div className="grid gap-4 sm:grid-cols-2">
+        <div className="grid grid-cols-2 gap-3 sm:gap-4">
           <EntryField label="Owner name" placeholder="Your name" required {...field('ownerName')} />
           <EntryField label="Salon phone" type="tel" inputMode="tel" placeholder="Optional" {...field('phone')} />
         </div>
         <EntryField label="Owner login ID" autoComplete="username" required {...field('userId')} />
-        <div className="grid gap-4 sm:grid-cols-2">
+        <div className="grid grid-cols-2 gap-3 sm:gap-4">
           <EntryField
             label="PIN or password"
             type="password"
@@ -69,11 +70,11 @@ export function SetupForm({ onDone, onRestore }: SetupFormProps) {
           {error}
         </p>
       )}
-      <button type="submit" disabled={busy} className={PRIMARY_BUTTON_CLASS}>
-        {busy ? 'Setting up…' : 'Create salon'}
-      </button>
+      <Button type="submit" variant="primary" busy={busy} busyLabel="Setting up…" className="w-full py-3 font-medium">
+        Create salon
+      </Button>
       {onRestore && (
-        <button type="button" onClick={onRestore} className="mx-auto text-xs text-text-muted underline">
+        <button type="button" onClick={onRestore} className="mx-auto rounded text-xs text-text-muted underline">
           Moving from another device? Restore a backup
         </button>
       )}

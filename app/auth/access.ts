@@ -78,3 +78,10 @@ export function normalizePermissions(stored: unknown): PermissionMatrix {
   }
   return matrix;
 }
+
+const tableReads = rules.tableRules as Record<string, { read: unknown }>;
+
+/** Whether the core answers a read of this table to someone who is not signed in. */
+export function readableWithoutSession(table: string): boolean {
+  return tableReads[table]?.read === 'any';
+}

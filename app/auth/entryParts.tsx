@@ -10,14 +10,18 @@ export function ViewHeading({ eyebrow, title, lead, compact = false }: {
   return (
     <div>
       <p className="text-[11px] font-semibold uppercase tracking-[0.16em] text-warning">{eyebrow}</p>
-      <h1 className={`mt-2 font-semibold text-text-primary ${compact ? 'text-[28px]' : 'text-[32px]'}`}>{title}</h1>
+      <h1
+        className={`mt-2 font-semibold text-text-primary ${compact ? 'text-[28px]' : 'text-[32px]'} [@media(max-height:700px)]:mt-1 [@media(max-height:700px)]:text-[26px]`}
+      >
+        {title}
+      </h1>
       <p className="mt-1.5 text-sm text-text-muted">{lead}</p>
     </div>
   );
 }
 
 export const FIELD_CLASS =
-  'w-full rounded-xl border border-border-strong bg-surface-alt px-4 py-3 text-sm text-text-primary outline-none placeholder:text-text-muted focus:border-brand focus:outline-none focus:ring-0';
+  'w-full rounded-xl border border-border-strong bg-surface-alt px-4 py-3 text-sm text-text-primary placeholder:text-text-muted focus:border-brand focus:outline-none focus-visible:ring-2 focus-visible:ring-gold/60';
 
 export function EntryField({ label, children, ...input }: InputHTMLAttributes<HTMLInputElement> & {
   label: string;
@@ -34,5 +38,3 @@ export function EntryField({ label, children, ...input }: InputHTMLAttributes<HT
   );
 }
 
-export const PRIMARY_BUTTON_CLASS =
-  'w-full rounded-xl bg-brand px-4 py-3 text-sm font-medium text-brand-cream hover:opacity-90 disabled:opacity-60';

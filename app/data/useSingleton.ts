@@ -13,14 +13,22 @@ export interface SingletonState<T> {
   save: (next: T | ((current: T) => T)) => Promise<SaveOutcome>;
 }
 
-/** One singleton record, read once when created and written whole. A refused write keeps the new value. */
+export interface SingletonOptions {
+  /** A refused write puts the value last stored back in memory; otherwise the new value stays. */
+  revertOnRefusal?: boolean;
+}
+
+/** One singleton record, read once when created and written whole. */
 export function useSingleton<T extends object>(
   table: string,
   initial: T,
+  { revertOnRefusal = false }: SingletonOptions = {},
 ): [T, SingletonSetter<T>, SingletonState<T>] {
   const [value, setValue] = useState<T>(initial);
   const [loading, setLoading] = useState(true);
   const valueRef = useRef<T>(initial);
+  // What the store holds as far as this page knows: the value read, then each value it took.
+  const storedRef = useRef<T>(initial);
   const sets = useRef(0);
 
   useEffect(() => {
@@ -33,6 +41,7 @@ export function useSingleton<T extends object>(
           // A value set while the read was under way is newer than what it found.
           if (!live || sets.current !== setsBefore) return;
           valueRef.current = { ...valueRef.current, ...stored };
+          storedRef.current = valueRef.current;
           setValue(valueRef.current);
         },
         () => undefined,
@@ -49,14 +58,24 @@ export function useSingleton<T extends object>(
     (next) => {
       const resolved = typeof next === 'function' ? (next as (current: T) => T)(valueRef.current) : next;
       valueRef.current = resolved;
-      sets.current += 1;
+      const mine = ++sets.current;
       setValue(resolved);
       return dataApi.setSingleton(table, resolved).then(
-        (): SaveOutcome => ({ ok: true }),
-        (failure: unknown): SaveOutcome => ({ ok: false, error: messageOf(failure) }),
+        (): SaveOutcome => {
+          storedRef.current = resolved;
+          return { ok: true };
+        },
+        (failure: unknown): SaveOutcome => {
+          // Only while no newer value was set since: that one has its own answer coming.
+          if (revertOnRefusal && mine === sets.current) {
+            valueRef.current = storedRef.current;
+            setValue(storedRef.current);
+          }
+          return { ok: false, error: messageOf(failure) };
+        },
       );
     },
-    [table],
+    [table, revertOnRefusal],
   );
   const set = useCallback<SingletonSetter<T>>((next) => void save(next), [save]);
 

@@ -1,7 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { Row } from './dataApi';
 import { raiseDataChanged } from './events';
-import { ownerCore } from '../testing';
+import { fakeCore, OWNER, ownerCore } from '../testing';
 import { useTable } from './useTable';
 
 interface Bill extends Row {
@@ -69,6 +69,18 @@ describe('useTable reading', () => {
     unmount();
     act(() => vi.advanceTimersByTime(60_000));
     expect(reads()).toBe(3);
+  });
+
+  it.each([
+    ['bills', 0],
+    ['services', 2],
+  ])('while nobody is signed in, polls %s only if anyone may read it', async (table, polls) => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const core = fakeCore({ accounts: [OWNER], tables: { bills: BILLS, services: [{ id: 'svc-1' }] } });
+    renderHook(() => useTable(table, { pollMs: 20_000 }));
+    await waitFor(() => expect(core.sent).toHaveLength(1));
+    act(() => vi.advanceTimersByTime(40_000));
+    await waitFor(() => expect(core.sent).toHaveLength(1 + polls));
   });
 
   it('does not poll without a period', async () => {

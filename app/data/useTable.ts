@@ -1,7 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { dataApi, type Row } from './dataApi';
 import { messageOf } from './errors';
+import { readableWithoutSession } from '../auth/access';
 import { DATA_CHANGED_EVENT } from './events';
+import { currentToken } from './session';
 
 export interface UseTableOptions<T> {
   /** Re-read period in milliseconds; absent or 0 means no polling. */
@@ -208,7 +210,11 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
     window.addEventListener('focus', reread);
     document.addEventListener('visibilitychange', reread);
     window.addEventListener(DATA_CHANGED_EVENT, onDataChanged);
-    const timer = pollMs > 0 ? window.setInterval(reread, pollMs) : undefined;
+    // While nobody is signed in, a table that refuses anonymous reads would only answer 401.
+    const poll = () => {
+      if (currentToken() !== null || readableWithoutSession(table)) reread();
+    };
+    const timer = pollMs > 0 ? window.setInterval(poll, pollMs) : undefined;
     return () => {
       window.removeEventListener('focus', reread);
       document.removeEventListener('visibilitychange', reread);

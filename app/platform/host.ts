@@ -26,9 +26,17 @@ export interface VelmoraHost {
 declare global {
   interface Window {
     __VELMORA_HOST__?: VelmoraHost;
+    /** The update manifest entry this host installs from, such as "linux-x86_64"; set by its updater. */
+    __VELMORA_UPDATE_PLATFORM__?: string;
   }
 }
 
 export function getHost(): VelmoraHost | undefined {
   return typeof window === 'undefined' ? undefined : window.__VELMORA_HOST__;
+}
+
+/** The key of the version manifest's entry that the host's updater installs from. */
+export function updatePlatformKey(): string {
+  const key = typeof window === 'undefined' ? undefined : window.__VELMORA_UPDATE_PLATFORM__;
+  return typeof key === 'string' && key !== '' ? key : 'windows';
 }

@@ -7,6 +7,7 @@ import { ADMIN_ROUTES, type AdminRouteId } from './adminRoutes';
 import { AppShell } from './AppShell';
 import { NAV_ITEMS, pageShown, pageTitle } from './navigation';
 import { PageBoundary } from './PageBoundary';
+import { useScrollToTop } from './scrollToTop';
 import { StatusBanner } from './StatusBanner';
 
 export interface AdminAppProps {
@@ -19,6 +20,7 @@ export function AdminApp({ onLogout }: AdminAppProps) {
   const [requested, setRequested] = useState('dashboard');
   const page = pageShown(requested, isAllowed) as AdminRouteId;
   const Page = ADMIN_ROUTES[page];
+  useScrollToTop(page);
   // The way back from a broken page: the first page this role may open, or the accounts when that is the broken one.
   const home = NAV_ITEMS.find((item) => isAllowed(item.id) && item.id !== page);
 

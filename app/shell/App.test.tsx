@@ -16,7 +16,7 @@ async function fillSetup(user: ReturnType<typeof userEvent.setup>, pin: string, 
 
 describe('first-run setup', () => {
   it('refuses different PINs itself, shows the core sentence, and lands the owner in the admin app', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const core = fakeCore();
     render(<App />);
     await heading('Set up your salon');
@@ -59,7 +59,7 @@ describe('first-run setup', () => {
 
 describe('sign-in and leaving', () => {
   it('keeps the typed fields on a refusal, signs in with Remember me and signs out to the entry screen', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const core = fakeCore({ accounts: [OWNER, STAFF] });
     render(<App />);
     await user.click(await screen.findByRole('button', { name: /Staff \/ Admin Login/ }));
@@ -92,7 +92,7 @@ describe('sign-in and leaving', () => {
   });
 
   it('goes to the customer placeholder and back without a session', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const core = fakeCore({ accounts: [OWNER] });
     render(<App />);
     await user.click(await screen.findByRole('button', { name: /Continue as Customer/ }));
@@ -104,7 +104,7 @@ describe('sign-in and leaving', () => {
 
 describe('a session that the core ends', () => {
   it('reopens the sign-in view with its sentence until someone signs in', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const core = fakeCore({ accounts: [OWNER, STAFF] });
     core.signIn(STAFF.id);
     render(<App />);
@@ -127,7 +127,7 @@ describe('a session that the core ends', () => {
 
 describe('pages by role', () => {
   it('lets the owner view the app as another role and come back to the refused page', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const core = fakeCore({ accounts: [OWNER] });
     core.signIn(OWNER.id);
     render(<App />);
@@ -149,7 +149,7 @@ describe('pages by role', () => {
   });
 
   it('shows the lock to a manager on the admin route without asking for the accounts', async () => {
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const core = fakeCore({ accounts: [OWNER, MANAGER] });
     core.signIn(MANAGER.id);
     render(<App />);

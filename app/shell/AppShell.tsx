@@ -15,7 +15,8 @@ export function AppShell({ activePage, onNavigate, title, onLogout, children }: 
   const [drawerOpen, setDrawerOpen] = useState(false);
   return (
     <div className="min-h-screen bg-page p-3 sm:p-4 lg:p-6">
-      <div className="mx-auto min-h-[760px] max-w-[1600px] overflow-hidden rounded-[20px] border border-border-strong bg-surface-alt lg:grid lg:grid-cols-[236px_minmax(0,1fr)]">
+      {/* Clipped, not a scroll area, so that the side bar can stay pinned while the page scrolls. */}
+      <div className="mx-auto min-h-[760px] max-w-[1600px] overflow-clip rounded-[20px] border border-border-strong bg-surface-alt lg:grid lg:grid-cols-[236px_minmax(0,1fr)]">
         <Sidebar
           isOpen={drawerOpen}
           onClose={() => setDrawerOpen(false)}

@@ -3,7 +3,8 @@ import { useState } from 'react';
 import { EntryScreen } from '../auth/EntryScreen';
 import { useUsers } from '../auth/UsersProvider';
 import { AdminApp } from './AdminApp';
-import { EmptyState } from '../ui';
+import { useScrollToTop } from './scrollToTop';
+import { Button, EmptyState } from '../ui';
 
 type Mode = 'gate' | 'customer' | 'admin';
 
@@ -17,14 +18,9 @@ function CustomerPlaceholder({ onExit }: { onExit: () => void }) {
           title="Customer portal"
           description="Booking from this computer is not available yet."
           action={
-            <button
-              type="button"
-              onClick={onExit}
-              className="inline-flex items-center gap-2 rounded-xl bg-brand px-4 py-2.5 text-sm font-medium text-brand-cream hover:opacity-90"
-            >
-              <ArrowLeft size={16} aria-hidden="true" />
+            <Button variant="primary" icon={ArrowLeft} onClick={onExit}>
               Back to entry screen
-            </button>
+            </Button>
           }
         />
       </div>
@@ -35,6 +31,7 @@ function CustomerPlaceholder({ onExit }: { onExit: () => void }) {
 export function EntryGate() {
   const { currentUser, logout } = useUsers();
   const [mode, setMode] = useState<Mode>(() => (currentUser ? 'admin' : 'gate'));
+  useScrollToTop(mode);
 
   if (mode === 'admin') {
     return (

@@ -1,3 +1,5 @@
+import { TextField } from '../ui';
+
 export interface LabeledInputProps {
   label: string;
   value: string | number;
@@ -7,17 +9,7 @@ export interface LabeledInputProps {
   type?: string;
 }
 
+/** The labelled single-line field, now the shared text field; kept for callers that pass numbers. */
 export function LabeledInput({ label, value, onChange, placeholder, type = 'text' }: LabeledInputProps) {
-  return (
-    <label className="flex flex-col gap-1.5">
-      <span className="text-sm text-text-secondary">{label}</span>
-      <input
-        type={type}
-        value={value}
-        placeholder={placeholder}
-        onChange={(event) => onChange(event.target.value)}
-        className="rounded-xl border border-border bg-surface-alt px-3.5 py-2.5 text-sm text-text-primary outline-none placeholder:text-text-muted focus:border-gold/50 focus:outline-none"
-      />
-    </label>
-  );
+  return <TextField label={label} type={type} value={String(value)} placeholder={placeholder} onChange={onChange} />;
 }

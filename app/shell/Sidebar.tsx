@@ -1,7 +1,9 @@
 import { ShieldCheck, X } from 'lucide-react';
+import { useRef } from 'react';
 import { useAccessControl } from '../auth/AccessControlProvider';
 import { useSettings } from '../data/providers/SettingsProvider';
 import { useShopStatus } from '../data/providers/ShopStatusProvider';
+import { cx, FOCUS_RING, IconButton, useFocusTrap } from '../ui';
 import { ADMIN_ROUTE, NAV_GROUPS, NAV_ITEMS } from './navigation';
 
 export interface SidebarProps {
@@ -30,6 +32,9 @@ function ShopStatusCard() {
 export function Sidebar({ isOpen, onClose, activePage, onNavigate }: SidebarProps) {
   const { isAllowed } = useAccessControl();
   const { settings } = useSettings();
+  const drawer = useRef<HTMLElement>(null);
+  // Only open as a drawer, below 1,024 px: focus stays inside it and Escape closes it.
+  useFocusTrap(drawer, isOpen, onClose);
   const go = (page: string) => {
     onNavigate(page);
     onClose();
@@ -49,38 +54,39 @@ export function Sidebar({ isOpen, onClose, activePage, onNavigate }: SidebarProp
           className="fixed inset-0 z-30 bg-black/60 backdrop-blur-sm lg:hidden"
         />
       )}
+      {/* From 1,024 px pinned to the window's height, so the list scrolls and the status card stays in view. */}
       <aside
-        className={`fixed inset-y-0 left-0 z-40 flex w-64 flex-col bg-sidebar-bg transition-[transform,visibility] duration-200 ease-out lg:visible lg:static lg:z-auto lg:w-[236px] lg:translate-x-0 ${
-          isOpen ? 'visible translate-x-0' : 'invisible -translate-x-full'
-        }`}
+        ref={drawer}
+        aria-label="Navigation"
+        tabIndex={-1}
+        className={cx(
+          'fixed inset-y-0 left-0 z-40 flex w-64 flex-col bg-sidebar-bg duration-200 ease-out focus:outline-none',
+          'lg:visible lg:sticky lg:top-6 lg:z-auto lg:h-[calc(100vh-3rem-2px)] lg:w-[236px] lg:translate-x-0 lg:self-start',
+          // Shown at once when opening, so that focus can move in; hidden only once it has slid away.
+          isOpen ? 'visible translate-x-0 transition-transform' : 'invisible -translate-x-full transition-[transform,visibility]',
+        )}
       >
-        <div className="flex items-center gap-2.5 px-4 py-4">
+        <div className="flex items-center gap-1.5 py-4 pl-4 pr-1.5">
           <span className="flex h-[34px] w-[34px] shrink-0 items-center justify-center overflow-hidden rounded-[10px] bg-sidebar-logo-bg">
             <img src={settings.logoUrl ?? undefined} alt={settings.salonName} className="h-full w-full object-cover" />
           </span>
           <div className="min-w-0 flex-1">
-            <p className="truncate text-sm font-semibold uppercase text-sidebar-text-primary">{settings.salonName}</p>
+            <p className="truncate text-sm font-semibold uppercase text-sidebar-text-primary" title={settings.salonName}>
+              {settings.salonName}
+            </p>
             <p className="truncate text-[11px] text-sidebar-text-muted">Salon Management</p>
           </div>
-          <button
-            type="button"
-            aria-label="Admin access"
-            title="Admin access"
+          <IconButton
+            label="Admin access"
+            icon={ShieldCheck}
+            tone="sidebar"
+            size="sm"
             onClick={() => go(ADMIN_ROUTE)}
-            className="rounded-lg p-1.5 text-sidebar-gold hover:bg-sidebar-overlay"
-          >
-            <ShieldCheck size={16} aria-hidden="true" />
-          </button>
-          <button
-            type="button"
-            aria-label="Close navigation"
-            onClick={onClose}
-            className="rounded-lg p-1.5 text-sidebar-text-secondary hover:bg-sidebar-overlay lg:hidden"
-          >
-            <X size={16} aria-hidden="true" />
-          </button>
+            className="h-7 w-7 text-sidebar-gold"
+          />
+          <IconButton label="Close navigation" icon={X} tone="sidebar" size="sm" onClick={onClose} className="h-7 w-7 lg:hidden" />
         </div>
-        <nav aria-label="Admin pages" className="min-h-0 flex-1 overflow-y-auto px-3">
+        <nav aria-label="Admin pages" className="min-h-0 flex-1 overflow-y-auto px-3 py-1">
           {groups.map(({ group, items }) => (
             <div key={group} className="mb-4">
               <h2 className="px-2 pb-1.5 text-[10px] uppercase tracking-[0.2em] text-sidebar-gold">{group}</h2>
@@ -93,11 +99,14 @@ export function Sidebar({ isOpen, onClose, activePage, onNavigate }: SidebarProp
                         type="button"
                         aria-current={active ? 'page' : undefined}
                         onClick={() => go(id)}
-                        className={`flex w-full items-center gap-2.5 rounded-lg px-2.5 py-2 text-left text-[13px] ${
+                        className={cx(
+                          'flex w-full items-center gap-2.5 rounded-lg px-2.5 py-2 text-left text-[13px]',
                           active
                             ? 'bg-sidebar-active-bg font-semibold text-sidebar-active-text'
-                            : 'text-sidebar-text-secondary hover:bg-sidebar-overlay hover:text-sidebar-text-primary'
-                        }`}
+                            : 'text-sidebar-text-secondary hover:bg-sidebar-overlay hover:text-sidebar-text-primary',
+                          FOCUS_RING,
+                          'focus-visible:ring-offset-sidebar-bg',
+                        )}
                       >
                         <Icon size={16} aria-hidden="true" />
                         {label}

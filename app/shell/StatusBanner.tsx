@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { useUsers } from '../auth/UsersProvider';
 import { getDataMode } from '../data/api';
 import { STATUS_SOURCES, startBackgroundJobs, type BackupAge } from './statusSources';
+import { Button } from '../ui';
 
 const REMIND_AFTER_DAYS = 7;
 
@@ -48,13 +49,9 @@ export function StatusBanner({ onOpenSettings }: StatusBannerProps) {
           : `Last backup was ${age} days ago.`}
       </span>
       {onOpenSettings && (
-        <button
-          type="button"
-          onClick={onOpenSettings}
-          className="ml-auto rounded-full border border-current px-3 py-1 text-xs font-semibold"
-        >
+        <Button size="sm" variant="ghost" onClick={onOpenSettings} className="ml-auto rounded-full border border-current text-text-primary">
           Open settings
-        </button>
+        </Button>
       )}
     </div>
   );

@@ -6,9 +6,9 @@ export type AdminRouteId = ModuleId | 'admin';
 // One row per page, a blank line apart, so that two pages' rows merge without a conflict.
 // A built page: `billing: lazyPage(() => import('../pages/billing/BillingPage'), 'BillingPage'),`
 export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
-  dashboard: onTheWay('dashboard'),
+  dashboard: lazyPage(() => import('../pages/reports/DashboardPage'), 'DashboardPage'),
 
-  customers: onTheWay('customers'),
+  customers: lazyPage(() => import('../pages/customers/CustomersPage'), 'CustomersPage'),
 
   services: lazyPage(() => import('../pages/catalog/ServicesPage'), 'ServicesPage'),
 
@@ -28,7 +28,7 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   feedback: onTheWay('feedback'),
 
-  reports: onTheWay('reports'),
+  reports: lazyPage(() => import('../pages/reports/ReportsPage'), 'ReportsPage'),
 
   gallery: onTheWay('gallery'),
 

@@ -88,8 +88,9 @@ export class CoreState {
     this.audit = audit;
   }
 
-  /** A session token for this account, as a sign-in would hand out. */
+  /** A session token for this account, as a sign-in would hand out. One device: older tokens end. */
   sessionFor(id: string) {
+    this.tokens.clear();
     const token = `token-${++this.nextToken}`;
     this.tokens.set(token, id);
     return { token, expiresAt: Date.now() + 3_600_000, remembered: true };

@@ -31,7 +31,8 @@ export async function renderAsRole(
   if (me) core.signIn(me.id);
   setup?.(core);
   const navigate = vi.fn();
-  const user = userEvent.setup();
+  // No pause between keys: typing stays quick on a busy machine.
+  const user = userEvent.setup({ delay: null });
   const view = render(
     <AppProviders>
       <AdminNavigationProvider navigate={navigate}>

@@ -29,6 +29,8 @@ export interface DataTableProps<T> {
   /** Narrowest width before the table scrolls sideways instead of squeezing its columns. */
   minWidth?: string;
   onRowClick?: (row: T) => void;
+  /** Extra classes of one row, such as the tint of a row open for editing. */
+  rowClassName?: (row: T) => string | undefined;
 }
 
 const defaultKey = (row: unknown) => String((row as { id?: unknown }).id);
@@ -58,6 +60,7 @@ export function DataTable<T>({
   empty,
   minWidth = '640px',
   onRowClick,
+  rowClassName,
 }: DataTableProps<T>) {
   if (rows.length === 0 && empty) return <>{empty}</>;
   return (
@@ -98,6 +101,7 @@ export function DataTable<T>({
                 'group border-b border-gridline last:border-0 hover:bg-overlay',
                 onRowClick && 'cursor-pointer',
                 CARD_ROW,
+                rowClassName?.(row),
               )}
             >
               {columns.map((column) => (

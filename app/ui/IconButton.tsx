@@ -14,7 +14,8 @@ export interface IconButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonEle
 const TONES = {
   plain: 'text-text-secondary hover:bg-overlay hover:text-text-primary',
   danger: 'text-critical hover:bg-critical-soft',
-  sidebar: 'text-sidebar-text-secondary hover:bg-sidebar-overlay hover:text-sidebar-text-primary',
+  sidebar:
+    'text-sidebar-text-secondary hover:bg-sidebar-overlay hover:text-sidebar-text-primary focus-visible:ring-offset-sidebar-bg',
 } as const;
 
 export function IconButton({ label, icon: Icon, tone = 'plain', size = 'md', type = 'button', className, ...rest }: IconButtonProps) {

@@ -1,14 +1,13 @@
 import { useEffect, useState } from 'react';
 import { getDataMode } from '../data/api';
+import { Button } from '../ui';
 import { openExternal } from '../platform/openExternal';
 import { installUpdate } from './installUpdate';
 import { checkForUpdate, type UpdateEntry } from './versionCheck';
 
 type Phase = 'ready' | 'installing' | 'opened-installer' | 'error';
 
-const PRIMARY = 'rounded-full bg-brand px-3 py-1 text-xs font-semibold text-brand-cream';
-const OUTLINED = 'rounded-full border border-current px-3 py-1 text-xs font-semibold';
-const PLAIN = 'px-2 py-1 text-xs';
+const PILL = 'rounded-full';
 
 function messageOf(error: unknown): string {
   const message = error instanceof Error ? error.message : undefined;
@@ -64,24 +63,24 @@ export function UpdateBanner() {
     <div role="status" className="flex w-full flex-wrap items-center gap-3 bg-gold-soft px-4 py-2 text-sm text-text-primary">
       <span className="min-w-0 flex-1">{text}</span>
       {phase === 'ready' && (
-        <button type="button" onClick={install} className={PRIMARY}>
+        <Button size="sm" variant="primary" onClick={install} className={PILL}>
           Update now
-        </button>
+        </Button>
       )}
       {phase === 'error' && (
         <>
-          <button type="button" onClick={install} className={OUTLINED}>
+          <Button size="sm" variant="ghost" onClick={install} className={`${PILL} border border-current text-text-primary`}>
             Try again
-          </button>
-          <button type="button" onClick={() => openExternal(entry.url)} className={PRIMARY}>
+          </Button>
+          <Button size="sm" variant="primary" onClick={() => openExternal(entry.url)} className={PILL}>
             Download
-          </button>
+          </Button>
         </>
       )}
       {phase !== 'installing' && (
-        <button type="button" aria-label="Hide" onClick={() => setHidden(true)} className={PLAIN}>
+        <Button size="sm" variant="ghost" aria-label="Hide" onClick={() => setHidden(true)} className="px-2">
           ✕
-        </button>
+        </Button>
       )}
     </div>
   );

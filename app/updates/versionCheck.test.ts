@@ -72,6 +72,15 @@ describe('checkForUpdate', () => {
     expect(fetchMock).toHaveBeenCalledWith(`${UPDATE_BASE_URL}/version.json`, { method: 'GET', cache: 'no-store' });
   });
 
+  it('reads the entry that the host says it installs from', async () => {
+    installFakeHost(async () => null);
+    window.__VELMORA_UPDATE_PLATFORM__ = 'linux-x86_64';
+    serveVersionJson({ ...manifest, 'linux-x86_64': { version: '1.0.6', url: '/v.tar' } });
+    expect(await checkForUpdate()).toEqual({ version: '1.0.6', url: `${UPDATE_BASE_URL}/v.tar` });
+    serveVersionJson(manifest);
+    expect(await checkForUpdate()).toBeNull();
+  });
+
   it.each([
     ['a failed status', () => serveVersionJson(manifest, 404)],
     ['a body that is not JSON', () => vi.stubGlobal('fetch', vi.fn(async () => new Response('<html>')))],

@@ -1,3 +1,4 @@
+import { updatePlatformKey } from '../platform/host';
 import { platform } from '../platform/platform';
 
 /** This interface's version; the same as the desktop host's. */
@@ -57,13 +58,13 @@ export function pickUpdateEntry(
   return offered;
 }
 
-/** The newer version "version.json" offers the desktop, or null; never fails. */
+/** The newer version "version.json" offers this host's platform, or null; never fails. */
 export async function checkForUpdate(): Promise<UpdateEntry | null> {
   if (platform() !== 'windows') return null;
   try {
     const response = await fetch(`${UPDATE_BASE_URL}/version.json`, { method: 'GET', cache: 'no-store' });
     if (!response.ok) return null;
-    return pickUpdateEntry(await response.json(), 'windows', APP_VERSION);
+    return pickUpdateEntry(await response.json(), updatePlatformKey(), APP_VERSION);
   } catch {
     return null;
   }

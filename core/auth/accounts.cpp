@@ -28,10 +28,11 @@ bool isDeactivated(const Json& user) {
 
 std::optional<store::StoredRecord> findUserByUserId(store::RecordStore& store,
                                                     std::string_view userId) {
+  const std::string folded = util::webLower(userId);
   for (auto& record : store.all(backend::USERS_TABLE)) {
     const auto stored = record.data.find("userId");
     if (stored != record.data.end() && stored->is_string() &&
-        util::equalsIgnoreAsciiCase(stored->get_ref<const std::string&>(), userId)) {
+        util::webLower(stored->get_ref<const std::string&>()) == folded) {
       return std::move(record);
     }
   }

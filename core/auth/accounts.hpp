@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace velmora::auth {
 
 using Json = nlohmann::ordered_json;
 
+// The longest user ID an account can have (USER_ID_PATTERN), in UTF-16 code units.
+inline constexpr std::size_t MAX_USER_ID_LENGTH = 40;
+
 inline constexpr std::string_view USER_ID_RULE_MESSAGE =
     "User ID must be 3-40 characters: letters, numbers, dot, dash, underscore or @.";
 
@@ -19,7 +23,7 @@ Json toAccount(const store::StoredRecord& record);
 // A stored `active` that is exactly false.
 bool isDeactivated(const Json& user);
 
-// The account whose userId equals `userId` without regard to (ASCII) case.
+// The account whose userId equals `userId` without regard to case (as the page's toLowerCase).
 std::optional<store::StoredRecord> findUserByUserId(store::RecordStore& store,
                                                     std::string_view userId);
 

@@ -105,6 +105,10 @@ ApiResponse login(const Json& body) {
   if (userId.empty() || password.empty()) {
     return errorResponse(400, "User ID and PIN / password are required.");
   }
+  // No account can have a longer ID; such a request is answered before it costs memory or time.
+  if (util::utf16Length(userId) > MAX_USER_ID_LENGTH) {
+    return errorResponse(401, "Invalid ID or PIN / password.");
+  }
   if (loginThrottle().refuse(userId)) {
     return errorResponse(429,
                          "Too many sign-in attempts for this account. Try again in 15 minutes.");

@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 #include <openssl/crypto.h>
+#include <openssl/sha.h>
 
+#include "core/util/base64.hpp"
 #include "core/util/random.hpp"
 #include "core/util/utf16.hpp"
 
@@ -23,13 +25,10 @@ constexpr std::array<std::string_view, 16> kWeakPasswords{
 constexpr std::array<std::string_view, 8> kWeakWords{
     "admin", "administrator", "owner", "staff", "salon", "velmora", "password", "passw0rd"};
 
-// A cost-10 hash of a random secret nobody kept: what a sign-in for an unknown user ID is
-// compared against, so that it takes as long as a real one.
-constexpr std::string_view kNoAccountHash =
-    "$2b$10$9VjsjxcPvOJo0DFit9wGxuZwtR9qELI0l7vLZsImFkwNCeP7GcMES";
-
 constexpr std::size_t kBcryptLength = 60;
 constexpr std::size_t kSaltBytes = 16;
+// bcrypt reads no more than this many bytes of its input.
+constexpr std::size_t kBcryptInputBytes = 72;
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiAlnum(char c) {
@@ -75,18 +74,40 @@ struct CryptScratch {
   ~CryptScratch() { OPENSSL_cleanse(data.get(), sizeof(crypt_data)); }
 };
 
+// What bcrypt is given for a secret. Up to 72 bytes it is the secret itself, so every hash made
+// before stays valid; a longer one (non-ASCII text within the 72-character rule, or anything
+// typed at sign-in) is first reduced to the base-64 text of its SHA-256, so that no byte of it
+// is ignored and no length reaches the library's own limit.
+std::string bcryptInput(std::string_view password) {
+  if (password.size() <= kBcryptInputBytes) return std::string(password);
+  std::array<std::uint8_t, SHA256_DIGEST_LENGTH> digest{};
+  SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), digest.data());
+  std::string encoded = util::base64Encode(digest);
+  OPENSSL_cleanse(digest.data(), digest.size());
+  return encoded;
+}
+
 // bcrypt of `password` with the salt and cost of `setting`; nothing for a malformed setting.
-std::optional<std::string> bcrypt(const std::string& password, const std::string& setting) {
+std::optional<std::string> bcrypt(std::string_view password, const std::string& setting) {
+  std::string input = bcryptInput(password);
   CryptScratch scratch;
-  const char* out = crypt_rn(password.c_str(), setting.c_str(), scratch.data.get(),
+  const char* out = crypt_rn(input.c_str(), setting.c_str(), scratch.data.get(),
                              static_cast<int>(sizeof(crypt_data)));
+  OPENSSL_cleanse(input.data(), input.size());
   if (out == nullptr || out[0] == '*') return std::nullopt;
   return std::string(out);
 }
 
-void spendOneComparison(std::string_view password) {
-  (void)bcrypt(std::string(password), std::string(kNoAccountHash));
+// The cost of a "$2x$NN$..." text, or nothing when it has none.
+std::optional<int> costOf(std::string_view hash) {
+  if (hash.size() < 7 || hash[0] != '$' || hash[1] != '2' || hash[3] != '$' || hash[6] != '$' ||
+      !isAsciiDigit(hash[4]) || !isAsciiDigit(hash[5])) {
+    return std::nullopt;
+  }
+  return (hash[4] - '0') * 10 + (hash[5] - '0');
 }
+
+void spendOneComparison(std::string_view password) { (void)bcrypt(password, noAccountHash()); }
 
 }  // namespace
 
@@ -104,14 +125,14 @@ std::optional<std::string> validatePassword(const Json& candidate, std::string_v
     return "A numeric PIN can be at most 8 digits \u2014 use letters for anything longer.";
   }
   if (isWeakPassword(text)) return "That PIN / password is too easy to guess. Choose another.";
-  if (!userId.empty() && util::asciiLower(trimmed) == util::asciiLower(util::webTrim(userId))) {
+  if (!userId.empty() && util::webLower(trimmed) == util::webLower(util::webTrim(userId))) {
     return "PIN / password cannot be the same as the user ID.";
   }
   return std::nullopt;
 }
 
 bool isWeakPassword(std::string_view password) {
-  const std::string folded = util::asciiLower(util::webTrim(password));
+  const std::string folded = util::webLower(util::webTrim(password));
   if (std::ranges::find(kWeakPasswords, folded) != kWeakPasswords.end()) return true;
   if (matchesWeakPattern(folded)) return true;
   return util::utf16Length(folded) >= 2 && allSameCharacter(folded);
@@ -128,9 +149,18 @@ std::string hashPassword(std::string_view password) {
                        static_cast<int>(setting.size())) == nullptr) {
     throw std::runtime_error("bcrypt could not make a salt.");
   }
-  auto hash = bcrypt(std::string(password), setting.data());
+  auto hash = bcrypt(password, setting.data());
   if (!hash || hash->size() != kBcryptLength) throw std::runtime_error("bcrypt failed.");
   return *hash;
+}
+
+const std::string& noAccountHash() {
+  // A hash of a random secret nobody keeps, made with the cost of every new hash.
+  static const std::string hash = [] {
+    const auto secret = util::randomBytes(kSaltBytes);
+    return hashPassword(util::base64Encode(secret));
+  }();
+  return hash;
 }
 
 bool verifyPassword(std::string_view password, const Json& storedHash) {
@@ -143,7 +173,12 @@ bool verifyPassword(std::string_view password, const Json& storedHash) {
     return false;
   }
   const auto& stored = storedHash.get_ref<const std::string&>();
-  const auto computed = bcrypt(std::string(password), stored);
+  // A cost this program never writes (a restored file can hold any) could take days per try.
+  const auto cost = costOf(stored);
+  if (!cost || *cost < MIN_STORED_BCRYPT_COST || *cost > BCRYPT_COST) {
+    throw std::runtime_error("A stored PIN / password hash is malformed.");
+  }
+  const auto computed = bcrypt(password, stored);
   if (!computed) throw std::runtime_error("A stored PIN / password hash is malformed.");
   return computed->size() == stored.size() &&
          CRYPTO_memcmp(computed->data(), stored.data(), stored.size()) == 0;

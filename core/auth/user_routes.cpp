@@ -79,6 +79,8 @@ ApiResponse changeAccount(store::RecordStore& store, const Json& body,
   }
   auto record = store.get(backend::USERS_TABLE, id.get_ref<const std::string&>());
   if (!record) return errorResponse(404, "User not found.");
+  // Only a restored file can hold other data here; it is read as an account with no fields.
+  if (!record->data.is_object()) record->data = Json::object();
   const bool self = record->id == session.userRowId;
   const bool ownerAccount = isOwnerAccount(*record);
   if (ownerAccount && !self) {

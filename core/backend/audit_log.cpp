@@ -95,10 +95,13 @@ ApiResponse restoreEntry(const Json& body) {
   }
   const Json* recordId = api::bodyField(entry, "recordId");
   const Json* before = api::bodyField(entry, "before");
+  // Such entries exist (a damaged or hand-made backup): say what is wrong, not "Not found.".
   if (!recordId || !recordId->is_string() ||
-      !util::isRecordId(recordId->get_ref<const std::string&>()) || !before ||
-      !before->is_object()) {
-    return errorResponse(404, "Not found.");
+      !util::isRecordId(recordId->get_ref<const std::string&>())) {
+    return errorResponse(400, "This entry's record id is not valid, so it cannot be restored.");
+  }
+  if (!before || !before->is_object()) {
+    return errorResponse(400, "This entry holds no saved record to restore.");
   }
   const std::string tableName = *table;
   const std::string rowId = *recordId;

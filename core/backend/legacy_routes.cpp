@@ -14,6 +14,8 @@ api::ApiResponse handleLegacyImport(const api::RouteCall& call) {
   if (call.action != "import") return errorResponse(404, "Not found.");
   if (call.method == "GET") return okResponse({{"imported", store::legacyImportDone()}});
   if (call.method != "POST") return errorResponse(405, "Method not allowed.");
+  // Open for its one use only: once the marker exists nothing may write through it.
+  if (store::legacyImportDone()) return errorResponse(409, "The old lists were already imported.");
   const Json& body = call.body;
   if (!api::isPlainObject(body)) return errorResponse(400, "A JSON object body is required.");
 

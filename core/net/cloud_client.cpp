@@ -2,24 +2,41 @@
 
 #include <mutex>
 
+#include "core/net/cloud_addresses.hpp"
 #include "core/net/http_client.hpp"
 
 namespace velmora::net {
 namespace {
 
-constexpr std::string_view kCloudBaseUrl = "https://cloud.velmora.app";
-constexpr std::string_view kCloudFallbackUrl = "https://api.velmora.app";
-
 struct Endpoint {
   std::string primary;
   std::string fallback;
   bool testing = false;
+  std::chrono::milliseconds timeLimit = CLOUD_TIME_LIMIT;
 };
+
+Endpoint compiledEndpoint() {
+  return Endpoint{std::string(CLOUD_BASE_URL), std::string(CLOUD_FALLBACK_URL)};
+}
 
 std::mutex endpointMutex;
 Endpoint& endpoint() {
-  static Endpoint current{std::string(kCloudBaseUrl), std::string(kCloudFallbackUrl)};
+  static Endpoint current = compiledEndpoint();
   return current;
+}
+
+// The sentence for a request that got no answer.
+std::string sentenceFor(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::tooLarge:
+      return "The cloud service sent more data than expected.";
+    case HttpFailure::invalidUrl:
+    case HttpFailure::notHttps:
+    case HttpFailure::invalidRequest:
+      return "This request to the cloud service could not be sent.";
+    default:
+      return "No internet connection.";
+  }
 }
 
 std::string withoutTrailingSlashes(std::string url) {
@@ -50,9 +67,11 @@ std::string getCloudBaseUrl() {
 
 std::optional<Json> cloudRequest(std::string_view path, const CloudRequestOptions& options) {
   bool testing = false;
+  std::chrono::milliseconds timeLimit{};
   {
     std::lock_guard lock(endpointMutex);
     testing = endpoint().testing;
+    timeLimit = endpoint().timeLimit;
   }
   HttpRequest request;
   request.url = getCloudBaseUrl() + std::string(path);
@@ -66,12 +85,15 @@ std::optional<Json> cloudRequest(std::string_view path, const CloudRequestOption
   }
   HttpOptions httpOptions;
   httpOptions.allowLoopbackHttp = testing;
+  // A stalled or trickling answer must not hold up the background booking sync.
+  httpOptions.totalTimeout = timeLimit;
+  httpOptions.maxResponseBytes = CLOUD_MAX_ANSWER_BYTES;
 
   HttpResponse response;
   try {
     response = sendHttpRequest(request, httpOptions);
-  } catch (const HttpError&) {
-    throw CloudApiError("No internet connection.", 0, std::nullopt);
+  } catch (const HttpError& error) {
+    throw CloudApiError(sentenceFor(error.failure()), 0, std::nullopt);
   }
 
   std::optional<Json> body = util::parseJson(response.body);
@@ -84,14 +106,15 @@ std::optional<Json> cloudRequest(std::string_view path, const CloudRequestOption
   return body;
 }
 
-ScopedCloudEndpoint::ScopedCloudEndpoint(std::string primary, std::string fallback) {
+ScopedCloudEndpoint::ScopedCloudEndpoint(std::string primary, std::string fallback,
+                                         std::chrono::milliseconds timeLimit) {
   std::lock_guard lock(endpointMutex);
-  endpoint() = Endpoint{std::move(primary), std::move(fallback), true};
+  endpoint() = Endpoint{std::move(primary), std::move(fallback), true, timeLimit};
 }
 
 ScopedCloudEndpoint::~ScopedCloudEndpoint() {
   std::lock_guard lock(endpointMutex);
-  endpoint() = Endpoint{std::string(kCloudBaseUrl), std::string(kCloudFallbackUrl)};
+  endpoint() = compiledEndpoint();
 }
 
 }  // namespace velmora::net

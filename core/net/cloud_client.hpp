@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,10 @@
 namespace velmora::net {
 
 using Json = util::Json;
+
+// The longest one request may take, answer included, and the largest answer body taken.
+inline constexpr std::chrono::milliseconds CLOUD_TIME_LIMIT{90'000};
+inline constexpr std::size_t CLOUD_MAX_ANSWER_BYTES = std::size_t{4} << 20;
 
 // Every failure of a cloud request. status is the HTTP status, or 0 when no answer came.
 class CloudApiError : public std::runtime_error {
@@ -38,11 +44,12 @@ std::string getCloudBaseUrl();
 // JSON of a 2xx answer, nothing when its body is not JSON; throws CloudApiError otherwise.
 std::optional<Json> cloudRequest(std::string_view path, const CloudRequestOptions& options = {});
 
-// For tests only: points the client at other addresses (plain http to 127.0.0.1 allowed) while
-// it lives. Scopes do not nest.
+// For tests only: points the client at other addresses (plain http to 127.0.0.1 allowed), with
+// another time limit if given, while it lives. Scopes do not nest.
 class ScopedCloudEndpoint {
  public:
-  explicit ScopedCloudEndpoint(std::string primary, std::string fallback = {});
+  explicit ScopedCloudEndpoint(std::string primary, std::string fallback = {},
+                               std::chrono::milliseconds timeLimit = CLOUD_TIME_LIMIT);
   ~ScopedCloudEndpoint();
   ScopedCloudEndpoint(const ScopedCloudEndpoint&) = delete;
   ScopedCloudEndpoint& operator=(const ScopedCloudEndpoint&) = delete;

@@ -207,6 +207,9 @@ HttpResponse sendHttpRequest(const HttpRequest& request, const HttpOptions& opti
   set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   set(handle, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytesPerSecond);
   set(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
+  if (options.totalTimeout.count() > 0) {
+    set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
+  }
   if (options.decodeContent) set(handle, CURLOPT_ACCEPT_ENCODING, "");
   // Loopback never goes through a proxy (tests talk to their own servers there).
   set(handle, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");

@@ -38,6 +38,8 @@ struct HttpOptions {
   long lowSpeedBytesPerSecond = 1;
   std::chrono::seconds lowSpeedTime{30};
   std::size_t maxResponseBytes = std::size_t{512} << 20;
+  // The whole request, answer included, is given up after this long; zero sets no limit.
+  std::chrono::milliseconds totalTimeout{0};
   // Lets a test talk plain http to a server on 127.0.0.1; nothing else ever sets it.
   bool allowLoopbackHttp = false;
   // Lets a test trust its own authority; nothing else ever sets it. Checks stay on.

@@ -5,12 +5,23 @@
 #include <vector>
 
 #include "core/backend/constants.hpp"
+#include "core/backend/data_routes.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
+#include "core/util/utf16.hpp"
 
 namespace velmora::store {
 namespace {
+
+// The route needs no session, so what it writes keeps the bounds the data routes keep. Old ids
+// are taken as they are (they need not match the record-id pattern), only not empty or huge.
+bool isImportable(std::string_view table, const std::string& id, const Json& data) {
+  if (id.empty() || util::utf16Length(id) > MAX_LEGACY_ID_LENGTH) return false;
+  const std::size_t limit = backend::rowLimitFor(table);
+  const std::string text = util::toJson(data);
+  return text.size() <= limit || util::utf16Length(text) <= limit;
+}
 
 std::size_t importList(RecordStore& store, std::string_view table, const Json& list,
                        bool newestFirst) {
@@ -32,6 +43,7 @@ std::size_t importList(RecordStore& store, std::string_view table, const Json& l
     if (store.get(table, idText)) continue;
     Json data = element;
     data.erase("id");
+    if (!isImportable(table, idText, data)) continue;
     const auto stamp = util::isoFromMs(base + static_cast<std::int64_t>(i));
     store.put(table, {idText, std::move(data), stamp, stamp});
     ++written;

@@ -33,6 +33,9 @@ inline constexpr std::array<LegacyList, 3> LEGACY_LISTS{{
 // Most text, in bytes, that one import request may carry; local storage holds far less.
 inline constexpr std::size_t MAX_LEGACY_IMPORT_BYTES = std::size_t{16} * 1024 * 1024;
 
+// Longest old row id taken over, in UTF-16 code units.
+inline constexpr std::size_t MAX_LEGACY_ID_LENGTH = 100;
+
 // Copies the old lists once into their tables as one write sequence and writes the marker
 // last. Answers the number of rows written; 0 without looking at the texts once the marker
 // exists. Throws StoreError when the store fails; the marker is then not written.

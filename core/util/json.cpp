@@ -1,5 +1,6 @@
 #include "core/util/json.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -124,21 +125,49 @@ void appendNumber(std::string& out, double d) {
   out.append(buffer, static_cast<std::size_t>(builder.position()));
 }
 
+// A key the page's objects hold as an array index: the canonical decimal form of a whole number
+// below 2^32 - 1. JSON.stringify writes those keys first, in ascending order.
+std::optional<std::uint32_t> arrayIndexOf(std::string_view key) {
+  if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value >= 0xFFFFFFFFULL) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+void append(std::string& out, const Json& value);
+
+void appendMember(std::string& out, bool& first, const std::string& key, const Json& member) {
+  if (!first) out += ',';
+  first = false;
+  appendString(out, key);
+  out += ':';
+  append(out, member);
+}
+
+void appendObject(std::string& out, const Json& value) {
+  std::vector<std::pair<std::uint32_t, Json::const_iterator>> indexed;
+  for (auto it = value.cbegin(); it != value.cend(); ++it) {
+    if (const auto index = arrayIndexOf(it.key())) indexed.emplace_back(*index, it);
+  }
+  std::ranges::sort(indexed, {}, &std::pair<std::uint32_t, Json::const_iterator>::first);
+  out += '{';
+  bool first = true;
+  for (const auto& [index, it] : indexed) appendMember(out, first, it.key(), it.value());
+  for (auto it = value.cbegin(); it != value.cend(); ++it) {
+    if (indexed.empty() || !arrayIndexOf(it.key())) appendMember(out, first, it.key(), it.value());
+  }
+  out += '}';
+}
+
 void append(std::string& out, const Json& value) {
   switch (value.type()) {
-    case Json::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, member] : value.items()) {
-        if (!first) out += ',';
-        first = false;
-        appendString(out, key);
-        out += ':';
-        append(out, member);
-      }
-      out += '}';
+    case Json::value_t::object:
+      appendObject(out, value);
       break;
-    }
     case Json::value_t::array: {
       out += '[';
       bool first = true;
@@ -290,6 +319,49 @@ class LinearBuilder {
   std::string key_;
 };
 
+// The text with every number too large for a double written as null, which is what the page
+// keeps of it (JSON.parse reads Infinity, JSON.stringify writes null). nlohmann refuses such
+// numbers, so this runs only after a parse failed. Nothing when there was no such number.
+std::optional<std::string> overflowsAsNull(std::string_view text) {
+  static const double_conversion::StringToDoubleConverter converter(
+      double_conversion::StringToDoubleConverter::NO_FLAGS, 0.0, 0.0, "Infinity", "NaN");
+  std::string out;
+  bool changed = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      const std::size_t start = i++;
+      while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+      i = std::min(i + 1, text.size());
+      out.append(text.substr(start, i - start));
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < text.size() &&
+           std::string_view("0123456789+-.eE").find(text[i]) != std::string_view::npos) {
+      ++i;
+    }
+    const std::string_view number = text.substr(start, i - start);
+    int used = 0;
+    const double value =
+        converter.StringToDouble(number.data(), static_cast<int>(number.size()), &used);
+    if (std::isinf(value) && used == static_cast<int>(number.size())) {
+      out += "null";
+      changed = true;
+    } else {
+      out.append(number);
+    }
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text) { return parseJson(text, kMaxJsonDepth); }
@@ -301,15 +373,22 @@ std::optional<Json> parseJson(std::string_view text, int maxDepth) {
   if (!prepare(text, maxDepth, fixed)) return std::nullopt;
   const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
   LinearBuilder builder;
-  if (!Json::sax_parse(input, &builder)) return std::nullopt;
-  return std::move(builder.result());
+  if (Json::sax_parse(input, &builder)) return std::move(builder.result());
+  const auto retried = overflowsAsNull(input);
+  if (!retried) return std::nullopt;
+  LinearBuilder again;
+  if (!Json::sax_parse(*retried, &again)) return std::nullopt;
+  return std::move(again.result());
 }
 
 bool isJson(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return false;
   std::string fixed;
   if (!prepare(text, kMaxJsonDepth, fixed)) return false;
-  return Json::accept(fixed.empty() ? text : std::string_view(fixed));
+  const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
+  if (Json::accept(input)) return true;
+  const auto retried = overflowsAsNull(input);
+  return retried && Json::accept(*retried);
 }
 
 std::string toJson(const Json& value) {

@@ -1,6 +1,10 @@
 #include "core/util/utf16.hpp"
 
+#include <algorithm>
 #include <cstdint>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace velmora::util {
 namespace {
@@ -159,6 +163,20 @@ std::string webTrim(std::string_view utf8) {
   }
   if (start == std::string_view::npos) return {};
   return std::string(utf8.substr(start, end - start));
+}
+
+std::string webLower(std::string_view utf8) {
+  if (std::ranges::all_of(utf8, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return asciiLower(utf8);
+  }
+  const std::string text = wellFormedUtf8(utf8);
+  auto units = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  // The root locale: no Turkish or Lithuanian rules, Final_Sigma as the page applies it.
+  units.toLower(icu::Locale::getRoot());
+  std::string out;
+  units.toUTF8String(out);
+  return out;
 }
 
 std::string asciiLower(std::string_view s) {

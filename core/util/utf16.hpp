@@ -22,7 +22,12 @@ std::string cutUtf16(std::string_view utf8, std::size_t maxUnits);
 // String.prototype.trim: strips ECMAScript white space and line terminators from both ends.
 std::string webTrim(std::string_view utf8);
 
-// The one case fold for ids compared without regard to case: only A-Z change.
+// String.prototype.toLowerCase: full Unicode lower-casing, the same in every locale ("ΣΣ" gives
+// "σς", "İ" gives "i̇", the Kelvin sign gives "k"). For user IDs and PINs compared without
+// regard to case.
+std::string webLower(std::string_view utf8);
+
+// Lower-casing of protocol names and headers: only A-Z change.
 std::string asciiLower(std::string_view s);
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 

@@ -4,10 +4,13 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/util/json.hpp"
 #include "host/config/app_config.hpp"
+#include "host/plugins/updater/manifest.hpp"
 #include "host/plugins/updater/update_error.hpp"
 #include "host/plugins/updater/updater.hpp"
 #include "host/plugins/updater_settings.hpp"
@@ -49,6 +52,14 @@ class UpdaterPlugin final : public shell::Plugin {
   explicit UpdaterPlugin(UpdaterPluginOptions options) : options_(std::move(options)) {}
 
   [[nodiscard]] std::string_view name() const override { return "updater"; }
+
+  // Tells the page which entry of the update manifest this build installs from, so that the
+  // update banner never offers a version that exists only for another platform.
+  [[nodiscard]] std::vector<std::string> scripts() const override {
+    const std::string key = Json(std::string(updater::currentPlatformKey())).dump();
+    return {"Object.defineProperty(window, '__VELMORA_UPDATE_PLATFORM__', {value: " + key +
+            ", enumerable: false, configurable: false, writable: false});"};
+  }
 
   void initialise(const Json& settings, shell::PluginHost& host) override {
     const auto parsed = parseUpdaterSettings(settings);

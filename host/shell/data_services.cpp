@@ -4,6 +4,7 @@
 
 #include <glib.h>
 
+#include "core/auth/password.hpp"
 #include "core/auth/session.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/sqlite_store.hpp"
@@ -25,6 +26,8 @@ void openCoreData(const std::filesystem::path& folder) {
   if (records->openError()) throw std::runtime_error(*records->openError());
   store::setStore(records);
   auth::openSessionTable(folder);
+  // Made now, so that the first sign-in for an unknown ID takes no longer than later ones.
+  (void)auth::noAccountHash();
 }
 
 void closeCoreData() {

@@ -127,6 +127,8 @@ TEST_F(AuthRoutes, StatusReadsNoSalonNameFromSettingsThatAreNoObject) {
   EXPECT_EQ(answer.data, (Json{{"needsSetup", true}, {"salonName", nullptr}}));
 }
 
+constexpr const char* kInvalid = "Invalid ID or PIN / password.";
+
 TEST_F(AuthRoutes, LoginRefusals) {
   addAccount("front.desk", "receptionist");
   addAccount("old.hand", "staff", "Garden7", false);
@@ -151,12 +153,31 @@ TEST_F(AuthRoutes, LoginRefusals) {
       {{{"userId", "front.desk"}, {"password", " Garden7"}}, 401, "Invalid ID or PIN / password."},
       {{{"userId", "nobody"}, {"password", "Garden7"}}, 401, "Invalid ID or PIN / password."},
       {{{"userId", "old.hand"}, {"password", "Garden7"}}, 401, "Invalid ID or PIN / password."},
+      // Every length of PIN answers alike for a known and an unknown ID.
+      {{{"userId", "front.desk"}, {"password", std::string(73, '7')}}, 401, kInvalid},
+      {{{"userId", "nobody"}, {"password", std::string(73, '7')}}, 401, kInvalid},
+      {{{"userId", "front.desk"}, {"password", std::string(600, '7')}}, 401, kInvalid},
+      {{{"userId", "nobody"}, {"password", std::string(600, '7')}}, 401, kInvalid},
+      {{{"userId", std::string(41, 'a')}, {"password", "Garden7"}}, 401, kInvalid},
+      {{{"userId", std::string(8 << 20, 'a')}, {"password", "Garden7"}}, 401, kInvalid},
   };
   for (const auto& c : cases) {
     const auto answer = login(c.body);
     EXPECT_EQ(answer.status, c.status) << c.body.dump();
     EXPECT_EQ(answer.data, (Json{{"error", c.message}})) << c.body.dump();
   }
+}
+
+TEST_F(AuthRoutes, UserIdsFoldAsThePageFoldsThem) {
+  addAccount("kate.m", "staff");
+  EXPECT_EQ(login({{"userId", "\u212Aate.M"}, {"password", "Garden7"}}).status, 200);
+}
+
+TEST_F(AuthRoutes, AnIdLongerThanAnyAccountsIsNotCounted) {
+  addAccount("front.desk", "receptionist");
+  const std::string tooLong = "front.desk" + std::string(31, 'x');
+  for (int i = 0; i < 6; ++i) login({{"userId", tooLong}, {"password", "x1y2"}});
+  EXPECT_EQ(login({{"userId", "front.desk"}, {"password", "Garden7"}}).status, 200);
 }
 
 TEST_F(AuthRoutes, RefusedSignInKeepsTheCurrentSession) {

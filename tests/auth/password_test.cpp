@@ -43,6 +43,8 @@ TEST(PasswordPolicy, RulesApplyInOrder) {
       {"kate.m", "Kate.M", kSameAsId},
       {" KATE.M ", "kate.m", kSameAsId},
       {"kate.m", "", std::nullopt},
+      {"\u212Aate.m", "kate.M", kSameAsId},  // the Kelvin sign lower-cases to k
+      {"\u03a3\u03a3\u03a3\u03a3", "\u03c3\u03c3\u03c3\u03c2", kSameAsId},
       {"Garden7", "  ", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -101,6 +103,39 @@ TEST(PasswordHashing, VerifiesEveryStoredRevision) {
     EXPECT_TRUE(verifyPassword("U*U", revision + body)) << revision;
     EXPECT_FALSE(verifyPassword("U*V", revision + body)) << revision;
   }
+}
+
+TEST(PasswordHashing, EveryByteOfALongSecretCounts) {
+  // 36 characters of two bytes each fill bcrypt's 72; what follows must still count.
+  const std::string head = repeat("\u00e9", 36);
+  const std::string hash = hashPassword(head + "Rosa");
+  EXPECT_TRUE(verifyPassword(head + "Rosa", hash));
+  EXPECT_FALSE(verifyPassword(head + "Rose", hash));
+  EXPECT_FALSE(verifyPassword(head, hash));
+  // A secret of exactly 72 bytes is hashed as before, and longer ones do not pass for it.
+  const std::string full = repeat("Garden7-", 9);
+  const std::string fullHash = hashPassword(full);
+  EXPECT_TRUE(verifyPassword(full, fullHash));
+  EXPECT_FALSE(verifyPassword(full + "x", fullHash));
+  // Far past libxcrypt's own limit: a plain false, not a malformed hash.
+  EXPECT_FALSE(verifyPassword(std::string(4096, 'x'), fullHash));
+  EXPECT_FALSE(verifyPassword(std::string(4096, 'x'), Json()));
+}
+
+TEST(PasswordHashing, AStoredCostThisProgramNeverWritesIsMalformed) {
+  const std::string body = "$CCCCCCCCCCCCCCCCCCCCC.E5YPO9kmyuRGyh0XouQYb4YMJKvyOeW";
+  for (const char* cost : {"11", "12", "03", "32", "x5"}) {
+    EXPECT_THROW(verifyPassword("U*U", std::string("$2b$") + cost + body), std::runtime_error)
+        << cost;
+  }
+  EXPECT_TRUE(verifyPassword("U*U", "$2b$05" + body));
+}
+
+TEST(PasswordHashing, TheStandInHashHasTheCostOfNewHashes) {
+  const std::string& standIn = noAccountHash();
+  EXPECT_EQ(standIn.size(), 60u);
+  EXPECT_EQ(standIn.substr(0, 7), hashPassword("Garden7").substr(0, 7));
+  EXPECT_EQ(standIn.substr(0, 7), "$2b$" + std::to_string(BCRYPT_COST) + "$");
 }
 
 TEST(PasswordHashing, UnusableStoredValuesAnswerFalse) {

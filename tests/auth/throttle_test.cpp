@@ -50,6 +50,16 @@ TEST(LoginThrottle, CaseFoldedKeysAndClearing) {
 
   throttle.clear("Admin");
   EXPECT_FALSE(throttle.refuse("admin"));
+
+  // Folded as the page's toLowerCase folds: the Kelvin sign is a k, a last capital sigma a final
+  // one.
+  for (const char* id : {"\u212Aate", "KATE", "kate", "\u212A\u0041TE", "Kate"}) {
+    EXPECT_FALSE(throttle.refuse(id)) << id;
+  }
+  EXPECT_TRUE(throttle.refuse("kate"));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(throttle.refuse(i % 2 ? "\u03a3\u03a3" : "\u03c3\u03c2"));
+  EXPECT_TRUE(throttle.refuse("\u03a3\u03a3"));
 }
 
 }  // namespace

@@ -162,6 +162,14 @@ TEST_F(UserRoutes, ChangeRules) {
   EXPECT_EQ(store_->all(backend::USERS_TABLE), before);
 }
 
+TEST_F(UserRoutes, AnAccountStoredAsAListChangesAsAnEmptyObject) {
+  store_->put(backend::USERS_TABLE, {"user-listed", Json::array({"owner"}), "", ""});
+  const auto answer = call("PUT", {{"id", "user-listed"}, {"role", "staff"}, {"name", "Rae"}});
+  EXPECT_EQ(answer.status, 200) << answer.data.dump();
+  EXPECT_EQ(store_->get(backend::USERS_TABLE, "user-listed")->data,
+            (Json{{"name", "Rae"}, {"role", "staff"}}));
+}
+
 TEST_F(UserRoutes, ChangesApplyTogether) {
   const auto unchangedOwner =
       call("PUT", {{"id", ownerId_}, {"role", "owner"}, {"active", true}, {"name", " Asha "}});

@@ -173,8 +173,11 @@ TEST_F(AuditLogTest, RestoreWritesOnlyBillsAndExpenses) {
     EXPECT_EQ(response.status, 400) << id;
     EXPECT_EQ(response.data, errorBody("Only deleted bills and expenses can be restored."));
   }
-  EXPECT_EQ(restore("audit-badid").status, 404);
-  EXPECT_EQ(restore("audit-nobefore").status, 404);
+  EXPECT_EQ(restore("audit-badid").data,
+            errorBody("This entry's record id is not valid, so it cannot be restored."));
+  EXPECT_EQ(restore("audit-badid").status, 400);
+  EXPECT_EQ(restore("audit-nobefore").data,
+            errorBody("This entry holds no saved record to restore."));
   EXPECT_FALSE(store_->get("users", "user-x"));
   EXPECT_FALSE(store_->get("permissions", "singleton"));
   EXPECT_TRUE(store_->all("bills").empty());

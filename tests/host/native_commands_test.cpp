@@ -10,6 +10,7 @@
 #include "fake_runtime.hpp"
 #include "host/config/app_context.hpp"
 #include "host/plugins/plugins.hpp"
+#include "host/plugins/updater/manifest.hpp"
 #include "host/plugins/updater_plugin.hpp"
 #include "host/protocol/event_channel.hpp"
 #include "host/protocol/ipc_router.hpp"
@@ -310,6 +311,12 @@ TEST_F(NativeCommands, PluginScriptsGoIntoThePage) {
   EXPECT_NE(scripts[0].find("window.confirm"), std::string::npos);
   EXPECT_TRUE(plugins::makeOpenerPlugin(false)->scripts().empty());
   EXPECT_EQ(app_.plugin("opener")->scripts().size(), 1u);
+  // The update banner reads the manifest entry that this build installs from.
+  const auto updaterScripts = app_.plugin("updater")->scripts();
+  ASSERT_EQ(updaterScripts.size(), 1u);
+  EXPECT_NE(updaterScripts[0].find("__VELMORA_UPDATE_PLATFORM__"), std::string::npos);
+  const std::string key = "\"" + std::string(updater::currentPlatformKey()) + "\"";
+  EXPECT_NE(updaterScripts[0].find(key), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "core/net/cloud_client.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
+
+#include "core/net/cloud_addresses.hpp"
 
 #include "loopback_server.hpp"
 
@@ -27,6 +32,18 @@ class CloudClientTest : public ::testing::Test {
     });
     routes.Get("/plain-error", json(R"({"message":"no error member"})", 500));
     routes.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
+    routes.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("[" + std::string(CLOUD_MAX_ANSWER_BYTES, ' ') + "]", "application/json");
+    });
+    // Two bytes every 200 ms: never slow enough for a low-speed limit, never done.
+    routes.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+        static thread_local int sent = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (++sent > 150) return false;
+        return sink.write("  ", 2);
+      });
+    });
     server_.start();
   }
   testing::LoopbackServer server_;
@@ -34,6 +51,7 @@ class CloudClientTest : public ::testing::Test {
 
 TEST_F(CloudClientTest, BaseAddressLosesTrailingSlashesAndFallsBackWhenEmpty) {
   const std::string compiled = getCloudBaseUrl();
+  EXPECT_EQ(compiled, CLOUD_BASE_URL.empty() ? CLOUD_FALLBACK_URL : CLOUD_BASE_URL);
   EXPECT_TRUE(compiled.starts_with("https://"));
   EXPECT_FALSE(compiled.ends_with("/"));
   {
@@ -100,6 +118,35 @@ TEST_F(CloudClientTest, EveryFailureIsACloudApiError) {
       EXPECT_EQ(error.code(), c.code) << c.path;
     }
   }
+}
+
+// Each with its own sentence; none of them is a missing connection.
+TEST_F(CloudClientTest, AnOversizedAnswerOrAnUnsendableRequestSaysSo) {
+  ScopedCloudEndpoint endpoint(server_.url());
+  const auto failure = [](const std::string& path, const CloudRequestOptions& options) {
+    try {
+      cloudRequest(path, options);
+    } catch (const CloudApiError& error) {
+      EXPECT_EQ(error.status(), 0) << path;
+      return std::string(error.what());
+    }
+    return std::string("succeeded");
+  };
+  EXPECT_EQ(failure("/huge", {}), "The cloud service sent more data than expected.");
+  CloudRequestOptions badToken;
+  badToken.token = "tok\r\nX-Other: 1";
+  EXPECT_EQ(failure("/bookings", badToken), "This request to the cloud service could not be sent.");
+  CloudRequestOptions badMethod;
+  badMethod.method = "GET /x";
+  EXPECT_EQ(failure("/bookings", badMethod),
+            "This request to the cloud service could not be sent.");
+}
+
+TEST_F(CloudClientTest, ATricklingAnswerEndsAtTheTimeLimit) {
+  ScopedCloudEndpoint endpoint(server_.url(), {}, std::chrono::milliseconds(1500));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(cloudRequest("/trickle"), CloudApiError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 TEST_F(CloudClientTest, EmptySuccessAnswersNothing) {

@@ -62,6 +62,24 @@ TEST_F(ServerGuards, ServesTheStartPageForEveryPathThatIsNoFile) {
   expectStartPage(send("GET", "/api/health"), origin());  // not marked
   expectStartPage(send("POST", "/api/payments/create-order", "", R"({"amount":1})"), origin());
   expectStartPage(send("GET", "/", "Origin: " + origin() + "\r\n"), origin());
+  // Header values are read as sent: "%31" is no marker.
+  expectStartPage(send("GET", "/api/health", "X-Velmora-Api: %31\r\n"), origin());
+}
+
+// No part of an answer is ever served: a range asks for nothing but the whole.
+TEST_F(ServerGuards, RangesAreIgnored) {
+  const auto whole = send("GET", "/");
+  std::string ranges = "Range: bytes=0-";
+  for (int i = 0; i < 2000; ++i) ranges += ",0-";
+  for (const std::string& range : {std::string("Range: bytes=0-5"), ranges}) {
+    const auto page = send("GET", "/", range + "\r\nIf-Range: x\r\n");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_FALSE(page.has("content-range"));
+    EXPECT_EQ(page.body, whole.body);
+    const auto api = send("GET", "/api/health", kMarked + range + "\r\n");
+    EXPECT_EQ(api.status, 200);
+    EXPECT_EQ(api.body, R"({"ok":true,"mode":"device"})");
+  }
 }
 
 TEST_F(ServerGuards, MarkedApiRequestsReachTheCore) {
@@ -158,7 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"POST", "/api/health", "Host: evil.example:80\r\nX-Velmora-Api: 1\r\n", 421},
         Refused{"GET", "/", "Host: 127.0.0.1:{port}\r\nHost: evil.example\r\n", 400},
         Refused{"GET", "/", "Origin: http://evil.example\r\n", 403},
-        Refused{"GET", "/", "Origin: null\r\n", 403},
+        Refused{"GET", "/", "Origin: null\r\n", 403}, Refused{"GET", "/", "Origin:\r\n", 403},
+        Refused{"GET", "/", "Origin:  \r\n", 403},
+        // Header values are compared as sent, never percent-decoded.
+        Refused{"GET", "/", "Origin: http%3A%2F%2F127.0.0.1%3A{port}\r\n", 403},
+        Refused{"GET", "/", "Host: 127.0.0.1%3A{port}\r\n", 421},
+        Refused{"GET", "/", "Host: 127.0.0.1:{port}%00.evil.example\r\n", 421},
         Refused{"GET", "/api/health", "Origin: http://127.0.0.1:1\r\nX-Velmora-Api: 1\r\n", 403},
         Refused{"POST", "/api/health", "Origin: http://evil.example\r\nX-Velmora-Api: 1\r\n", 403},
         Refused{"OPTIONS", "/api/health",

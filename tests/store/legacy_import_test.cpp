@@ -114,6 +114,12 @@ TEST_F(LegacyImportTest, AListThatIsNotValidJsonOrNoListSkipsOnlyItsTable) {
   EXPECT_TRUE(legacyImportDone());
 }
 
+TEST_F(LegacyImportTest, ANumberBeyondADoubleIsReadAsThePageReadsIt) {
+  EXPECT_EQ(importLegacyStorage({.feedback = R"([{"id":"fb-1","rating":1e400},{"id":"fb-2"}])"}),
+            2u);
+  EXPECT_EQ(store_->get("feedback", "fb-1").value().data, Json({{"rating", nullptr}}));
+}
+
 TEST_F(LegacyImportTest, RoutesAnswerTheMarkerAndTheCount) {
   EXPECT_EQ(handleLegacyImport("GET", Json::object()).data, Json({{"imported", false}}));
 
@@ -124,8 +130,31 @@ TEST_F(LegacyImportTest, RoutesAnswerTheMarkerAndTheCount) {
   EXPECT_EQ(handleLegacyImport("GET", Json::object()).data, Json({{"imported", true}}));
 
   const auto again = handleLegacyImport("POST", {{"whatsapp_log", R"([{"id":"wa-1"}])"}});
-  EXPECT_EQ(again.data, Json({{"imported", 0}}));
+  EXPECT_EQ(again.status, 409);
+  EXPECT_EQ(again.data, Json({{"error", "The old lists were already imported."}}));
   EXPECT_THAT(idsOf("whatsapp_log"), IsEmpty());
+}
+
+TEST_F(LegacyImportTest, KeepsTheRowLimitAndABoundedIdButTakesOldIdsAsTheyAre) {
+  const std::string big(1'000'000, 'x');  // with its quotes and key, over the row limit
+  const std::string longId(MAX_LEGACY_ID_LENGTH + 1, 'a');
+  const std::string list = util::toJson(Json::array({
+      {{"id", "fb 1 (old)"}, {"text", "plain text id"}},
+      {{"id", "\u00e9t\u00e9-2"}, {"text", "ok"}},
+      {{"id", std::string(MAX_LEGACY_ID_LENGTH, 'b')}, {"text", "longest id"}},
+      {{"id", longId}, {"text", "id too long"}},
+      {{"id", ""}, {"text", "empty id"}},
+      {{"id", "fb-big"}, {"text", big}},
+  }));
+  // A gallery image may be larger, up to its table's own limit.
+  const std::string gallery = util::toJson(Json::array({{{"id", "img-big"}, {"src", big}}}));
+  const auto answer = handleLegacyImport("POST", {{"feedback", list}, {"gallery_images", gallery}});
+  EXPECT_EQ(answer.data, Json({{"imported", 4}}));
+  EXPECT_TRUE(store_->get("feedback", "fb 1 (old)"));
+  EXPECT_TRUE(store_->get("feedback", std::string(MAX_LEGACY_ID_LENGTH, 'b')));
+  EXPECT_FALSE(store_->get("feedback", longId));
+  EXPECT_FALSE(store_->get("feedback", "fb-big"));
+  EXPECT_TRUE(store_->get("gallery_images", "img-big"));
 }
 
 struct RefusedRequest {

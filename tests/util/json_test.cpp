@@ -20,6 +20,10 @@ TEST(JsonRoundTrip, WritesWhatThePageWould) {
       {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
       {R"({"a":{"x":1},"b":2,"a":[5]})", R"({"a":[5],"b":2})"},
       {R"([{},[],""])", R"([{},[],""])"},
+      // Keys that are array indices come first, in ascending order; "01", "-1" and 2^32 - 1 are
+      // not.
+      {R"({"b":1,"2":2,"1":3,"01":4,"4294967295":5,"4294967294":6,"-1":7,"10":8})",
+       R"({"1":3,"2":2,"10":8,"4294967294":6,"b":1,"01":4,"4294967295":5,"-1":7})"},
       // Escapes.
       {R"("q\" b\\ \/ \b\f\n\r\t")", R"("q\" b\\ / \b\f\n\r\t")"},
       {R"("\u0000\u0001\u001F\u007f")", "\"\\u0000\\u0001\\u001f\x7f\""},
@@ -43,6 +47,9 @@ TEST(JsonRoundTrip, WritesWhatThePageWould) {
        "-9223372036854775808,1e-400]",
        "[9007199254740992,18446744073709552000,18446744073709552000,"
        "-9223372036854776000,0]"},
+      // Too large for a double: the page reads Infinity and writes null.
+      {R"([1e400,-1e400,{"a":2E999},"1e400 \" 1e400"])",
+       R"([null,null,{"a":null},"1e400 \" 1e400"])"},
   };
   for (const auto& c : cases) {
     const auto parsed = parseJson(c.text);

@@ -1,8 +1,14 @@
 #include "core/util/utf16.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/util/json.hpp"
 
 namespace velmora::util {
 namespace {
@@ -84,6 +90,49 @@ TEST(Utf16, AsciiCaseFoldOnly) {
   EXPECT_FALSE(equalsIgnoreAsciiCase("\u00c9", "\u00e9"));
   EXPECT_FALSE(equalsIgnoreAsciiCase("abc", "abcd"));
   EXPECT_FALSE(equalsIgnoreAsciiCase("[", "{"));  // 0x5B and 0x7B differ only in bit 5
+}
+
+// Inputs and what the page's toLowerCase gives for them.
+const std::vector<std::pair<std::string, std::string>> kLowerCases{
+    {"Kate.M_01", "kate.m_01"},
+    {"\u03a3\u03a3\u03a3\u03a3", "\u03c3\u03c3\u03c3\u03c2"},  // final sigma
+    {"\u0391\u03a3.\u0392", "\u03b1\u03c3.\u03b2"},            // not final
+    {"\u038c\u03a3\u039f\u03a3", "\u03cc\u03c3\u03bf\u03c2"},
+    {"\u0130\u0130\u0130\u0130", "i\u0307i\u0307i\u0307i\u0307"},  // no Turkish rule
+    {"\u212Aate.M", "kate.m"},                                     // Kelvin sign
+    {"\u1E9E\u01C5\u216B", "\u00df\u01c6\u217b"},
+    {"\U00010400x", "\U00010428x"},
+    {"\u00c9t\u00c9", "\u00e9t\u00e9"},
+};
+
+TEST(Utf16, WebLowerIsThePagesToLowerCase) {
+  for (const auto& [text, lower] : kLowerCases) EXPECT_EQ(webLower(text), lower) << text;
+}
+
+// The same table checked on the page's side, so that it says what the page says.
+TEST(Utf16, WebLowerTableMatchesNode) {
+  if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "node is not here";
+  Json inputs = Json::array();
+  Json expected = Json::array();
+  for (const auto& [text, lower] : kLowerCases) {
+    inputs.push_back(text);
+    expected.push_back(lower);
+  }
+  std::string argument = toJson(inputs);
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const std::string command =
+      "node -e 'console.log(JSON.stringify(JSON.parse(process.argv[1]).map((s) => "
+      "s.toLowerCase())))' " +
+      quoted;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ASSERT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(parseJson(out), expected);
 }
 
 TEST(Utf16, ComparesByCodeUnits) {

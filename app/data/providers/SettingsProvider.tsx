@@ -20,7 +20,7 @@ export { useSettings };
 const nonEmptyText = (value: unknown): value is string => typeof value === 'string' && value !== '';
 
 export function SettingsProvider({ children }: { children: ReactNode }) {
-  const [raw, set, { loading, save }] = useSingleton<Partial<SalonSettings>>('settings', {});
+  const [raw, set, { loading, save }] = useSingleton<Partial<SalonSettings>>('settings', {}, { revertOnRefusal: true });
   const value = useMemo<SettingsValue>(() => {
     const stored = decodeSettings(raw);
     return {

@@ -1,4 +1,4 @@
-import { z } from 'zod';
+import { z } from './zod';
 import type { Account } from '../../auth/types';
 
 const schema = z.looseObject({

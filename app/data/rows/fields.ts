@@ -2,7 +2,7 @@
 // type (an old backup, a hand-edited record) becomes its fallback instead of
 // reaching a screen as something it cannot show; every other field of the row
 // passes through unchanged, so that a row written back keeps what it had.
-import { z } from 'zod';
+import { z } from './zod';
 
 export type Row = { id: string };
 

@@ -1,4 +1,4 @@
-import { z } from 'zod';
+import { z } from './zod';
 import type { SalonSettings } from '../settings';
 import { optionalNumber, textList } from './fields';
 

@@ -112,3 +112,23 @@ it('disables at once and deletes only after the question is answered yes', async
   await waitFor(() => expect(screen.queryByText(STAFF.name)).toBeNull());
   expect(core.requests('DELETE', `/api/users?id=${STAFF.id}`)).toHaveLength(1);
 });
+
+describe('a save still under way when another row is opened', () => {
+  it.each([
+    ['a refusal', { status: 403, body: { error: 'You cannot change that account’s role.' } }],
+    ['a success', undefined],
+  ])('drops %s, which belongs to the row it came from', async (_, reply) => {
+    const { core, user } = await openAsOwner();
+    await user.click(screen.getByRole('button', { name: `Edit ${STAFF.name}` }));
+    const release = core.hold('PUT', '/api/users');
+    await user.click(screen.getByRole('button', { name: 'Save changes' }));
+    await user.click(screen.getByRole('button', { name: `Edit ${OWNER.name}` }));
+    await user.clear(editedName());
+    await user.type(editedName(), 'Asha R');
+    release(reply);
+    await waitFor(() => expect(core.requests('PUT', '/api/users')).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(editedName()).toHaveValue('Asha R');
+    expect(within(openRow()).queryByText('You cannot change that account’s role.')).toBeNull();
+  });
+});

@@ -16,13 +16,14 @@ export function BillingPage() {
           <span>Bill {page.collectedNumber} collected — ready for the next customer.</span>
         </div>
       )}
+      {/* The scroll margin keeps the banner above the form in view after a collect. */}
       <form
         id={BILLING_FORM_ID}
         onSubmit={(event) => {
           event.preventDefault();
           void page.collect();
         }}
-        className="grid scroll-mt-4 items-start gap-[18px] lg:grid-cols-[1.5fr_1fr]"
+        className="grid scroll-mt-28 items-start gap-[18px] lg:grid-cols-[1.5fr_1fr]"
       >
         <ServicePicker
           categories={page.categories}

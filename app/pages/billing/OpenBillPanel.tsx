@@ -6,13 +6,14 @@ import type { BillTotals } from './billTotals';
 import type { OpenBill, OpenBillChange } from './openBill';
 import { PaymentMethodPicker } from './PaymentMethodPicker';
 import { methodCode, PAYMENT_METHOD_IDS } from './paymentVocabulary';
+import type { StaffMember } from '../../data/rows';
 import type { PaymentMethod } from './types';
 
 export interface OpenBillPanelProps {
   bill: OpenBill;
   change: (next: OpenBillChange) => void;
   preview: string;
-  staff: readonly { id: string; name?: unknown }[];
+  staff: readonly Pick<StaffMember, 'id' | 'name'>[];
   totals: BillTotals;
   taxPercent: number;
   note: string | null;
@@ -36,7 +37,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
   const { bill, change, preview, staff, totals, taxPercent, note, collectable, processing, onPark } = props;
   const staffOptions = [
     { value: '', label: 'Unassigned' },
-    ...staff.map((member) => ({ value: member.id, label: typeof member.name === 'string' ? member.name : '' })),
+    ...staff.map((member) => ({ value: member.id, label: member.name })),
   ];
   return (
     <Card className="min-w-0">

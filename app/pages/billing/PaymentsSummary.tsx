@@ -5,7 +5,17 @@ import type { PaymentBill, PaymentFigures } from './paymentFigures';
 import { PAYMENT_METHOD_LABELS } from './paymentVocabulary';
 
 const CAPTION = 'text-[11px] font-medium uppercase tracking-wider';
-const FIGURE = 'tabular mt-2 truncate text-[30px] font-semibold leading-none';
+// Four cards share a row from 1280 px; there large amounts step down in size instead
+// of being cut, since a money figure must show whole.
+function figureClass(text: string): string {
+  const size = text.length > 12 ? 'text-[30px] xl:text-[20px]' : text.length > 8 ? 'text-[30px] xl:text-[24px]' : 'text-[30px]';
+  return cx('tabular mt-2 whitespace-nowrap font-semibold leading-none', size);
+}
+
+function Figure({ amount }: { amount: number }) {
+  const text = formatRupees(amount);
+  return <p className={figureClass(text)}>{text}</p>;
+}
 
 function SummaryCard({ caption, dark, children }: { caption: string; dark?: boolean; children: ReactNode }) {
   return (
@@ -20,7 +30,7 @@ export function PaymentsSummary({ figures }: { figures: PaymentFigures<PaymentBi
   return (
     <section aria-label="Payments summary" className="grid gap-3 sm:grid-cols-2 xl:grid-cols-4">
       <SummaryCard caption="Collected today" dark>
-        <p className={FIGURE}>{formatRupees(figures.collectedToday)}</p>
+        <Figure amount={figures.collectedToday} />
         <p className="mt-2 text-xs text-surface/70">{figures.todaysBills.length} bills</p>
       </SummaryCard>
       <SummaryCard caption="Split by mode">
@@ -42,11 +52,11 @@ export function PaymentsSummary({ figures }: { figures: PaymentFigures<PaymentBi
         </ul>
       </SummaryCard>
       <SummaryCard caption="Pending dues">
-        <p className={FIGURE}>{formatRupees(figures.pendingDues)}</p>
+        <Figure amount={figures.pendingDues} />
         <p className="mt-2 text-xs text-text-muted">{figures.dues.length} bills · send reminder</p>
       </SummaryCard>
       <SummaryCard caption="This week's collections">
-        <p className={FIGURE}>{formatRupees(figures.weekCollections)}</p>
+        <Figure amount={figures.weekCollections} />
         <p className="mt-2 text-xs text-text-muted">Last 7 days</p>
       </SummaryCard>
     </section>

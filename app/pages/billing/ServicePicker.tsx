@@ -50,7 +50,7 @@ export function ServicePicker({ categories, category, onCategory, tiles, onAdd }
                 {service.name}
               </span>
               <span className="mt-2 flex items-baseline justify-between gap-2 text-xs text-text-muted">
-                <span>{service.durationMinutes === undefined ? '' : `${service.durationMinutes} min`}</span>
+                <span>{service.durationMinutes} min</span>
                 <span className="tabular text-sm font-semibold text-text-primary">{formatRupees(service.price)}</span>
               </span>
             </button>

@@ -1,6 +1,6 @@
 import { canCollect, type BillTotals } from './billTotals';
 import type { Bill, BillItem, PaymentMethod, SplitPayment } from './types';
-import type { NewRow } from '../../data/rows';
+import type { NewRow, StaffMember } from '../../data/rows';
 
 /** The bill being composed at the counter; it lives only while the page is open. */
 export interface OpenBill {
@@ -85,10 +85,10 @@ export function billToCollect(
   bill: OpenBill,
   totals: BillTotals,
   previewNumber: string,
-  staff: readonly { id: string; name?: unknown }[],
+  staff: readonly Pick<StaffMember, 'id' | 'name'>[],
 ): NewRow<Bill> {
-  const member = staff.find((row) => row.id === bill.stylistId);
-  const staffName = bill.stylistId !== '' && typeof member?.name === 'string' ? member.name : undefined;
+  const member = bill.stylistId === '' ? undefined : staff.find((row) => row.id === bill.stylistId);
+  const staffName = member?.name;
   return {
     billNumber: previewNumber,
     customerName: bill.customerName.trim(),

@@ -1,3 +1,4 @@
+import type { Service } from '../../data/rows';
 import type { BillItem } from './types';
 
 /** A service as the point of sale offers it. */
@@ -5,28 +6,24 @@ export interface SaleService {
   id: string;
   name: string;
   category: string;
-  durationMinutes: number | undefined;
+  durationMinutes: number;
   /** What a line starts at: the offer price when there is one (0 counts), else the price. */
   price: number;
 }
 
-const text = (value: unknown) => (typeof value === 'string' ? value : '');
-const amount = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
-
-function saleService(row: { id: string }): SaleService {
-  const fields = row as Record<string, unknown>;
+function saleService(row: Service): SaleService {
   return {
     id: row.id,
-    name: text(fields.name),
-    category: text(fields.category),
-    durationMinutes: amount(fields.durationMinutes),
-    price: amount(fields.offerPrice) ?? amount(fields.price) ?? 0,
+    name: row.name,
+    category: row.category,
+    durationMinutes: row.durationMinutes,
+    price: row.offerPrice ?? row.price,
   };
 }
 
 /** Services not switched off, in the catalogue's order; one without the flag is offered. */
-export function offeredServices(services: readonly { id: string }[]): SaleService[] {
-  return services.filter((row) => (row as Record<string, unknown>).enabled !== false).map(saleService);
+export function offeredServices(services: readonly Service[]): SaleService[] {
+  return services.filter((row) => row.enabled !== false).map(saleService);
 }
 
 export const ALL_CATEGORIES = 'All';

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { apiRequest, type ApiResult } from '../../data/api';
 import { raiseDataChanged } from '../../data/events';
 import { describeAuditEntry, formatAuditTime, isRestorable, type AuditEntry } from './auditEntry';
+import { Button, Select } from '../../ui';
 
 type Filter = '' | 'bills' | 'expenses';
 
@@ -54,14 +55,9 @@ function EntryRow({ entry, restoring, busy, onRestore }: EntryRowProps) {
         </p>
       </div>
       {isRestorable(entry) && (
-        <button
-          type="button"
-          disabled={busy}
-          onClick={onRestore}
-          className="shrink-0 rounded-xl border border-border-strong px-3 py-1.5 text-xs font-medium text-text-primary hover:bg-surface-hover disabled:opacity-60"
-        >
+        <Button size="sm" variant="secondary" disabled={busy} onClick={onRestore}>
           {restoring ? 'Restoring…' : 'Restore'}
-        </button>
+        </Button>
       )}
     </li>
   );
@@ -136,18 +132,7 @@ export function ActivityLogPanel() {
             change.
           </p>
         </div>
-        <select
-          aria-label="Show"
-          value={filter}
-          onChange={(event) => chooseFilter(event.target.value as Filter)}
-          className="rounded-xl border border-border bg-surface-alt px-3 py-2 text-sm text-text-primary outline-none focus:border-gold/50"
-        >
-          {FILTERS.map(({ value, label }) => (
-            <option key={value} value={value}>
-              {label}
-            </option>
-          ))}
-        </select>
+        <Select label="Show" labelHidden value={filter} options={FILTERS} onChange={chooseFilter} className="w-44" />
       </div>
       {notice !== '' && (
         <p role="status" className="text-sm font-medium text-brand">

@@ -1,5 +1,5 @@
-import { LabeledInput } from '../../shell/LabeledInput';
-import { FIELD_CLASS, FieldGrid, SettingsCard } from './SettingsCard';
+import { NumberField, TextField } from '../../ui';
+import { FieldGrid, SettingsCard } from './SettingsCard';
 import type { SettingsFormState } from './settingsForm';
 
 export interface BillingSettingsCardProps {
@@ -11,20 +11,8 @@ export function BillingSettingsCard({ form, onChange }: BillingSettingsCardProps
   return (
     <SettingsCard title="Billing settings">
       <FieldGrid>
-        {/* Not the shared field: a number field steps by whole units unless told
-            otherwise, and the form check would then refuse a tax such as 2.5. */}
-        <label className="flex flex-col gap-1.5">
-          <span className="text-sm text-text-secondary">Tax (%)</span>
-          <input
-            type="number"
-            step="any"
-            value={form.tax}
-            placeholder="e.g. 5"
-            onChange={(event) => onChange({ tax: event.target.value })}
-            className={FIELD_CLASS}
-          />
-        </label>
-        <LabeledInput
+        <NumberField label="Tax (%)" value={form.tax} placeholder="e.g. 5" onChange={(tax) => onChange({ tax })} />
+        <TextField
           label="Invoice prefix"
           value={form.invoicePrefix}
           placeholder="e.g. VL"

@@ -1,5 +1,5 @@
 import type { Weekday } from '../../data/settings';
-import { LabeledInput } from '../../shell/LabeledInput';
+import { cx, FOCUS_RING, TextField } from '../../ui';
 import { FieldGrid, SettingsCard } from './SettingsCard';
 import { WEEKDAYS, type SettingsFormState } from './settingsForm';
 
@@ -13,25 +13,25 @@ export function ContactHoursCard({ form, onChange, onDayPressed }: ContactHoursC
   return (
     <SettingsCard title="Contact & hours">
       <FieldGrid>
-        <LabeledInput
+        <TextField
           label="Phone"
           value={form.phone}
           placeholder="e.g. 044 1234 5678"
           onChange={(phone) => onChange({ phone })}
         />
-        <LabeledInput
+        <TextField
           label="WhatsApp number"
           value={form.whatsappNumber}
           placeholder="e.g. 9876543210"
           onChange={(whatsappNumber) => onChange({ whatsappNumber })}
         />
-        <LabeledInput
+        <TextField
           label="Opening time"
           type="time"
           value={form.openingTime}
           onChange={(openingTime) => onChange({ openingTime })}
         />
-        <LabeledInput
+        <TextField
           label="Closing time"
           type="time"
           value={form.closingTime}
@@ -51,11 +51,11 @@ export function ContactHoursCard({ form, onChange, onDayPressed }: ContactHoursC
                 type="button"
                 aria-pressed={on}
                 onClick={() => onDayPressed(day)}
-                className={`rounded-full border px-3.5 py-1.5 text-sm font-medium ${
-                  on
-                    ? 'border-gold bg-gold text-gold-ink'
-                    : 'border-border-strong text-text-secondary hover:bg-surface-hover'
-                }`}
+                className={cx(
+                  'rounded-full border px-3.5 py-1.5 text-sm font-medium',
+                  on ? 'border-gold bg-gold text-gold-ink' : 'border-border-strong text-text-secondary hover:bg-surface-hover',
+                  FOCUS_RING,
+                )}
               >
                 {day}
               </button>

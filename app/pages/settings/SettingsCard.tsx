@@ -13,6 +13,3 @@ export function SettingsCard({ title, children }: { title: string; children: Rea
 export function FieldGrid({ children }: { children: ReactNode }) {
   return <div className="grid grid-cols-[repeat(auto-fit,minmax(200px,1fr))] gap-4">{children}</div>;
 }
-
-export const FIELD_CLASS =
-  'rounded-xl border border-border bg-surface-alt px-3.5 py-2.5 text-sm text-text-primary outline-none placeholder:text-text-muted focus:border-gold/50 focus:outline-none';

@@ -2,7 +2,8 @@ import { act, screen, waitFor, within } from '@testing-library/react';
 import type { Role } from '../../auth/access';
 import { DEFAULT_SETTINGS, type SalonSettings } from '../../data/settings';
 import { renderAsRole, type FakeCore } from '../../testing';
-import { SettingsPage } from './SettingsPage';
+import { useSettings } from '../../data/providers/SettingsProvider';
+import { LOGO_MAX_BYTES, LOGO_TOO_LARGE, SettingsPage } from './SettingsPage';
 
 const STORED: SalonSettings = {
   ...DEFAULT_SETTINGS,
@@ -29,6 +30,7 @@ describe('SettingsPage', () => {
     ['Contact & hours', 'WhatsApp number', ' 9876543210 ', { whatsappNumber: '9876543210' }],
     ['Billing settings', 'Tax (%)', '-5', { taxPercent: -5 }],
     ['Billing settings', 'Tax (%)', '2.5', { taxPercent: 2.5 }],
+    ['Billing settings', 'Tax (%)', '2,5', { taxPercent: 2.5 }],
     ['Billing settings', 'Tax (%)', '', { taxPercent: 0 }],
     ['Billing settings', 'Invoice prefix', ' ', { invoicePrefix: 'VL' }],
   ])('saves all fields with an edit on %s: %s %j', async (tabName, field, typed, saved) => {
@@ -72,6 +74,39 @@ describe('SettingsPage', () => {
     expect(await screen.findByText('Saved.')).toBeVisible();
     expect(screen.queryByRole('alert')).toBeNull();
     expect(server.singletons.get('settings')).toMatchObject({ salonName: 'Lunessa Spa' });
+  });
+
+  it('refuses a tax that is no number instead of guessing, and sends nothing', async () => {
+    const { server, user } = await openPage();
+    await user.click(tab('Billing settings'));
+    await user.clear(screen.getByLabelText('Tax (%)'));
+    await user.type(screen.getByLabelText('Tax (%)'), '5%');
+    await user.click(screen.getByRole('button', { name: 'Save changes' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Tax (%) must be a number, such as 2.5.');
+    expect(server.requests('PUT', '/api/data/settings')).toHaveLength(0);
+  });
+
+  it('puts the stored settings back in memory after a refused save', async () => {
+    function SalonName() {
+      return <p data-testid="shown-name">{useSettings().settings.salonName}</p>;
+    }
+    const { core, user } = await renderAsRole('owner', <><SalonName /><SettingsPage /></>, { settings: STORED });
+    await user.type(await screen.findByLabelText('Salon name'), ' Spa');
+    core.refuse('PUT', 413, 'Row is too large.');
+    await user.click(screen.getByRole('button', { name: 'Save changes' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Row is too large.');
+    expect(screen.getByTestId('shown-name')).toHaveTextContent(/^Lunessa$/);
+    expect(screen.getByLabelText('Salon name')).toHaveValue('Lunessa Spa');
+  });
+
+  it('refuses a logo that is too large when it is picked', async () => {
+    const { server, user } = await openPage();
+    const big = new File(['x'], 'huge.png', { type: 'image/png' });
+    Object.defineProperty(big, 'size', { value: LOGO_MAX_BYTES + 1 });
+    await user.upload(document.querySelector<HTMLInputElement>('input[type="file"]')!, big);
+    expect(await screen.findByRole('alert')).toHaveTextContent(LOGO_TOO_LARGE);
+    expect(screen.getByRole('img', { name: 'Salon logo' })).toHaveAttribute('src', STORED.logoUrl);
+    expect(server.requests('PUT', '/api/data/settings')).toHaveLength(0);
   });
 
   it('switches "Saved." off again at the next edit', async () => {

@@ -7,9 +7,14 @@ import { ActivityLogPanel } from './ActivityLogPanel';
 import { BillingSettingsCard } from './BillingSettingsCard';
 import { ContactHoursCard } from './ContactHoursCard';
 import { readAsDataUrl } from './readAsDataUrl';
-import { formFromSettings, settingsFromForm, toggleDay, type SettingsFormState } from './settingsForm';
+import { formFromSettings, formProblem, settingsFromForm, toggleDay, type SettingsFormState } from './settingsForm';
 import { OWNER_DEVICE_TABS, SETTINGS_TABS, type SettingsTabId } from './settingsTabs';
 import { ShopProfileCard } from './ShopProfileCard';
+import { Button, cx, FOCUS_RING } from '../../ui';
+
+// A stored settings record holds at most 4,000,000 characters; a picture's data URL is a third larger than its file.
+export const LOGO_MAX_BYTES = 2.5 * 1024 * 1024;
+export const LOGO_TOO_LARGE = 'This picture is too large for a logo. Choose one under 2.5 MB.';
 
 function useOwnerTabsListed(): boolean {
   const { currentUser } = useUsers();
@@ -25,6 +30,7 @@ function SettingsForm() {
   const [saved, setSaved] = useState(false);
   const [saveError, setSaveError] = useState('');
   const [saving, setSaving] = useState(false);
+  const [logoError, setLogoError] = useState<string | null>(null);
   const edits = useRef(0);
   const logoTurn = useRef(0);
   const savingRef = useRef(false);
@@ -55,6 +61,12 @@ function SettingsForm() {
   // The latest logo action counts: a file still being read when another is chosen, or the logo removed, is dropped.
   const chooseLogo = (file: File) => {
     const turn = ++logoTurn.current;
+    // Refused here, in plain words, rather than by the store at the next save.
+    if (file.size > LOGO_MAX_BYTES) {
+      setLogoError(LOGO_TOO_LARGE);
+      return;
+    }
+    setLogoError(null);
     edited();
     readAsDataUrl(file).then(
       (logoUrl) => {
@@ -65,12 +77,19 @@ function SettingsForm() {
   };
   const removeLogo = () => {
     logoTurn.current += 1;
+    setLogoError(null);
     change({ logoUrl: null });
   };
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (savingRef.current) return;
+    const problem = formProblem(form);
+    if (problem) {
+      setSaved(false);
+      setSaveError(problem);
+      return;
+    }
     savingRef.current = true;
     const editsAtSave = edits.current;
     setSaving(true);
@@ -94,9 +113,11 @@ function SettingsForm() {
             type="button"
             aria-current={entry.id === shown ? 'page' : undefined}
             onClick={() => setTab(entry.id)}
-            className={`rounded-xl px-3.5 py-2.5 text-left text-sm font-medium ${
-              entry.id === shown ? 'bg-brand-pale text-brand' : 'text-text-secondary hover:bg-surface-hover'
-            }`}
+            className={cx(
+              'rounded-xl px-3.5 py-2.5 text-left text-sm font-medium',
+              entry.id === shown ? 'bg-brand-pale text-brand' : 'text-text-secondary hover:bg-surface-hover',
+              FOCUS_RING,
+            )}
           >
             {entry.label}
           </button>
@@ -104,20 +125,22 @@ function SettingsForm() {
       </nav>
       <div className="flex min-w-0 grow basis-[340px] flex-col gap-5">
         {shown === 'profile' && (
-          <ShopProfileCard form={form} onChange={change} onLogoChosen={chooseLogo} onLogoRemoved={removeLogo} />
+          <ShopProfileCard
+            form={form}
+            onChange={change}
+            onLogoChosen={chooseLogo}
+            onLogoRemoved={removeLogo}
+            logoError={logoError}
+          />
         )}
         {shown === 'hours' && <ContactHoursCard form={form} onChange={change} onDayPressed={pressDay} />}
         {shown === 'billing' && <BillingSettingsCard form={form} onChange={change} />}
         {shown === 'activity' && <ActivityLogPanel />}
         {!OWNER_DEVICE_TABS.includes(shown) && (
           <div className="flex flex-wrap items-center gap-3">
-            <button
-              type="submit"
-              disabled={saving}
-              className="rounded-xl bg-brand px-4 py-2.5 text-sm font-medium text-brand-cream hover:opacity-90 disabled:opacity-60"
-            >
+            <Button type="submit" variant="primary" disabled={saving}>
               Save changes
-            </button>
+            </Button>
             {saved && <span className="text-sm font-medium text-good">Saved.</span>}
             {saveError !== '' && (
               <p role="alert" className="text-sm font-medium text-critical">

@@ -1,7 +1,7 @@
 import { ImagePlus, Trash2 } from 'lucide-react';
 import { useRef } from 'react';
-import { LabeledInput } from '../../shell/LabeledInput';
-import { FIELD_CLASS, FieldGrid, SettingsCard } from './SettingsCard';
+import { Button, IconButton, TextArea, TextField } from '../../ui';
+import { FieldGrid, SettingsCard } from './SettingsCard';
 import type { SettingsFormState } from './settingsForm';
 
 export interface ShopProfileCardProps {
@@ -9,9 +9,11 @@ export interface ShopProfileCardProps {
   onChange: (patch: Partial<SettingsFormState>) => void;
   onLogoChosen: (file: File) => void;
   onLogoRemoved: () => void;
+  /** Why the last picture chosen was not taken. */
+  logoError?: string | null;
 }
 
-export function ShopProfileCard({ form, onChange, onLogoChosen, onLogoRemoved }: ShopProfileCardProps) {
+export function ShopProfileCard({ form, onChange, onLogoChosen, onLogoRemoved, logoError }: ShopProfileCardProps) {
   const fileInput = useRef<HTMLInputElement>(null);
   const hasLogo = form.logoUrl !== null;
 
@@ -33,25 +35,19 @@ export function ShopProfileCard({ form, onChange, onLogoChosen, onLogoRemoved }:
         </div>
         <div className="flex flex-col gap-2">
           <div className="flex items-center gap-2">
-            <button
-              type="button"
-              onClick={() => fileInput.current?.click()}
-              className="rounded-xl border border-border-strong px-3.5 py-2 text-sm font-medium text-text-primary hover:bg-surface-hover"
-            >
+            <Button variant="secondary" onClick={() => fileInput.current?.click()}>
               {hasLogo ? 'Change logo' : 'Upload logo'}
-            </button>
+            </Button>
             {hasLogo && (
-              <button
-                type="button"
-                aria-label="Remove logo"
-                onClick={removeLogo}
-                className="flex h-9 w-9 items-center justify-center rounded-xl border border-border-strong text-critical hover:bg-critical-soft"
-              >
-                <Trash2 size={16} aria-hidden="true" />
-              </button>
+              <IconButton label="Remove logo" icon={Trash2} tone="danger" onClick={removeLogo} className="border border-border-strong" />
             )}
           </div>
           <p className="text-xs text-text-muted">PNG or JPG, shown across the sidebar and login screen.</p>
+          {logoError && (
+            <p role="alert" className="text-xs font-medium text-critical">
+              {logoError}
+            </p>
+          )}
         </div>
         <input
           ref={fileInput}
@@ -61,17 +57,19 @@ export function ShopProfileCard({ form, onChange, onLogoChosen, onLogoRemoved }:
           onChange={(event) => {
             const file = event.target.files?.[0];
             if (file) onLogoChosen(file);
+            // The same file may be chosen again after a refusal.
+            event.target.value = '';
           }}
         />
       </div>
       <FieldGrid>
-        <LabeledInput
+        <TextField
           label="Salon name"
           value={form.salonName}
           placeholder="e.g. LUNESSA"
           onChange={(salonName) => onChange({ salonName })}
         />
-        <LabeledInput
+        <TextField
           label="Email address"
           type="email"
           value={form.email}
@@ -79,16 +77,12 @@ export function ShopProfileCard({ form, onChange, onLogoChosen, onLogoRemoved }:
           onChange={(email) => onChange({ email })}
         />
       </FieldGrid>
-      <label className="flex flex-col gap-1.5">
-        <span className="text-sm text-text-secondary">Address</span>
-        <textarea
-          rows={3}
-          value={form.address}
-          placeholder="e.g. 12 MG Road, Indiranagar, Bengaluru 560038"
-          onChange={(event) => onChange({ address: event.target.value })}
-          className={`resize-y ${FIELD_CLASS}`}
-        />
-      </label>
+      <TextArea
+        label="Address"
+        value={form.address}
+        placeholder="e.g. 12 MG Road, Indiranagar, Bengaluru 560038"
+        onChange={(address) => onChange({ address })}
+      />
     </SettingsCard>
   );
 }

@@ -14,7 +14,8 @@ export interface SettingsFormState {
   openingTime: string;
   closingTime: string;
   workingDays: Weekday[];
-  tax: string;
+  /** null while empty (saved as 0), NaN while the field holds no number. */
+  tax: number | null;
   invoicePrefix: string;
 }
 
@@ -34,15 +35,17 @@ export function formFromSettings(settings: SalonSettings): SettingsFormState {
     openingTime: text(settings.openingTime),
     closingTime: text(settings.closingTime),
     workingDays: Array.isArray(settings.workingDays) ? settings.workingDays.filter(isWeekday) : [],
-    tax: String(settings.taxPercent ?? 0),
+    tax: typeof settings.taxPercent === 'number' && Number.isFinite(settings.taxPercent) ? settings.taxPercent : 0,
     invoicePrefix: text(settings.invoicePrefix),
   };
 }
 
-function taxOf(tax: string): number {
-  const value = Number(tax);
-  // JSON has no place for NaN or infinities; they would be stored as null.
-  return Number.isFinite(value) ? value : 0;
+// JSON has no place for NaN or infinities; they would be stored as null. The page refuses them before saving.
+const taxOf = (tax: number | null): number => (tax !== null && Number.isFinite(tax) ? tax : 0);
+
+/** The sentence that keeps the form from being saved, or null. */
+export function formProblem(form: SettingsFormState): string | null {
+  return form.tax !== null && !Number.isFinite(form.tax) ? 'Tax (%) must be a number, such as 2.5.' : null;
 }
 
 /** The whole record a save writes: every field, also those of tabs never opened. */

@@ -1,0 +1,157 @@
+import { screen, waitFor, within } from '@testing-library/react';
+import { vi } from 'vitest';
+import type { Appointment, Bill, Customer } from '../../data/rows';
+import { renderAsRole } from '../../testing';
+import { CustomersPage } from './CustomersPage';
+
+const priya: Customer = { id: 'cust-1', name: 'Priya Sharma', mobile: '98765 43210', createdAt: '2025-01-01T00:00:00.000Z' };
+const appointment = (id: string, clientName: string, mobile: string, date: string, price: number): Appointment => ({
+  id,
+  clientName,
+  mobile,
+  service: 'Haircut',
+  stylist: 'Asha',
+  date,
+  time: '10:00 AM',
+  durationMinutes: 30,
+  price,
+  status: 'completed',
+});
+const bill: Bill = {
+  id: 'bill-1',
+  billNumber: 'VL-2025-00001',
+  customerName: 'priya sharma',
+  mobile: '98765 43210',
+  items: [{ serviceId: 'svc-1', serviceName: 'Facial', price: 1500 }],
+  subtotal: 1500,
+  discount: 0,
+  tax: 0,
+  totalAmount: 1500,
+  date: '2025-03-09T18:30:00.000Z',
+  paymentMethod: 'upi',
+  paymentStatus: 'paid',
+  amountPaid: 1500,
+  whatsappSent: false,
+};
+const tables = {
+  customers: [priya],
+  appointments: [
+    appointment('ap-1', ' PRIYA sharma', '98765 43210', '2025-03-01', 500),
+    appointment('ap-2', 'Priya Sharma', '98765 43210', '2025-02-01', 500),
+    appointment('ap-3', 'Priya Sharma', '11111 22222', '2025-01-05', 300),
+    appointment('ap-4', 'Ravi', '90000 00001', '', 200),
+  ],
+  bills: [bill],
+};
+
+async function openPage(seed: Record<string, unknown[]> = tables) {
+  const view = await renderAsRole('owner', <CustomersPage />, seed);
+  if ((seed.customers?.length ?? 0) + (seed.appointments?.length ?? 0) > 0) await screen.findByText('CUST-0003');
+  return view;
+}
+
+const table = () => screen.getByRole('table', { name: 'Customers' });
+const shownIds = () => within(table()).queryAllByText(/^CUST-\d+$/).map((cell) => cell.textContent);
+const rowOf = (customerId: string) => within(within(table()).getByText(customerId).closest('tr')!);
+const chips = () => within(screen.getByRole('group', { name: 'Show customers' })).getAllByRole('button').map((b) => b.textContent);
+
+describe('CustomersPage', () => {
+  it('lists the merged customers with their figures; search narrows the table, not the chip counts', async () => {
+    const { user } = await openPage();
+    const first = within(screen.getByText('CUST-0001').closest('tr')!);
+    expect(first.getByText('Priya Sharma')).toBeVisible();
+    expect(first.getByText('9 Mar 2025')).toBeVisible();
+    expect(first.getByText('₹2,500')).toBeVisible();
+    expect(chips()).toEqual(['All · 3', 'New · 2', 'Returning · 1', 'High-value · 1']);
+
+    await user.type(screen.getByRole('searchbox', { name: 'Search customers' }), ' 22222');
+    expect(shownIds()).toEqual(['CUST-0002']);
+    expect(chips()).toEqual(['All · 3', 'New · 2', 'Returning · 1', 'High-value · 1']);
+    await user.click(screen.getByRole('button', { name: 'Returning · 1' }));
+    expect(screen.getByText('No customers match this filter yet.')).toBeVisible();
+  });
+
+  it('checks the form, refuses a mobile a record has, and adds a new customer', async () => {
+    const { user, core } = await openPage();
+    await user.click(screen.getByRole('button', { name: 'Add customer' }));
+    await user.type(screen.getByLabelText('Name'), '   {Enter}');
+    expect(screen.getByRole('alert')).toHaveTextContent('Name is required.');
+    await user.type(screen.getByLabelText('Name'), 'Meena');
+    await user.click(screen.getAllByRole('button', { name: 'Add customer' }).at(-1)!);
+    expect(screen.getByRole('alert')).toHaveTextContent('Mobile number is required.');
+    await user.type(screen.getByLabelText('Mobile'), ' 98765 43210 {Enter}');
+    expect(screen.getByRole('alert')).toHaveTextContent('A customer with this mobile number already exists.');
+    expect(screen.getByLabelText('Mobile')).toHaveValue(' 98765 43210 ');
+
+    await user.clear(screen.getByLabelText('Mobile'));
+    await user.type(screen.getByLabelText('Mobile'), '90000 00009');
+    await user.type(screen.getByLabelText('Village'), ' Wadi {Enter}');
+    expect(await within(table()).findByText('Meena')).toBeVisible();
+    expect(screen.queryByRole('heading', { name: 'Add a customer' })).toBeNull();
+    await waitFor(() =>
+      expect(core.tables.get('customers')).toContainEqual(expect.objectContaining({ name: 'Meena', mobile: '90000 00009', village: 'Wadi' })),
+    );
+  });
+
+  it('opens a row without a record in add mode with its values', async () => {
+    const { user } = await openPage();
+    await user.click(screen.getByRole('button', { name: 'Edit Ravi' }));
+    expect(screen.getByRole('heading', { name: 'Add a customer' })).toBeVisible();
+    expect(screen.getByLabelText('Mobile')).toHaveValue('90000 00001');
+  });
+
+  it('deletes the record, appointments and bills of the row only after a yes', async () => {
+    const confirm = vi.fn(() => false);
+    vi.stubGlobal('confirm', confirm);
+    const { user, core } = await openPage();
+    await user.click(rowOf('CUST-0001').getByRole('button', { name: 'Delete Priya Sharma' }));
+    await waitFor(() => expect(confirm).toHaveBeenCalledTimes(1));
+    expect(confirm).toHaveBeenCalledWith(
+      'Delete Priya Sharma? This removes their profile and all their bookings/bills — it cannot be undone.',
+    );
+    expect(core.requests('DELETE', '')).toHaveLength(0);
+
+    confirm.mockReturnValue(true);
+    await user.click(rowOf('CUST-0001').getByRole('button', { name: 'Delete Priya Sharma' }));
+    await waitFor(() => expect(shownIds()).toEqual(['CUST-0001', 'CUST-0002']));
+    expect(core.requests('DELETE', '/api/data/customers?id=cust-1')).toHaveLength(1);
+    expect(core.requests('DELETE', '/api/data/appointments?id=ap-1')).toHaveLength(1);
+    expect(core.requests('DELETE', '/api/data/appointments?id=ap-2')).toHaveLength(1);
+    expect(core.requests('DELETE', '/api/data/bills?id=bill-1')).toHaveLength(1);
+    // The same name under another mobile is another customer.
+    expect(core.requests('DELETE', '/api/data/appointments?id=ap-3')).toHaveLength(0);
+  });
+
+  it('shows the profile by mobile, sends the thank-you once and books through navigation', async () => {
+    const chat = { opener: null, close: vi.fn(), document: { body: { appendChild: vi.fn() }, createElement: () => ({ click: vi.fn() }) } };
+    const open = vi.fn(() => chat);
+    vi.stubGlobal('open', open);
+    const { user, core, navigate } = await openPage();
+    await user.click(screen.getByRole('button', { name: /^Priya Sharma\s*CUST-0001$/ }));
+    const drawer = await screen.findByRole('dialog', { name: 'Priya Sharma' });
+    expect(within(drawer).getByText('98765 43210 · Customer since Feb 2025')).toBeVisible();
+    const entries = within(drawer).getAllByRole('listitem');
+    expect(entries.map((li) => within(li).getByText(/·/).textContent)).toEqual(['UPI · 9 Mar 2025', 'Asha · 1 Mar 2025', 'Asha · 1 Feb 2025']);
+    expect(within(entries[0]!).getByText('Facial')).toBeVisible();
+    expect(within(entries[1]!).getByText('Completed')).toBeVisible();
+
+    const whatsApp = within(drawer).getByRole('button', { name: 'WhatsApp' });
+    await user.dblClick(whatsApp);
+    expect(await within(drawer).findByText('Sent on WhatsApp.')).toBeVisible();
+    expect(open).toHaveBeenCalledTimes(1);
+    await waitFor(() =>
+      expect(core.tables.get('whatsapp_log')).toContainEqual(
+        expect.objectContaining({ type: 'promotional', mobile: '98765 43210', message: 'Hi Priya Sharma, thanks for being a valued customer!' }),
+      ),
+    );
+    await user.click(within(drawer).getByRole('button', { name: 'Book' }));
+    expect(navigate).toHaveBeenCalledWith('appointments');
+  });
+
+  it('shows the empty state only while there is no customer and the form is closed', async () => {
+    const { user } = await openPage({});
+    expect(await screen.findByText('Client profiles, visit history, and contact details will live here.')).toBeVisible();
+    await user.click(screen.getAllByRole('button', { name: 'Add customer' })[0]!);
+    expect(screen.getByText('No customers match this filter yet.')).toBeVisible();
+  });
+});

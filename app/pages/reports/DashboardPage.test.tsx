@@ -1,0 +1,104 @@
+import { screen, waitFor, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { toDateKey } from '../../shell/dates';
+import { renderAsRole } from '../../testing';
+import { DashboardPage } from './DashboardPage';
+
+const today = toDateKey(new Date());
+const booked = {
+  id: 'ap-1',
+  clientName: 'Priya Sharma',
+  mobile: '9876543210',
+  service: 'Haircut, Beard trim',
+  stylist: 'Meera',
+  date: today,
+  time: '11:30 AM',
+  durationMinutes: 60,
+  price: 800,
+  status: 'confirmed',
+  paymentMethod: 'upi',
+  paymentStatus: 'paid',
+};
+const imported = { id: 'ap-2', clientName: 'Kiran', mobile: '', service: 'Facial', stylist: 'Any', date: today, time: '02:00 PM', price: 1_200, status: 'pending', source: 'online' };
+const tables = {
+  appointments: [booked, imported],
+  bills: [{ id: 'bill-1', billNumber: 'VL-2026-00001', customerName: 'Anita', mobile: '9123456780', totalAmount: 1_500, amountPaid: 1_500, date: today, paymentMethod: 'cash', paymentStatus: 'paid', items: [] }],
+  staff: [{ id: 'st-1', name: 'Meera', role: 'Stylist', status: 'available' }],
+  expenses: [{ id: 'exp-1', category: 'Supplies', details: 'Towels', amount: 400, date: today }],
+  settings: { salonName: 'Lunessa' },
+};
+
+function table() {
+  return within(screen.getByRole('table'));
+}
+
+describe('DashboardPage', () => {
+  it('shows the day at a glance', async () => {
+    await renderAsRole('owner', <DashboardPage />, tables);
+    const metrics = within(screen.getByRole('region', { name: 'Key metrics' }));
+    // Today, the week and the month: 800 + 1,200 (a pending booking counts) + 1,500; less 400 spent.
+    await waitFor(() => expect(metrics.getAllByText('₹3,500')).toHaveLength(3));
+    expect(metrics.getByText('₹3,100')).toBeInTheDocument();
+    expect(screen.getByText('2 bookings scheduled')).toBeInTheDocument();
+    expect(screen.getByText('Stylist · 100% utilized')).toBeInTheDocument();
+    expect(screen.getByRole('img', { name: 'Revenue over the last 14 days' })).toBeInTheDocument();
+  });
+
+  it('sends the cancellation message when a booking is cancelled, and nothing for a no-show', async () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    const { core, user } = await renderAsRole('owner', <DashboardPage />, tables);
+    await user.selectOptions(await table().findByLabelText("Status of Priya Sharma's appointment"), 'cancelled');
+    await waitFor(() => expect(core.tables.get('whatsapp_log')).toHaveLength(1));
+    const [entry] = core.tables.get('whatsapp_log') as { message: string; type: string; mobile: string }[];
+    expect(entry).toMatchObject({
+      type: 'appointment-cancellation',
+      mobile: '9876543210',
+      message:
+        'Hi Priya Sharma, your appointment at Lunessa for Haircut, Beard trim on 11:30 AM has been cancelled. Please contact us to rebook.',
+    });
+    expect(open).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect((core.tables.get('appointments') as { status: string }[])[0]?.status).toBe('cancelled'));
+    expect(table().getAllByText('Cancelled')[0]).toBeInTheDocument();
+
+    await user.selectOptions(table().getByLabelText("Status of Priya Sharma's appointment"), 'no-show');
+    await user.selectOptions(table().getByLabelText("Status of Kiran's appointment"), 'cancelled');
+    await waitFor(() => expect(core.requests('PUT', '/api/data/appointments')).toHaveLength(3));
+    expect(core.tables.get('whatsapp_log')).toHaveLength(1);
+  });
+
+  it('stores cash with a payment chosen for a booking that has no method', async () => {
+    const { core, user } = await renderAsRole('owner', <DashboardPage />, tables);
+    const select = await table().findByLabelText("Payment of Kiran's appointment");
+    expect(select).toHaveValue('pending');
+    await user.selectOptions(select, 'paid');
+    await waitFor(() =>
+      expect((core.tables.get('appointments') as { id: string }[]).find((row) => row.id === 'ap-2')).toMatchObject({
+        paymentStatus: 'paid',
+        paymentMethod: 'cash',
+        source: 'online',
+      }),
+    );
+  });
+
+  it('deletes only after a yes', async () => {
+    const confirm = vi.fn(() => false);
+    vi.stubGlobal('confirm', confirm);
+    const { core, user } = await renderAsRole('owner', <DashboardPage />, tables);
+    await user.click(await table().findByRole('button', { name: "Delete Kiran's appointment" }));
+    expect(confirm).toHaveBeenCalledWith("Remove Kiran's appointment at 02:00 PM?");
+    expect(core.requests('DELETE', '/api/data/appointments?id=ap-2')).toHaveLength(0);
+    confirm.mockReturnValue(true);
+    await user.click(table().getByRole('button', { name: "Delete Kiran's appointment" }));
+    await waitFor(() => expect(core.requests('DELETE', '/api/data/appointments?id=ap-2')).toHaveLength(1));
+    expect(await screen.findByText('1 bookings scheduled')).toBeInTheDocument();
+  });
+
+  it('opens the Offers page from both offer shortcuts', async () => {
+    const { navigate, user } = await renderAsRole('owner', <DashboardPage />, tables);
+    const actions = within(screen.getByRole('region', { name: 'Quick actions' }));
+    await user.click(actions.getByRole('button', { name: 'Add Offer' }));
+    await user.click(actions.getByRole('button', { name: 'Send WhatsApp Offer' }));
+    await user.click(actions.getByRole('button', { name: 'New Appointment' }));
+    expect(navigate.mock.calls).toEqual([['offers'], ['offers'], ['appointments']]);
+  });
+});

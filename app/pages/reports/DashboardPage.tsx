@@ -1,0 +1,94 @@
+import {
+  CalendarPlus,
+  FileText,
+  Gift,
+  ImagePlus,
+  UserCog,
+  UserPlus,
+  Users,
+  Wallet,
+  type LucideIcon,
+} from 'lucide-react';
+import type { AdminRouteId } from '../../shell/adminRoutes';
+import { useAdminNavigation } from '../../data/providers/AdminNavigationProvider';
+import { useAppointments } from '../../data/providers/AppointmentsProvider';
+import { useBilling } from '../../data/providers/BillingProvider';
+import { useCatalog } from '../../data/providers/CatalogProvider';
+import { useExpenses } from '../../data/providers/ExpensesProvider';
+import { cx, FOCUS_RING } from '../../ui';
+import { ConfirmationTable } from './ConfirmationTable';
+import { dashboardFigures } from './dashboardFigures';
+import { KpiCard } from './KpiCard';
+import { RevenueTrendChart } from './RevenueTrendChart';
+import { StaffPerformanceCard } from './StaffPerformanceCard';
+
+const QUICK_ACTIONS: readonly { label: string; route: AdminRouteId; icon: LucideIcon }[] = [
+  { label: 'New Appointment', route: 'appointments', icon: CalendarPlus },
+  { label: 'Create Bill', route: 'billing', icon: FileText },
+  { label: 'Add Customer', route: 'customers', icon: UserPlus },
+  { label: 'Add Expense', route: 'expenses', icon: Wallet },
+  { label: 'Add Staff', route: 'staff', icon: UserCog },
+  { label: 'Add Offer', route: 'offers', icon: Gift },
+  { label: 'Send WhatsApp Offer', route: 'offers', icon: Users },
+  { label: 'Upload Gallery', route: 'gallery', icon: ImagePlus },
+];
+
+function QuickActions() {
+  const { navigate } = useAdminNavigation();
+  return (
+    <section aria-label="Quick actions" className="rounded-2xl bg-brand-pale p-5">
+      <h3 className="text-sm font-semibold text-text-primary">Quick actions</h3>
+      <div className="mt-3 flex flex-wrap gap-2">
+        {QUICK_ACTIONS.map(({ label, route, icon: Icon }, i) => (
+          <button
+            key={label}
+            type="button"
+            onClick={() => navigate(route)}
+            className={cx(
+              'inline-flex items-center gap-2 rounded-xl px-3.5 py-2 text-sm font-medium transition-colors',
+              FOCUS_RING,
+              i === 0
+                ? 'bg-brand text-brand-cream hover:bg-brand/90'
+                : 'border border-border bg-surface text-text-primary hover:bg-surface-hover',
+            )}
+          >
+            <Icon size={16} aria-hidden="true" />
+            {label}
+          </button>
+        ))}
+      </div>
+    </section>
+  );
+}
+
+export function DashboardPage() {
+  const { appointments } = useAppointments();
+  const { bills } = useBilling();
+  const { staff } = useCatalog();
+  const { expenses } = useExpenses();
+  // Recomputed at each drawing, so "today" moves on at the first drawing after midnight.
+  const figures = dashboardFigures({ appointments, bills, staff, expenses }, new Date());
+
+  return (
+    <div className="flex min-w-0 flex-col gap-[18px]">
+      <section aria-label="Key metrics" className="grid gap-3 [grid-template-columns:repeat(auto-fill,minmax(180px,1fr))]">
+        {figures.kpis.map((kpi, i) => (
+          <KpiCard key={kpi.id} data={kpi} inverted={i === 0} />
+        ))}
+      </section>
+      <section
+        aria-label="Revenue, staff performance and quick actions"
+        className="grid min-w-0 gap-[18px] lg:grid-cols-[minmax(0,1.6fr)_minmax(0,1fr)]"
+      >
+        <div className="flex min-w-0 flex-col gap-[18px]">
+          <RevenueTrendChart data={figures.series} />
+          <ConfirmationTable data={appointments} />
+        </div>
+        <div className="flex min-w-0 flex-col gap-[18px]">
+          <StaffPerformanceCard data={figures.staffRows} />
+          <QuickActions />
+        </div>
+      </section>
+    </div>
+  );
+}

@@ -1,0 +1,91 @@
+import { Download } from 'lucide-react';
+import { formatRupees } from '../../shell/money';
+import { Button, cx, FOCUS_RING, TextField } from '../../ui';
+import { REPORT_PERIODS, type RevenueReport } from './revenueReport';
+import { RevenueTrendChart } from './RevenueTrendChart';
+import { useReportsPage } from './useReportsPage';
+
+type Figure = { caption: string; figure: string; colour: string };
+
+export function reportTotals(report: RevenueReport): Figure[] {
+  return [
+    { caption: 'Total Revenue', figure: formatRupees(report.totalRevenue), colour: 'text-brand-cream' },
+    { caption: 'Total Expenses', figure: formatRupees(report.totalExpenses), colour: 'text-critical' },
+    { caption: 'Net Revenue', figure: formatRupees(report.totalRevenue - report.totalExpenses), colour: 'text-text-primary' },
+    { caption: 'Number of Bills', figure: String(report.billCount), colour: 'text-text-primary' },
+    // Halves upward, as the bill average is shown in whole rupees.
+    { caption: 'Average Bill Value', figure: formatRupees(Math.floor(report.avgBill + 0.5)), colour: 'text-text-primary' },
+    { caption: 'Paid Amount', figure: formatRupees(report.paidAmount), colour: 'text-good' },
+    { caption: 'Pending Amount', figure: formatRupees(report.pendingAmount), colour: 'text-warning' },
+    { caption: 'Discount Amount', figure: formatRupees(report.discountAmount), colour: 'text-text-primary' },
+  ];
+}
+
+export function ReportsPage() {
+  const page = useReportsPage();
+  return (
+    <div className="flex min-w-0 flex-col gap-[18px]">
+      <section
+        aria-label="Report period"
+        className="flex flex-wrap items-end gap-3 rounded-2xl border border-border bg-surface p-4"
+      >
+        <div className="flex flex-wrap gap-2" role="group" aria-label="Period">
+          {REPORT_PERIODS.map((entry) => (
+            <button
+              key={entry.id}
+              type="button"
+              aria-pressed={page.period === entry.id}
+              onClick={() => page.choosePeriod(entry.id)}
+              className={cx(
+                'rounded-xl px-3.5 py-2 text-sm font-medium transition-colors',
+                FOCUS_RING,
+                page.period === entry.id
+                  ? 'bg-text-primary text-brand-cream'
+                  : 'border border-border-strong text-text-primary hover:bg-surface-hover',
+              )}
+            >
+              {entry.label}
+            </button>
+          ))}
+        </div>
+        {page.period === 'custom' && (
+          <div className="flex flex-wrap items-center gap-2">
+            <TextField label="Start date" labelHidden type="date" value={page.customStart} onChange={page.chooseStart} className="w-44" />
+            <span className="text-sm text-text-muted">to</span>
+            <TextField label="End date" labelHidden type="date" value={page.customEnd} onChange={page.chooseEnd} className="w-44" />
+          </div>
+        )}
+        <div className="ml-auto">
+          <Button variant="secondary" icon={Download} onClick={page.exportCsv}>
+            Export CSV
+          </Button>
+        </div>
+      </section>
+
+      <section aria-label="Report totals" className="grid gap-3 sm:grid-cols-2 min-[1280px]:grid-cols-4">
+        {reportTotals(page.report).map((total, i) => (
+          <div
+            key={total.caption}
+            className={cx('min-w-0 rounded-2xl p-5', i === 0 ? 'bg-text-primary' : 'border border-border bg-surface')}
+          >
+            <p
+              className={cx(
+                i === 0 ? 'text-[11px] font-medium uppercase tracking-wider text-brand-pale' : 'text-sm text-text-secondary',
+              )}
+            >
+              {total.caption}
+            </p>
+            <p className={cx('tabular mt-2 truncate text-[28px] font-semibold leading-none', total.colour)}>{total.figure}</p>
+          </div>
+        ))}
+      </section>
+
+      <RevenueTrendChart data={page.series} periodLabel={page.periodLabel} />
+
+      <p className="text-xs text-text-muted">
+        Revenue is calculated from appointment and bill dates within the selected period. Appointments booked before this
+        feature was added, or without a date, are not included.
+      </p>
+    </div>
+  );
+}

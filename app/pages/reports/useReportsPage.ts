@@ -1,0 +1,67 @@
+import { useMemo, useState } from 'react';
+import { useAppointments } from '../../data/providers/AppointmentsProvider';
+import { useBilling } from '../../data/providers/BillingProvider';
+import { useExpenses } from '../../data/providers/ExpensesProvider';
+import { toDateKey } from '../../shell/dates';
+import { localMidnight } from './days';
+import { exportRevenueCsv } from './revenueCsv';
+import { buildRevenueReport, chartSeries, REPORT_PERIODS, reportRangeStart, type ReportPeriod } from './revenueReport';
+
+interface Range {
+  start: Date;
+  end: Date;
+}
+
+const isDateKey = (text: string) => /^\d{4}-\d{2}-\d{2}$/.test(text) && !Number.isNaN(localMidnight(text).getTime());
+
+// The range is worked out when the period or a date changes, and at no other time:
+// a page left open past midnight keeps its days until the user chooses again.
+function rangeOf(period: ReportPeriod, customStart: string, customEnd: string, fallback?: Range): Range {
+  if (period !== 'custom') return { start: reportRangeStart(period, new Date()), end: new Date() };
+  // A date field that is empty or holds no valid day keeps the range shown before.
+  if (!isDateKey(customStart) || !isDateKey(customEnd)) return fallback ?? rangeOf('today', '', '');
+  return { start: localMidnight(customStart), end: localMidnight(customEnd) };
+}
+
+export function useReportsPage() {
+  const { appointments } = useAppointments();
+  const { bills } = useBilling();
+  const { expenses } = useExpenses();
+  const [period, setPeriod] = useState<ReportPeriod>('week');
+  const [customStart, setCustomStart] = useState(() => toDateKey(new Date()));
+  const [customEnd, setCustomEnd] = useState(() => toDateKey(new Date()));
+  const [range, setRange] = useState<Range>(() => rangeOf('week', '', ''));
+
+  const report = useMemo(
+    () => buildRevenueReport(appointments, bills, expenses, range.start, range.end),
+    [appointments, bills, expenses, range],
+  );
+  const first = toDateKey(range.start);
+  const last = toDateKey(range.end);
+
+  const choosePeriod = (next: ReportPeriod) => {
+    setPeriod(next);
+    setRange((current) => rangeOf(next, customStart, customEnd, current));
+  };
+  const chooseStart = (text: string) => {
+    setCustomStart(text);
+    setRange((current) => rangeOf('custom', text, customEnd, current));
+  };
+  const chooseEnd = (text: string) => {
+    setCustomEnd(text);
+    setRange((current) => rangeOf('custom', customStart, text, current));
+  };
+
+  return {
+    period,
+    periodLabel: REPORT_PERIODS.find((entry) => entry.id === period)?.periodLabel ?? '',
+    customStart,
+    customEnd,
+    report,
+    series: chartSeries(report),
+    choosePeriod,
+    chooseStart,
+    chooseEnd,
+    exportCsv: () => exportRevenueCsv(report, first, last),
+  };
+}

@@ -1,0 +1,139 @@
+// @vitest-environment node
+// The same requests, in the same order, to the test core and to a real velmora-server on a
+// fresh data folder: the answers must agree, so page tests never pass against a core that
+// answers differently. Skipped when the server has not been built.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createInterface } from 'node:readline';
+import { CoreState, type Json } from './coreRoutes';
+
+const serverPath = path.resolve(__dirname, process.env.VELMORA_SERVER ?? '../../build/default/server/velmora-server');
+
+interface Step {
+  why: string;
+  method: string;
+  path: string;
+  body?: Json;
+  /** Whose token goes along: nobody, the owner from the setup, or the staff member signed in at "login staff". */
+  as?: 'owner' | 'staff';
+}
+
+const STEPS: Step[] = [
+  { why: 'health', method: 'GET', path: '/api/health' },
+  { why: 'status before setup', method: 'GET', path: '/api/auth/status' },
+  {
+    why: 'setup',
+    method: 'POST',
+    path: '/api/auth/setup',
+    body: { salonName: 'Willow & Wax', ownerName: 'Asha Rao', phone: '', userId: 'owner', password: '582914' },
+  },
+  { why: 'private table without a session', method: 'GET', path: '/api/data/bills' },
+  { why: 'public table without a session', method: 'GET', path: '/api/data/services' },
+  { why: 'booking request', method: 'POST', path: '/api/data/appointments', body: { id: 'ap-1', status: 'confirmed' } },
+  { why: 'other write without a session', method: 'POST', path: '/api/data/feedback', body: { id: 'fb-1' } },
+  { why: 'unknown table', method: 'GET', path: '/api/data/nope', as: 'owner' },
+  { why: 'internal table', method: 'GET', path: '/api/data/users', as: 'owner' },
+  { why: 'new bill', method: 'POST', path: '/api/data/bills', body: { id: 'bill-1', date: '2026-03-05', billNumber: 'X-1', totalAmount: 1500 }, as: 'owner' },
+  { why: 'second bill', method: 'POST', path: '/api/data/bills', body: { id: 'bill-2', date: '2026-03-06', totalAmount: 200 }, as: 'owner' },
+  { why: 'same id again', method: 'POST', path: '/api/data/bills', body: { id: 'bill-1' }, as: 'owner' },
+  { why: 'id with a space', method: 'POST', path: '/api/data/bills', body: { id: 'bill 3' }, as: 'owner' },
+  { why: 'numeric id', method: 'POST', path: '/api/data/expenses', body: { id: 5 }, as: 'owner' },
+  { why: 'update keeps the number', method: 'PUT', path: '/api/data/bills', body: { id: 'bill-1', billNumber: 'X-9', totalAmount: 1600 }, as: 'owner' },
+  { why: 'update of an unknown id', method: 'PUT', path: '/api/data/bills', body: { id: 'bill-9' }, as: 'owner' },
+  { why: 'list in record order', method: 'GET', path: '/api/data/bills', as: 'owner' },
+  { why: 'delete without id', method: 'DELETE', path: '/api/data/bills', as: 'owner' },
+  { why: 'delete', method: 'DELETE', path: '/api/data/bills?id=bill-2', as: 'owner' },
+  { why: 'delete of nothing', method: 'DELETE', path: '/api/data/bills?id=bill-7', as: 'owner' },
+  { why: 'post to a singleton', method: 'POST', path: '/api/data/settings', body: { salonName: 'X' }, as: 'owner' },
+  { why: 'delete a singleton', method: 'DELETE', path: '/api/data/shop_status?id=singleton', as: 'owner' },
+  { why: 'store a singleton', method: 'PUT', path: '/api/data/shop_status', body: { isOpen: false }, as: 'owner' },
+  { why: 'read a singleton', method: 'GET', path: '/api/data/shop_status' },
+  { why: 'singleton never stored', method: 'GET', path: '/api/data/permissions' },
+  { why: 'unknown method', method: 'PATCH', path: '/api/data/bills', body: { id: 'bill-1' }, as: 'owner' },
+  { why: 'body that is no object', method: 'PUT', path: '/api/data/customers', as: 'owner' },
+  { why: 'new staff account', method: 'POST', path: '/api/users', body: { userId: 'sam.k', name: 'Sam Kumar', role: 'staff', password: 'plait-4729' }, as: 'owner' },
+  { why: 'taken user id', method: 'POST', path: '/api/users', body: { userId: 'SAM.K', name: 'Sam', role: 'staff', password: 'plait-4729' }, as: 'owner' },
+  { why: 'wrong password', method: 'POST', path: '/api/auth/login', body: { userId: 'sam.k', password: 'plait-0000' } },
+  { why: 'login staff', method: 'POST', path: '/api/auth/login', body: { userId: 'sam.k', password: 'plait-4729' } },
+  { why: 'staff reads what staff may', method: 'GET', path: '/api/data/customers', as: 'staff' },
+  { why: 'staff reads expenses', method: 'GET', path: '/api/data/expenses', as: 'staff' },
+  { why: 'staff writes a bill', method: 'POST', path: '/api/data/bills', body: { id: 'bill-5' }, as: 'staff' },
+  { why: 'staff lists accounts', method: 'GET', path: '/api/users', as: 'staff' },
+  { why: 'staff reads the activity log', method: 'GET', path: '/api/audit', as: 'staff' },
+  { why: 'the owner reads the activity log', method: 'GET', path: '/api/audit', as: 'owner' },
+  { why: 'me', method: 'GET', path: '/api/auth/me', as: 'staff' },
+];
+
+// Fields that differ by nature: times, generated ids and tokens.
+function normal(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map(normal);
+  if (typeof value !== 'object' || value === null) return value;
+  const out: Json = {};
+  for (const [key, field] of Object.entries(value)) {
+    if (['session', 'createdAt', 'updatedAt', 'at', 'passwordHash'].includes(key)) continue;
+    out[key] = key === 'id' && typeof field === 'string' && /^(user|audit)-/.test(field) ? '<id>' : normal(field);
+  }
+  return out;
+}
+
+interface Answer {
+  status: number;
+  body: unknown;
+}
+
+type Send = (step: Step, token?: string) => Promise<Answer>;
+
+async function runAll(send: Send): Promise<Answer[]> {
+  const tokens: Record<string, string | undefined> = {};
+  const answers: Answer[] = [];
+  for (const step of STEPS) {
+    const answer = await send(step, step.as ? tokens[step.as] : undefined);
+    const session = (answer.body as { session?: { token?: string } }).session;
+    if (step.why === 'setup') tokens.owner = session?.token;
+    if (step.why === 'login staff') tokens.staff = session?.token;
+    answers.push({ status: answer.status, body: normal(answer.body) });
+  }
+  return answers;
+}
+
+let server: ChildProcess | undefined;
+let base = '';
+let dataDir = '';
+
+describe.skipIf(!existsSync(serverPath))('the test core answers like velmora-server', () => {
+  beforeAll(async () => {
+    dataDir = mkdtempSync(path.join(tmpdir(), 'velmora-contract-'));
+    const child = spawn(serverPath, ['--listen', '127.0.0.1:0', '--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+    server = child;
+    const line = await new Promise<string>((resolve, reject) => {
+      child.once('error', reject);
+      createInterface({ input: child.stdout! }).once('line', resolve);
+    });
+    base = line.replace('Listening on ', '');
+  }, 30_000);
+
+  afterAll(() => {
+    server?.kill('SIGTERM');
+    rmSync(dataDir, { recursive: true, force: true });
+  });
+
+  it('for every step of a salon\'s first day', async () => {
+    const real = await runAll(async (step, token) => {
+      const headers: Record<string, string> = { 'X-Velmora-Api': '1', 'Content-Type': 'application/json' };
+      if (token) headers.Authorization = `Bearer ${token}`;
+      const response = await fetch(base + step.path, {
+        method: step.method,
+        headers,
+        body: step.body === undefined || step.method === 'GET' ? undefined : JSON.stringify(step.body),
+      });
+      return { status: response.status, body: await response.json() };
+    });
+    const core = new CoreState();
+    const fake = await runAll(async (step, token) =>
+      core.answer({ method: step.method, path: step.path, body: step.body && JSON.stringify(step.body), token }),
+    );
+    STEPS.forEach((step, i) => expect({ step: step.why, ...fake[i] }).toEqual({ step: step.why, ...real[i] }));
+  }, 60_000);
+});

@@ -1,0 +1,148 @@
+// How the screens fit the window at 1280x800, 1024x768, 800x600 and on a 390x844 phone: the
+// primary buttons in view without scrolling, the owner's top bar on one row, the side bar pinned,
+// the drawer closed by Escape, and every page change starting at the top.
+import assert from 'node:assert/strict';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, startServer } from './support.mjs';
+
+const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
+const SIZES = { wide: [1280, 800], laptop: [1024, 768], short: [800, 600], phone: [390, 844] };
+
+let work;
+let server;
+let context;
+let page;
+const problems = [];
+
+async function size(name) {
+  const [width, height] = SIZES[name];
+  await page.setViewportSize({ width, height });
+}
+
+async function shoot(name, sizeName) {
+  const [width, height] = SIZES[sizeName];
+  await page.screenshot({ path: path.join(artifacts, `layout-${name}-${width}x${height}.png`), animations: 'disabled' });
+}
+
+/** The element lies wholly inside the window as it is, without any scrolling. */
+async function inView(locator, what) {
+  const [width, height] = [page.viewportSize().width, page.viewportSize().height];
+  const box = await locator.boundingBox();
+  const scrolled = await page.evaluate(() => window.scrollY);
+  assert.ok(box, `${what} is shown`);
+  assert.equal(scrolled, 0, `${what}: the window is not scrolled`);
+  assert.ok(box.y >= 0 && box.y + box.height <= height && box.x >= 0 && box.x + box.width <= width, `${what} in view at ${width}x${height}: ${JSON.stringify(box)}`);
+}
+
+const heading = (name) => page.getByRole('heading', { level: 1, name, exact: true });
+
+before(async () => {
+  await mkdir(artifacts, { recursive: true });
+  work = await mkdtemp(path.join(tmpdir(), 'velmora-layout-'));
+  server = await startServer(path.join(work, 'data'));
+  context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
+  page = context.pages()[0] ?? (await context.newPage());
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !/status of 401/.test(message.text())) problems.push(`console: ${message.text()}`);
+  });
+});
+
+after(async () => {
+  await context?.close();
+  await server?.stop();
+  await rm(work, { recursive: true, force: true });
+  assert.deepEqual(problems, []);
+});
+
+test('the first-run form shows "Create salon" without scrolling', async () => {
+  await page.goto(server.url);
+  await heading('Set up your salon').waitFor();
+  for (const name of ['short', 'phone', 'wide']) {
+    await size(name);
+    await inView(page.getByRole('button', { name: 'Create salon' }), `"Create salon" (${name})`);
+    await shoot('setup', name);
+  }
+  await page.getByLabel('Salon name').fill('Willow & Wax');
+  await page.getByLabel('Owner name').fill('Asha Rao');
+  await page.getByLabel('PIN or password').fill('582914');
+  await page.getByLabel('Repeat it').fill('582914');
+  await page.getByRole('button', { name: 'Create salon' }).click();
+  await heading('Dashboard').waitFor();
+});
+
+test('the owner\'s top bar keeps one row at 1280 and 1024, and the side bar stays pinned', async () => {
+  for (const name of ['wide', 'laptop']) {
+    await size(name);
+    const bar = page.locator('header').first();
+    const { height } = await bar.boundingBox();
+    assert.ok(height < 110, `top bar ${height}px high at ${name}`);
+    for (const label of ['Back to entry screen', 'Notifications', 'Log out']) {
+      await inView(page.getByRole('button', { name: label }), `${label} at ${name}`);
+    }
+    assert.ok(await page.getByLabel('View as').isVisible(), `View as at ${name}`);
+    await shoot('dashboard', name);
+  }
+  await size('wide');
+  assert.ok(await page.getByRole('searchbox', { name: 'Search' }).isVisible());
+  const name = page.getByText('Willow & Wax', { exact: true });
+  assert.ok(await name.evaluate((el) => el.scrollWidth <= el.clientWidth), 'the salon name is not cut');
+
+  await page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: 'Settings' }).click();
+  await heading('Settings').waitFor();
+  await page.getByLabel('Salon name').waitFor();
+  await inView(page.getByRole('button', { name: 'Log out' }), 'Log out on Settings');
+  const card = page.getByText('Shop status', { exact: true });
+  for (const scrolled of [false, true]) {
+    if (scrolled) await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    const box = await card.boundingBox();
+    assert.ok(box.y >= 0 && box.y + box.height <= 800, `shop status card in view (scrolled: ${scrolled}) at ${box.y}`);
+  }
+  await shoot('settings-scrolled', 'wide');
+});
+
+test('a page change starts at the top', async () => {
+  await size('short');
+  await page.getByRole('button', { name: 'Open navigation' }).click();
+  await page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: 'Settings' }).click();
+  await heading('Settings').waitFor();
+  await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+  assert.ok((await page.evaluate(() => window.scrollY)) > 0, 'the settings page scrolls at 800x600');
+  await page.getByRole('button', { name: 'Open navigation' }).click();
+  await page.getByRole('button', { name: 'Admin access' }).click();
+  await heading('Admin Panel').waitFor();
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+});
+
+test('the navigation drawer works from the keyboard and Escape closes it', async () => {
+  await size('short');
+  const menu = page.getByRole('button', { name: 'Open navigation' });
+  await menu.focus();
+  await page.keyboard.press('Enter');
+  const drawer = page.getByRole('complementary', { name: 'Navigation' });
+  await page.getByRole('navigation', { name: 'Admin pages' }).waitFor();
+  assert.ok(await drawer.evaluate((el) => el.contains(document.activeElement)), 'focus moved into the drawer');
+  await shoot('drawer', 'short');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => getComputedStyle(document.querySelector('aside')).visibility === 'hidden');
+  assert.ok(await menu.evaluate((el) => el === document.activeElement), 'focus is back on the menu button');
+});
+
+test('on a phone the admin app and the sign-in form fit', async () => {
+  await size('phone');
+  await page.getByRole('button', { name: 'Open navigation' }).click();
+  await page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: 'Dashboard' }).click();
+  await heading('Dashboard').waitFor();
+  await shoot('dashboard', 'phone');
+  await page.getByRole('button', { name: 'Log out' }).click();
+  await heading('Sign in').waitFor();
+  await page.getByRole('button', { name: /Staff \/ Admin Login/ }).click();
+  for (const name of ['phone', 'short']) {
+    await size(name);
+    await inView(page.getByRole('button', { name: 'Sign In' }), `"Sign In" (${name})`);
+    await shoot('sign-in', name);
+  }
+});

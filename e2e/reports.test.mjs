@@ -1,0 +1,214 @@
+// The owner opens the Dashboard over a month of bookings and bills, cancels a booking from the
+// confirmation table (the WhatsApp chat opens with the message), then reads this month on the
+// Reports page and exports it as CSV. Runs against a velmora-server of its own whose data folder
+// is filled with a month of rows before it starts.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { launchBrowser, startServer } from './support.mjs';
+
+const OWNER = { userId: 'asha', password: 'Lunessa-2026' };
+const DAYS = 31;
+const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
+const STYLISTS = ['Meera', 'Ravi', 'Sana', 'Divya'];
+const SLOTS = ['10:00 AM', '10:30 AM', '11:00 AM', '11:30 AM', '12:00 PM', '01:00 PM', '02:30 PM', '04:00 PM', '05:30 PM'];
+const STATUSES = ['completed', 'completed', 'completed', 'confirmed', 'pending', 'cancelled', 'no-show', 'in-progress'];
+
+const pad = (n) => String(n).padStart(2, '0');
+const keyOf = (date) => `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+const dayBefore = (days) => {
+  const date = new Date();
+  date.setDate(date.getDate() - days);
+  return keyOf(date);
+};
+const rupees = (amount) => `₹${new Intl.NumberFormat('en-IN').format(amount)}`;
+const sqlText = (text) => `'${String(text).replaceAll("'", "''")}'`;
+
+function apiClient(url) {
+  let token = null;
+  return {
+    session: null,
+    async send(method, route, body) {
+      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
+      if (token) headers.Authorization = `Bearer ${token}`;
+      if (body !== undefined) headers['Content-Type'] = 'application/json';
+      const response = await fetch(new URL(route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+      const data = await response.json();
+      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
+      if (data.session) {
+        token = data.session.token;
+        this.session = data.session;
+      }
+      return data;
+    },
+  };
+}
+
+// A month of a busy day's work: 24 bookings and 30 bills a day, two expenses, a few bookings ahead.
+function monthOfRows() {
+  const rows = { appointments: [], bills: [], expenses: [] };
+  let n = 0;
+  for (let back = DAYS - 1; back >= -2; back -= 1) {
+    const day = dayBefore(back);
+    // Busier at the weekend, quieter mid-week.
+    const weekday = new Date(`${day}T12:00:00`).getDay();
+    const perDay = back < 0 ? 3 : 14 + ((weekday * 5) % 13);
+    for (let i = 0; i < perDay; i += 1) {
+      n += 1;
+      rows.appointments.push({
+        id: `ap-${1_700_000_000_000 + n}`,
+        clientName: `Client ${n % 400}`,
+        mobile: `98${String(10_000_000 + (n % 400))}`,
+        service: i % 3 ? 'Haircut' : 'Global colour, Gold facial',
+        stylist: i % 9 === 0 ? 'Any' : STYLISTS[i % STYLISTS.length],
+        date: day,
+        time: SLOTS[i % SLOTS.length],
+        durationMinutes: 45,
+        price: 400 + (i % 6) * 150,
+        status: back < 0 ? 'confirmed' : STATUSES[(n + i) % STATUSES.length],
+        ...(i % 4 === 0 ? { source: 'online' } : { paymentMethod: 'upi', paymentStatus: i % 3 ? 'paid' : 'pending' }),
+      });
+    }
+    if (back < 0) continue;
+    for (let i = 0; i < perDay + 6; i += 1) {
+      n += 1;
+      const total = 600 + (i % 8) * 225;
+      const paid = i % 7 === 0 ? 0 : total;
+      rows.bills.push({
+        id: `bill-${1_700_000_000_000 + n}`,
+        billNumber: `VL-${day.slice(0, 4)}-${String(n).padStart(5, '0')}`,
+        customerName: i === 3 ? '=HYPERLINK("x")' : `Customer ${n % 500}`,
+        mobile: `97${String(10_000_000 + (n % 500))}`,
+        items: [{ serviceId: 'svc-hair', serviceName: 'Haircut', price: total }],
+        subtotal: total,
+        discount: i % 5 === 0 ? 50 : 0,
+        tax: 0,
+        totalAmount: total,
+        date: `${day}T${pad(4 + (i % 12))}:15:00.000Z`,
+        paymentMethod: ['cash', 'upi', 'card', 'bank-transfer'][i % 4],
+        paymentStatus: paid ? 'paid' : 'pending',
+        amountPaid: paid,
+        whatsappSent: false,
+      });
+    }
+    for (let i = 0; i < 2; i += 1) {
+      n += 1;
+      rows.expenses.push({ id: `exp-${1_700_000_000_000 + n}`, category: 'Supplies', details: 'Towels', amount: 350 + i * 900, date: day });
+    }
+  }
+  return rows;
+}
+
+function seed(databaseFile, rows) {
+  const lines = ['BEGIN;'];
+  let i = 0;
+  for (const [table, list] of Object.entries(rows)) {
+    for (const { id, ...data } of list) {
+      const stamp = new Date(Date.UTC(2026, 0, 1) + (i += 1) * 1000).toISOString();
+      lines.push(`INSERT INTO records VALUES (${sqlText(table)}, ${sqlText(id)}, ${sqlText(JSON.stringify(data))}, '${stamp}', '${stamp}');`);
+    }
+  }
+  lines.push('COMMIT;');
+  execFileSync('sqlite3', [databaseFile], { input: lines.join('\n') });
+}
+
+async function shoot(page, name) {
+  for (const [width, height] of [[1280, 800], [390, 844]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForTimeout(250);
+    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage: false });
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+}
+
+test('the owner reads a month on the Dashboard, cancels a booking and exports the month', async () => {
+  const work = await mkdtemp(path.join(tmpdir(), 'velmora-reports-'));
+  const dataDir = path.join(work, 'data');
+  await mkdir(artifacts, { recursive: true });
+  let server = await startServer(dataDir);
+  let context;
+  try {
+    const setup = apiClient(server.url);
+    await setup.send('POST', '/api/auth/setup', { salonName: 'Lunessa', ownerName: 'Asha Rao', phone: '', ...OWNER });
+    for (const [i, name] of STYLISTS.entries()) {
+      await setup.send('POST', '/api/data/staff', { id: `st-${i + 1}`, name, role: i === 2 ? 'Colourist' : 'Stylist', status: 'available' });
+    }
+    await server.stop();
+    const rows = monthOfRows();
+    seed(path.join(dataDir, 'velmora.db'), rows);
+    server = await startServer(dataDir);
+    const api = apiClient(server.url);
+    await api.send('POST', '/api/auth/login', { ...OWNER, remember: true });
+
+    const today = dayBefore(0);
+    const todaysRevenue =
+      rows.appointments.filter((row) => row.date === today && row.status !== 'cancelled').reduce((sum, row) => sum + row.price, 0) +
+      rows.bills.filter((row) => row.date.startsWith(today)).reduce((sum, row) => sum + row.totalAmount, 0);
+
+    context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+    const page = context.pages()[0] ?? (await context.newPage());
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    page.on('dialog', (dialog) => void dialog.accept());
+    await page.addInitScript(([key, value]) => localStorage.setItem(key, value), ['velmora-session', JSON.stringify(api.session)]);
+    await page.goto(server.url);
+
+    const metrics = page.getByRole('region', { name: 'Key metrics' });
+    await metrics.getByText(rupees(todaysRevenue), { exact: true }).first().waitFor({ timeout: 30_000 });
+    await page.getByText(`${rows.appointments.length} bookings scheduled`).waitFor();
+    await page.getByRole('img', { name: 'Revenue over the last 14 days' }).hover();
+    await shoot(page, 'dashboard');
+    for (const [width, height] of [[1280, 800], [390, 844]]) {
+      await page.setViewportSize({ width, height });
+      await page.getByRole('region', { name: 'Customer Confirmation' }).evaluate((element) => element.scrollIntoView());
+      await page.waitForTimeout(250);
+      await page.screenshot({ path: path.join(artifacts, `dashboard-table-${width}x${height}.png`) });
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+
+    // Cancel the first booking still open, from the table; the chat opens with the message.
+    const target = rows.appointments.find((row) => row.status === 'confirmed');
+    const table = page.getByRole('table');
+    const popup = context.waitForEvent('page');
+    await table.getByLabel(`Status of ${target.clientName}'s appointment`).first().selectOption('cancelled');
+    await (await popup).close();
+    let entry;
+    for (let tries = 0; tries < 50 && !entry; tries += 1) {
+      entry = (await api.send('GET', '/api/data/whatsapp_log')).rows.find((row) => row.type === 'appointment-cancellation');
+      if (!entry) await page.waitForTimeout(100);
+    }
+    assert.equal(entry?.message, `Hi ${target.clientName}, your appointment at Lunessa for ${target.service} on ${target.time} has been cancelled. Please contact us to rebook.`);
+    assert.equal(entry.status, 'sent');
+    const stored = (await api.send('GET', '/api/data/appointments')).rows.find((row) => row.id === target.id);
+    assert.equal(stored.status, 'cancelled');
+
+    await page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: 'Reports & Analytics' }).click();
+    await page.getByRole('button', { name: 'This Month' }).click();
+    const first = `${today.slice(0, 8)}01`;
+    const monthBills = rows.bills.filter((row) => row.date.slice(0, 10) >= first && row.date.slice(0, 10) <= today);
+    await page.getByText('Number of Bills').locator('xpath=following-sibling::p').getByText(String(monthBills.length), { exact: true }).waitFor();
+    await shoot(page, 'reports');
+
+    const download = page.waitForEvent('download');
+    await page.getByRole('button', { name: 'Export CSV' }).click();
+    const file = await download;
+    assert.equal(file.suggestedFilename(), `revenue-report-${first}-to-${today}.csv`);
+    const saved = path.join(work, 'report.csv');
+    await file.saveAs(saved);
+    const lines = (await readFile(saved, 'utf8')).split('\n');
+    const monthAppointments = rows.appointments.filter((row) => row.date >= first && row.date <= today);
+    assert.equal(lines[0], '"Type","Date","Name","Amount","Payment Method","Payment Status"');
+    assert.equal(lines.length, 1 + monthAppointments.length + monthBills.length);
+    if (monthBills.some((row) => row.customerName.startsWith('='))) {
+      assert.ok(lines.some((line) => line.includes(`"'=HYPERLINK(""x"")"`)), 'a formula-like name is written as text');
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await context?.close();
+    await server.stop();
+    await rm(work, { recursive: true, force: true });
+  }
+});

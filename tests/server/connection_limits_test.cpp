@@ -1,0 +1,181 @@
+// The connection rules of the server's HTTP layer, in process, with short limits.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "server/strict_http_server.hpp"
+
+namespace velmora::server {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A connected socket to 127.0.0.1:port; blocking, or not.
+class Client {
+ public:
+  explicit Client(int port, bool blocking = true) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    if (!blocking) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  ~Client() { close(fd_); }
+
+  [[nodiscard]] int fd() const { return fd_; }
+  [[nodiscard]] bool connected() const { return connected_; }
+
+  bool sendText(std::string_view text) const {
+    return send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+  // What arrives until the server closes, or nothing more comes within `wait`.
+  [[nodiscard]] std::string receive(std::chrono::milliseconds wait) const {
+    std::string out;
+    char buf[4096];
+    pollfd p{fd_, POLLIN, 0};
+    while (poll(&p, 1, static_cast<int>(wait.count())) > 0) {
+      const auto n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  // Whether the server closed the connection within `wait`.
+  [[nodiscard]] bool closedWithin(std::chrono::milliseconds wait) const {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    char buf[4096];
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        const auto n = recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+class ConnectionLimitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConnectionLimits limits;
+    limits.silence = 1s;
+    limits.headDeadline = 2s;
+    limits.readDeadline = 3s;
+    server_ = std::make_unique<StrictHttpServer>(limits);
+    server_->Get("/", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("hello", "text/plain");
+    });
+    server_->Post("/", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.body.size()), "text/plain");
+    });
+    port_ = server_->bindTo("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+  }
+  void TearDown() override {
+    if (thread_.joinable()) {
+      server_->stopReading();
+      server_->stop();
+      thread_.join();
+    }
+  }
+  void run() {
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
+  }
+  std::string head(const std::string& method, std::size_t bodyBytes = 0) const {
+    std::string text = method + " / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    if (method == "POST") text += "Content-Length: " + std::to_string(bodyBytes) + "\r\n";
+    return text + "\r\n";
+  }
+
+  std::unique_ptr<StrictHttpServer> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST_F(ConnectionLimitsTest, SlowClientsHoldUpNobodyAndAreCutOff) {
+  run();
+  // Sixteen clients that trickle: half never finish their head, half never finish their body.
+  std::vector<std::unique_ptr<Client>> slow;
+  for (int i = 0; i < 16; ++i) {
+    slow.push_back(std::make_unique<Client>(port_));
+    const std::string start = i % 2 ? head("POST", 1000) : std::string("GET / HTTP/1.1\r\n");
+    ASSERT_TRUE(slow.back()->sendText(start));
+  }
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    while (trickling) {
+      for (const auto& client : slow) (void)client->sendText("x");
+      std::this_thread::sleep_for(300ms);
+    }
+  });
+
+  const Client normal(port_);
+  ASSERT_TRUE(normal.sendText(head("GET")));
+  EXPECT_TRUE(normal.receive(2s).starts_with("HTTP/1.1 200")) << "a normal request waited";
+
+  // Within the read deadline and a little, every trickling client has been let go.
+  for (const auto& client : slow) EXPECT_TRUE(client->closedWithin(5s));
+  trickling = false;
+  trickle.join();
+}
+
+TEST_F(ConnectionLimitsTest, StoppingDoesNotWaitForARequestStillArriving) {
+  run();
+  const Client trickler(port_);
+  ASSERT_TRUE(trickler.sendText(head("POST", 100)));
+  std::this_thread::sleep_for(200ms);
+  auto stopped = std::async(std::launch::async, [this] {
+    server_->stopReading();
+    server_->stop();
+    thread_.join();
+  });
+  for (int i = 0; i < 10 && stopped.wait_for(100ms) != std::future_status::ready; ++i) {
+    (void)trickler.sendText("x");
+  }
+  EXPECT_EQ(stopped.wait_for(2s), std::future_status::ready);
+  stopped.wait();
+}
+
+TEST_F(ConnectionLimitsTest, ABurstOfConnectsFitsTheBacklog) {
+  // Not accepting yet: only the kernel's queue holds the connections.
+  constexpr int kBurst = 200;
+  std::vector<std::unique_ptr<Client>> clients;
+  clients.reserve(kBurst);
+  for (int i = 0; i < kBurst; ++i) clients.push_back(std::make_unique<Client>(port_, false));
+  int established = 0;
+  for (const auto& client : clients) {
+    pollfd p{client->fd(), POLLOUT, 0};
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (poll(&p, 1, 500) > 0 &&
+        getsockopt(client->fd(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+      ++established;
+    }
+  }
+  EXPECT_EQ(established, kBurst);
+}
+
+}  // namespace
+}  // namespace velmora::server
