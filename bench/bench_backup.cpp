@@ -13,7 +13,7 @@
 
 namespace {
 
-using velmora::backup::Json;
+using velmora::Json;
 namespace backup = velmora::backup;
 namespace store = velmora::store;
 

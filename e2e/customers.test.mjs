@@ -5,7 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startServer } from './support.mjs';
+import { launchBrowser, startServer, apiClient } from './support.mjs';
 
 const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 
@@ -22,22 +22,6 @@ let context;
 let page;
 let api;
 const problems = [];
-
-function apiClient(url) {
-  let token = null;
-  return {
-    async send(method, route, body) {
-      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
-      if (token) headers.Authorization = `Bearer ${token}`;
-      if (body !== undefined) headers['Content-Type'] = 'application/json';
-      const response = await fetch(new URL(route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-      const data = await response.json();
-      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
-      if (data.session) token = data.session.token;
-      return data;
-    },
-  };
-}
 
 async function shoot(name) {
   for (const [width, height] of [

@@ -60,3 +60,20 @@ export function launchBrowser(profileDir, options = {}) {
     ],
   });
 }
+
+// Calls the local API as the page does, keeping the session token a setup or sign-in answers.
+export function apiClient(url) {
+  let token = null;
+  return {
+    async send(method, route, body) {
+      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
+      if (token) headers.Authorization = `Bearer ${token}`;
+      if (body !== undefined) headers['Content-Type'] = 'application/json';
+      const response = await fetch(new URL(route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
+      const data = await response.json();
+      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
+      if (data.session) token = data.session.token;
+      return data;
+    },
+  };
+}

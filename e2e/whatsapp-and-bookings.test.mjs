@@ -6,25 +6,9 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { launchBrowser, startServer } from './support.mjs';
+import { launchBrowser, startServer, apiClient } from './support.mjs';
 
 const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
-
-function apiClient(url) {
-  let token = null;
-  return {
-    async send(method, route, body) {
-      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
-      if (token) headers.Authorization = `Bearer ${token}`;
-      if (body !== undefined) headers['Content-Type'] = 'application/json';
-      const response = await fetch(new URL(route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-      const data = await response.json();
-      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
-      if (data.session) token = data.session.token;
-      return data;
-    },
-  };
-}
 
 // Waits for the last change to be painted: a screenshot taken at once can show the frame before it.
 async function shot(page, name) {

@@ -9,6 +9,7 @@
 
 #include "core/backend/constants.hpp"
 #include "core/backend/router.hpp"
+#include "core/backend/transport.hpp"
 #include "core/util/json.hpp"
 #include "core/util/utf16.hpp"
 #include "embed/serving/serving_rules.hpp"
@@ -25,14 +26,15 @@ const std::string kAnyPath = R"([\s\S]*)";
 
 // Only marked requests reach the core; anything else is a file request, /api/ included.
 bool isMarkedApi(const Request& req) {
-  return req.get_header_value("X-Velmora-Api") == "1" && req.target.starts_with("/api/");
+  return backend::isMarkedApiRequest(req.get_header_value(std::string(backend::API_MARKER_HEADER)),
+                                     req.target);
 }
 
 void writeError(const Request& req, Response& res, int status, std::string_view sentence) {
   res.status = status;
   if (isMarkedApi(req)) {
     res.set_header("Cache-Control", "no-store");
-    res.set_content(util::toJson(util::Json{{"error", sentence}}), "application/json");
+    res.set_content(util::toJson(Json{{"error", sentence}}), "application/json");
   } else {
     res.set_content(std::string(sentence), "text/plain");
   }
@@ -84,19 +86,6 @@ int readBody(const Request& req, Response& res, const ContentReader& reader, std
   return res.status >= 400 ? res.status : 400;
 }
 
-std::string bearerToken(const Request& req) {
-  const std::string value = req.get_header_value("Authorization");
-  constexpr std::string_view scheme = "bearer ";
-  if (value.size() <= scheme.size() ||
-      !util::equalsIgnoreAsciiCase(std::string_view(value).substr(0, scheme.size()), scheme)) {
-    return {};
-  }
-  const auto first = value.find_first_not_of(" \t", scheme.size());
-  const auto last = value.find_last_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return value.substr(first, last - first + 1);
-}
-
 // Every If-None-Match line, as one list.
 std::string ifNoneMatch(const Request& req) {
   std::string joined;
@@ -113,7 +102,7 @@ void answerApi(const Request& req, Response& res, std::string body) {
   request.method = req.method;
   request.path = req.target;
   if (!body.empty()) request.body = std::move(body);
-  request.bearerToken = bearerToken(req);
+  request.bearerToken = backend::bearerTokenOf(req.get_header_value("Authorization"));
   request.ifNoneMatch = ifNoneMatch(req);
   const api::ApiResponse response = backend::handleLocalRequest(request);
   res.status = response.status;

@@ -91,7 +91,7 @@ describe('sign-in and leaving', () => {
     expect(core.requests('POST', '/api/auth/logout')).toHaveLength(1);
   });
 
-  it('goes to the customer placeholder and back without a session', async () => {
+  it('goes to the customer portal and back without a session', async () => {
     const user = userEvent.setup({ delay: null });
     const core = fakeCore({ accounts: [OWNER] });
     render(<App />);

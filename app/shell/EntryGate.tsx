@@ -1,32 +1,11 @@
-import { ArrowLeft, Store } from 'lucide-react';
 import { useState } from 'react';
 import { EntryScreen } from '../auth/EntryScreen';
+import { CustomerPortal } from '../pages/portal/CustomerPortal';
 import { useUsers } from '../auth/UsersProvider';
 import { AdminApp } from './AdminApp';
 import { useScrollToTop } from './scrollToTop';
-import { Button, EmptyState } from '../ui';
 
 type Mode = 'gate' | 'customer' | 'admin';
-
-// Stands in for the customer portal until it exists.
-function CustomerPlaceholder({ onExit }: { onExit: () => void }) {
-  return (
-    <main className="mx-auto flex min-h-screen max-w-3xl items-center px-4 py-8">
-      <div className="w-full">
-        <EmptyState
-          icon={Store}
-          title="Customer portal"
-          description="Booking from this computer is not available yet."
-          action={
-            <Button variant="primary" icon={ArrowLeft} onClick={onExit}>
-              Back to entry screen
-            </Button>
-          }
-        />
-      </div>
-    </main>
-  );
-}
 
 export function EntryGate() {
   const { currentUser, logout } = useUsers();
@@ -43,6 +22,6 @@ export function EntryGate() {
       />
     );
   }
-  if (mode === 'customer') return <CustomerPlaceholder onExit={() => setMode('gate')} />;
+  if (mode === 'customer') return <CustomerPortal onExit={() => setMode('gate')} />;
   return <EntryScreen onEnterCustomer={() => setMode('customer')} onEnterAdmin={() => setMode('admin')} />;
 }

@@ -1,5 +1,5 @@
 import type { ModuleId } from '../auth/access';
-import { lazyPage, onTheWay, type PageComponent } from './lazyPage';
+import { lazyPage, type PageComponent } from './lazyPage';
 
 export type AdminRouteId = ModuleId | 'admin';
 
@@ -26,11 +26,11 @@ export const ADMIN_ROUTES: Record<AdminRouteId, PageComponent> = {
 
   offers: lazyPage(() => import('../pages/catalog/OffersPage'), 'OffersPage'),
 
-  feedback: onTheWay('feedback'),
+  feedback: lazyPage(() => import('../pages/feedback/FeedbackPage'), 'FeedbackPage'),
 
   reports: lazyPage(() => import('../pages/reports/ReportsPage'), 'ReportsPage'),
 
-  gallery: onTheWay('gallery'),
+  gallery: lazyPage(() => import('../pages/gallery/GalleryPage'), 'GalleryPage'),
 
   whatsapp: lazyPage(() => import('../messaging/WhatsAppLogPage'), 'WhatsAppLogPage'),
 

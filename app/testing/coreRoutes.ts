@@ -56,6 +56,26 @@ const ROW_LIMITS: Record<string, number> = { settings: 4_000_000, gallery_images
 const ok = (body: Json): Answer => ({ status: 200, body });
 const refuse = (status: number, error: string): Answer => ({ status, body: { error } });
 const NOT_LOGGED_IN = refuse(401, 'Not logged in.');
+
+// Feedback sent without a session, as the core keeps it: three fields under a new id.
+function customerFeedback(body: Json, serial: number): { row: Json } | { error: string } {
+  const name = typeof body.customerName === 'string' ? body.customerName.trim() : '';
+  const comment = typeof body.comment === 'string' ? body.comment.trim() : '';
+  const rating = body.rating;
+  if (name === '' || name.length > 80) return { error: 'Please enter your name (up to 80 characters).' };
+  if (typeof rating !== 'number' || !Number.isInteger(rating) || rating < 1 || rating > 5) {
+    return { error: 'Please choose a rating from 1 to 5 stars.' };
+  }
+  if (comment === '' || comment.length > 1000) return { error: 'Please write a comment (up to 1000 characters).' };
+  return { row: { id: `fb-${Date.now()}${serial}`, customerName: name, rating, comment } };
+}
+
+const publicFeedback = (row: Json): Json => ({
+  id: row.id,
+  customerName: row.customerName,
+  rating: row.rating,
+  comment: row.comment,
+});
 const NO_PERMISSION = refuse(403, 'You do not have permission to do that.');
 
 const isObject = (value: unknown): value is Json => typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -250,11 +270,20 @@ export class CoreState {
     if (!rule) return refuse(404, 'Unknown table.');
     const forMethod = method === 'GET' ? rule.read : method === 'DELETE' ? (rule.remove ?? rule.write) : rule.write;
     const singleton = SINGLETONS.has(table);
+    if (!me && table === 'feedback' && method === 'GET') {
+      return ok({ rows: (this.tables.get(table) ?? []).map(publicFeedback) });
+    }
     if (!me) {
       const publicRead = method === 'GET' && rule.read === 'any';
       const booking = method === 'POST' && table === 'appointments' && body !== undefined;
-      if (!publicRead && !booking) return NOT_LOGGED_IN;
+      const review = method === 'POST' && table === 'feedback' && body !== undefined;
+      if (!publicRead && !booking && !review) return NOT_LOGGED_IN;
       if (booking) body = { ...body, status: 'pending' };
+      if (review && body) {
+        const kept = customerFeedback(body, ++this.nextId);
+        if ('error' in kept) return refuse(400, kept.error);
+        body = kept.row;
+      }
     } else if (!ruleAllows(forMethod, me.role, normalizePermissions(this.singletons.get('permissions')))) {
       return NO_PERMISSION;
     }

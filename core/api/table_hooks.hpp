@@ -17,6 +17,9 @@ struct TableHooks {
   // Present: a POST without a session is let in when its body is an object. The hook may change
   // the body and answers a refusal, or nothing to store it as the signed-in path would.
   std::optional<ApiResponse> (*anonymousCreate)(Json& body) = nullptr;
+  // Present: a GET without a session is let in and answers each row as this hook makes it, so
+  // a table can show callers without a session only its public fields.
+  Json (*anonymousRead)(const store::StoredRecord& record) = nullptr;
   // Runs inside the write sequence, after the id checks, before a new row is stored.
   void (*beforeCreate)(store::RecordStore& store, Json& data) = nullptr;
   // Runs inside the write sequence before a row replaces `stored`.

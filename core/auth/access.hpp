@@ -7,14 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "core/util/json.hpp"
 
 // Who may do what: roles, admin modules, the permission matrix and the per-table rules of the
 // local API. The constants come from assets/access-rules.json, which the interface imports too,
 // so both sides always agree.
 namespace velmora::auth {
-
-using Json = nlohmann::ordered_json;
 
 enum class Role { Owner, Manager, Staff, Receptionist };
 

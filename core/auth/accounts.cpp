@@ -1,6 +1,6 @@
 #include "core/auth/accounts.hpp"
 
-#include "core/backend/constants.hpp"
+#include "core/store/table_names.hpp"
 #include "core/util/utf16.hpp"
 
 namespace velmora::auth {
@@ -29,7 +29,7 @@ bool isDeactivated(const Json& user) {
 std::optional<store::StoredRecord> findUserByUserId(store::RecordStore& store,
                                                     std::string_view userId) {
   const std::string folded = util::webLower(userId);
-  for (auto& record : store.all(backend::USERS_TABLE)) {
+  for (auto& record : store.all(store::USERS_TABLE)) {
     const auto stored = record.data.find("userId");
     if (stored != record.data.end() && stored->is_string() &&
         util::webLower(stored->get_ref<const std::string&>()) == folded) {

@@ -9,8 +9,6 @@
 // The `users` table as the accounts routes see it.
 namespace velmora::auth {
 
-using Json = nlohmann::ordered_json;
-
 // The longest user ID an account can have (USER_ID_PATTERN), in UTF-16 code units.
 inline constexpr std::size_t MAX_USER_ID_LENGTH = 40;
 

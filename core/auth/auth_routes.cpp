@@ -5,7 +5,7 @@
 #include "core/auth/routes.hpp"
 #include "core/auth/session.hpp"
 #include "core/auth/throttle.hpp"
-#include "core/backend/constants.hpp"
+#include "core/store/table_names.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/random.hpp"
@@ -36,7 +36,7 @@ ApiResponse signedIn(const store::StoredRecord& account, const SessionToken& ses
 
 ApiResponse status() {
   const auto store = store::getStore();
-  const bool noAccounts = store->all(backend::USERS_TABLE).empty();
+  const bool noAccounts = store->all(store::USERS_TABLE).empty();
   const auto settings = store->get(kSettingsTable, kSingletonId);
   Json salonName;
   // A restored backup may hold settings data that is no object; it then has no salon name.
@@ -48,7 +48,7 @@ ApiResponse setup(const Json& body) {
   std::optional<store::StoredRecord> created;
   auto refusal = store::withWriteLock([&]() -> std::optional<ApiResponse> {
     auto store = store::getStore();
-    if (!store->all(backend::USERS_TABLE).empty()) {
+    if (!store->all(store::USERS_TABLE).empty()) {
       return errorResponse(409, "This device is already set up. Sign in instead.");
     }
     const std::string salonName = trimmedText(body, "salonName");
@@ -74,7 +74,7 @@ ApiResponse setup(const Json& body) {
                                    {"active", true},
                                    {"createdAt", now}},
                               now, now};
-    store->put(backend::USERS_TABLE, owner);
+    store->put(store::USERS_TABLE, owner);
 
     auto settings =
         store->get(kSettingsTable, kSingletonId)

@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "core/util/json.hpp"
 
 // Rules for a new PIN or password, the too-easy-to-guess test, and bcrypt hashing.
 namespace velmora::auth {
-
-using Json = nlohmann::ordered_json;
 
 inline constexpr std::size_t MAX_PASSWORD_LENGTH = 72;  // UTF-16 code units
 inline constexpr int BCRYPT_COST = 10;

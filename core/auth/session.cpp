@@ -7,8 +7,8 @@
 
 #include "core/auth/accounts.hpp"
 #include "core/auth/session_table.hpp"
-#include "core/backend/constants.hpp"
 #include "core/store/record_store.hpp"
+#include "core/store/table_names.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/random.hpp"
@@ -104,7 +104,7 @@ std::optional<CurrentSession> getCurrentSession(std::string_view bearerToken) {
     entry = findLocked(state, *hash);
   }
   if (!entry) return std::nullopt;
-  auto record = store::getStore()->get(backend::USERS_TABLE, entry->userRowId);
+  auto record = store::getStore()->get(store::USERS_TABLE, entry->userRowId);
   if (!accountIsUsable(record)) {
     std::lock_guard lock(state.mutex);
     removeLocked(state, *hash);
@@ -117,8 +117,7 @@ SessionToken startSession(std::string_view userRowId, bool remembered) {
   const auto bytes = util::randomBytes(kTokenBytes);
   SessionToken session{util::base64UrlEncode(bytes), 0, remembered};
   const std::string hash = sha256(session.token);
-  const std::int64_t hours =
-      remembered ? REMEMBERED_SESSION_HOURS : static_cast<std::int64_t>(backend::SESSION_HOURS);
+  const std::int64_t hours = remembered ? REMEMBERED_SESSION_HOURS : SESSION_HOURS;
   session.expiresAt = util::nowMs() + hours * kHourMs;
 
   auto& state = sessions();
@@ -155,7 +154,7 @@ void endSessionsWithoutActiveAccount() {
   }
   const auto store = store::getStore();
   for (const auto& [hash, userRowId] : held) {
-    if (accountIsUsable(store->get(backend::USERS_TABLE, userRowId))) continue;
+    if (accountIsUsable(store->get(store::USERS_TABLE, userRowId))) continue;
     std::lock_guard lock(state.mutex);
     removeLocked(state, hash);
   }

@@ -6,15 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "core/util/json.hpp"
 
 // Sign-in sessions, one per device. A session is known by its bearer token; only the token's
 // SHA-256 is kept: in memory for ordinary sessions, in sessions.db for remembered ones, so they
 // outlive the process but never travel in a backup. All functions are thread safe.
 namespace velmora::auth {
 
-using Json = nlohmann::ordered_json;
-
+inline constexpr std::int64_t SESSION_HOURS = 12;
 inline constexpr std::int64_t REMEMBERED_SESSION_HOURS = 720;
 
 struct CurrentSession {

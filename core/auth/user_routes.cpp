@@ -4,7 +4,7 @@
 #include "core/auth/password.hpp"
 #include "core/auth/routes.hpp"
 #include "core/auth/session.hpp"
-#include "core/backend/constants.hpp"
+#include "core/store/table_names.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/random.hpp"
@@ -37,7 +37,7 @@ bool isOwnerAccount(const store::StoredRecord& record) {
 
 ApiResponse listAccounts() {
   Json rows = Json::array();
-  for (const auto& record : store::getStore()->all(backend::USERS_TABLE)) {
+  for (const auto& record : store::getStore()->all(store::USERS_TABLE)) {
     rows.push_back(toAccount(record));
   }
   return okResponse(Json{{"rows", std::move(rows)}});
@@ -67,7 +67,7 @@ ApiResponse createAccount(store::RecordStore& store, const Json& body) {
                                         {"active", true},
                                         {"createdAt", now}},
                                    now, now};
-  store.put(backend::USERS_TABLE, record);
+  store.put(store::USERS_TABLE, record);
   return okResponse(Json{{"ok", true}, {"account", toAccount(record)}});
 }
 
@@ -77,7 +77,7 @@ ApiResponse changeAccount(store::RecordStore& store, const Json& body,
   if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
     return errorResponse(400, "\"id\" is required.");
   }
-  auto record = store.get(backend::USERS_TABLE, id.get_ref<const std::string&>());
+  auto record = store.get(store::USERS_TABLE, id.get_ref<const std::string&>());
   if (!record) return errorResponse(404, "User not found.");
   // Only a restored file can hold other data here; it is read as an account with no fields.
   if (!record->data.is_object()) record->data = Json::object();
@@ -123,7 +123,7 @@ ApiResponse changeAccount(store::RecordStore& store, const Json& body,
 
   for (auto& [field, value] : changes.items()) record->data[field] = std::move(value);
   record->updatedAt = util::nowIso();
-  store.put(backend::USERS_TABLE, *record);
+  store.put(store::USERS_TABLE, *record);
   return okResponse(Json{{"ok", true}, {"account", toAccount(*record)}});
 }
 
@@ -131,13 +131,13 @@ ApiResponse deleteAccount(store::RecordStore& store, const api::QueryParams& que
                           const CurrentSession& session) {
   const auto id = query.get("id");
   if (!id || id->empty()) return errorResponse(400, "\"id\" query param is required.");
-  const auto record = store.get(backend::USERS_TABLE, *id);
+  const auto record = store.get(store::USERS_TABLE, *id);
   if (!record) return okResponse(Json{{"ok", true}});
   if (record->id == session.userRowId) {
     return errorResponse(403, "You cannot delete the account you are signed in with.");
   }
   if (isOwnerAccount(*record)) return errorResponse(403, "An owner account cannot be deleted.");
-  store.remove(backend::USERS_TABLE, *id);
+  store.remove(store::USERS_TABLE, *id);
   return okResponse(Json{{"ok", true}});
 }
 

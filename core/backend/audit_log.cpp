@@ -7,7 +7,7 @@
 
 #include "core/api/body_fields.hpp"
 #include "core/auth/gate.hpp"
-#include "core/backend/constants.hpp"
+#include "core/store/table_names.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
@@ -56,7 +56,7 @@ Json listEntry(const StoredRecord& record) {
 ApiResponse listEntries(const api::QueryParams& query) {
   const auto filter = query.get("table");
   const bool filtered = filter && !filter->empty();
-  const auto records = store::getStore()->all(AUDIT_TABLE);
+  const auto records = store::getStore()->all(store::AUDIT_TABLE);
   Json entries = Json::array();
   for (auto it = records.rbegin(); it != records.rend() && entries.size() < AUDIT_LIST_LIMIT;
        ++it) {
@@ -77,7 +77,7 @@ ApiResponse restoreEntry(const Json& body) {
   store::WriteSequence sequence;
   auto& store = sequence.store();
 
-  auto record = id.empty() ? std::nullopt : store.get(AUDIT_TABLE, id);
+  auto record = id.empty() ? std::nullopt : store.get(store::AUDIT_TABLE, id);
   if (!record || !record->data.is_object()) return errorResponse(404, "Not found.");
   Json& entry = record->data;
   const Json* action = api::bodyField(entry, "action");
@@ -116,7 +116,7 @@ ApiResponse restoreEntry(const Json& body) {
   util::assignMembers(row, *before);
   entry["restoredAt"] = now;
   record->updatedAt = now;
-  store.put(AUDIT_TABLE, *record);
+  store.put(store::AUDIT_TABLE, *record);
   sequence.commit();
   return okResponse(Json{{"row", std::move(row)}});
 }
@@ -137,7 +137,7 @@ void writeAudit(store::RecordStore& store, std::string_view table, AuditAction a
   entry["at"] = at;
   entry["by"] = authorOf(session.user);
   entry["before"] = before.data;
-  store.put(AUDIT_TABLE, StoredRecord{entryId(at), std::move(entry), at, at});
+  store.put(store::AUDIT_TABLE, StoredRecord{entryId(at), std::move(entry), at, at});
 }
 
 ApiResponse handleAudit(const api::RouteCall& call) {

@@ -9,8 +9,8 @@
 #include "core/auth/access.hpp"
 #include "core/auth/gate.hpp"
 #include "core/backend/audit_log.hpp"
-#include "core/backend/constants.hpp"
 #include "core/backend/route_table.hpp"
+#include "core/store/row_limits.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
@@ -111,7 +111,7 @@ bool matchesEtag(std::string_view header, std::string_view etag) {
 
 bool isTooLarge(std::string_view table, const Json& value) {
   const std::string text = util::toJson(value);
-  const std::size_t limit = rowLimitFor(table);
+  const std::size_t limit = store::rowLimitFor(table);
   // UTF-16 never has more units than UTF-8 has bytes.
   return text.size() > limit && util::utf16Length(text) > limit;
 }
@@ -149,6 +149,24 @@ ApiResponse readTable(std::string_view table, std::string_view ifNoneMatch) {
   } else {
     response = okResponse(Json::object());
     response.text = listText(store->allTexts(table), table);
+  }
+  response.etag = etag;
+  return response;
+}
+
+// The rows as a caller without a session may see them. Its tag differs from the full answer's,
+// so a cache never hands one for the other after signing in or out.
+ApiResponse readPublicRows(std::string_view table, const TableHooks& hooks,
+                           std::string_view ifNoneMatch) {
+  auto store = store::getStore();
+  const std::string etag = "\"" + store->tableVersion(table) + "-public\"";
+  ApiResponse response;
+  if (!ifNoneMatch.empty() && matchesEtag(ifNoneMatch, etag)) {
+    response.status = 304;
+  } else {
+    Json rows = Json::array();
+    for (const auto& record : store->all(table)) rows.push_back(hooks.anonymousRead(record));
+    response = okResponse(Json{{"rows", std::move(rows)}});
   }
   response.etag = etag;
   return response;
@@ -211,13 +229,6 @@ ApiResponse removeRow(RecordStore& store, std::string_view table, const api::Que
 
 }  // namespace
 
-std::size_t rowLimitFor(std::string_view table) {
-  for (const auto& limit : TABLE_ROW_LIMITS) {
-    if (limit.table == table) return limit.maxChars;
-  }
-  return MAX_ROW_CHARS;
-}
-
 ApiResponse handleData(const api::RouteCall& call) {
   if (!call.action) return errorResponse(404, "Not found.");
   const std::string_view table = *call.action;
@@ -229,6 +240,9 @@ ApiResponse handleData(const api::RouteCall& call) {
   const auto rule = auth::ruleForMethod(table, method);
   std::optional<Json> row;
   if (api::isPlainObject(call.body)) row = call.body;
+  if (!session && method == "GET" && hooks.anonymousRead != nullptr) {
+    return readPublicRows(table, hooks, call.ifNoneMatch);
+  }
   if (!session) {
     const bool publicRead = method == "GET" && rule && rule->kind == auth::RulePart::Kind::Any;
     const bool anonymousCreate =

@@ -1,14 +1,8 @@
 #pragma once
 
-#include <cstddef>
-#include <string_view>
-
 #include "core/api/route_call.hpp"
 
 namespace velmora::backend {
-
-// The longest compact JSON text, in UTF-16 code units, one row of `table` may have.
-std::size_t rowLimitFor(std::string_view table);
 
 // GET, POST, PUT and DELETE of /api/data/<table>, the table being the call's action. What is
 // special about one table comes from its registered hooks. A GET answer carries the table's

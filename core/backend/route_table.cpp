@@ -10,6 +10,7 @@
 #include "core/backend/legacy_routes.hpp"
 #include "core/billing/bill_hooks.hpp"
 #include "core/bookings/booking_hooks.hpp"
+#include "core/feedback/feedback_hooks.hpp"
 
 namespace velmora::backend {
 namespace {
@@ -25,9 +26,10 @@ constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 6> kAreas{{
 }};
 
 // Areas whose tables need more than the generic data route.
-constexpr std::array<api::TableHookModule, 2> kTableHookModules{
+constexpr std::array<api::TableHookModule, 3> kTableHookModules{
     &billing::registerTableHooks,
     &bookings::registerTableHooks,
+    &feedback::registerTableHooks,
 };
 
 }  // namespace

@@ -11,7 +11,6 @@
 // What every backup file and its plain content have in common.
 namespace velmora::backup {
 
-using Json = util::Json;
 using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::string_view BACKUP_MAGIC = "VLBK1";

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/backend/constants.hpp"
+#include "core/store/table_names.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/utf16.hpp"
 
@@ -18,7 +18,7 @@ constexpr std::size_t kMaxPrefixUnits = 20;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The year a "YYYY-MM-DD..." date names when it lies in 2000-2999, else this local year.
-int billYear(const store::Json& bill) {
+int billYear(const Json& bill) {
   const auto date = bill.find("date");
   if (date != bill.end() && date->is_string()) {
     const auto& text = date->get_ref<const std::string&>();
@@ -66,7 +66,7 @@ std::string padded(std::int64_t number) {
 
 }  // namespace
 
-std::string nextBillNumber(store::RecordStore& store, const store::Json& bill) {
+std::string nextBillNumber(store::RecordStore& store, const Json& bill) {
   const int year = billYear(bill);
   const std::string yearText = std::to_string(year);
   const std::string yearPart = "-" + yearText + "-";
@@ -75,14 +75,13 @@ std::string nextBillNumber(store::RecordStore& store, const store::Json& bill) {
   const std::int64_t highest = store.highestRunningNumber("bills", "billNumber", yearText);
 
   const std::string counterId = "bill-counter-" + yearText;
-  const auto counter = store.get(backend::META_TABLE, counterId);
+  const auto counter = store.get(store::META_TABLE, counterId);
   const std::int64_t next = std::max(counterLast(counter), highest) + 1;
 
   const std::string now = util::nowIso();
-  store::StoredRecord updated{counterId, store::Json::object(), counter ? counter->createdAt : now,
-                              now};
+  store::StoredRecord updated{counterId, Json::object(), counter ? counter->createdAt : now, now};
   updated.data["last"] = next;
-  store.put(backend::META_TABLE, updated);
+  store.put(store::META_TABLE, updated);
 
   return invoicePrefix(store) + yearPart + padded(next);
 }

@@ -10,6 +10,6 @@ namespace velmora::billing {
 // advances that year's counter in "_meta". Takes no lock: call it only inside
 // the write sequence that stores the bill, with that sequence's store, so two
 // bills never share a number. Store failures pass to the caller.
-std::string nextBillNumber(store::RecordStore& store, const store::Json& bill);
+std::string nextBillNumber(store::RecordStore& store, const Json& bill);
 
 }  // namespace velmora::billing

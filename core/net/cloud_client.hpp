@@ -12,8 +12,6 @@
 // The client of the maker's cloud service (online booking page, Google sign-in for Drive).
 namespace velmora::net {
 
-using Json = util::Json;
-
 // The longest one request may take, answer included, and the largest answer body taken.
 inline constexpr std::chrono::milliseconds CLOUD_TIME_LIMIT{90'000};
 inline constexpr std::size_t CLOUD_MAX_ANSWER_BYTES = std::size_t{4} << 20;

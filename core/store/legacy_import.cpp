@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/backend/constants.hpp"
-#include "core/backend/data_routes.hpp"
+#include "core/store/row_limits.hpp"
+#include "core/store/table_names.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
@@ -18,7 +18,7 @@ namespace {
 // are taken as they are (they need not match the record-id pattern), only not empty or huge.
 bool isImportable(std::string_view table, const std::string& id, const Json& data) {
   if (id.empty() || util::utf16Length(id) > MAX_LEGACY_ID_LENGTH) return false;
-  const std::size_t limit = backend::rowLimitFor(table);
+  const std::size_t limit = rowLimitFor(table);
   const std::string text = util::toJson(data);
   return text.size() <= limit || util::utf16Length(text) <= limit;
 }
@@ -56,7 +56,7 @@ std::size_t importList(RecordStore& store, std::string_view table, const Json& l
 std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
   return withWriteLock([&]() -> std::size_t {
     auto store = getStore();
-    if (store->get(backend::META_TABLE, LEGACY_IMPORT_MARKER)) return 0;
+    if (store->get(META_TABLE, LEGACY_IMPORT_MARKER)) return 0;
     std::size_t count = 0;
     for (const auto& source : LEGACY_LISTS) {
       const auto& text = texts.*source.text;
@@ -65,14 +65,12 @@ std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
       count += importList(*store, source.table, *list, source.newestFirst);
     }
     const auto now = util::nowIso();
-    store->put(backend::META_TABLE,
+    store->put(META_TABLE,
                {std::string(LEGACY_IMPORT_MARKER), Json{{"imported", count}}, now, now});
     return count;
   });
 }
 
-bool legacyImportDone() {
-  return getStore()->get(backend::META_TABLE, LEGACY_IMPORT_MARKER).has_value();
-}
+bool legacyImportDone() { return getStore()->get(META_TABLE, LEGACY_IMPORT_MARKER).has_value(); }
 
 }  // namespace velmora::store

@@ -8,11 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "core/util/json.hpp"
 
 namespace velmora::store {
-
-using Json = nlohmann::ordered_json;
 
 // The envelope of every record; `data` is never looked into by the store.
 struct StoredRecord {

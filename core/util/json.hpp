@@ -13,8 +13,6 @@ using Json = nlohmann::ordered_json;
 
 namespace velmora::util {
 
-using velmora::Json;
-
 // Deepest nesting of arrays and objects a parsed text may have.
 inline constexpr int kMaxJsonDepth = 64;
 

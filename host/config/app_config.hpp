@@ -4,13 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "core/util/json.hpp"
 
 #include "embed/serving/content_policy.hpp"
 
 namespace velmora::host::config {
-
-using Json = nlohmann::ordered_json;
 
 // Everything below is fixed at build time; the program reads no file, variable or option of its
 // own to change it.

@@ -165,7 +165,7 @@ void FileWriteScope::writeFile(const fs::path& file, std::span<const std::byte> 
 }
 
 bool FileWriteScope::saveFolders() const {
-  util::Json list = util::Json::array();
+  Json list = Json::array();
   for (const auto& folder : folders_) list.push_back(folder.string());
   const std::string text = util::toJson(list);
   try {

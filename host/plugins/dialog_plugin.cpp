@@ -9,7 +9,6 @@ namespace {
 using shell::CommandCall;
 using shell::CommandReply;
 using shell::CommandResult;
-using shell::Json;
 using webview::FileChooser;
 
 std::string text(const Json& object, const char* key) {

@@ -15,7 +15,7 @@ using shell::CommandResult;
 class FsPlugin final : public shell::Plugin {
  public:
   [[nodiscard]] std::string_view name() const override { return "fs"; }
-  void initialise(const shell::Json&, shell::PluginHost& host) override { host_ = &host; }
+  void initialise(const Json&, shell::PluginHost& host) override { host_ = &host; }
   [[nodiscard]] bool implements(std::string_view command) const override {
     return command == "write_file";
   }

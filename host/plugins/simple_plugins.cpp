@@ -11,7 +11,7 @@ using shell::CommandResult;
 class ProcessPlugin final : public shell::Plugin {
  public:
   [[nodiscard]] std::string_view name() const override { return "process"; }
-  void initialise(const shell::Json&, shell::PluginHost& host) override { host_ = &host; }
+  void initialise(const Json&, shell::PluginHost& host) override { host_ = &host; }
   [[nodiscard]] bool implements(std::string_view command) const override {
     return command == "restart";
   }
@@ -32,7 +32,7 @@ class OpenerPlugin final : public shell::Plugin {
     if (!intercept_) return {};
     return {std::string(scripts::opener())};
   }
-  void initialise(const shell::Json&, shell::PluginHost& host) override { host_ = &host; }
+  void initialise(const Json&, shell::PluginHost& host) override { host_ = &host; }
   [[nodiscard]] bool implements(std::string_view command) const override {
     return command == "open_url";
   }

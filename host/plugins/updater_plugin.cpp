@@ -24,7 +24,6 @@ namespace {
 using shell::CommandCall;
 using shell::CommandReply;
 using shell::CommandResult;
-using shell::Json;
 
 std::optional<std::uint32_t> resourceId(const Json& args) {
   const auto rid = args.find("rid");

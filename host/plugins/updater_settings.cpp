@@ -36,7 +36,7 @@ UpdatePublicKey parsePublicKey(const std::string& encoded) {
 
 }  // namespace
 
-UpdaterSettings parseUpdaterSettings(const nlohmann::ordered_json& settings) {
+UpdaterSettings parseUpdaterSettings(const Json& settings) {
   if (!settings.is_object()) unreadable("no settings");
   UpdaterSettings parsed;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "core/util/json.hpp"
 
 namespace velmora::host::plugins {
 
@@ -22,6 +22,6 @@ struct UpdaterSettings {
 };
 
 // Throws std::runtime_error saying which setting cannot be read.
-UpdaterSettings parseUpdaterSettings(const nlohmann::ordered_json& settings);
+UpdaterSettings parseUpdaterSettings(const Json& settings);
 
 }  // namespace velmora::host::plugins

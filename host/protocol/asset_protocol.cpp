@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/backend/constants.hpp"
+#include "core/backend/transport.hpp"
 #include "core/util/json.hpp"
 #include "core/util/utf16.hpp"
 #include "host/config/app_config.hpp"
@@ -10,8 +11,6 @@
 
 namespace velmora::host::protocol {
 namespace {
-
-constexpr std::string_view kApiMarker = "X-Velmora-Api";
 
 webview::Response refusedPreflight() {
   webview::Response response;
@@ -40,17 +39,12 @@ bool isCommandRequest(const webview::Request& request) {
 }
 
 bool isMarkedApiRequest(const webview::Request& request) {
-  return request.header(kApiMarker) == "1" && requestTarget(request.uri).starts_with("/api/");
+  return backend::isMarkedApiRequest(request.header(backend::API_MARKER_HEADER).value_or(""),
+                                     requestTarget(request.uri));
 }
 
 std::string bearerToken(const webview::Request& request) {
-  const auto value = request.header("Authorization");
-  constexpr std::string_view scheme = "Bearer ";
-  if (!value || value->size() <= scheme.size() ||
-      !util::equalsIgnoreAsciiCase(std::string_view(*value).substr(0, scheme.size()), scheme)) {
-    return {};
-  }
-  return util::webTrim(std::string_view(*value).substr(scheme.size()));
+  return backend::bearerTokenOf(request.header("Authorization").value_or(""));
 }
 
 webview::Response apiAnswer(const api::ApiResponse& answer) {

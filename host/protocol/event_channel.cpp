@@ -8,7 +8,7 @@
 
 namespace velmora::host::protocol {
 
-std::optional<EventChannel> EventChannel::fromArgument(const nlohmann::ordered_json& value,
+std::optional<EventChannel> EventChannel::fromArgument(const Json& value,
                                                        webview::Runtime& runtime) {
   constexpr std::string_view prefix = "__CHANNEL__:";
   if (!value.is_string()) return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<EventChannel> EventChannel::fromArgument(const nlohmann::ordered_j
   return EventChannel(id, runtime);
 }
 
-void EventChannel::send(const nlohmann::ordered_json& message) {
+void EventChannel::send(const Json& message) {
   if (ended_) return;
   deliver({{"index", next_++}, {"message", message}});
 }
@@ -33,7 +33,7 @@ void EventChannel::end() {
   deliver({{"index", next_++}, {"end", true}});
 }
 
-void EventChannel::deliver(const nlohmann::ordered_json& packet) {
+void EventChannel::deliver(const Json& packet) {
   // The data goes in as JSON text, so nothing in it can run as script. Senders may be on a
   // worker thread; the page is reached on the main thread only.
   auto script = "window.__VELMORA_HOST__.__deliver(" + std::to_string(id_) + ", " +

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include "core/util/json.hpp"
 
 #include "host/webview/runtime.hpp"
 
@@ -15,15 +15,14 @@ namespace velmora::host::protocol {
 class EventChannel {
  public:
   // Nothing when the value is not a channel.
-  static std::optional<EventChannel> fromArgument(const nlohmann::ordered_json& value,
-                                                  webview::Runtime& runtime);
+  static std::optional<EventChannel> fromArgument(const Json& value, webview::Runtime& runtime);
 
-  void send(const nlohmann::ordered_json& message);
+  void send(const Json& message);
   void end();
 
  private:
   EventChannel(std::uint32_t id, webview::Runtime& runtime) : id_(id), runtime_(&runtime) {}
-  void deliver(const nlohmann::ordered_json& packet);
+  void deliver(const Json& packet);
 
   std::uint32_t id_;
   webview::Runtime* runtime_;

@@ -6,15 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "core/util/json.hpp"
 
 #include "host/config/permission_table.hpp"
 #include "host/files/file_write_scope.hpp"
 #include "host/webview/runtime.hpp"
 
 namespace velmora::host::shell {
-
-using Json = nlohmann::ordered_json;
 
 // One native command as the page sent it, already admitted by the permission table.
 struct CommandCall {

@@ -12,8 +12,8 @@
 #include "core/auth/password.hpp"
 #include "core/auth/routes.hpp"
 #include "core/auth/session.hpp"
-#include "core/backend/constants.hpp"
 #include "core/store/memory_store.hpp"
+#include "core/store/table_names.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/random.hpp"
 
@@ -64,14 +64,14 @@ class AuthTest : public ::testing::Test {
                          const std::string& pin = "Garden7", bool active = true) {
     const std::string id = util::randomId("user");
     const std::string now = util::nowIso();
-    store_->put(backend::USERS_TABLE, {id,
-                                       Json{{"userId", userId},
-                                            {"name", userId + " name"},
-                                            {"role", role},
-                                            {"passwordHash", hashOf(pin)},
-                                            {"active", active},
-                                            {"createdAt", now}},
-                                       now, now});
+    store_->put(store::USERS_TABLE, {id,
+                                     Json{{"userId", userId},
+                                          {"name", userId + " name"},
+                                          {"role", role},
+                                          {"passwordHash", hashOf(pin)},
+                                          {"active", active},
+                                          {"createdAt", now}},
+                                     now, now});
     return id;
   }
 

@@ -54,7 +54,7 @@ TEST_F(AuthRoutes, SetupRefusesBadFieldsInOrder) {
     EXPECT_EQ(answer.status, 400) << c.changes.dump();
     EXPECT_EQ(answer.data, (Json{{"error", c.message}})) << c.changes.dump();
   }
-  EXPECT_TRUE(store_->all(backend::USERS_TABLE).empty());
+  EXPECT_TRUE(store_->all(store::USERS_TABLE).empty());
   EXPECT_FALSE(store_->get("settings", "singleton"));
 }
 
@@ -67,7 +67,7 @@ TEST_F(AuthRoutes, SetupCreatesTheOwnerAndSignsIn) {
   const auto answer = handleAuth("setup", "POST", body, "");
   ASSERT_EQ(answer.status, 200) << answer.data.dump();
 
-  const auto users = store_->all(backend::USERS_TABLE);
+  const auto users = store_->all(store::USERS_TABLE);
   ASSERT_EQ(users.size(), 1u);
   const auto& owner = users[0];
   EXPECT_EQ(owner.data["userId"], "asha.r");
@@ -95,7 +95,7 @@ TEST_F(AuthRoutes, SetupCreatesTheOwnerAndSignsIn) {
   const auto again = handleAuth("setup", "POST", Json{{"salonName", "Other"}}, "");
   EXPECT_EQ(again.status, 409);
   EXPECT_EQ(again.data["error"], "This device is already set up. Sign in instead.");
-  EXPECT_EQ(store_->all(backend::USERS_TABLE).size(), 1u);
+  EXPECT_EQ(store_->all(store::USERS_TABLE).size(), 1u);
 }
 
 TEST_F(AuthRoutes, OfTwoSetupsAtOnceOneWins) {
@@ -106,7 +106,7 @@ TEST_F(AuthRoutes, OfTwoSetupsAtOnceOneWins) {
   }
   std::ranges::sort(statuses);
   EXPECT_EQ(statuses, (std::array<int, 2>{200, 409}));
-  EXPECT_EQ(store_->all(backend::USERS_TABLE).size(), 1u);
+  EXPECT_EQ(store_->all(store::USERS_TABLE).size(), 1u);
 }
 
 TEST_F(AuthRoutes, SetupWithoutSettingsStoresNameAndPhone) {

@@ -97,16 +97,16 @@ TEST_F(Sessions, FileIsPrivateAndHoldsNoToken) {
 TEST_F(Sessions, GoneOrDeactivatedAccountEndsTheSession) {
   for (const bool remembered : {false, true}) {
     const auto session = startSession(accountId_, remembered);
-    auto record = *store_->get(backend::USERS_TABLE, accountId_);
+    auto record = *store_->get(store::USERS_TABLE, accountId_);
     record.data["active"] = false;
-    store_->put(backend::USERS_TABLE, record);
+    store_->put(store::USERS_TABLE, record);
     EXPECT_FALSE(opens(session.token));
     record.data["active"] = true;
-    store_->put(backend::USERS_TABLE, record);
+    store_->put(store::USERS_TABLE, record);
     EXPECT_FALSE(opens(session.token)) << "the session stays ended";
   }
   const auto session = startSession(accountId_, true);
-  store_->remove(backend::USERS_TABLE, accountId_);
+  store_->remove(store::USERS_TABLE, accountId_);
   EXPECT_FALSE(opens(session.token));
 }
 
@@ -116,10 +116,10 @@ TEST_F(Sessions, EndingSessionsWithoutActiveAccountLeavesTheRest) {
   EXPECT_TRUE(opens(session.token));
 
   // A restore that drops the account and brings it back later does not revive the session.
-  const auto account = *store_->get(backend::USERS_TABLE, accountId_);
+  const auto account = *store_->get(store::USERS_TABLE, accountId_);
   store_->clearAll();
   endSessionsWithoutActiveAccount();
-  store_->put(backend::USERS_TABLE, account);
+  store_->put(store::USERS_TABLE, account);
   EXPECT_FALSE(opens(session.token)) << "ended while its account was missing";
 }
 

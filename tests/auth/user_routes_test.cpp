@@ -54,11 +54,11 @@ TEST_F(UserRoutes, OnlyTheSignedInOwnerGetsIn) {
     EXPECT_EQ(manager.status, 403) << method;
     EXPECT_EQ(manager.data, (Json{{"error", "You do not have permission to do that."}}));
   }
-  EXPECT_EQ(store_->all(backend::USERS_TABLE).size(), 3u);
+  EXPECT_EQ(store_->all(store::USERS_TABLE).size(), 3u);
 }
 
 TEST_F(UserRoutes, AnAccountWithoutARoleIsRefused) {
-  store_->put(backend::USERS_TABLE, {"user-restored", Json::array({"owner"}), "", ""});
+  store_->put(store::USERS_TABLE, {"user-restored", Json::array({"owner"}), "", ""});
   const std::string token = startSession("user-restored", false).token;
   for (const char* method : {"GET", "POST"}) {
     const auto answer = handleUsers(method, newAccount(), {}, token);
@@ -105,7 +105,7 @@ TEST_F(UserRoutes, CreateChecksInOrder) {
     EXPECT_EQ(answer.status, c.status) << c.changes.dump();
     EXPECT_EQ(answer.data, (Json{{"error", c.message}})) << c.changes.dump();
   }
-  EXPECT_EQ(store_->all(backend::USERS_TABLE).size(), 2u);
+  EXPECT_EQ(store_->all(store::USERS_TABLE).size(), 2u);
 }
 
 TEST_F(UserRoutes, CreatedAccountSignsIn) {
@@ -119,7 +119,7 @@ TEST_F(UserRoutes, CreatedAccountSignsIn) {
                            {"role", "staff"},
                            {"active", true},
                            {"createdAt", util::nowIso()}}));
-  const auto stored = *store_->get(backend::USERS_TABLE, account["id"].get<std::string>());
+  const auto stored = *store_->get(store::USERS_TABLE, account["id"].get<std::string>());
   EXPECT_EQ(stored.createdAt, util::nowIso());
   EXPECT_EQ(stored.updatedAt, stored.createdAt);
   EXPECT_FALSE(signIn("new.stylist", "Curl99x").empty());
@@ -153,20 +153,20 @@ TEST_F(UserRoutes, ChangeRules) {
        400,
        "PIN / password must be at least 4 characters."},
   };
-  const auto before = store_->all(backend::USERS_TABLE);
+  const auto before = store_->all(store::USERS_TABLE);
   for (const auto& c : cases) {
     const auto answer = call("PUT", c.body);
     EXPECT_EQ(answer.status, c.status) << c.body.dump();
     EXPECT_EQ(answer.data, (Json{{"error", c.message}})) << c.body.dump();
   }
-  EXPECT_EQ(store_->all(backend::USERS_TABLE), before);
+  EXPECT_EQ(store_->all(store::USERS_TABLE), before);
 }
 
 TEST_F(UserRoutes, AnAccountStoredAsAListChangesAsAnEmptyObject) {
-  store_->put(backend::USERS_TABLE, {"user-listed", Json::array({"owner"}), "", ""});
+  store_->put(store::USERS_TABLE, {"user-listed", Json::array({"owner"}), "", ""});
   const auto answer = call("PUT", {{"id", "user-listed"}, {"role", "staff"}, {"name", "Rae"}});
   EXPECT_EQ(answer.status, 200) << answer.data.dump();
-  EXPECT_EQ(store_->get(backend::USERS_TABLE, "user-listed")->data,
+  EXPECT_EQ(store_->get(store::USERS_TABLE, "user-listed")->data,
             (Json{{"name", "Rae"}, {"role", "staff"}}));
 }
 
@@ -176,12 +176,12 @@ TEST_F(UserRoutes, ChangesApplyTogether) {
   EXPECT_EQ(unchangedOwner.status, 200) << unchangedOwner.data.dump();
   EXPECT_EQ(unchangedOwner.data["account"]["name"], "Asha");
 
-  const auto oldHash = store_->get(backend::USERS_TABLE, deskId_)->data["passwordHash"];
+  const auto oldHash = store_->get(store::USERS_TABLE, deskId_)->data["passwordHash"];
   clock_->set(startMs_ + 5'000);
   const auto renamed =
       call("PUT", {{"id", deskId_}, {"name", "Desk"}, {"newPassword", ""}, {"userId", "hijack"}});
   ASSERT_EQ(renamed.status, 200);
-  auto stored = *store_->get(backend::USERS_TABLE, deskId_);
+  auto stored = *store_->get(store::USERS_TABLE, deskId_);
   EXPECT_EQ(stored.data["passwordHash"], oldHash);
   EXPECT_EQ(stored.data["userId"], "front.desk");
   EXPECT_EQ(stored.updatedAt, util::nowIso());
@@ -220,9 +220,9 @@ TEST_F(UserRoutes, DeleteRules) {
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.data, c.data);
   }
-  EXPECT_EQ(store_->all(backend::USERS_TABLE).size(), 3u);
+  EXPECT_EQ(store_->all(store::USERS_TABLE).size(), 3u);
   EXPECT_EQ(call("DELETE", Json::object(), idQuery(deskId_)).data, (Json{{"ok", true}}));
-  EXPECT_FALSE(store_->get(backend::USERS_TABLE, deskId_));
+  EXPECT_FALSE(store_->get(store::USERS_TABLE, deskId_));
   EXPECT_EQ(call("PATCH").data, (Json{{"error", "Method not allowed."}}));
   EXPECT_EQ(call("PATCH").status, 405);
 }

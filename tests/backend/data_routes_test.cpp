@@ -94,8 +94,14 @@ TEST_F(DataRoutesTest, AccessFollowsTheTableRulesForEveryRoleAndMethod) {
         const std::string path = "/api/data/" + table + (method == "DELETE" ? "?id=row-1" : "");
         const auto response = call(method, path, row, token);
         if (role.empty()) {
-          const bool publicRead = method == "GET" && rule.read == kAny;
+          // Feedback from the customer mode is read and sent without a session; this row
+          // has no name, rating or comment, so it is refused by the feedback rule.
+          const bool publicRead = method == "GET" && (rule.read == kAny || table == "feedback");
           const bool booking = method == "POST" && table == "appointments";
+          if (method == "POST" && table == "feedback") {
+            EXPECT_EQ(response.status, 400);
+            continue;
+          }
           EXPECT_EQ(response.status, publicRead || booking ? 200 : 401);
           if (!publicRead && !booking) {
             EXPECT_EQ(response.data, errorBody("Not logged in."));
@@ -210,10 +216,10 @@ TEST_F(DataRoutesTest, CustomerBookingIsStoredPending) {
   EXPECT_EQ(response.data, (Json{{"row", stored}}));
   EXPECT_EQ(store_->get("appointments", "ap-1")->data["status"], "pending");
   // Only that request passes without a session; nothing else is stored.
-  EXPECT_EQ(call("POST", "/api/data/feedback", Json{{"id", "fb-1"}}, "").status, 401);
+  EXPECT_EQ(call("POST", "/api/data/customers", Json{{"id", "cust-1"}}, "").status, 401);
   EXPECT_EQ(call("PUT", "/api/data/appointments", booking, "").status, 401);
   EXPECT_EQ(call("POST", "/api/data/appointments", booking, "").status, 409);
-  EXPECT_TRUE(store_->all("feedback").empty());
+  EXPECT_TRUE(store_->all("customers").empty());
 }
 
 TEST_F(DataRoutesTest, CreateUpdateAndDeleteKeepTheirRules) {

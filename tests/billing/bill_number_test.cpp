@@ -19,8 +19,6 @@
 namespace velmora::billing {
 namespace {
 
-using store::Json;
-
 constexpr std::int64_t kMid2025 = 1'750'000'000'000;  // June 2025 in every time zone
 
 class BillNumberTest : public ::testing::Test {

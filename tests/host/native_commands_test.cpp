@@ -20,7 +20,6 @@ namespace velmora::host {
 namespace {
 
 namespace fs = std::filesystem;
-using shell::Json;
 using testing_support::FakeRuntime;
 using webview::Response;
 

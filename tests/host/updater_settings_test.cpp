@@ -8,8 +8,6 @@
 namespace velmora::host::plugins {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 Json validSettings() {
   return {{"endpoints", {std::string(config::UPDATER_ENDPOINT)}},
           {"pubkey", std::string(config::UPDATER_PUBKEY)},

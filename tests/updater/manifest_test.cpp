@@ -7,7 +7,7 @@
 namespace velmora::updater {
 namespace {
 
-util::Json parse(std::string_view text) { return *util::parseJson(text); }
+Json parse(std::string_view text) { return *util::parseJson(text); }
 
 TEST(Manifest, ReadsThePlatformsEntry) {
   const auto document =

@@ -17,7 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using shell::CommandCall;
 using shell::CommandResult;
-using shell::Json;
 
 // Background work runs at once, so every answer is waiting in the loop afterwards.
 class Host final : public shell::PluginHost {

@@ -54,11 +54,11 @@ class UpdaterRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string manifestText() const {
-    util::Json entry{{"url", server_.url(downloadPath_)}, {"signature", signature_}};
-    util::Json manifest{{"version", version_},
-                        {"notes", "Faster bills"},
-                        {"pub_date", "2025-01-02T03:04:05Z"},
-                        {"platforms", {{platform_, entry}}}};
+    Json entry{{"url", server_.url(downloadPath_)}, {"signature", signature_}};
+    Json manifest{{"version", version_},
+                  {"notes", "Faster bills"},
+                  {"pub_date", "2025-01-02T03:04:05Z"},
+                  {"platforms", {{platform_, entry}}}};
     return util::toJson(manifest);
   }
 

@@ -88,7 +88,7 @@ describe('new ids', () => {
     vi.spyOn(Date, 'now').mockReturnValue(5_000);
     const { result, stored } = await renderIn(FeedbackProvider, useFeedback, { feedback: [{ id: 'fb-5000' }] });
     await act(async () => {
-      result.current.addFeedback({ id: 'mine', text: 'a' } as Row);
+      result.current.addFeedback({ id: 'mine', text: 'a' } as never);
       result.current.addFeedback({ text: 'b' } as never);
     });
     await waitFor(() => expect(stored('feedback')).toHaveLength(3));

@@ -28,14 +28,14 @@ constexpr std::string_view kArch = "aarch64";
 }
 
 // An optional text member: absent or null is none, anything but text is refused.
-std::optional<std::string> optionalText(const util::Json& object, const char* name) {
+std::optional<std::string> optionalText(const Json& object, const char* name) {
   const auto member = object.find(name);
   if (member == object.end() || member->is_null()) return std::nullopt;
   if (!member->is_string()) invalid(std::string("\"") + name + "\" is not text");
   return member->get<std::string>();
 }
 
-std::string requiredText(const util::Json& object, const char* name, const std::string& where) {
+std::string requiredText(const Json& object, const char* name, const std::string& where) {
   auto text = optionalText(object, name);
   if (!text || text->empty()) invalid(where + " has no \"" + name + "\"");
   return std::move(*text);
@@ -48,7 +48,7 @@ std::string_view currentPlatformKey() {
   return key;
 }
 
-HostManifest readManifest(const util::Json& document, std::string_view platform) {
+HostManifest readManifest(const Json& document, std::string_view platform) {
   if (!document.is_object()) invalid("it is not a JSON object");
   HostManifest manifest;
   manifest.version = requiredText(document, "version", "it");
@@ -58,7 +58,7 @@ HostManifest readManifest(const util::Json& document, std::string_view platform)
   manifest.notes = optionalText(document, "notes");
   manifest.pubDate = optionalText(document, "pub_date");
 
-  const util::Json* entry = &document;
+  const Json* entry = &document;
   std::string where = "it";
   if (const auto platforms = document.find("platforms"); platforms != document.end()) {
     if (!platforms->is_object()) invalid("\"platforms\" is not an object");

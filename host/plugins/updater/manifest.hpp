@@ -17,7 +17,7 @@ struct HostManifest {
   std::optional<std::string> pubDate;
   std::string url;
   std::string signature;
-  util::Json raw;
+  Json raw;
 };
 
 // This build's entry in the manifest's "platforms": "<os>-<arch>", such as "linux-x86_64".
@@ -26,6 +26,6 @@ std::string_view currentPlatformKey();
 // Reads "version", "notes", "pub_date" and this platform's "url" and "signature" (from
 // "platforms", or from the top level when the manifest lists no platforms). Throws UpdateError
 // saying what is missing or malformed.
-HostManifest readManifest(const util::Json& document, std::string_view platform);
+HostManifest readManifest(const Json& document, std::string_view platform);
 
 }  // namespace velmora::updater

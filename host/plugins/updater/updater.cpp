@@ -17,19 +17,19 @@ Version versionOf(const std::string& text) {
   return std::move(*parsed);
 }
 
-util::Json textOrNull(const std::optional<std::string>& text) {
-  return text ? util::Json(*text) : util::Json(nullptr);
+Json textOrNull(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
 }
 
 }  // namespace
 
-util::Json FoundUpdate::describe() const {
-  return util::Json{{"rid", rid},
-                    {"currentVersion", currentVersion},
-                    {"version", version},
-                    {"date", textOrNull(date)},
-                    {"body", textOrNull(body)},
-                    {"rawJson", rawJson}};
+Json FoundUpdate::describe() const {
+  return Json{{"rid", rid},
+              {"currentVersion", currentVersion},
+              {"version", version},
+              {"date", textOrNull(date)},
+              {"body", textOrNull(body)},
+              {"rawJson", rawJson}};
 }
 
 Updater::Updater(UpdaterConfig config)

@@ -34,10 +34,10 @@ struct FoundUpdate {
   std::string version;
   std::optional<std::string> date;
   std::optional<std::string> body;
-  util::Json rawJson;
+  Json rawJson;
 
   // The check's answer to the page: rid, currentVersion, version, date, body, rawJson.
-  [[nodiscard]] util::Json describe() const;
+  [[nodiscard]] Json describe() const;
 };
 
 struct StartedInstaller {

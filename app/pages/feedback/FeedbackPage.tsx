@@ -1,0 +1,40 @@
+import { Star, Trash2 } from 'lucide-react';
+import { useFeedback } from '../../data/providers/FeedbackProvider';
+import { EmptyState, IconButton, PageStack } from '../../ui';
+import { FeedbackCard } from './FeedbackCard';
+
+export function FeedbackPage() {
+  const { feedback, deleteFeedback } = useFeedback();
+  if (feedback.length === 0) {
+    return (
+      <EmptyState
+        title="Customer Feedback"
+        description="Reviews and ratings from your clients will live here."
+        icon={Star}
+      />
+    );
+  }
+  return (
+    <PageStack>
+      <ul className="grid gap-3">
+        {feedback.map((entry) => (
+          <FeedbackCard
+            key={entry.id}
+            entry={entry}
+            action={
+              <IconButton
+                label={`Delete ${entry.customerName}'s feedback`}
+                icon={Trash2}
+                tone="danger"
+                size="sm"
+                onClick={() => {
+                  if (window.confirm(`Remove ${entry.customerName}'s feedback?`)) deleteFeedback(entry.id);
+                }}
+              />
+            }
+          />
+        ))}
+      </ul>
+    </PageStack>
+  );
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+// Tables the core itself reads and writes, next to the tables of the access rules.
+namespace velmora::store {
+
+inline constexpr std::string_view USERS_TABLE = "users";
+inline constexpr std::string_view META_TABLE = "_meta";
+inline constexpr std::string_view AUDIT_TABLE = "_audit";
+
+}  // namespace velmora::store
