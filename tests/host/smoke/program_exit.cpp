@@ -5,6 +5,8 @@
 //
 //   host_program_exit PATH_TO_VELMORA
 
+#include "tests/host/smoke/smoke_support.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -27,8 +29,16 @@
 
 namespace {
 
-// Polls without asserting on how long anything takes; the bound only stops a hang.
-constexpr auto kPatience = std::chrono::seconds(60);
+using smoke::kPatience;
+
+// The display of $DISPLAY; a moment of retries covers a server still starting.
+Display* openDisplay() {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (Display* display = XOpenDisplay(nullptr)) return display;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return nullptr;
+}
 
 std::string windowName(Display* display, Window window) {
   char* name = nullptr;
@@ -72,36 +82,11 @@ void askToClose(Display* display, Window window) {
   XFlush(display);
 }
 
-struct Run {
+struct Run : smoke::Child {
   std::filesystem::path home;
-  pid_t pid = -1;
-  int status = 0;
-  bool ended = false;
 
   [[nodiscard]] std::filesystem::path dataFolder() const {
     return home / "data" / "com.velmorasalon.desktop";
-  }
-  // Answers whether the process ended within the patience.
-  bool waitEnd(std::chrono::steady_clock::time_point deadline) {
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        ended = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
-    return ended;
-  }
-  [[nodiscard]] bool exitedZero() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-  [[nodiscard]] std::string statusText() const {
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    return "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  }
-  void stop() {
-    if (ended) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ended = true;
   }
 };
 
@@ -122,10 +107,7 @@ std::optional<Window> waitWindow(Display* display, Run& run,
                                  std::chrono::steady_clock::time_point deadline) {
   std::optional<Window> window;
   while (!window && std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(run.pid, &run.status, WNOHANG) == run.pid) {
-      run.ended = true;
-      break;
-    }
+    if (run.poll()) break;
     window = findWindow(display, "Velmora");
     if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -165,11 +147,6 @@ std::vector<pid_t> webProcesses(pid_t program) {
   return found;
 }
 
-bool leftWriteAheadFiles(const std::filesystem::path& folder) {
-  return std::filesystem::exists(folder / "velmora.db-wal") ||
-         std::filesystem::exists(folder / "velmora.db-shm");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,7 +160,7 @@ int main(int argc, char** argv) {
     std::cerr << "FAIL: " << what << std::endl;
     ++failures;
   };
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = openDisplay();
   if (display == nullptr) {
     std::cerr << "FAIL: no display" << std::endl;
     return 1;
@@ -199,10 +176,9 @@ int main(int argc, char** argv) {
       {"SIGINT", Ending::Interrupt},
   };
   for (const auto& [name, ending] : endings) {
-    char pattern[] = "/tmp/velmora-program-XXXXXX";
-    const std::filesystem::path home = mkdtemp(pattern);
+    const smoke::TempFolder home;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    Run run = start(program, home);
+    Run run = start(program, home.path());
     const auto what = [&](const std::string& text) { return std::string(name) + ": " + text; };
     const auto window = waitWindow(display, run, deadline);
     if (!window) {
@@ -227,29 +203,26 @@ int main(int argc, char** argv) {
     } else if (!run.exitedZero()) {
       fail(what(run.statusText()));
     }
-    if (!std::filesystem::exists(run.dataFolder() / "velmora.db")) fail(what("no database"));
-    if (leftWriteAheadFiles(run.dataFolder())) fail(what("write-ahead files left behind"));
-    std::filesystem::remove_all(home);
+    if (!smoke::fileExists(run.dataFolder() / "velmora.db")) fail(what("no database"));
+    if (smoke::leftWriteAheadFiles(run.dataFolder())) fail(what("write-ahead files left behind"));
   }
 
   {
     // One window per data folder, and a web process that dies is replaced.
-    char pattern[] = "/tmp/velmora-program-XXXXXX";
-    const std::filesystem::path home = mkdtemp(pattern);
+    const smoke::TempFolder home;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    Run first = start(program, home);
+    Run first = start(program, home.path());
     if (!waitWindow(display, first, deadline)) {
       fail("first instance: no window");
     } else {
-      Run second = start(program, home);
+      Run second = start(program, home.path());
       if (!second.waitEnd(deadline)) {
         fail("second instance on the same data folder did not end");
       } else if (!second.exitedZero()) {
         fail("second instance: " + second.statusText());
       }
       second.stop();
-      if (waitpid(first.pid, &first.status, WNOHANG) == first.pid) {
-        first.ended = true;
+      if (first.poll()) {
         fail("the first instance ended when the second started");
       }
 
@@ -273,7 +246,6 @@ int main(int argc, char** argv) {
       }
     }
     first.stop();
-    std::filesystem::remove_all(home);
   }
 
   XCloseDisplay(display);
