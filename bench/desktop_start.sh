@@ -7,7 +7,7 @@
 # Start time: seconds from starting the process to the first form drawn, runs interleaved.
 # Cold runs start on empty data and cache folders, warm runs again on the folders of the cold
 # run before them. CPU: velmora's UI process and its web process, % of one core over 10 s,
-# from 8 s after the web process started.
+# from 15 s after the web process started, when the opening motion of the entry screen is over.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -35,6 +35,9 @@ start_time() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 declare -A times
+declare -A medians
+# RUNS 0 measures the CPU use only.
+if [ "$runs" -gt 0 ]; then
 for round in $(seq 1 "$runs"); do
   for side in velmora bare; do
     home=$work/$side-$round
@@ -47,7 +50,6 @@ done
 
 echo "start to first form drawn, seconds ($runs runs each, interleaved)"
 printf '%-8s %-5s %-8s %s\n' side kind median runs
-declare -A medians
 for kind in cold warm; do
   for side in velmora bare; do
     values=${times[$side-$kind]}
@@ -59,6 +61,7 @@ for kind in cold warm; do
   awk -v v="${medians[velmora-$kind]}" -v b="${medians[bare-$kind]}" -v k="$kind" \
     'BEGIN { printf "ratio velmora/bare %s: %.2fx\n", k, v / b }'
 done
+fi
 
 # ---- CPU at rest on the entry screen ----
 
@@ -88,7 +91,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 # The entry screen up and settled.
-sleep 8
+sleep 15
 hz=$(getconf CLK_TCK)
 ui0=$(ticks "$ui")
 web0=$(ticks "${web:-0}")

@@ -161,6 +161,7 @@ int Builder::run(config::ApplicationContext context, HostServices& services) && 
       if (setup_) {
         if (auto error = setup_(app)) return fail(error->message);
       }
+      if (services.data.warm) workers.submit(services.data.warm);
     });
   }
   // The window is gone: a write still waiting for another process's lock may hold the exit only
