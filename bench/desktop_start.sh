@@ -38,29 +38,29 @@ declare -A times
 declare -A medians
 # RUNS 0 measures the CPU use only.
 if [ "$runs" -gt 0 ]; then
-for round in $(seq 1 "$runs"); do
-  for side in velmora bare; do
-    home=$work/$side-$round
-    mkdir -p "$home"
-    times[$side-cold]+="$(start_time "$side" "$home") "
-    times[$side-warm]+="$(start_time "$side" "$home") "
+  for round in $(seq 1 "$runs"); do
+    for side in velmora bare; do
+      home=$work/$side-$round
+      mkdir -p "$home"
+      times[$side-cold]+="$(start_time "$side" "$home") "
+      times[$side-warm]+="$(start_time "$side" "$home") "
+    done
+    rm -rf "$work"/*-"$round"
   done
-  rm -rf "$work"/*-"$round"
-done
 
-echo "start to first form drawn, seconds ($runs runs each, interleaved)"
-printf '%-8s %-5s %-8s %s\n' side kind median runs
-for kind in cold warm; do
-  for side in velmora bare; do
-    values=${times[$side-$kind]}
-    medians[$side-$kind]=$(tr ' ' '\n' <<<"$values" | grep . | median)
-    printf '%-8s %-5s %-8s %s\n' "$side" "$kind" "${medians[$side-$kind]}" "$values"
+  echo "start to first form drawn, seconds ($runs runs each, interleaved)"
+  printf '%-8s %-5s %-8s %s\n' side kind median runs
+  for kind in cold warm; do
+    for side in velmora bare; do
+      values=${times[$side-$kind]}
+      medians[$side-$kind]=$(tr ' ' '\n' <<<"$values" | grep . | median)
+      printf '%-8s %-5s %-8s %s\n' "$side" "$kind" "${medians[$side-$kind]}" "$values"
+    done
   done
-done
-for kind in cold warm; do
-  awk -v v="${medians[velmora-$kind]}" -v b="${medians[bare-$kind]}" -v k="$kind" \
-    'BEGIN { printf "ratio velmora/bare %s: %.2fx\n", k, v / b }'
-done
+  for kind in cold warm; do
+    awk -v v="${medians[velmora-$kind]}" -v b="${medians[bare-$kind]}" -v k="$kind" \
+      'BEGIN { printf "ratio velmora/bare %s: %.2fx\n", k, v / b }'
+  done
 fi
 
 # ---- CPU at rest on the entry screen ----

@@ -69,7 +69,7 @@ void showModalError(const std::string& text) {
   gtk_widget_destroy(dialog);
 }
 
-void showFileChooser(GtkWindow* parent, FileChooser chooser, ChooserDone done) {
+void showFileChooser(GtkWindow* parent, const FileChooser& chooser, ChooserDone done) {
   const char* accept = chooser.mode == FileChooser::Mode::Save ? "_Save" : "_Open";
   auto dialog =
       adoptRef(gtk_file_chooser_native_new(chooser.title.empty() ? nullptr : chooser.title.c_str(),

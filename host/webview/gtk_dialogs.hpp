@@ -12,7 +12,7 @@ namespace velmora::host::webview {
 void showModalError(const std::string& text);
 
 // The system's file chooser over parent (may be null); done runs once with the chosen paths.
-void showFileChooser(GtkWindow* parent, FileChooser chooser, ChooserDone done);
+void showFileChooser(GtkWindow* parent, const FileChooser& chooser, ChooserDone done);
 
 // A message box over parent (may be null); done runs once with the chosen button.
 void showMessageBox(GtkWindow* parent, MessageBox box, MessageDone done);

@@ -94,7 +94,7 @@ class GtkRuntime final : public Runtime {
   }
 
   void chooseFiles(FileChooser chooser, ChooserDone done) override {
-    showFileChooser(parent(), std::move(chooser), std::move(done));
+    showFileChooser(parent(), chooser, std::move(done));
   }
 
   void showMessage(MessageBox box, MessageDone done) override {
