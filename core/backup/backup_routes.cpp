@@ -86,9 +86,8 @@ std::variant<BackupSettingsChange, ApiResponse> changeOf(const Json& body) {
       }
       change.password = value.get<std::string>();
     } else if (member == "auto") {
-      const auto mode = value.is_string()
-                            ? autoModeFromId(value.get_ref<const std::string&>())
-                            : std::nullopt;
+      const auto mode =
+          value.is_string() ? autoModeFromId(value.get_ref<const std::string&>()) : std::nullopt;
       if (!mode) return errorResponse(400, kBadAutoMode);
       change.autoMode = mode;
     } else if (member == "folder") {
@@ -158,7 +157,8 @@ ApiResponse runNow(const RouteCall& call) {
   try {
     BackupRun run = runBackup(chosen);
     if (!run.file) {
-      return okResponse(Json{{"label", run.label}, {"settings", settingsForPage(loadBackupSettings())}});
+      return okResponse(
+          Json{{"label", run.label}, {"settings", settingsForPage(loadBackupSettings())}});
     }
     return okResponse(Json{{"label", run.label},
                            {"ticket", savedFileTickets().issue()},
@@ -193,8 +193,8 @@ ApiResponse progress(const RouteCall& call) {
   if (auto refusal = ownerRefusal(call)) return *refusal;
   const auto running = currentBackupProgress();
   if (!running) return okResponse(Json{{"stage", nullptr}, {"target", nullptr}});
-  return okResponse(Json{{"stage", backupStageId(running->stage)},
-                         {"target", backupTargetId(running->target)}});
+  return okResponse(
+      Json{{"stage", backupStageId(running->stage)}, {"target", backupTargetId(running->target)}});
 }
 
 ApiResponse startScheduler(const RouteCall& call) {
@@ -233,7 +233,8 @@ ApiResponse openBackup(const RouteCall& call) {
   auto caller = ownerOrFirstRun(call);
   if (auto* refusal = std::get_if<ApiResponse>(&caller)) return *refusal;
   const Json* password = api::bodyField(call.body, "password");
-  if (password == nullptr || !password->is_string() || password->empty()) {
+  if (password == nullptr || !password->is_string() ||
+      password->get_ref<const std::string&>().empty()) {
     return errorResponse(400, kNoPassword);
   }
   const Json* file = api::bodyField(call.body, "file");
@@ -263,7 +264,8 @@ ApiResponse openBackup(const RouteCall& call) {
     return errorResponse(400, error.what());
   }
   Json summary = summaryOf(doc);
-  return okResponse(Json{{"handle", openedBackups().keep(std::move(doc))}, {"summary", std::move(summary)}});
+  return okResponse(
+      Json{{"handle", openedBackups().keep(std::move(doc))}, {"summary", std::move(summary)}});
 }
 
 ApiResponse restoreOpened(const RouteCall& call) {
@@ -291,7 +293,8 @@ ApiResponse restoreOpened(const RouteCall& call) {
   // The restored data starts its own checks when the reloaded page asks.
   resetBackupScheduler();
   Json list = Json::array();
-  for (const auto& [table, count] : *counts) list.push_back(Json{{"table", table}, {"count", count}});
+  for (const auto& [table, count] : *counts)
+    list.push_back(Json{{"table", table}, {"count", count}});
   return okResponse(Json{{"restored", true}, {"counts", std::move(list)}});
 }
 

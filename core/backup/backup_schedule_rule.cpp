@@ -28,8 +28,10 @@ std::optional<std::int64_t> instantMsOf(std::string_view text) {
   const auto year = digits(text, 0, 4);
   const auto month = digits(text, 5, 2);
   const auto day = digits(text, 8, 2);
-  if (!year || !month || !day || !charAt(text, 4, '-') || !charAt(text, 7, '-')) return std::nullopt;
-  const year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+  if (!year || !month || !day || !charAt(text, 4, '-') || !charAt(text, 7, '-'))
+    return std::nullopt;
+  const year_month_day date{std::chrono::year(*year),
+                            std::chrono::month(static_cast<unsigned>(*month)),
                             std::chrono::day(static_cast<unsigned>(*day))};
   if (!date.ok()) return std::nullopt;
   std::int64_t ms = duration_cast<milliseconds>(sys_days(date).time_since_epoch()).count();

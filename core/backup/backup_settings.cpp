@@ -18,8 +18,8 @@ constexpr std::array<std::pair<BackupAutoMode, std::string_view>, 3> kAutoModes{
 }};
 
 Json defaultData() {
-  return Json{{"password", nullptr},     {"auto", "off"},
-              {"folder", nullptr},       {"lastBackupAt", nullptr},
+  return Json{{"password", nullptr},         {"auto", "off"},
+              {"folder", nullptr},           {"lastBackupAt", nullptr},
               {"lastBackupTarget", nullptr}, {"lastError", nullptr}};
 }
 
@@ -46,7 +46,8 @@ BackupSettings settingsOf(const Json& merged) {
   settings.password = plainPassword(merged["password"]);
   const Json& mode = merged["auto"];
   if (mode.is_string()) {
-    settings.autoMode = autoModeFromId(mode.get_ref<const std::string&>()).value_or(BackupAutoMode::Off);
+    settings.autoMode =
+        autoModeFromId(mode.get_ref<const std::string&>()).value_or(BackupAutoMode::Off);
   }
   settings.folder = textOf(merged["folder"]);
   settings.lastBackupAt = textOf(merged["lastBackupAt"]);
@@ -59,7 +60,8 @@ Json textOrNull(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
 
-void apply(Json& merged, const char* member, const std::optional<std::optional<std::string>>& change) {
+void apply(Json& merged, const char* member,
+           const std::optional<std::optional<std::string>>& change) {
   if (change) merged[member] = textOrNull(*change);
 }
 
