@@ -17,7 +17,7 @@ namespace velmora::backup {
 // large. Thread safe.
 class OpenedBackups {
  public:
-  static constexpr std::size_t KEPT = 3;
+  static constexpr std::size_t KEPT = 2;
   static constexpr std::int64_t KEPT_MS = 30LL * 60 * 1000;
 
   std::string keep(BackupDocument doc);
