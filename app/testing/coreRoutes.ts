@@ -3,6 +3,7 @@
 // contract test runs the same requests against velmora-server, so keep both in step.
 import rules from '../../assets/access-rules.json';
 import { normalizePermissions, type ModuleId, type Role } from '../auth/access';
+import { BackupCore } from './backupRoutes';
 
 export type Json = Record<string, unknown>;
 export interface Answer {
@@ -94,6 +95,7 @@ export class CoreState {
   readonly singletons = new Map<string, Json>();
   readonly users: Required<FakeAccount>[];
   readonly audit: AuditRecord[];
+  readonly backup = new BackupCore();
   private readonly tokens = new Map<string, string>();
   private nextToken = 0;
   private nextId = 0;
@@ -151,6 +153,11 @@ export class CoreState {
     if (area === 'audit') return this.auditRoute(action, request.method, isObject(body) ? body : {}, url.searchParams, me);
     if (area === 'data' && action) return this.data(action, request.method, isObject(body) ? body : undefined, url.searchParams, me);
     if (area === 'legacy') return ok({ imported: true });
+    if (area === 'backup' || area === 'drive') {
+      const caller = { role: me?.role, firstRun: this.users.length === 0 };
+      const json = isObject(body) ? body : {};
+      return area === 'backup' ? this.backup.backup(action, request.method, json, caller) : this.backup.drive(action, request.method, caller);
+    }
     return refuse(404, 'Not found.');
   }
 

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useUsers } from '../../auth/UsersProvider';
+import { BackupPanel } from '../../backup/BackupPanel';
 import { getDataMode } from '../../data/api';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import type { Weekday } from '../../data/settings';
@@ -135,6 +136,7 @@ function SettingsForm() {
         )}
         {shown === 'hours' && <ContactHoursCard form={form} onChange={change} onDayPressed={pressDay} />}
         {shown === 'billing' && <BillingSettingsCard form={form} onChange={change} />}
+        {shown === 'backup' && <BackupPanel />}
         {shown === 'activity' && <ActivityLogPanel />}
         {!OWNER_DEVICE_TABS.includes(shown) && (
           <div className="flex flex-wrap items-center gap-3">
