@@ -64,6 +64,21 @@ const STEPS: Step[] = [
   { why: 'staff reads the activity log', method: 'GET', path: '/api/audit', as: 'staff' },
   { why: 'the owner reads the activity log', method: 'GET', path: '/api/audit', as: 'owner' },
   { why: 'me', method: 'GET', path: '/api/auth/me', as: 'staff' },
+  { why: 'staff reads the backup settings', method: 'GET', path: '/api/backup/settings', as: 'staff' },
+  { why: 'backup settings before any', method: 'GET', path: '/api/backup/settings', as: 'owner' },
+  { why: 'short backup password', method: 'PUT', path: '/api/backup/settings', body: { password: '12345' }, as: 'owner' },
+  { why: 'unknown backup setting', method: 'PUT', path: '/api/backup/settings', body: { salonName: 'X' }, as: 'owner' },
+  { why: 'unknown automatic target', method: 'PUT', path: '/api/backup/settings', body: { auto: 'weekly' }, as: 'owner' },
+  { why: 'backup without a password', method: 'POST', path: '/api/backup/run', body: { target: 'file' }, as: 'owner' },
+  { why: 'backup password', method: 'PUT', path: '/api/backup/settings', body: { password: 'plait-4729' }, as: 'owner' },
+  { why: 'folder backup without a folder', method: 'POST', path: '/api/backup/run', body: { target: 'folder' }, as: 'owner' },
+  { why: 'automatic backup while off', method: 'POST', path: '/api/backup/auto', as: 'owner' },
+  { why: 'a saved file never made', method: 'POST', path: '/api/backup/file-saved', body: { ticket: 'nope' }, as: 'owner' },
+  { why: 'open without a file', method: 'POST', path: '/api/backup/open', body: { password: 'plait-4729' }, as: 'owner' },
+  { why: 'open a file that is no backup', method: 'POST', path: '/api/backup/open', body: { password: 'plait-4729', file: 'AAAA' }, as: 'owner' },
+  { why: 'open without a password', method: 'POST', path: '/api/backup/open', body: { password: '', file: 'AAAA' }, as: 'owner' },
+  { why: 'staff opens a backup', method: 'POST', path: '/api/backup/open', body: { password: 'plait-4729', file: 'AAAA' }, as: 'staff' },
+  { why: 'restore without an opened backup', method: 'POST', path: '/api/backup/restore', body: { handle: 'nope' }, as: 'owner' },
 ];
 
 // Fields that differ by nature: times, generated ids and tokens.
