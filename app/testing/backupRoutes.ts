@@ -176,10 +176,10 @@ export class BackupCore {
   }
 
   // A failed run changes no setting; the sentence is what the tab shows.
-  private attempt(target: string): { label: string } | { error: string } {
+  private attempt(target: string): { label: string } | { error: string; status?: number } {
     if (!this.password) return { error: 'Set a backup password first.' };
     if (target === 'drive') {
-      if (!this.driveConnected) return { error: NOT_CONNECTED };
+      if (!this.driveConnected) return { error: NOT_CONNECTED, status: 409 };
       const backup: FakeBackup = { password: this.password, createdAt: new Date().toISOString() };
       this.driveFiles.unshift({ id: `drive-${++this.serial}`, name: 'salon-backup.vlbackup', createdTime: backup.createdAt!, size: 1, backup });
       return { label: 'Google Drive' };
@@ -193,7 +193,7 @@ export class BackupCore {
 
   private run(target: string): Answer {
     const outcome = this.attempt(target);
-    if ('error' in outcome) return refuse(400, outcome.error);
+    if ('error' in outcome) return refuse(outcome.status ?? 400, outcome.error);
     if (target === 'drive' || target === 'folder') {
       this.record(outcome.label);
       return ok({ label: outcome.label, settings: this.settings() });
@@ -233,18 +233,19 @@ export class BackupCore {
   }
 
   private open(body: Json): Answer {
+    if (typeof body.password !== 'string' || body.password === '') return refuse(400, 'Type the backup password.');
     let found: FakeBackup | string;
-    if (typeof body.driveFileId === 'string') {
-      if (!this.driveConnected) return refuse(400, NOT_CONNECTED);
+    if (typeof body.file === 'string') {
+      const binary = decodeBase64(body.file);
+      if (binary === undefined) return refuse(400, 'Choose a backup file first.');
+      found = readBackup(binary, body.password);
+    } else if (typeof body.driveFileId === 'string') {
+      if (!this.driveConnected) return refuse(409, NOT_CONNECTED);
       const file = this.driveFiles.find((entry) => entry.id === body.driveFileId);
-      if (!file) return refuse(400, 'Google Drive error (404)');
-      if (typeof body.password !== 'string' || body.password === '') return refuse(400, 'Type the backup password.');
+      if (!file) return refuse(502, 'Google Drive error (404)');
       found = !file.backup ? NOT_A_BACKUP : file.backup.password === body.password ? file.backup : WRONG_PASSWORD;
     } else {
-      const binary = typeof body.file === 'string' ? decodeBase64(body.file) : undefined;
-      if (binary === undefined) return refuse(400, 'Choose a backup file first.');
-      if (typeof body.password !== 'string' || body.password === '') return refuse(400, 'Type the backup password.');
-      found = readBackup(binary, body.password);
+      return refuse(400, 'Choose a backup file first.');
     }
     if (typeof found === 'string') return refuse(400, found);
     const handle = `handle-${++this.serial}`;
@@ -256,6 +257,7 @@ export class BackupCore {
     const handle = typeof body.handle === 'string' ? body.handle : '';
     if (!this.opened.has(handle)) return refuse(400, 'Open the backup again before restoring.');
     this.restored.push(handle);
+    this.opened.delete(handle);
     this.schedulerStarted = false;
     return ok({ restored: true, counts: [] });
   }
