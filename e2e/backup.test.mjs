@@ -2,27 +2,13 @@
 // folder is wiped; on the first-run screen the file is restored with its password (a wrong one
 // first) and the salon's data is back. Runs against velmora-servers of its own.
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, rm, stat } from 'node:fs/promises';
+import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { apiClient, launchBrowser, startServer } from './support.mjs';
+import { apiClient, keepSession, launchBrowser, shoot, startServer, watchProblems } from './support.mjs';
 
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 const PASSWORD = 'plait-4729';
-const SIZES = [
-  [1280, 800],
-  [390, 844],
-];
-
-async function screenshots(page, name) {
-  await mkdir(artifacts, { recursive: true });
-  for (const [width, height] of SIZES) {
-    await page.setViewportSize({ width, height });
-    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage: true, animations: 'disabled' });
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
-}
 
 async function makeSalon(url) {
   const api = apiClient(url);
@@ -52,10 +38,9 @@ test('a backup file saved from the Backup tab restores the salon on a wiped devi
   try {
     const session = await makeSalon(server.url);
     const page = context.pages()[0] ?? (await context.newPage());
-    await page.addInitScript(
-      ([key, value]) => localStorage.setItem(key, value),
-      ['velmora-session', JSON.stringify(session)],
-    );
+    const problems = [];
+    watchProblems(page, (problem) => problems.push(problem));
+    await keepSession(page, session);
     await page.goto(server.url);
     await page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: 'Settings' }).click();
     await page.getByRole('navigation', { name: 'Settings sections' }).getByRole('button', { name: 'Backup & restore' }).click();
@@ -73,7 +58,7 @@ test('a backup file saved from the Backup tab restores the salon on a wiped devi
     await page.getByText('Last backup today to a file.').waitFor();
     assert.ok((await stat(backupPath)).size > 49);
     await page.getByRole('button', { name: 'Restore…' }).click();
-    await screenshots(page, 'backup-tab');
+    await shoot(page, 'backup-tab', { fullPage: true });
 
     // A new computer: nothing of the salon is left.
     await context.close();
@@ -82,6 +67,8 @@ test('a backup file saved from the Backup tab restores the salon on a wiped devi
     server = await startServer(dataDir);
     context = await launchBrowser(path.join(work, 'profile-2'), { viewport: { width: 1280, height: 800 } });
     const fresh = context.pages()[0] ?? (await context.newPage());
+    // The wrong password is a refusal the browser reports as a failed request.
+    watchProblems(fresh, (problem) => problems.push(problem), (text) => text.includes('status of 400'));
     await fresh.goto(server.url);
     await fresh.getByRole('button', { name: 'Moving from another device? Restore a backup' }).click();
     const panel = fresh.getByRole('region', { name: 'Restore a backup' });
@@ -97,7 +84,7 @@ test('a backup file saved from the Backup tab restores the salon on a wiped devi
     await panel.getByText(/^Lunessa — backup of /).waitFor();
     // Two customers, one bill, the owner's account and the settings singleton.
     await panel.getByText(/^\d+ records · 2 customers · 1 bills · 0 appointments$/).waitFor();
-    await screenshots(fresh, 'first-run-restore');
+    await shoot(fresh, 'first-run-restore', { fullPage: true });
 
     fresh.once('dialog', (dialog) => {
       assert.equal(dialog.message(), 'This replaces ALL data on this device with the backup. Continue?');
@@ -114,6 +101,7 @@ test('a backup file saved from the Backup tab restores the salon on a wiped devi
     await fresh.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: 'Customers' }).click();
     await fresh.getByText('Kavya Menon').first().waitFor();
     await fresh.getByText('Meera Pillai').first().waitFor();
+    assert.deepEqual(problems, []);
   } finally {
     await context.close();
     await server.stop();
