@@ -8,6 +8,7 @@
 #include "core/backend/data_routes.hpp"
 #include "core/backend/health_route.hpp"
 #include "core/backend/legacy_routes.hpp"
+#include "core/backup/backup_routes.hpp"
 #include "core/billing/bill_hooks.hpp"
 #include "core/bookings/booking_hooks.hpp"
 #include "core/feedback/feedback_hooks.hpp"
@@ -16,13 +17,14 @@ namespace velmora::backend {
 namespace {
 
 // A new area is one module with its handler and one row here.
-constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 6> kAreas{{
+constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 7> kAreas{{
     {"health", &handleHealth},
     {"auth", &auth::handleAuth},
     {"users", &auth::handleUsers},
     {"audit", &handleAudit},
     {"data", &handleData},
     {"legacy", &handleLegacyImport},
+    {"backup", &backup::handleBackup},
 }};
 
 // Areas whose tables need more than the generic data route.

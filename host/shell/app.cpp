@@ -1,6 +1,7 @@
 #include "host/shell/app.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
@@ -46,6 +47,17 @@ webview::WindowOptions windowOptions(const config::WindowConfig& window,
   };
   return options;
 }
+
+// The window's scope is the core's too while the window runs: folder backups write through it.
+class InstalledScope {
+ public:
+  explicit InstalledScope(std::shared_ptr<files::FileWriteScope> scope) {
+    files::installFileWriteScope(std::move(scope));
+  }
+  InstalledScope(const InstalledScope&) = delete;
+  InstalledScope& operator=(const InstalledScope&) = delete;
+  ~InstalledScope() { files::installFileWriteScope(nullptr); }
+};
 
 }  // namespace
 
@@ -110,9 +122,11 @@ int Builder::run(config::ApplicationContext context, HostServices& services) && 
   }
   webview::Runtime& loop = *runtime;
   // Granted again before the page can send its first command.
-  files::FileWriteScope scope(services.dataFolder / GRANTED_FOLDERS_FILE);
+  const auto scope =
+      std::make_shared<files::FileWriteScope>(services.dataFolder / GRANTED_FOLDERS_FILE);
+  const InstalledScope installed(scope);
   protocol::WorkerPool workers(services.workerThreads);
-  App app(context, loop, plugins_, scope, workers);
+  App app(context, loop, plugins_, *scope, workers);
   try {
     for (const auto& plugin : plugins_) app.initialise(*plugin);
   } catch (const std::exception& error) {
