@@ -67,8 +67,8 @@ test('a backup file saved from the Backup tab restores the salon on a wiped devi
     server = await startServer(dataDir);
     context = await launchBrowser(path.join(work, 'profile-2'), { viewport: { width: 1280, height: 800 } });
     const fresh = context.pages()[0] ?? (await context.newPage());
-    // The wrong password is a refusal the browser reports as a failed request.
-    watchProblems(fresh, (problem) => problems.push(problem), (text) => text.includes('status of 400'));
+    // The signed-out reads of the entry screen and the wrong password are refusals the browser reports as failed requests.
+    watchProblems(fresh, (problem) => problems.push(problem), (text) => /status of 40[01]/.test(text));
     await fresh.goto(server.url);
     await fresh.getByRole('button', { name: 'Moving from another device? Restore a backup' }).click();
     const panel = fresh.getByRole('region', { name: 'Restore a backup' });
