@@ -6,6 +6,7 @@
 
 #include "core/auth/password.hpp"
 #include "core/auth/session.hpp"
+#include "core/backup/drive_sign_in.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/sqlite_store.hpp"
 #include "core/store/write_lock.hpp"
@@ -31,6 +32,8 @@ void openCoreData(const std::filesystem::path& folder) {
 }
 
 void closeCoreData() {
+  // A sign-in still waiting would write into a closed store.
+  backup::stopDriveSignIns();
   try {
     // The write lock serves in arrival order, so this waits for every earlier write.
     store::WriteSequence drain;
