@@ -79,6 +79,12 @@ const STEPS: Step[] = [
   { why: 'open without a password', method: 'POST', path: '/api/backup/open', body: { password: '', file: 'AAAA' }, as: 'owner' },
   { why: 'staff opens a backup', method: 'POST', path: '/api/backup/open', body: { password: 'plait-4729', file: 'AAAA' }, as: 'staff' },
   { why: 'restore without an opened backup', method: 'POST', path: '/api/backup/restore', body: { handle: 'nope' }, as: 'owner' },
+  { why: 'Drive before any sign-in', method: 'GET', path: '/api/drive/status', as: 'owner' },
+  { why: 'staff asks for Drive', method: 'GET', path: '/api/drive/status', as: 'staff' },
+  { why: 'Drive files without a connection', method: 'GET', path: '/api/drive/files', as: 'owner' },
+  { why: 'open from Drive without a connection', method: 'POST', path: '/api/backup/open', body: { password: 'plait-4729', driveFileId: 'abc' }, as: 'owner' },
+  { why: 'Drive backup without a connection', method: 'POST', path: '/api/backup/run', body: { target: 'drive' }, as: 'owner' },
+  { why: 'staff disconnects Drive', method: 'POST', path: '/api/drive/disconnect', as: 'staff' },
 ];
 
 // Fields that differ by nature: times, generated ids and tokens.
