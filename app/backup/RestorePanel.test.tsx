@@ -25,8 +25,10 @@ function showPanel(onCancel?: () => void) {
 }
 
 async function openWith(user: ReturnType<typeof userEvent.setup>, password: string) {
-  await user.clear(screen.getByLabelText('Backup password'));
-  await user.type(screen.getByLabelText('Backup password'), password);
+  // The field shows once the chosen file has been read.
+  const field = await screen.findByLabelText('Backup password');
+  await user.clear(field);
+  await user.type(field, password);
   await user.click(screen.getByRole('button', { name: 'Open' }));
 }
 
