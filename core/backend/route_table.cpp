@@ -12,13 +12,14 @@
 #include "core/backup/drive_routes.hpp"
 #include "core/billing/bill_hooks.hpp"
 #include "core/bookings/booking_hooks.hpp"
+#include "core/bookings/booking_routes.hpp"
 #include "core/feedback/feedback_hooks.hpp"
 
 namespace velmora::backend {
 namespace {
 
 // A new area is one module with its handler and one row here.
-constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 8> kAreas{{
+constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 9> kAreas{{
     {"health", &handleHealth},
     {"auth", &auth::handleAuth},
     {"users", &auth::handleUsers},
@@ -27,6 +28,7 @@ constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 8> kAreas{{
     {"legacy", &handleLegacyImport},
     {"backup", &backup::handleBackup},
     {"drive", &backup::handleDrive},
+    {"booking", &bookings::handleBooking},
 }};
 
 // Areas whose tables need more than the generic data route.

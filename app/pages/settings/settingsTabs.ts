@@ -1,4 +1,4 @@
-export type SettingsTabId = 'profile' | 'hours' | 'billing' | 'backup' | 'activity';
+export type SettingsTabId = 'profile' | 'hours' | 'billing' | 'backup' | 'booking' | 'activity';
 
 export interface SettingsTab {
   id: SettingsTabId;
@@ -11,6 +11,7 @@ export const SETTINGS_TABS: readonly SettingsTab[] = [
   { id: 'hours', label: 'Contact & hours', ownerOnly: false },
   { id: 'billing', label: 'Billing settings', ownerOnly: false },
   { id: 'backup', label: 'Backup & restore', ownerOnly: true },
+  { id: 'booking', label: 'Online booking', ownerOnly: true },
   { id: 'activity', label: 'Activity log', ownerOnly: true },
 ];
 
