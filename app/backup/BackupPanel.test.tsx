@@ -52,6 +52,20 @@ describe('BackupPanel', () => {
     expect(screen.queryByText('Set the backup password first.')).toBeNull();
   });
 
+  it('saves the password on Enter without submitting the settings form around it', async () => {
+    const submitted = vi.fn((event: { preventDefault: () => void }) => event.preventDefault());
+    const { core, user } = await renderAsRole(
+      'owner',
+      <form onSubmit={submitted}>
+        <BackupPanel />
+      </form>,
+    );
+    await user.type(await screen.findByLabelText('New backup password'), 'plait-4729{Enter}');
+    expect(await screen.findByText('Backup password saved.')).toBeVisible();
+    expect(core.backup.password).toBe('plait-4729');
+    expect(submitted).not.toHaveBeenCalled();
+  });
+
   it('connects Google Drive, turns the daily backup on with a first backup, and off again on disconnect', async () => {
     const { core, user } = await openTab(withPassword);
     expect(within(autoChoice()).getByRole('option', { name: 'Google Drive (daily)' })).toBeDisabled();
