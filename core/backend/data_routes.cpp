@@ -1,5 +1,7 @@
 #include "core/backend/data_routes.hpp"
 
+#include <string.h>
+
 #include <limits>
 #include <string>
 #include <vector>
@@ -40,7 +42,9 @@ Json rowOf(std::string_view id, const Json& data) {
 // place of the row's id.
 bool hasOwnId(std::string_view data) {
   constexpr std::string_view kKey = R"("id":)";
-  if (data.find(kKey) == std::string_view::npos) return false;
+  // Most rows hold no such text at all; memmem rules them out far faster than a find that
+  // stops at every quote.
+  if (::memmem(data.data(), data.size(), kKey.data(), kKey.size()) == nullptr) return false;
   int depth = 0;
   for (std::size_t i = 0; i < data.size(); ++i) {
     const char c = data[i];
@@ -64,13 +68,13 @@ bool hasOwnId(std::string_view data) {
 
 // Appends the row of one record. The stored text came from our own writer, so splicing the id
 // in front of its members gives the same bytes as reading and writing it again would.
-void appendRow(std::string& out, const store::RecordText& record, std::string_view table) {
+void appendRow(std::string& out, const store::RecordTextView& record, std::string_view table) {
   const std::string_view data = record.data;
   if (data.size() < 2 || data.front() != '{' || data.back() != '}' || hasOwnId(data)) {
     const auto parsed = util::parseJson(data, std::numeric_limits<int>::max());
     if (!parsed) {
-      throw store::StoreError("The stored record " + std::string(table) + "/" + record.id +
-                              " could not be read.");
+      throw store::StoreError("The stored record " + std::string(table) + "/" +
+                              std::string(record.id) + " could not be read.");
     }
     out += util::toJson(rowOf(record.id, *parsed));
     return;
@@ -81,16 +85,22 @@ void appendRow(std::string& out, const store::RecordText& record, std::string_vi
   out.append(data.substr(1));
 }
 
-std::string listText(const std::vector<store::RecordText>& records, std::string_view table) {
-  std::size_t size = 16;
-  for (const auto& record : records) size += record.id.size() + record.data.size() + 16;
-  std::string out;
-  out.reserve(size);
-  out += R"({"rows":[)";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i > 0) out += ',';
-    appendRow(out, records[i], table);
-  }
+// The rows go straight from the store's reading into the answer, so that no row is copied twice.
+std::string listText(store::RecordStore& store, std::string_view table) {
+  constexpr std::string_view kHead = R"({"rows":[)";
+  std::string out(kHead);
+  bool first = true;
+  store.eachText(
+      table,
+      [&](const store::RecordTextView& record) {
+        if (!first) out += ',';
+        first = false;
+        appendRow(out, record, table);
+      },
+      [&] {
+        out.resize(kHead.size());
+        first = true;
+      });
   out += "]}";
   return out;
 }
@@ -148,7 +158,7 @@ ApiResponse readTable(std::string_view table, std::string_view ifNoneMatch) {
     response = okResponse(Json{{"row", record ? record->data : Json::object()}});
   } else {
     response = okResponse(Json::object());
-    response.text = listText(store->allTexts(table), table);
+    response.text = listText(*store, table);
   }
   response.etag = etag;
   return response;

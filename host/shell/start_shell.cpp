@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/backend/router.hpp"
+#include "core/util/memory.hpp"
 #include "embed/interface_files.hpp"
 #include "host/shell/relaunch.hpp"
 #include "host/shell/run_sequence.hpp"
@@ -11,6 +12,7 @@
 namespace velmora::host::shell {
 
 void start_shell() {
+  util::keepFreedMemory();
   int code = EXIT_START_FAILED;
   {
     // Saved now, as started, for the restart command.
