@@ -119,9 +119,18 @@ bool matchesEtag(std::string_view header, std::string_view etag) {
   return false;
 }
 
-bool isTooLarge(std::string_view table, const Json& value) {
-  const std::string text = util::toJson(value);
+// Whether the JSON text of `value` (the body, or the body without its id) is longer than the
+// table allows, measured as the page measures it.
+bool isTooLarge(std::string_view table, const Json& value, std::string_view bodyText,
+                bool withoutId) {
   const std::size_t limit = store::rowLimitFor(table);
+  if (util::hasLoneSurrogate(bodyText)) {
+    if (auto marked = util::parseJsonMarked(bodyText); marked && marked->value.is_object()) {
+      if (withoutId) marked->value.erase("id");
+      return util::pageJsonLength(marked->value, marked->marker) > limit;
+    }
+  }
+  const std::string text = util::toJson(value);
   // UTF-16 never has more units than UTF-8 has bytes.
   return text.size() > limit && util::utf16Length(text) > limit;
 }
@@ -183,13 +192,13 @@ ApiResponse readPublicRows(std::string_view table, const TableHooks& hooks,
 }
 
 ApiResponse createRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
-                      const std::optional<Json>& body) {
+                      const std::optional<Json>& body, std::string_view bodyText) {
   if (auth::isSingletonTable(table))
     return errorResponse(405, "Cannot POST to a singleton resource.");
   if (!body) return noObjectBody();
   auto row = splitRow(*body);
   if (!row) return badRowId();
-  if (isTooLarge(table, row->data)) return rowTooLarge();
+  if (isTooLarge(table, row->data, bodyText, true)) return rowTooLarge();
   if (store.get(table, row->id)) return errorResponse(409, "A row with that id already exists.");
   if (hooks.beforeCreate) hooks.beforeCreate(store, row->data);
   const std::string now = util::nowIso();
@@ -198,12 +207,12 @@ ApiResponse createRow(RecordStore& store, std::string_view table, const TableHoo
 }
 
 ApiResponse replaceRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
-                       const std::optional<Json>& body,
+                       const std::optional<Json>& body, std::string_view bodyText,
                        const std::optional<auth::CurrentSession>& session) {
   if (!body) return noObjectBody();
   const std::string now = util::nowIso();
   if (auth::isSingletonTable(table)) {
-    if (isTooLarge(table, *body)) return rowTooLarge();
+    if (isTooLarge(table, *body, bodyText, false)) return rowTooLarge();
     const auto stored = store.get(table, kSingletonId);
     store.put(table, StoredRecord{std::string(kSingletonId), *body,
                                   stored ? stored->createdAt : now, now});
@@ -211,7 +220,7 @@ ApiResponse replaceRow(RecordStore& store, std::string_view table, const TableHo
   }
   auto row = splitRow(*body);
   if (!row) return badRowId();
-  if (isTooLarge(table, row->data)) return rowTooLarge();
+  if (isTooLarge(table, row->data, bodyText, true)) return rowTooLarge();
   const auto stored = store.get(table, row->id);
   if (!stored) return errorResponse(404, "Not found.");
   if (hooks.beforeReplace) hooks.beforeReplace(store, row->data, *stored);
@@ -250,6 +259,7 @@ ApiResponse handleData(const api::RouteCall& call) {
   const auto rule = auth::ruleForMethod(table, method);
   std::optional<Json> row;
   if (api::isPlainObject(call.body)) row = call.body;
+  std::string_view bodyText = call.bodyText;
   if (!session && method == "GET" && hooks.anonymousRead != nullptr) {
     return readPublicRows(table, hooks, call.ifNoneMatch);
   }
@@ -260,6 +270,8 @@ ApiResponse handleData(const api::RouteCall& call) {
     if (!publicRead && !anonymousCreate) return auth::notSignedIn();
     if (anonymousCreate) {
       if (auto refusal = hooks.anonymousCreate(*row)) return std::move(*refusal);
+      // The hook made a row of its own, which the text as sent no longer describes.
+      bodyText = {};
     }
   } else if (!rule || !auth::permits(*session, *rule)) {
     return auth::refused();
@@ -270,9 +282,9 @@ ApiResponse handleData(const api::RouteCall& call) {
   store::WriteSequence sequence;
   ApiResponse response;
   if (method == "POST") {
-    response = createRow(sequence.store(), table, hooks, row);
+    response = createRow(sequence.store(), table, hooks, row, bodyText);
   } else if (method == "PUT") {
-    response = replaceRow(sequence.store(), table, hooks, row, session);
+    response = replaceRow(sequence.store(), table, hooks, row, bodyText, session);
   } else if (method == "DELETE") {
     response = removeRow(sequence.store(), table, call.query, session);
   } else {
