@@ -6,7 +6,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { launchBrowser, startServer } from './support.mjs';
+import { keepSession, launchBrowser, startServer } from './support.mjs';
 
 function apiClient(url) {
   let token = null;
@@ -61,10 +61,7 @@ test('a bill deleted through the API comes back from the activity log', async ()
 
     // The page keeps the setup's session where it would have kept it itself.
     const page = context.pages()[0] ?? (await context.newPage());
-    await page.addInitScript(
-      ([key, value, remembered]) => (remembered ? localStorage : sessionStorage).setItem(key, value),
-      ['velmora-session', JSON.stringify(session), session.remembered],
-    );
+    await keepSession(page, session);
     await page.goto(server.url);
 
     await page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: 'Settings' }).click();

@@ -8,31 +8,10 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { launchBrowser, startServer } from './support.mjs';
+import { apiClient, artifacts, launchBrowser, shoot, startServer } from './support.mjs';
 
 const STORED_BILLS = 36_000;
 const OWNER = { userId: 'asha', password: 'Lunessa-2026' };
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
-
-function apiClient(url) {
-  let token = null;
-  return {
-    session: null,
-    async send(method, route, body) {
-      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
-      if (token) headers.Authorization = `Bearer ${token}`;
-      if (body !== undefined) headers['Content-Type'] = 'application/json';
-      const response = await fetch(new URL(route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-      const data = await response.json();
-      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
-      if (data.session) {
-        token = data.session.token;
-        this.session = data.session;
-      }
-      return data;
-    },
-  };
-}
 
 const sqlText = (text) => `'${String(text).replaceAll("'", "''")}'`;
 
@@ -99,15 +78,6 @@ async function passUncompressed(route) {
   });
 }
 
-async function shoot(page, name) {
-  for (const [width, height] of [[1280, 800], [390, 844]]) {
-    await page.setViewportSize({ width, height });
-    await page.waitForTimeout(150);
-    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage: false });
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
-}
-
 test('a split-paid bill is collected at the counter among 36,000 stored bills', async () => {
   const work = await mkdtemp(path.join(tmpdir(), 'velmora-billing-'));
   const dataDir = path.join(work, 'data');
@@ -171,7 +141,7 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     await page.getByLabel('Method of payment 2').selectOption('upi');
     await page.getByLabel('Amount of payment 2').fill('1422');
     await page.getByText('₹3,422 of ₹3,422 allocated').waitFor();
-    await shoot(page, 'billing-open-bill');
+    await shoot(page, 'billing-open-bill', { settleMs: 150 });
 
     const collect = page.getByRole('button', { name: 'Collect & print' });
     const posted = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().endsWith('/api/data/bills'));
@@ -188,7 +158,7 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     const bannerText = await banner.textContent();
     assert.ok(bannerText.includes(`Bill VL-${year}-`), bannerText);
     assert.ok(bannerText.includes(expected), `${bannerText} names ${expected}`);
-    await shoot(page, 'billing-collected');
+    await shoot(page, 'billing-collected', { settleMs: 150 });
 
     const { rows } = await api.send('GET', '/api/data/bills');
     const stored = rows.find((row) => row.billNumber === expected);
@@ -213,7 +183,7 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     const summary = page.getByRole('region', { name: 'Payments summary' });
     await summary.getByText('₹3,422', { exact: true }).first().waitFor();
     await page.getByRole('table', { name: 'Bills' }).getByText(expected).waitFor();
-    await shoot(page, 'payments');
+    await shoot(page, 'payments', { settleMs: 150 });
     assert.deepEqual(errors, []);
 
     const started = Date.now();

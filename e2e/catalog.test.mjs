@@ -7,9 +7,8 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startServer } from './support.mjs';
+import { artifacts, keepSession, launchBrowser, shoot, startServer } from './support.mjs';
 
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 
 const pad = (n) => String(n).padStart(2, '0');
 const dateKey = (date) => `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
@@ -97,17 +96,6 @@ async function seed() {
   }
 }
 
-async function shoot(name) {
-  for (const [width, height] of [
-    [1280, 800],
-    [390, 844],
-  ]) {
-    await page.setViewportSize({ width, height });
-    await page.screenshot({ path: path.join(artifacts, `catalog-${name}-${width}x${height}.png`), fullPage: true, animations: 'disabled' });
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
-}
-
 async function open(entry, title) {
   await page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: entry }).click();
   await page.getByRole('heading', { level: 1, name: title, exact: true }).waitFor();
@@ -136,10 +124,7 @@ before(async () => {
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('dialog', (dialog) => void dialog.accept());
   const session = api.session;
-  await page.addInitScript(
-    ([key, value, remembered]) => (remembered ? localStorage : sessionStorage).setItem(key, value),
-    ['velmora-session', JSON.stringify(session), session.remembered],
-  );
+  await keepSession(page, session);
   await page.goto(server.url);
 });
 
@@ -166,7 +151,7 @@ test('services: add, filter, toggle, edit and remove', async () => {
   const card = page.getByRole('article', { name: 'Keratin Treatment' });
   await card.getByText('₹99,999').waitFor();
   await card.getByText('₹1,25,000').waitFor();
-  await shoot('services');
+  await shoot(page, 'catalog-services', { fullPage: true });
 
   await card.getByRole('button', { name: 'Enabled' }).click();
   await card.getByRole('button', { name: 'Disabled' }).waitFor();
@@ -203,7 +188,7 @@ test('staff: attendance, a new member, payout and top performer', async () => {
   await page.getByRole('button', { name: 'Add staff' }).click();
   await page.getByRole('article', { name: 'Nisha Verma' }).getByText('₹32,000/mo').waitFor();
   await page.getByRole('region', { name: 'Top performer' }).getByText(/services this month, ₹[\d,]+ billed\./).waitFor();
-  await shoot('staff');
+  await shoot(page, 'catalog-staff', { fullPage: true });
 
   const { rows } = await api.send('GET', '/api/data/attendance');
   assert.deepEqual(
@@ -238,7 +223,7 @@ test('offers: add an offer and send it on WhatsApp to recent customers', async (
   await result.waitFor({ timeout: 60_000 });
   const [, sent, of] = /Sent to (\d+) of (\d+)/.exec(await result.textContent());
   assert.equal(sent, of);
-  await shoot('offers');
+  await shoot(page, 'catalog-offers', { fullPage: true });
 
   const log = (await api.send('GET', '/api/data/whatsapp_log')).rows;
   assert.equal(log.length, Number(sent));

@@ -5,9 +5,8 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startServer, apiClient } from './support.mjs';
+import { apiClient, artifacts, keepSession, launchBrowser, shoot, startServer, watchProblems } from './support.mjs';
 
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 
 const FIRST = ['Priya', 'Ravi', 'Meena', 'Anil', 'Kavya', 'Suresh', 'Lakshmi', 'Arjun', 'Divya', 'Farhan', 'Sneha', 'Imran'];
 const LAST = ['Sharma', 'Nair', 'Iyer', 'Khan', 'Patil', 'Reddy', 'Das', 'Gupta'];
@@ -22,18 +21,6 @@ let context;
 let page;
 let api;
 const problems = [];
-
-async function shoot(name) {
-  for (const [width, height] of [
-    [1280, 800],
-    [390, 844],
-  ]) {
-    await page.setViewportSize({ width, height });
-    await page.evaluate(() => window.scrollTo(0, 0));
-    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), animations: 'disabled' });
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
-}
 
 const open = (label) => page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: label }).click();
 const stored = async (table) => (await api.send('GET', `/api/data/${table}`)).rows;
@@ -99,14 +86,8 @@ before(async () => {
   }
   context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
   page = context.pages()[0] ?? (await context.newPage());
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
-  });
-  await page.addInitScript(
-    ([key, value, remembered]) => (remembered ? localStorage : sessionStorage).setItem(key, value),
-    ['velmora-session', JSON.stringify(session), session.remembered],
-  );
+  watchProblems(page, (problem) => problems.push(problem));
+  await keepSession(page, session);
   await page.goto(server.url);
 });
 
@@ -122,7 +103,7 @@ test('the owner finds, adds and deletes customers, and reads a profile', async (
   await table.getByText(`CUST-0${PEOPLE}`).waitFor();
   const chips = page.getByRole('group', { name: 'Show customers' });
   await chips.getByRole('button', { name: `All · ${PEOPLE}` }).waitFor();
-  await shoot('customers-list');
+  await shoot(page, 'customers-list', { top: true });
 
   // A search narrows the table, never the chip counts.
   await page.getByRole('searchbox', { name: 'Search customers' }).fill(mobileOf(3));
@@ -136,7 +117,7 @@ test('the owner finds, adds and deletes customers, and reads a profile', async (
   await drawer.getByText('Recent visits').waitFor();
   await drawer.getByText(/Customer since/).waitFor();
   assert.ok((await drawer.getByRole('listitem').count()) > 3);
-  await shoot('customers-profile');
+  await shoot(page, 'customers-profile', { top: true });
   await drawer.getByRole('button', { name: 'Close' }).click();
   await drawer.waitFor({ state: 'detached' });
 
@@ -148,7 +129,7 @@ test('the owner finds, adds and deletes customers, and reads a profile', async (
   await page.getByLabel('Mobile').press('Enter');
   await page.getByText('A customer with this mobile number already exists.').waitFor();
   assert.equal(await page.getByLabel('Name').inputValue(), 'Zoya Mirza');
-  await shoot('customers-form-refused');
+  await shoot(page, 'customers-form-refused', { top: true });
   await page.getByLabel('Mobile').fill('90000 11111');
   await page.getByLabel('Village').fill('Kothrud');
   await page.getByRole('button', { name: 'Add customer' }).last().click();

@@ -5,9 +5,8 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startServer } from './support.mjs';
+import { artifacts, launchBrowser, shoot, startServer } from './support.mjs';
 
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 
 const OWNER = { userId: 'owner', pin: '582914' };
 const STAFF = { userId: 'sam.k', name: 'Sam Kumar', password: 'plait-4729' };
@@ -34,17 +33,6 @@ async function restartAndReload(expectedHeading) {
   await page.reload();
   await heading(expectedHeading).waitFor();
   serverDown = false;
-}
-
-async function shoot(name) {
-  for (const [width, height] of [
-    [1280, 800],
-    [800, 600],
-  ]) {
-    await page.setViewportSize({ width, height });
-    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage: true, animations: 'disabled' });
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
 }
 
 const heading = (name) => page.getByRole('heading', { level: 1, name, exact: true });
@@ -89,7 +77,7 @@ test('first-run setup lands the owner in the admin app', async () => {
   await page.goto(server.url);
   await heading('Set up your salon').waitFor();
   assert.equal(await page.getByLabel('Owner login ID').inputValue(), 'owner');
-  await shoot('setup');
+  await shoot(page, 'setup', { sizes: [[1280, 800], [800, 600]], fullPage: true });
   await page.getByLabel('Salon name').fill('Willow Studio');
   await page.getByLabel('Owner name').fill('Asha Rao');
   await page.getByLabel('PIN or password').fill(OWNER.pin);
@@ -97,7 +85,7 @@ test('first-run setup lands the owner in the admin app', async () => {
   await page.getByRole('button', { name: 'Create salon' }).click();
   await heading('Dashboard').waitFor();
   assert.equal((await navEntries()).length, 15);
-  await shoot('admin-owner');
+  await shoot(page, 'admin-owner', { sizes: [[1280, 800], [800, 600]], fullPage: true });
 });
 
 test('the owner adds a staff account', async () => {
@@ -110,17 +98,17 @@ test('the owner adds a staff account', async () => {
   await page.getByRole('button', { name: 'Create account' }).click();
   await page.getByRole('row', { name: new RegExp(STAFF.name) }).waitFor();
   assert.equal(await page.getByLabel('User ID').inputValue(), '');
-  await shoot('user-accounts');
+  await shoot(page, 'user-accounts', { sizes: [[1280, 800], [800, 600]], fullPage: true });
 });
 
 test('after signing out, the staff account sees only its modules', async () => {
   await signOut();
-  await shoot('entry');
+  await shoot(page, 'entry', { sizes: [[1280, 800], [800, 600]], fullPage: true });
   await signIn(STAFF.userId, STAFF.password);
   await heading('Dashboard').waitFor();
   assert.deepEqual(await navEntries(), STAFF_NAV);
   assert.equal(await page.getByLabel('View as').count(), 0);
-  await shoot('admin-staff');
+  await shoot(page, 'admin-staff', { sizes: [[1280, 800], [800, 600]], fullPage: true });
   await page.setViewportSize({ width: 800, height: 600 });
   await page.getByRole('button', { name: 'Open navigation' }).click();
   await page.screenshot({ path: path.join(artifacts, 'drawer-800x600.png'), animations: 'disabled' });
@@ -141,7 +129,7 @@ test('six wrong PINs show the throttle message', async () => {
   }
   await page.getByText('Too many sign-in attempts for this account. Try again in 15 minutes.').waitFor();
   assert.equal(await page.getByLabel('User ID').inputValue(), STAFF.userId);
-  await shoot('throttled');
+  await shoot(page, 'throttled', { sizes: [[1280, 800], [800, 600]], fullPage: true });
   await page.getByRole('button', { name: 'Back to sign-in options' }).click();
 });
 
@@ -167,7 +155,7 @@ test("the owner's View as changes the navigation", async () => {
   await heading('Dashboard').waitFor();
   await page.getByLabel('View as').selectOption('receptionist');
   assert.deepEqual(await navEntries(), RECEPTIONIST_NAV);
-  await shoot('view-as-receptionist');
+  await shoot(page, 'view-as-receptionist', { sizes: [[1280, 800], [800, 600]], fullPage: true });
   await page.getByLabel('View as').selectOption('owner');
   assert.equal((await navEntries()).length, 15);
   assert.deepEqual(problems, []);

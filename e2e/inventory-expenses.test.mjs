@@ -5,9 +5,8 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startServer, apiClient } from './support.mjs';
+import { apiClient, artifacts, keepSession, launchBrowser, shoot, startServer, watchProblems } from './support.mjs';
 
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 
 const PRODUCTS = ['Argan oil serum', 'Keratin shampoo', 'Hair colour 5.0', 'Developer 20 vol', 'Nail polish remover', 'Wax strips', 'Face bleach', 'Henna powder'];
 const BRANDS = ['Lumera', 'Kesh Care', 'Rangoli Pro', 'Silk & Co'];
@@ -19,18 +18,6 @@ let context;
 let page;
 let api;
 const problems = [];
-
-async function shoot(name) {
-  for (const [width, height] of [
-    [1280, 800],
-    [390, 844],
-  ]) {
-    await page.setViewportSize({ width, height });
-    await page.evaluate(() => window.scrollTo(0, 0));
-    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), animations: 'disabled' });
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
-}
 
 const open = (label) => page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button', { name: label }).click();
 const stored = async (table) => (await api.send('GET', `/api/data/${table}`)).rows;
@@ -75,14 +62,8 @@ before(async () => {
   }
   context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
   page = context.pages()[0] ?? (await context.newPage());
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
-  });
-  await page.addInitScript(
-    ([key, value, remembered]) => (remembered ? localStorage : sessionStorage).setItem(key, value),
-    ['velmora-session', JSON.stringify(session), session.remembered],
-  );
+  watchProblems(page, (problem) => problems.push(problem));
+  await keepSession(page, session);
   await page.goto(server.url);
 });
 
@@ -96,7 +77,7 @@ test('the owner adds a product, books stock in, reorders, edits and removes one'
   await open('Inventory');
   const ledger = page.getByRole('table', { name: 'Stock ledger' });
   await ledger.getByRole('row').nth(60).waitFor();
-  await shoot('inventory-ledger');
+  await shoot(page, 'inventory-ledger', { top: true });
 
   await page.getByRole('button', { name: 'Add product' }).click();
   await page.getByLabel('Product name').fill('Rose water toner');
@@ -104,7 +85,7 @@ test('the owner adds a product, books stock in, reorders, edits and removes one'
   await page.getByLabel('In stock', { exact: true }).fill('2');
   await page.getByLabel('Min stock', { exact: true }).fill('6');
   await page.getByLabel('Unit cost (₹)').fill('249,5');
-  await shoot('inventory-form');
+  await shoot(page, 'inventory-form', { top: true });
   await page.getByRole('button', { name: 'Add product' }).click();
   await page.getByRole('status').filter({ hasText: 'Added "Rose water toner".' }).waitFor();
 
@@ -149,7 +130,7 @@ test('the owner adds an expense and removes it, with totals by category', async 
   const before = (await stored('expenses')).reduce((sum, row) => sum + row.amount, 0);
   const totalText = (amount) => `Total: ₹${new Intl.NumberFormat('en-IN', { maximumFractionDigits: 3 }).format(amount)}`;
   await page.getByText(totalText(before)).waitFor();
-  await shoot('expenses-list');
+  await shoot(page, 'expenses-list', { top: true });
 
   const today = new Date().toISOString().slice(0, 10);
   assert.equal(await page.getByLabel('Date').inputValue(), today);
@@ -178,7 +159,7 @@ test('the owner adds an expense and removes it, with totals by category', async 
   await page.getByRole('status').filter({ hasText: 'Expense removed: Shop rent for the new wing.' }).waitFor();
   await page.getByText(totalText(before)).waitFor();
   assert.equal((await stored('expenses')).length, 240);
-  await shoot('expenses-after');
+  await shoot(page, 'expenses-after', { top: true });
 });
 
 test('no page error or console error on the way', () => {

@@ -6,9 +6,8 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startServer } from './support.mjs';
+import { artifacts, launchBrowser, startServer, watchProblems } from './support.mjs';
 
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 const SIZES = { wide: [1280, 800], laptop: [1024, 768], short: [800, 600], phone: [390, 844] };
 
 let work;
@@ -45,10 +44,7 @@ before(async () => {
   server = await startServer(path.join(work, 'data'));
   context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
   page = context.pages()[0] ?? (await context.newPage());
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !/status of 401/.test(message.text())) problems.push(`console: ${message.text()}`);
-  });
+  watchProblems(page, (problem) => problems.push(problem), (text) => /status of 401/.test(text));
 });
 
 after(async () => {

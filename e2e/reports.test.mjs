@@ -8,11 +8,10 @@ import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { launchBrowser, startServer } from './support.mjs';
+import { apiClient, artifacts, launchBrowser, shoot, startServer } from './support.mjs';
 
 const OWNER = { userId: 'asha', password: 'Lunessa-2026' };
 const DAYS = 31;
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 const STYLISTS = ['Meera', 'Ravi', 'Sana', 'Divya'];
 const SLOTS = ['10:00 AM', '10:30 AM', '11:00 AM', '11:30 AM', '12:00 PM', '01:00 PM', '02:30 PM', '04:00 PM', '05:30 PM'];
 const STATUSES = ['completed', 'completed', 'completed', 'confirmed', 'pending', 'cancelled', 'no-show', 'in-progress'];
@@ -26,26 +25,6 @@ const dayBefore = (days) => {
 };
 const rupees = (amount) => `₹${new Intl.NumberFormat('en-IN').format(amount)}`;
 const sqlText = (text) => `'${String(text).replaceAll("'", "''")}'`;
-
-function apiClient(url) {
-  let token = null;
-  return {
-    session: null,
-    async send(method, route, body) {
-      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
-      if (token) headers.Authorization = `Bearer ${token}`;
-      if (body !== undefined) headers['Content-Type'] = 'application/json';
-      const response = await fetch(new URL(route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
-      const data = await response.json();
-      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
-      if (data.session) {
-        token = data.session.token;
-        this.session = data.session;
-      }
-      return data;
-    },
-  };
-}
 
 // A month of a busy day's work: 24 bookings and 30 bills a day, two expenses, a few bookings ahead.
 function monthOfRows() {
@@ -115,15 +94,6 @@ function seed(databaseFile, rows) {
   execFileSync('sqlite3', [databaseFile], { input: lines.join('\n') });
 }
 
-async function shoot(page, name) {
-  for (const [width, height] of [[1280, 800], [390, 844]]) {
-    await page.setViewportSize({ width, height });
-    await page.waitForTimeout(250);
-    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage: false });
-  }
-  await page.setViewportSize({ width: 1280, height: 800 });
-}
-
 test('the owner reads a month on the Dashboard, cancels a booking and exports the month', async () => {
   const work = await mkdtemp(path.join(tmpdir(), 'velmora-reports-'));
   const dataDir = path.join(work, 'data');
@@ -160,7 +130,7 @@ test('the owner reads a month on the Dashboard, cancels a booking and exports th
     await metrics.getByText(rupees(todaysRevenue), { exact: true }).first().waitFor({ timeout: 30_000 });
     await page.getByText(`${rows.appointments.length} bookings scheduled`).waitFor();
     await page.getByRole('img', { name: 'Revenue over the last 14 days' }).hover();
-    await shoot(page, 'dashboard');
+    await shoot(page, 'dashboard', { settleMs: 250 });
     for (const [width, height] of [[1280, 800], [390, 844]]) {
       await page.setViewportSize({ width, height });
       await page.getByRole('region', { name: 'Customer Confirmation' }).evaluate((element) => element.scrollIntoView());
@@ -190,7 +160,7 @@ test('the owner reads a month on the Dashboard, cancels a booking and exports th
     const first = `${today.slice(0, 8)}01`;
     const monthBills = rows.bills.filter((row) => row.date.slice(0, 10) >= first && row.date.slice(0, 10) <= today);
     await page.getByText('Number of Bills').locator('xpath=following-sibling::p').getByText(String(monthBills.length), { exact: true }).waitFor();
-    await shoot(page, 'reports');
+    await shoot(page, 'reports', { settleMs: 250 });
 
     const download = page.waitForEvent('download');
     await page.getByRole('button', { name: 'Export CSV' }).click();

@@ -12,6 +12,8 @@ export const serverPath = path.resolve(
   process.env.VELMORA_SERVER ?? '../build/default/server/velmora-server',
 );
 const chromiumPath = process.env.VELMORA_CHROMIUM ?? '/usr/bin/chromium';
+/** Where the screenshots go, to be looked at after a run. */
+export const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve(here, '../build/e2e-artifacts');
 
 /** Starts velmora-server on `listen` with its own data folder; resolves once it accepts. */
 export function startServer(dataDir, listen = '127.0.0.1:0') {
@@ -61,10 +63,11 @@ export function launchBrowser(profileDir, options = {}) {
   });
 }
 
-// Calls the local API as the page does, keeping the session token a setup or sign-in answers.
+// Calls the local API as the page does, keeping the session a setup or sign-in answers.
 export function apiClient(url) {
   let token = null;
   return {
+    session: null,
     async send(method, route, body) {
       const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
       if (token) headers.Authorization = `Bearer ${token}`;
@@ -72,8 +75,38 @@ export function apiClient(url) {
       const response = await fetch(new URL(route, url), { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
       const data = await response.json();
       assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
-      if (data.session) token = data.session.token;
+      if (data.session) {
+        token = data.session.token;
+        this.session = data.session;
+      }
       return data;
     },
   };
+}
+
+/** Reports every page error and console error; `ignore` leaves out console texts a test expects. */
+export function watchProblems(page, report, ignore = () => false) {
+  page.on('pageerror', (error) => report(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !ignore(message.text())) report(`console: ${message.text()}`);
+  });
+}
+
+/** Puts the session where the page keeps it (remembered or for this tab) before any script runs. */
+export function keepSession(page, session) {
+  return page.addInitScript(
+    ([key, value, remembered]) => (remembered ? localStorage : sessionStorage).setItem(key, value),
+    ['velmora-session', JSON.stringify(session), session.remembered],
+  );
+}
+
+/** Screenshots the page as `<name>-<width>x<height>.png` at each size, then goes back to 1280x800. */
+export async function shoot(page, name, { sizes = [[1280, 800], [390, 844]], fullPage = false, top = false, settleMs = 0 } = {}) {
+  for (const [width, height] of sizes) {
+    await page.setViewportSize({ width, height });
+    if (settleMs) await page.waitForTimeout(settleMs);
+    if (top) await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage, animations: 'disabled' });
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
 }

@@ -6,9 +6,8 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { launchBrowser, startServer, apiClient } from './support.mjs';
+import { apiClient, artifacts, keepSession, launchBrowser, startServer } from './support.mjs';
 
-const artifacts = process.env.VELMORA_E2E_ARTIFACTS ?? path.resolve('../build/e2e-artifacts');
 
 // Waits for the last change to be painted: a screenshot taken at once can show the frame before it.
 async function shot(page, name) {
@@ -32,10 +31,7 @@ async function salon(work) {
 
 async function signedInPage(context, url, session) {
   const page = context.pages()[0] ?? (await context.newPage());
-  await page.addInitScript(
-    ([key, value, remembered]) => (remembered ? localStorage : sessionStorage).setItem(key, value),
-    ['velmora-session', JSON.stringify(session), session.remembered],
-  );
+  await keepSession(page, session);
   await page.goto(url);
   return page;
 }

@@ -16,10 +16,11 @@ RUN_PACKAGES=(
   ca-certificates
 )
 # What the tests add: test and benchmark frameworks, a display and a browser for the end-to-end
-# and desktop tests, clang and its runtime for the fuzz targets.
+# and desktop tests, the sqlite3 shell that fills their data folders, clang and its runtime for
+# the fuzz targets.
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth chromium
+  xvfb xauth chromium sqlite3
   clang libclang-rt-14-dev
 )
 

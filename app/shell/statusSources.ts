@@ -1,5 +1,6 @@
-// What the status banner starts and reads. The backup and booking modules add
-// their jobs and the backup age here; until then the banner has nothing to do.
+// What the status banner starts and reads. The backup module adds its job and
+// the backup age here.
+import { startBookingSync } from '../pages/settings/online-booking/startBookingSync';
 
 /** Days since the last backup, rounded down, or 'none' when none was ever made. */
 export type BackupAge = number | 'none';
@@ -11,7 +12,7 @@ export interface StatusSources {
   readBackupAge?: () => Promise<BackupAge>;
 }
 
-export const STATUS_SOURCES: StatusSources = { jobs: [] };
+export const STATUS_SOURCES: StatusSources = { jobs: [() => startBookingSync()] };
 
 const started = new Set<() => void>();
 

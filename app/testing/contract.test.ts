@@ -64,6 +64,17 @@ const STEPS: Step[] = [
   { why: 'staff reads the activity log', method: 'GET', path: '/api/audit', as: 'staff' },
   { why: 'the owner reads the activity log', method: 'GET', path: '/api/audit', as: 'owner' },
   { why: 'me', method: 'GET', path: '/api/auth/me', as: 'staff' },
+  // The cloud service cannot be reached from tests: every call to it fails with the core's sentence.
+  { why: 'booking status without a session', method: 'GET', path: '/api/booking/status' },
+  { why: 'staff reads the booking status', method: 'GET', path: '/api/booking/status', as: 'staff' },
+  { why: 'booking status before any publication', method: 'GET', path: '/api/booking/status', as: 'owner' },
+  { why: 'booking switch that is no yes or no', method: 'POST', path: '/api/booking/publish', body: { enabled: 'yes' }, as: 'owner' },
+  { why: 'publish without the cloud', method: 'POST', path: '/api/booking/publish', body: { enabled: true }, as: 'owner' },
+  { why: 'pull without the cloud', method: 'POST', path: '/api/booking/pull', as: 'owner' },
+  { why: 'background run by staff', method: 'POST', path: '/api/booking/run', as: 'staff' },
+  { why: 'booking status after failed calls', method: 'GET', path: '/api/booking/status', as: 'owner' },
+  { why: 'run read as a page', method: 'GET', path: '/api/booking/run', as: 'staff' },
+  { why: 'unknown booking action', method: 'POST', path: '/api/booking/sync', as: 'owner' },
 ];
 
 // Fields that differ by nature: times, generated ids and tokens.

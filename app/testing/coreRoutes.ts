@@ -1,5 +1,6 @@
 // The answers of the core's local API, kept in memory: accounts, users, data
-// routes (access rules from the shared rules file) and the activity log. The
+// routes (access rules from the shared rules file), the activity log and the
+// online booking sync (over a stand-in for the cloud service). The
 // contract test runs the same requests against velmora-server, so keep both in step.
 import rules from '../../assets/access-rules.json';
 import { normalizePermissions, type ModuleId, type Role } from '../auth/access';
@@ -40,6 +41,19 @@ export interface AuditRecord {
 
 export type Rows = Record<string, Json[]>;
 
+/** The cloud service behind the booking routes; unreachable, as in tests of the real server, unless a test says so. */
+export interface BookingCloud {
+  online: boolean;
+  /** The page address the service answers to a publication. */
+  url: string;
+  /** The address handed out with the device's registration, shown before the first publication. */
+  registeredUrl: string | null;
+  /** Appointments waiting to be pulled, as the core would store them. */
+  waiting: Json[];
+}
+
+const BOOKING_ACTIONS: Record<string, string> = { status: 'GET', publish: 'POST', pull: 'POST', run: 'POST' };
+
 type Rule = 'any' | 'owner' | readonly string[];
 interface TableRule {
   read: Rule;
@@ -56,6 +70,8 @@ const ROW_LIMITS: Record<string, number> = { settings: 4_000_000, gallery_images
 const ok = (body: Json): Answer => ({ status: 200, body });
 const refuse = (status: number, error: string): Answer => ({ status, body: { error } });
 const NOT_LOGGED_IN = refuse(401, 'Not logged in.');
+const NO_INTERNET = refuse(502, 'No internet connection.');
+const NOT_REGISTERED = refuse(502, 'This device is not registered for online booking yet. Connect to the internet and try again.');
 
 // Feedback sent without a session, as the core keeps it: three fields under a new id.
 function customerFeedback(body: Json, serial: number): { row: Json } | { error: string } {
@@ -94,6 +110,9 @@ export class CoreState {
   readonly singletons = new Map<string, Json>();
   readonly users: Required<FakeAccount>[];
   readonly audit: AuditRecord[];
+  readonly bookingCloud: BookingCloud = { online: false, url: 'https://book.velmora.test/s/salon-1', registeredUrl: null, waiting: [] };
+  /** The core's record of the last publication and pull. */
+  bookingSync: Json = {};
   private readonly tokens = new Map<string, string>();
   private nextToken = 0;
   private nextId = 0;
@@ -150,6 +169,7 @@ export class CoreState {
     if (area === 'users') return this.usersRoute(request.method, isObject(body) ? body : {}, url.searchParams, me);
     if (area === 'audit') return this.auditRoute(action, request.method, isObject(body) ? body : {}, url.searchParams, me);
     if (area === 'data' && action) return this.data(action, request.method, isObject(body) ? body : undefined, url.searchParams, me);
+    if (area === 'booking') return this.bookingRoute(action, request.method, isObject(body) ? body : undefined, me);
     if (area === 'legacy') return ok({ imported: true });
     return refuse(404, 'Not found.');
   }
@@ -250,6 +270,64 @@ export class CoreState {
     this.tables.set(entry.table, [...rows, row]);
     this.audit[index] = { ...entry, restoredAt: new Date().toISOString() };
     return ok({ row });
+  }
+
+  private bookingRoute(action: string | undefined, method: string, body: Json | undefined, me?: Required<FakeAccount>): Answer {
+    const expected = action === undefined ? undefined : BOOKING_ACTIONS[action];
+    if (expected === undefined) return refuse(404, 'Not found.');
+    if (method !== expected) return refuse(405, 'Method not allowed.');
+    if (!me) return NOT_LOGGED_IN;
+    if (action !== 'run' && me.role !== 'owner') return NO_PERMISSION;
+    const sync = this.bookingSync;
+    if (action === 'status') {
+      const text = (value: unknown) => (typeof value === 'string' ? value : null);
+      return ok({
+        enabled: sync.enabled === true,
+        turnedOff: sync.enabled === false,
+        publishedAt: text(sync.publishedAt),
+        lastPulledAt: text(sync.lastPulledAt),
+        url: text(sync.url) ?? this.bookingCloud.registeredUrl,
+      });
+    }
+    if (action === 'publish') {
+      const enabled = body?.enabled ?? true;
+      if (typeof enabled !== 'boolean') return refuse(400, 'The online booking switch must be true or false.');
+      return this.publishBooking(enabled);
+    }
+    if (action === 'pull') return this.pullBooking();
+    const name = this.singletons.get('settings')?.salonName;
+    if (sync.enabled === false || typeof name !== 'string' || name.trim() === '') return ok({ added: 0 });
+    if (this.publishBooking(true).status !== 200) return ok({ added: 0 });
+    const pulled = this.pullBooking();
+    return ok({ added: pulled.status === 200 ? pulled.body.added : 0 });
+  }
+
+  // The device registers at its first need; a device that never reached the service has no credentials.
+  private bookingCloudRefusal(): Answer | undefined {
+    const cloud = this.bookingCloud;
+    const registered = cloud.registeredUrl !== null || typeof this.bookingSync.url === 'string';
+    if (!cloud.online) return registered ? NO_INTERNET : NOT_REGISTERED;
+    if (!registered) cloud.registeredUrl = cloud.url;
+    return undefined;
+  }
+
+  private publishBooking(enabled: boolean): Answer {
+    const refusal = this.bookingCloudRefusal();
+    if (refusal) return refusal;
+    const { url } = this.bookingCloud;
+    this.bookingSync = { ...this.bookingSync, enabled, publishedAt: new Date().toISOString(), url };
+    return ok({ url });
+  }
+
+  private pullBooking(): Answer {
+    const refusal = this.bookingCloudRefusal();
+    if (refusal) return refusal;
+    const rows = this.tables.get('appointments') ?? [];
+    const fresh = this.bookingCloud.waiting.filter((row) => !rows.some((kept) => kept.id === row.id));
+    this.tables.set('appointments', [...rows, ...fresh]);
+    this.bookingCloud.waiting = [];
+    this.bookingSync = { ...this.bookingSync, lastPulledAt: new Date().toISOString() };
+    return ok({ added: fresh.length });
   }
 
   private writeAudit(table: string, action: 'update' | 'delete', before: Json, me: Required<FakeAccount>) {

@@ -64,6 +64,8 @@ export function fakeCore({ accounts = [], tables = {}, audit = [] }: FakeCoreSee
     singletons: state.singletons as Map<string, object>,
     users: state.users,
     audit: state.audit,
+    /** The stand-in cloud service of the booking routes; the core's own record is state.bookingSync. */
+    bookingCloud: state.bookingCloud,
     /** Consulted before the routes, newest last; answer undefined to let a request through. */
     override(fn: Override) {
       overrides.push(fn);

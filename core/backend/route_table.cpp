@@ -10,19 +10,21 @@
 #include "core/backend/legacy_routes.hpp"
 #include "core/billing/bill_hooks.hpp"
 #include "core/bookings/booking_hooks.hpp"
+#include "core/bookings/booking_routes.hpp"
 #include "core/feedback/feedback_hooks.hpp"
 
 namespace velmora::backend {
 namespace {
 
 // A new area is one module with its handler and one row here.
-constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 6> kAreas{{
+constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 7> kAreas{{
     {"health", &handleHealth},
     {"auth", &auth::handleAuth},
     {"users", &auth::handleUsers},
     {"audit", &handleAudit},
     {"data", &handleData},
     {"legacy", &handleLegacyImport},
+    {"booking", &bookings::handleBooking},
 }};
 
 // Areas whose tables need more than the generic data route.

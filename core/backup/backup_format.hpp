@@ -20,8 +20,8 @@ inline constexpr int BACKUP_PBKDF2_ITERATIONS = 210'000;
 inline constexpr int BACKUP_VERSION = 1;
 
 // `_meta` records that describe this device and never travel in a file.
-inline constexpr std::array<std::string_view, 2> DEVICE_LOCAL_META_IDS{"backup-settings",
-                                                                       "drive-token"};
+inline constexpr std::array<std::string_view, 3> DEVICE_LOCAL_META_IDS{
+    "backup-settings", "drive-token", "booking-credentials"};
 bool isDeviceLocalMetaId(std::string_view id);
 
 inline constexpr std::size_t BACKUP_SALT_BYTES = 16;

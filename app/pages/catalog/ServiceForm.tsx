@@ -1,6 +1,5 @@
-import { Plus, X } from 'lucide-react';
-import type { FormEvent } from 'react';
-import { Button, Card, NumberField, TextField } from '../../ui';
+import { NumberField, TextField } from '../../ui';
+import { CatalogFormCard } from './CatalogFormCard';
 import type { ServiceFormCheck, ServiceFormState } from './services';
 
 export interface ServiceFormProps {
@@ -13,56 +12,47 @@ export interface ServiceFormProps {
 }
 
 export function ServiceForm({ form, check, editing, onChange, onSubmit, onCancel }: ServiceFormProps) {
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    onSubmit();
-  };
   return (
-    <Card title={editing ? 'Edit service' : 'Add a service'}>
-      <form onSubmit={submit} className="flex flex-col gap-4">
-        <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-4">
-          <TextField label="Name" placeholder="e.g. Keratin Treatment" value={form.name} onChange={(name) => onChange({ name })} />
-          <TextField label="Category" placeholder="e.g. Hair" value={form.category} onChange={(category) => onChange({ category })} />
-          <NumberField
-            label="Duration (min)"
-            placeholder="e.g. 60"
-            value={form.durationMinutes}
-            error={check.notWhole.durationMinutes}
-            onChange={(durationMinutes) => onChange({ durationMinutes })}
-          />
-          <NumberField
-            label="Price (₹)"
-            placeholder="e.g. 2500"
-            value={form.price}
-            error={check.notWhole.price}
-            onChange={(price) => onChange({ price })}
-          />
-          <NumberField
-            label="Offer price (₹)"
-            placeholder="optional"
-            value={form.offerPrice}
-            error={check.notWhole.offerPrice}
-            onChange={(offerPrice) => onChange({ offerPrice })}
-          />
-          <TextField
-            label="Description"
-            placeholder="e.g. Smoothing keratin treatment"
-            value={form.description}
-            onChange={(description) => onChange({ description })}
-            className="sm:col-span-2 lg:col-span-3"
-          />
-        </div>
-        <div className="flex flex-wrap gap-2">
-          <Button type="submit" variant="gold" icon={Plus} disabled={!check.canSubmit} className="disabled:!opacity-40">
-            {editing ? 'Save changes' : 'Add service'}
-          </Button>
-          {editing && (
-            <Button icon={X} onClick={onCancel}>
-              Cancel
-            </Button>
-          )}
-        </div>
-      </form>
-    </Card>
+    <CatalogFormCard
+      title={editing ? 'Edit service' : 'Add a service'}
+      addLabel="Add service"
+      editing={editing}
+      canSubmit={check.canSubmit}
+      onSubmit={onSubmit}
+      onCancel={onCancel}
+    >
+      <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-4">
+        <TextField label="Name" placeholder="e.g. Keratin Treatment" value={form.name} onChange={(name) => onChange({ name })} />
+        <TextField label="Category" placeholder="e.g. Hair" value={form.category} onChange={(category) => onChange({ category })} />
+        <NumberField
+          label="Duration (min)"
+          placeholder="e.g. 60"
+          value={form.durationMinutes}
+          error={check.notWhole.durationMinutes}
+          onChange={(durationMinutes) => onChange({ durationMinutes })}
+        />
+        <NumberField
+          label="Price (₹)"
+          placeholder="e.g. 2500"
+          value={form.price}
+          error={check.notWhole.price}
+          onChange={(price) => onChange({ price })}
+        />
+        <NumberField
+          label="Offer price (₹)"
+          placeholder="optional"
+          value={form.offerPrice}
+          error={check.notWhole.offerPrice}
+          onChange={(offerPrice) => onChange({ offerPrice })}
+        />
+        <TextField
+          label="Description"
+          placeholder="e.g. Smoothing keratin treatment"
+          value={form.description}
+          onChange={(description) => onChange({ description })}
+          className="sm:col-span-2 lg:col-span-3"
+        />
+      </div>
+    </CatalogFormCard>
   );
 }

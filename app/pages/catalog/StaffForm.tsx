@@ -1,6 +1,5 @@
-import { Plus, X } from 'lucide-react';
-import type { FormEvent } from 'react';
-import { Button, Card, NumberField, TextField } from '../../ui';
+import { NumberField, TextField } from '../../ui';
+import { CatalogFormCard } from './CatalogFormCard';
 import type { StaffFormState } from './staff';
 
 export interface StaffFormProps {
@@ -13,37 +12,29 @@ export interface StaffFormProps {
 }
 
 export function StaffForm({ form, canSubmit, editing, onChange, onSubmit, onCancel }: StaffFormProps) {
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    onSubmit();
-  };
   return (
-    <Card title={editing ? 'Edit staff member' : 'Add a staff member'}>
-      <form onSubmit={submit} className="flex flex-col gap-3">
-        <TextField label="Full name" placeholder="e.g. Priya Sharma" value={form.name} onChange={(name) => onChange({ name })} />
-        <TextField label="Role" placeholder="e.g. Hair Stylist" value={form.role} onChange={(role) => onChange({ role })} />
-        <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-1 2xl:grid-cols-2">
-          <TextField
-            label="Mobile"
-            placeholder="e.g. 98765 43210"
-            inputMode="tel"
-            value={form.mobile}
-            onChange={(mobile) => onChange({ mobile })}
-          />
-          <NumberField label="Salary (₹/month)" placeholder="e.g. 25000" value={form.salary} onChange={(salary) => onChange({ salary })} />
-        </div>
-        <TextField label="Joining date" type="date" value={form.joiningDate} onChange={(joiningDate) => onChange({ joiningDate })} />
-        <div className="flex flex-wrap gap-2 pt-1">
-          <Button type="submit" variant="gold" icon={Plus} disabled={!canSubmit} className="disabled:!opacity-40">
-            {editing ? 'Save changes' : 'Add staff'}
-          </Button>
-          {editing && (
-            <Button icon={X} onClick={onCancel}>
-              Cancel
-            </Button>
-          )}
-        </div>
-      </form>
-    </Card>
+    <CatalogFormCard
+      title={editing ? 'Edit staff member' : 'Add a staff member'}
+      addLabel="Add staff"
+      editing={editing}
+      canSubmit={canSubmit}
+      onSubmit={onSubmit}
+      onCancel={onCancel}
+      className="gap-3"
+    >
+      <TextField label="Full name" placeholder="e.g. Priya Sharma" value={form.name} onChange={(name) => onChange({ name })} />
+      <TextField label="Role" placeholder="e.g. Hair Stylist" value={form.role} onChange={(role) => onChange({ role })} />
+      <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-1 2xl:grid-cols-2">
+        <TextField
+          label="Mobile"
+          placeholder="e.g. 98765 43210"
+          inputMode="tel"
+          value={form.mobile}
+          onChange={(mobile) => onChange({ mobile })}
+        />
+        <NumberField label="Salary (₹/month)" placeholder="e.g. 25000" value={form.salary} onChange={(salary) => onChange({ salary })} />
+      </div>
+      <TextField label="Joining date" type="date" value={form.joiningDate} onChange={(joiningDate) => onChange({ joiningDate })} />
+    </CatalogFormCard>
   );
 }

@@ -40,6 +40,30 @@ describe('CustomerPortal', () => {
     const nav = screen.getByRole('navigation', { name: 'Portal pages' });
     expect(within(nav).queryByRole('button', { current: 'page' })).toBeNull();
   });
+
+  it('opens the drawer, navigates from it and closes it by overlay, cross and Escape', async () => {
+    const { user } = await renderAsRole('signed-out', <CustomerPortal onExit={vi.fn()} />);
+    const menu = screen.getByRole('button', { name: 'Open navigation' });
+    const drawer = screen.getByRole('complementary', { name: 'Portal navigation' });
+    // The overlay exists only while the drawer is open; the cross is always there.
+    const closers = () => screen.getAllByRole('button', { name: 'Close navigation' });
+    const isOpen = () => closers().length === 2 && drawer.contains(document.activeElement);
+    const isClosed = () => closers().length === 1 && document.activeElement === menu;
+
+    await user.click(menu);
+    expect(isOpen()).toBe(true);
+    await user.click(within(drawer).getByRole('button', { name: 'Services' }));
+    expect(screen.getByRole('heading', { level: 1, name: 'Services' })).toBeVisible();
+    expect(isClosed()).toBe(true);
+
+    for (const close of [() => user.click(closers()[0] as HTMLElement), () => user.click(closers()[1] as HTMLElement), () => user.keyboard('{Escape}')]) {
+      await user.click(menu);
+      expect(isOpen()).toBe(true);
+      await close();
+      expect(isClosed()).toBe(true);
+      expect(screen.getByRole('heading', { level: 1, name: 'Services' })).toBeVisible();
+    }
+  });
 });
 
 describe('sortBookings', () => {

@@ -6,6 +6,9 @@ import { PortalFeedback } from '../feedback/PortalFeedback';
 import { PortalGallery } from '../gallery/PortalGallery';
 import { PortalBookingsTable } from './PortalBookingsTable';
 import { PortalHome } from './PortalHome';
+import { PortalOffers } from './PortalOffers';
+import { PortalServices } from './PortalServices';
+import { PortalStaff } from './PortalStaff';
 import { PORTAL_SUBTITLES, portalTitle, type PortalPageId } from './portalPages';
 import { PortalSidebar } from './PortalSidebar';
 import { StaffStatusSummary } from './StaffStatusSummary';
@@ -29,6 +32,12 @@ function PortalPage({ page, onNavigate }: { page: PortalPageId; onNavigate: (pag
   switch (page) {
     case 'dashboard':
       return <PortalHome onNavigate={onNavigate} />;
+    case 'services':
+      return <PortalServices />;
+    case 'staff':
+      return <PortalStaff />;
+    case 'offers':
+      return <PortalOffers />;
     case 'appointment':
       return isOpen ? <BookingWizard /> : <ClosedNotice />;
     case 'gallery':
@@ -37,8 +46,6 @@ function PortalPage({ page, onNavigate }: { page: PortalPageId; onNavigate: (pag
       return <PortalFeedback />;
     case 'bookings':
       return <PortalBookingsTable />;
-    default:
-      return <p className="text-sm text-text-muted">This page is on its way.</p>;
   }
 }
 
@@ -49,7 +56,7 @@ export function CustomerPortal({ onExit }: { onExit: () => void }) {
   const today = new Date().toLocaleDateString('en-IN', { weekday: 'long', day: 'numeric', month: 'long' });
   return (
     <div className="min-h-screen p-0 lg:p-4">
-      <div className="mx-auto flex min-h-[760px] max-w-[1600px] overflow-hidden border border-border bg-surface-alt lg:rounded-2xl">
+      <div className="mx-auto flex min-h-[max(760px,100vh)] max-w-[1600px] overflow-hidden border border-border bg-surface-alt lg:min-h-[760px] lg:rounded-2xl">
         <PortalSidebar isOpen={drawer} onClose={() => setDrawer(false)} active={page} onNavigate={setPage} />
         <div className="flex min-w-0 flex-1 flex-col">
           <header className="flex items-center gap-2 border-b border-border px-4 py-3">

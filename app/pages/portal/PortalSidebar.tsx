@@ -1,6 +1,8 @@
 import { X } from 'lucide-react';
+import { useRef } from 'react';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useShopStatus } from '../../data/providers/ShopStatusProvider';
+import { cx, useFocusTrap } from '../../ui';
 import { PORTAL_PAGES, type PortalPageId } from './portalPages';
 
 export interface PortalSidebarProps {
@@ -13,6 +15,9 @@ export interface PortalSidebarProps {
 export function PortalSidebar({ isOpen, onClose, active, onNavigate }: PortalSidebarProps) {
   const { settings } = useSettings();
   const { isOpen: shopOpen } = useShopStatus();
+  const drawer = useRef<HTMLElement>(null);
+  // Only open as a drawer, below 1,024 px: focus stays inside it and Escape closes it.
+  useFocusTrap(drawer, isOpen, onClose);
   return (
     <>
       {isOpen && (
@@ -24,9 +29,15 @@ export function PortalSidebar({ isOpen, onClose, active, onNavigate }: PortalSid
         />
       )}
       <aside
-        className={`fixed inset-y-0 left-0 z-40 flex w-64 flex-col bg-sidebar-bg lg:visible lg:static lg:z-auto lg:w-[236px] lg:translate-x-0 ${
-          isOpen ? 'visible translate-x-0' : 'invisible -translate-x-full'
-        }`}
+        ref={drawer}
+        aria-label="Portal navigation"
+        tabIndex={-1}
+        className={cx(
+          'fixed inset-y-0 left-0 z-40 flex w-64 flex-col bg-sidebar-bg duration-200 ease-out focus:outline-none',
+          'lg:visible lg:static lg:z-auto lg:w-[236px] lg:translate-x-0',
+          // Shown at once when opening, so that focus can move in; hidden only once it has slid away.
+          isOpen ? 'visible translate-x-0 transition-transform' : 'invisible -translate-x-full transition-[transform,visibility]',
+        )}
       >
         <div className="flex items-center gap-2.5 px-4 py-4">
           <span className="flex h-[34px] w-[34px] shrink-0 items-center justify-center overflow-hidden rounded-[10px] bg-sidebar-logo-bg">

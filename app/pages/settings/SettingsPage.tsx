@@ -6,6 +6,7 @@ import type { Weekday } from '../../data/settings';
 import { ActivityLogPanel } from './ActivityLogPanel';
 import { BillingSettingsCard } from './BillingSettingsCard';
 import { ContactHoursCard } from './ContactHoursCard';
+import { OnlineBookingPanel } from './online-booking/OnlineBookingPanel';
 import { readAsDataUrl } from './readAsDataUrl';
 import { formFromSettings, formProblem, settingsFromForm, toggleDay, type SettingsFormState } from './settingsForm';
 import { OWNER_DEVICE_TABS, SETTINGS_TABS, type SettingsTabId } from './settingsTabs';
@@ -135,6 +136,7 @@ function SettingsForm() {
         )}
         {shown === 'hours' && <ContactHoursCard form={form} onChange={change} onDayPressed={pressDay} />}
         {shown === 'billing' && <BillingSettingsCard form={form} onChange={change} />}
+        {shown === 'booking' && <OnlineBookingPanel />}
         {shown === 'activity' && <ActivityLogPanel />}
         {!OWNER_DEVICE_TABS.includes(shown) && (
           <div className="flex flex-wrap items-center gap-3">

@@ -1,0 +1,79 @@
+#include "core/bookings/booking_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include "booking_fixture.hpp"
+
+namespace velmora::bookings {
+namespace {
+
+using testing::row;
+
+class BookingPageTest : public testing::BookingTest {};
+
+TEST_F(BookingPageTest, PublishesTheStoredSalonInOrderWithDefaultsAndFirstNamesOnly) {
+  store_->put("settings", row("singleton", Json{{"phone", 98765},
+                                                {"salonName", "Glow Studio"},
+                                                {"openingTime", "10:00"},
+                                                {"workingDays", "Mon-Sat"},
+                                                {"theme", "dark"}}));
+  // Created out of id order: every list keeps the store's order.
+  store_->put("services", row("svc-2",
+                              Json{{"name", "Colour"},
+                                   {"category", "Hair"},
+                                   {"durationMinutes", 45},
+                                   {"price", 800},
+                                   {"offerPrice", 700}},
+                              "2025-01-01T00:00:00.000Z"));
+  store_->put("services", row("svc-1",
+                              Json{{"name", "Cut"},
+                                   {"durationMinutes", 30},
+                                   {"price", 500},
+                                   {"offerPrice", nullptr},
+                                   {"enabled", true}},
+                              "2025-01-02T00:00:00.000Z"));
+  store_->put("services", row("svc-3", Json{{"name", "Retired"}, {"enabled", false}}));
+  store_->put("services", row("svc-4", Json::object(), "2025-01-03T00:00:00.000Z"));
+  store_->put(
+      "staff",
+      row("st-1", Json{{"name", "Asha Rani Devi"}, {"status", "active"}, {"phone", "999"}}));
+  store_->put("staff", row("st-2", Json{{"name", "Ravi"}, {"status", "inactive"}}));
+  store_->put("staff", row("st-3", Json{{"status", "on-leave"}}));
+  const auto visit = [](const char* date, const char* status) {
+    return Json{{"clientName", "Meena"}, {"mobile", "98"},        {"date", date},
+                {"time", "10:00 AM"},    {"durationMinutes", 60}, {"stylist", "Asha Rani Devi"},
+                {"status", status}};
+  };
+  store_->put("appointments", row("ap-1", visit("2025-06-10", "confirmed")));  // today (UTC)
+  store_->put("appointments", row("ap-2", visit("2025-07-10", "pending")));    // the 30th day
+  store_->put("appointments", row("ap-3", visit("2025-07-11", "pending")));    // the 31st day
+  store_->put("appointments", row("ap-4", visit("2025-06-09", "pending")));    // yesterday
+  store_->put("appointments", row("ap-5", visit("2025-06-12", "cancelled")));
+  store_->put("appointments", row("ap-6", visit("2025-06-12", "no-show")));
+  store_->put("appointments", row("ap-7", Json{{"date", 20250612}}));
+  store_->put("appointments", row("ap-8", Json{{"date", "2025-06-20"}}));
+
+  EXPECT_EQ(util::toJson(buildBookingPage()),
+            R"({"salonName":"Glow Studio","address":"","phone":"98765","openingTime":"10:00",)"
+            R"("closingTime":"20:00","workingDays":["Mon","Tue","Wed","Thu","Fri","Sat"],)"
+            R"("services":[)"
+            R"({"id":"svc-2","name":"Colour","category":"Hair","durationMinutes":45,"price":700},)"
+            R"({"id":"svc-1","name":"Cut","category":"","durationMinutes":30,"price":500},)"
+            R"({"id":"svc-4","name":"","category":"","durationMinutes":30,"price":0}],)"
+            R"("staff":[{"id":"st-1","name":"Asha"},{"id":"st-3","name":""}],)"
+            R"("busy":[{"date":"2025-06-10","time":"10:00 AM","minutes":60,"stylist":"Asha"},)"
+            R"({"date":"2025-07-10","time":"10:00 AM","minutes":60,"stylist":"Asha"},)"
+            R"({"date":"2025-06-20","time":"","minutes":30,"stylist":""}]})");
+}
+
+TEST_F(BookingPageTest, WithoutStoredSettingsThePageCarriesTheDefaults) {
+  EXPECT_EQ(util::toJson(buildBookingPage()),
+            R"({"salonName":"Salon","address":"","phone":"","openingTime":"09:00",)"
+            R"("closingTime":"20:00","workingDays":["Mon","Tue","Wed","Thu","Fri","Sat"],)"
+            R"("services":[],"staff":[],"busy":[]})");
+  nameSalon("   ");  // blanks are published as stored
+  EXPECT_EQ(buildBookingPage()["salonName"], "   ");
+}
+
+}  // namespace
+}  // namespace velmora::bookings
