@@ -148,31 +148,23 @@ std::optional<std::string> readHead(int fd, const Deadlines& deadlines, bool& to
   return bytes;
 }
 
-// Whether the request line's target lies under /api/.
-bool isApiTarget(std::string_view requestLine) {
-  const auto start = requestLine.find(' ');
-  return start != std::string_view::npos && requestLine.substr(start + 1).starts_with("/api/");
-}
-
 // The checked head as httplib is to read it. httplib percent-decodes header values (cutting
 // them at %00), so each "%" goes in as "%25" to come out as sent. It also drops a header with
 // an empty value; an empty Origin is still somebody else's origin, so it goes in as "null".
 // Range and If-Range are left out: nothing here answers part of a file, and many ranges would
-// make one answer huge. Accept-Encoding is left out for /api/ targets: httplib compresses at
-// brotli's slowest setting, which takes seconds for a large table, and over loopback the
-// bytes saved are worth nothing.
+// make one answer huge. Accept-Encoding is left out too: httplib compresses each answer anew at
+// brotli's slowest setting, which takes seconds for a large table and about a second for the
+// interface's script, and over loopback the bytes saved are worth nothing.
 std::string forHttplib(std::string_view head) {
   std::string out;
   out.reserve(head.size() + 64);
   bool first = true;
-  bool api = false;
   while (!head.empty()) {
     const auto end = head.find("\r\n");
     const auto line = head.substr(0, end);
     head.remove_prefix(end + 2);
     const auto colon = line.find(':');
     if (first || line.empty() || colon == std::string_view::npos) {
-      if (first) api = isApiTarget(line);
       first = false;
       out.append(line).append("\r\n");
       continue;
@@ -180,7 +172,7 @@ std::string forHttplib(std::string_view head) {
     const auto name = line.substr(0, colon);
     if (util::equalsIgnoreAsciiCase(name, "Range") ||
         util::equalsIgnoreAsciiCase(name, "If-Range") ||
-        (api && util::equalsIgnoreAsciiCase(name, "Accept-Encoding"))) {
+        util::equalsIgnoreAsciiCase(name, "Accept-Encoding")) {
       continue;
     }
     auto value = line.substr(colon + 1);

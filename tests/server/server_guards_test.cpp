@@ -83,8 +83,11 @@ TEST_F(ServerGuards, RangesAreIgnored) {
 }
 
 // Compressing a large table's answer costs seconds and saves nothing over loopback.
-TEST_F(ServerGuards, ApiAnswersAreNeverCompressed) {
+TEST_F(ServerGuards, AnswersAreNeverCompressed) {
   const std::string offer = "Accept-Encoding: br, gzip\r\n";
+  const auto page = send("GET", "/", offer);
+  EXPECT_FALSE(page.has("content-encoding"));
+  EXPECT_EQ(page.body, send("GET", "/").body);
   const auto api = send("GET", "/api/health", kMarked + offer);
   EXPECT_EQ(api.status, 200);
   EXPECT_FALSE(api.has("content-encoding"));
