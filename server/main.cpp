@@ -18,6 +18,7 @@
 
 #include "core/auth/password.hpp"
 #include "core/auth/session.hpp"
+#include "core/backup/drive_sign_in.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/record_store.hpp"
 #include "core/store/sqlite_store.hpp"
@@ -163,6 +164,7 @@ int serve(const Arguments& args) {
     }
   }
   // Every request has been answered by now; close the databases.
+  backup::stopDriveSignIns();
   auth::closeSessionTable();
   store::setStore(nullptr);
   return status;

@@ -8,6 +8,7 @@
 #include "core/backend/data_routes.hpp"
 #include "core/backend/health_route.hpp"
 #include "core/backend/legacy_routes.hpp"
+#include "core/backup/drive_routes.hpp"
 #include "core/billing/bill_hooks.hpp"
 #include "core/bookings/booking_hooks.hpp"
 #include "core/bookings/booking_routes.hpp"
@@ -17,7 +18,7 @@ namespace velmora::backend {
 namespace {
 
 // A new area is one module with its handler and one row here.
-constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 7> kAreas{{
+constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 8> kAreas{{
     {"health", &handleHealth},
     {"auth", &auth::handleAuth},
     {"users", &auth::handleUsers},
@@ -25,6 +26,7 @@ constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 7> kAreas{{
     {"data", &handleData},
     {"legacy", &handleLegacyImport},
     {"booking", &bookings::handleBooking},
+    {"drive", &backup::handleDrive},
 }};
 
 // Areas whose tables need more than the generic data route.

@@ -1,9 +1,11 @@
 #include "host/shell/app.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <stdexcept>
 
+#include "core/store/writer_wait.hpp"
 #include "host/protocol/embedded_files.hpp"
 #include "host/protocol/ipc_router.hpp"
 #include "host/protocol/worker_pool.hpp"
@@ -159,8 +161,12 @@ int Builder::run(config::ApplicationContext context, HostServices& services) && 
       if (setup_) {
         if (auto error = setup_(app)) return fail(error->message);
       }
+      if (services.data.warm) workers.submit(services.data.warm);
     });
   }
+  // The window is gone: a write still waiting for another process's lock may hold the exit only
+  // briefly. It then fails unanswered; every answered write is committed already.
+  store::endWaitsForOtherWritersBy(std::chrono::steady_clock::now() + CLOSING_WAIT_LIMIT);
   // No request may still be running on the core once the database closes.
   workers.stop();
   services.data.close();
