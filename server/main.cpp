@@ -22,6 +22,7 @@
 #include "core/store/data_folder.hpp"
 #include "core/store/record_store.hpp"
 #include "core/store/sqlite_store.hpp"
+#include "core/util/memory.hpp"
 #include "embed/interface_files.hpp"
 #include "server/listen_address.hpp"
 #include "server/loopback_server.hpp"
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
   const sigset_t set = stopSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the server
+  util::keepFreedMemory();
 
   const auto parsed = parseArguments(argc, argv);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;

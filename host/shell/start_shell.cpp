@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/backend/router.hpp"
+#include "core/util/memory.hpp"
 #include "embed/interface_files.hpp"
 #include "host/shell/relaunch.hpp"
 #include "host/shell/run_sequence.hpp"
@@ -14,6 +15,7 @@
 namespace velmora::host::shell {
 
 void start_shell() {
+  util::keepFreedMemory();
   int code = EXIT_START_FAILED;
   {
     const auto dataFolder = userDataFolder();
