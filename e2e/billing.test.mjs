@@ -165,7 +165,6 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     await page.getByRole('table', { name: 'Bills' }).getByText(expected).waitFor();
     await shoot(page, 'payments', { settleMs: 150 });
     assert.deepEqual(errors, []);
-
   } catch (error) {
     await context?.pages()[0]?.screenshot({ path: path.join(artifacts, 'billing-failure.png') }).catch(() => undefined);
     throw error;
