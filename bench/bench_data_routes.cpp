@@ -3,7 +3,7 @@
 // ETag of the previous answer) and a customer POST. BM_SqliteBillsJson is the yardstick: SQLite
 // building the same list text with its own JSON functions. BM_HealthManyKeys sends a body of
 // 160,000 members to the health route. Each call is timed with the writing of the answer text,
-// as a transport would send it.
+// as a transport would send it (taken out of the answer, not copied).
 #include <stdlib.h>
 
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
+#include "core/util/memory.hpp"
 
 namespace velmora::backend {
 namespace {
@@ -49,6 +50,9 @@ Json customerData(int n) {
           {"email", "customer" + std::to_string(n) + "@example.com"},
           {"notes", "Prefers the window seat."}};
 }
+
+// As the server and the desktop host do at start.
+const bool kFreedMemoryKept = (util::keepFreedMemory(), true);
 
 // One database per size with that many bills and customers, made once and removed at exit.
 class Salons {
@@ -127,9 +131,9 @@ void BM_BillPost(benchmark::State& state) {
   for (auto _ : state) {
     Json bill = billData(0);
     bill["id"] = "bill-new-" + std::to_string(next++);
-    const auto answer = call("POST", "/api/data/bills", token, util::toJson(bill));
+    auto answer = call("POST", "/api/data/bills", token, util::toJson(bill));
     if (answer.status != 200) state.SkipWithError("bill POST refused");
-    benchmark::DoNotOptimize(api::answerBody(answer));
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
   }
 }
 
@@ -139,18 +143,18 @@ void BM_CustomerPost(benchmark::State& state) {
   for (auto _ : state) {
     Json customer = customerData(0);
     customer["id"] = "cust-new-" + std::to_string(next++);
-    const auto answer = call("POST", "/api/data/customers", token, util::toJson(customer));
+    auto answer = call("POST", "/api/data/customers", token, util::toJson(customer));
     if (answer.status != 200) state.SkipWithError("customer POST refused");
-    benchmark::DoNotOptimize(api::answerBody(answer));
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
   }
 }
 
 void BM_BillsGet(benchmark::State& state) {
   const std::string token = salons().use(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    const auto answer = call("GET", "/api/data/bills", token);
+    auto answer = call("GET", "/api/data/bills", token);
     if (answer.status != 200) state.SkipWithError("bills GET refused");
-    benchmark::DoNotOptimize(api::answerBody(answer));
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
   }
 }
 
@@ -160,8 +164,8 @@ void BM_UnchangedReread(benchmark::State& state) {
   for (auto _ : state) {
     auto request = requestOf("GET", "/api/data/bills", token);
     request.ifNoneMatch = etag;
-    const auto answer = handleLocalRequest(request);
-    benchmark::DoNotOptimize(api::answerBody(answer));
+    auto answer = handleLocalRequest(request);
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
   }
   if (handleLocalRequest(requestOf("GET", "/api/data/bills", token)).etag != etag) {
     state.SkipWithError("the table changed");
@@ -198,8 +202,8 @@ void BM_HealthManyKeys(benchmark::State& state) {
   }
   body += '}';
   for (auto _ : state) {
-    const auto answer = call("POST", "/api/health", "", body);
-    benchmark::DoNotOptimize(api::answerBody(answer));
+    auto answer = call("POST", "/api/health", "", body);
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
   }
 }
 

@@ -62,22 +62,6 @@ function seedBills(databaseFile, today) {
   return counters;
 }
 
-// Sends the page's API request itself, asking for no compression, and hands the answer back.
-async function passUncompressed(route) {
-  const request = route.request();
-  const sent = await request.allHeaders();
-  const headers = { 'accept-encoding': 'identity' };
-  for (const name of ['x-velmora-api', 'authorization', 'content-type', 'accept', 'origin']) {
-    if (sent[name] !== undefined) headers[name] = sent[name];
-  }
-  const answer = await fetch(request.url(), { method: request.method(), headers, body: request.postDataBuffer() ?? undefined });
-  await route.fulfill({
-    status: answer.status,
-    headers: Object.fromEntries(answer.headers),
-    body: Buffer.from(await answer.arrayBuffer()),
-  });
-}
-
 test('a split-paid bill is collected at the counter among 36,000 stored bills', async () => {
   const work = await mkdtemp(path.join(tmpdir(), 'velmora-billing-'));
   const dataDir = path.join(work, 'data');
@@ -112,10 +96,6 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     const page = context.pages()[0] ?? (await context.newPage());
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    // velmora-server brotli-compresses every answer a browser accepts that way; a list of
-    // 36,000 bills then takes about a minute of one core. The page is measured without it,
-    // and the compressed read is timed on its own below.
-    await page.route('**/api/**', (route) => passUncompressed(route));
     await page.addInitScript(([key, value]) => localStorage.setItem(key, value), ['velmora-session', JSON.stringify(api.session)]);
     await page.goto(server.url);
     const nav = page.getByRole('navigation', { name: 'Admin pages' });
@@ -185,13 +165,6 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     await page.getByRole('table', { name: 'Bills' }).getByText(expected).waitFor();
     await shoot(page, 'payments', { settleMs: 150 });
     assert.deepEqual(errors, []);
-
-    const started = Date.now();
-    const compressed = await fetch(new URL('/api/data/bills', server.url), {
-      headers: { 'X-Velmora-Api': '1', Authorization: `Bearer ${api.session.token}`, 'Accept-Encoding': 'br' },
-    });
-    await compressed.arrayBuffer();
-    console.log(`billing: the bills list with brotli as a browser asks for it: ${Date.now() - started} ms`);
   } catch (error) {
     await context?.pages()[0]?.screenshot({ path: path.join(artifacts, 'billing-failure.png') }).catch(() => undefined);
     throw error;

@@ -104,12 +104,14 @@ void answerApi(const Request& req, Response& res, std::string body) {
   if (!body.empty()) request.body = std::move(body);
   request.bearerToken = backend::bearerTokenOf(req.get_header_value("Authorization"));
   request.ifNoneMatch = ifNoneMatch(req);
-  const api::ApiResponse response = backend::handleLocalRequest(request);
+  api::ApiResponse response = backend::handleLocalRequest(request);
   res.status = response.status;
   res.set_header("Cache-Control", "no-store");
   if (!response.etag.empty()) res.set_header("ETag", response.etag);
   if (response.status == 304) return;  // a 304 has no body
-  res.set_content(api::answerBody(response), "application/json");
+  // set_content would copy the text, which is megabytes for a large table.
+  res.set_header("Content-Type", "application/json");
+  res.body = api::answerBody(std::move(response));
 }
 
 }  // namespace

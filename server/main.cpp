@@ -18,9 +18,11 @@
 
 #include "core/auth/password.hpp"
 #include "core/auth/session.hpp"
+#include "core/backup/drive_sign_in.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/record_store.hpp"
 #include "core/store/sqlite_store.hpp"
+#include "core/util/memory.hpp"
 #include "embed/interface_files.hpp"
 #include "server/listen_address.hpp"
 #include "server/loopback_server.hpp"
@@ -162,6 +164,7 @@ int serve(const Arguments& args) {
     }
   }
   // Every request has been answered by now; close the databases.
+  backup::stopDriveSignIns();
   auth::closeSessionTable();
   store::setStore(nullptr);
   return status;
@@ -174,6 +177,7 @@ int main(int argc, char** argv) {
   const sigset_t set = stopSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the server
+  util::keepFreedMemory();
 
   const auto parsed = parseArguments(argc, argv);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;

@@ -152,7 +152,9 @@ std::optional<std::string> readHead(int fd, const Deadlines& deadlines, bool& to
 // them at %00), so each "%" goes in as "%25" to come out as sent. It also drops a header with
 // an empty value; an empty Origin is still somebody else's origin, so it goes in as "null".
 // Range and If-Range are left out: nothing here answers part of a file, and many ranges would
-// make one answer huge.
+// make one answer huge. Accept-Encoding is left out too: httplib compresses each answer anew at
+// brotli's slowest setting, which takes seconds for a large table and about a second for the
+// interface's script, and over loopback the bytes saved are worth nothing.
 std::string forHttplib(std::string_view head) {
   std::string out;
   out.reserve(head.size() + 64);
@@ -169,7 +171,8 @@ std::string forHttplib(std::string_view head) {
     }
     const auto name = line.substr(0, colon);
     if (util::equalsIgnoreAsciiCase(name, "Range") ||
-        util::equalsIgnoreAsciiCase(name, "If-Range")) {
+        util::equalsIgnoreAsciiCase(name, "If-Range") ||
+        util::equalsIgnoreAsciiCase(name, "Accept-Encoding")) {
       continue;
     }
     auto value = line.substr(colon + 1);

@@ -1,5 +1,6 @@
 import { Eye, EyeOff, Lock, ShieldCheck, Users, type LucideIcon } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
+import { RestorePanel } from '../backup/RestorePanel';
 import { useSettings } from '../data/providers/SettingsProvider';
 import { useShopStatus } from '../data/providers/ShopStatusProvider';
 import { EntryIllustration } from '../shell/EntryIllustration';
@@ -87,6 +88,7 @@ export function EntryScreen({ onEnterCustomer, onEnterAdmin }: EntryScreenProps)
   const [remember, setRemember] = useState(false);
   const [message, setMessage] = useState<string | null>(sessionExpired ? SESSION_ENDED_MESSAGE : null);
   const [busy, setBusy] = useState(false);
+  const [restoring, setRestoring] = useState(false);
 
   const signIn = async (event: FormEvent) => {
     event.preventDefault();
@@ -106,8 +108,11 @@ export function EntryScreen({ onEnterCustomer, onEnterAdmin }: EntryScreenProps)
   };
 
   let panel;
-  if (needsSetup) {
-    panel = <SetupForm onDone={onEnterAdmin} />;
+  if (needsSetup && restoring) {
+    // The setup form is unmounted meanwhile, so "Back" brings it back empty.
+    panel = <RestorePanel onCancel={() => setRestoring(false)} />;
+  } else if (needsSetup) {
+    panel = <SetupForm onDone={onEnterAdmin} onRestore={() => setRestoring(true)} />;
   } else if (view === 'choice') {
     panel = (
       <div className="flex flex-col gap-6">

@@ -8,3 +8,14 @@ export function base64ToBytes(text: string): Uint8Array<ArrayBuffer> {
   for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
   return bytes;
 }
+
+/** Standard base64 of the bytes, without line breaks. */
+export function bytesToBase64(bytes: Uint8Array): string {
+  // In slices: one call with every byte as an argument overflows the stack on a large file.
+  const SLICE = 0x8000;
+  let binary = '';
+  for (let at = 0; at < bytes.length; at += SLICE) {
+    binary += String.fromCharCode(...bytes.subarray(at, at + SLICE));
+  }
+  return btoa(binary);
+}

@@ -1,4 +1,4 @@
-import { base64ToBytes } from './base64';
+import { base64ToBytes, bytesToBase64 } from './base64';
 import { saveFile, shareFile } from './files';
 import type { HostArgs, HostInvokeOptions } from './host';
 import { openExternal } from './openExternal';
@@ -37,6 +37,21 @@ describe('base64ToBytes', () => {
 
   it.each(['a', 'aGk==', 'ab=', 'a*bc', 'aGk=é', 'aG-k'])('refuses %j', (text) => {
     expect(() => base64ToBytes(text)).toThrow();
+  });
+});
+
+describe('bytesToBase64', () => {
+  it.each([
+    [[], ''],
+    [[104, 105], 'aGk='],
+    [[0, 1, 2, 255], 'AAEC/w=='],
+  ])('encodes %j', (bytes, text) => {
+    expect(bytesToBase64(new Uint8Array(bytes))).toBe(text);
+  });
+
+  it('keeps every byte of a file larger than one slice', () => {
+    const bytes = Uint8Array.from({ length: 100_003 }, (_, i) => (i * 7919) % 256);
+    expect(base64ToBytes(bytesToBase64(bytes))).toEqual(bytes);
   });
 });
 

@@ -15,6 +15,22 @@ async function fillSetup(user: ReturnType<typeof userEvent.setup>, pin: string, 
 }
 
 describe('first-run setup', () => {
+  it('offers the restore in place of the form, and "Back" brings the form back empty', async () => {
+    const user = userEvent.setup({ delay: null });
+    fakeCore();
+    render(<App />);
+    await heading('Set up your salon');
+    await user.type(screen.getByLabelText('Salon name'), 'Glow Studio');
+    await user.clear(screen.getByLabelText('Owner login ID'));
+    await user.click(screen.getByRole('button', { name: 'Moving from another device? Restore a backup' }));
+    expect(screen.getByRole('region', { name: 'Restore a backup' })).toBeVisible();
+    expect(screen.queryByLabelText('Salon name')).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Back' }));
+    await heading('Set up your salon');
+    expect(screen.getByLabelText('Salon name')).toHaveValue('');
+    expect(screen.getByLabelText('Owner login ID')).toHaveValue('owner');
+  });
+
   it('refuses different PINs itself, shows the core sentence, and lands the owner in the admin app', async () => {
     const user = userEvent.setup({ delay: null });
     const core = fakeCore();
@@ -22,7 +38,6 @@ describe('first-run setup', () => {
     await heading('Set up your salon');
     expect(screen.getByLabelText('Owner login ID')).toHaveValue('owner');
     expect(screen.queryByText('Continue as Customer')).toBeNull();
-    expect(screen.queryByText(/Restore a backup/)).toBeNull();
 
     await fillSetup(user, '4826', '4827');
     expect(screen.getByRole('alert')).toHaveTextContent('The two PINs / passwords do not match.');

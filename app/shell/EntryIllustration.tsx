@@ -1,4 +1,4 @@
-import type { CSSProperties } from 'react';
+import { useEffect, useState, type CSSProperties } from 'react';
 
 const COLUMN_X = [32, 38, 44, 27, 49];
 const COLUMN_START_S = [0, 0.4, 0.8, 1.2, 1.6];
@@ -24,24 +24,45 @@ const STRANDS = COLUMN_X.flatMap((columnX, c) =>
       stroke: STRAND_COLOURS[r % 4],
       strokeWidth: 0.5 + 0.2 * (r % 3),
       opacity: 0.85,
-      filter: 'drop-shadow(0 0.5px 0.5px rgb(0 0 0 / 0.45))',
       transformBox: 'fill-box',
       transformOrigin: 'center',
-      animation: `hair-fall 2s ease-in ${fixed((COLUMN_START_S[c] ?? 0) + 0.06 * r)}s infinite`,
+      animationDelay: `${fixed((COLUMN_START_S[c] ?? 0) + 0.06 * r)}s`,
     };
     return { key: `${c}-${r}`, d, style };
   }),
 );
 
+type Motion = 'running' | 'paused' | 'off';
+
+const REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
+
+// Off for users who asked for less motion; paused while the window is hidden, where nobody sees
+// it and a software renderer would still paint every frame.
+const reducedMotionQuery = () =>
+  typeof window.matchMedia === 'function' ? window.matchMedia(REDUCED_MOTION) : null;
+
+function useMotion(): Motion {
+  const [reduced, setReduced] = useState(() => reducedMotionQuery()?.matches ?? false);
+  const [hidden, setHidden] = useState(() => document.visibilityState === 'hidden');
+  useEffect(() => {
+    const query = reducedMotionQuery();
+    const onQuery = () => setReduced(query?.matches ?? false);
+    const onVisibility = () => setHidden(document.visibilityState === 'hidden');
+    query?.addEventListener('change', onQuery);
+    document.addEventListener('visibilitychange', onVisibility);
+    return () => {
+      query?.removeEventListener('change', onQuery);
+      document.removeEventListener('visibilitychange', onVisibility);
+    };
+  }, []);
+  if (reduced) return 'off';
+  return hidden ? 'paused' : 'running';
+}
+
 function Trimmer() {
   const gold = 'var(--color-gold)';
   return (
-    <svg
-      viewBox="0 0 74 26"
-      width={64}
-      height={24}
-      style={{ animation: 'trimmer-buzz 0.08s linear infinite', overflow: 'visible' }}
-    >
+    <svg viewBox="0 0 74 26" width={64} height={24} className="entry-trimmer-buzz" style={{ overflow: 'visible' }}>
       <rect x={1} y={4} width={42} height={18} rx={8} style={{ fill: '#1A1B18', stroke: 'var(--color-gold-bright)', strokeWidth: 1.2 }} />
       {[11, 15, 19, 23].map((x) => (
         <line key={x} x1={x} y1={8} x2={x} y2={18} style={{ stroke: gold, strokeWidth: 1, strokeLinecap: 'round' }} />
@@ -58,14 +79,19 @@ function Trimmer() {
 
 /** The animated logo disc of the entry screen; purely decorative. */
 export function EntryIllustration() {
+  const motion = useMotion();
   return (
-    <div aria-hidden="true" className="pointer-events-none relative mx-auto h-[220px] w-[220px]">
+    <div
+      aria-hidden="true"
+      data-motion={motion}
+      className="entry-illustration pointer-events-none relative mx-auto h-[220px] w-[220px]"
+    >
       <div
         className="absolute inset-0 rounded-full border-2 border-gold/70"
         style={{ backgroundImage: 'url(/logo.png)', backgroundSize: '220%', backgroundPosition: '46% 23%' }}
       />
       <div className="absolute" style={{ left: '26%', top: '22%' }}>
-        <div style={{ animation: 'trimmer-glide 2.2s ease-in-out infinite' }}>
+        <div className="entry-trimmer-glide">
           <div style={{ transform: 'rotate(-22deg)' }}>
             <Trimmer />
           </div>
@@ -73,7 +99,7 @@ export function EntryIllustration() {
       </div>
       <svg viewBox="0 0 100 100" className="absolute inset-0 h-full w-full" fill="none">
         {STRANDS.map((strand) => (
-          <path key={strand.key} d={strand.d} strokeLinecap="round" style={strand.style} />
+          <path key={strand.key} d={strand.d} strokeLinecap="round" className="entry-strand" style={strand.style} />
         ))}
       </svg>
     </div>

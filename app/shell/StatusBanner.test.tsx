@@ -9,12 +9,16 @@ async function showBanner(account: typeof OWNER, age: () => Promise<BackupAge>, 
   const core = fakeCore({ accounts: [OWNER, MANAGER] });
   core.signIn(account.id);
   STATUS_SOURCES.readBackupAge = vi.fn(age);
+  // A job of its own shows that the banner has run its step for the signed-in account.
+  const ran = vi.fn();
+  STATUS_SOURCES.jobs = [...STATUS_SOURCES.jobs, ran];
   const view = render(
     <UsersProvider>
       <StatusBanner onOpenSettings={onOpenSettings} />
     </UsersProvider>,
   );
-  await waitFor(() => expect(STATUS_SOURCES.readBackupAge).toHaveBeenCalled());
+  await waitFor(() => expect(ran).toHaveBeenCalled());
+  if (account.role === 'owner') await waitFor(() => expect(STATUS_SOURCES.readBackupAge).toHaveBeenCalled());
   return view;
 }
 
@@ -53,6 +57,8 @@ describe('the backup reminder', () => {
     await showBanner(account, age);
     await new Promise((r) => setTimeout(r, 0));
     expect(screen.queryByRole('status')).toBeNull();
+    // The core refuses the backup settings to anyone but the owner, so they are not asked for.
+    if (account.role !== 'owner') expect(STATUS_SOURCES.readBackupAge).not.toHaveBeenCalled();
   });
 });
 

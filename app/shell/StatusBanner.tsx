@@ -21,7 +21,8 @@ export function StatusBanner({ onOpenSettings }: StatusBannerProps) {
     let live = true;
     startBackgroundJobs();
     const read = STATUS_SOURCES.readBackupAge;
-    if (read) {
+    // Only the owner may read the backup settings, and only the owner is reminded.
+    if (read && currentUser.role === 'owner') {
       // A failed read leaves the age pending: no reminder rather than a wrong one.
       read().then(
         (days) => {

@@ -1,5 +1,6 @@
-// What the status banner starts and reads. The backup module adds its job and
-// the backup age here.
+// What the status banner starts and reads: the background jobs of each area and the
+// age of the last backup.
+import { readBackupAge, startBackupScheduler } from '../backup/scheduler';
 import { startBookingSync } from '../pages/settings/online-booking/startBookingSync';
 
 /** Days since the last backup, rounded down, or 'none' when none was ever made. */
@@ -12,7 +13,7 @@ export interface StatusSources {
   readBackupAge?: () => Promise<BackupAge>;
 }
 
-export const STATUS_SOURCES: StatusSources = { jobs: [() => startBookingSync()] };
+export const STATUS_SOURCES: StatusSources = { jobs: [startBackupScheduler, () => startBookingSync()], readBackupAge };
 
 const started = new Set<() => void>();
 

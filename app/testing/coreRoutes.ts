@@ -4,6 +4,7 @@
 // contract test runs the same requests against velmora-server, so keep both in step.
 import rules from '../../assets/access-rules.json';
 import { normalizePermissions, type ModuleId, type Role } from '../auth/access';
+import { BackupCore } from './backupRoutes';
 
 export type Json = Record<string, unknown>;
 export interface Answer {
@@ -110,6 +111,7 @@ export class CoreState {
   readonly singletons = new Map<string, Json>();
   readonly users: Required<FakeAccount>[];
   readonly audit: AuditRecord[];
+  readonly backup = new BackupCore();
   readonly bookingCloud: BookingCloud = { online: false, url: 'https://book.velmora.test/s/salon-1', registeredUrl: null, waiting: [] };
   /** The core's record of the last publication and pull. */
   bookingSync: Json = {};
@@ -171,6 +173,11 @@ export class CoreState {
     if (area === 'data' && action) return this.data(action, request.method, isObject(body) ? body : undefined, url.searchParams, me);
     if (area === 'booking') return this.bookingRoute(action, request.method, isObject(body) ? body : undefined, me);
     if (area === 'legacy') return ok({ imported: true });
+    if (area === 'backup' || area === 'drive') {
+      const caller = { role: me?.role, firstRun: this.users.length === 0 };
+      const json = isObject(body) ? body : {};
+      return area === 'backup' ? this.backup.backup(action, request.method, json, caller) : this.backup.drive(action, request.method, caller);
+    }
     return refuse(404, 'Not found.');
   }
 

@@ -63,6 +63,8 @@ export function fakeCore({ accounts = [], tables = {}, audit = [] }: FakeCoreSee
     tables: state.tables as Map<string, object[]>,
     singletons: state.singletons as Map<string, object>,
     users: state.users,
+    /** The backup settings, the Drive connection and what was opened and restored. */
+    backup: state.backup,
     audit: state.audit,
     /** The stand-in cloud service of the booking routes; the core's own record is state.bookingSync. */
     bookingCloud: state.bookingCloud,

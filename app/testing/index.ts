@@ -15,3 +15,4 @@ export {
   type SentRequest,
 } from './fakeCore';
 export { renderAsRole } from './renderAsRole';
+export { fakeBackupFile, type FakeBackup, type FakeDriveFile } from './backupRoutes';

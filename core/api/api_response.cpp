@@ -17,4 +17,10 @@ std::string answerBody(const ApiResponse& response) {
   return util::toJson(response.data);
 }
 
+std::string answerBody(ApiResponse&& response) {
+  if (response.status == 304) return {};
+  if (response.text) return std::move(*response.text);
+  return util::toJson(response.data);
+}
+
 }  // namespace velmora::api

@@ -20,6 +20,8 @@ struct ApiResponse {
 
 // The body a transport sends: none for a 304, else the payload's JSON text.
 std::string answerBody(const ApiResponse& response);
+// The same, taking the text out of the answer instead of copying it.
+std::string answerBody(ApiResponse&& response);
 
 ApiResponse okResponse(Json payload);
 // { error: message, ...extra } where extra is an object of further fields.

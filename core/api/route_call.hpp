@@ -17,6 +17,7 @@ struct RouteCall {
   const QueryParams& query;
   std::string_view bearerToken;       // empty when none was sent
   std::string_view ifNoneMatch = {};  // the If-None-Match header; empty when none was sent
+  std::string_view bodyText = {};     // the body as sent, for measuring it as the page does
 };
 
 // Refusals are answers; store and hashing failures throw and the router answers them with 500.

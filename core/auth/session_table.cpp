@@ -8,11 +8,14 @@
 #include <system_error>
 
 #include "core/store/record_store.hpp"
+#include "core/store/writer_wait.hpp"
 
 namespace velmora::auth {
 namespace {
 
 namespace fs = std::filesystem;
+
+store::OtherWriterWait sessionWriterWait{std::chrono::milliseconds(5000)};
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
   throw store::StoreError("Session table: " + what + ": " +
@@ -92,7 +95,7 @@ SessionTable::SessionTable(const fs::path& dataFolder) {
       sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) fail(raw, "open");
-  sqlite3_busy_timeout(raw, 5000);
+  sessionWriterWait.install(raw);
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=FULL");
   exec(

@@ -1,5 +1,7 @@
 #include "core/backend/data_routes.hpp"
 
+#include <string.h>
+
 #include <limits>
 #include <string>
 #include <vector>
@@ -40,7 +42,9 @@ Json rowOf(std::string_view id, const Json& data) {
 // place of the row's id.
 bool hasOwnId(std::string_view data) {
   constexpr std::string_view kKey = R"("id":)";
-  if (data.find(kKey) == std::string_view::npos) return false;
+  // Most rows hold no such text at all; memmem rules them out far faster than a find that
+  // stops at every quote.
+  if (::memmem(data.data(), data.size(), kKey.data(), kKey.size()) == nullptr) return false;
   int depth = 0;
   for (std::size_t i = 0; i < data.size(); ++i) {
     const char c = data[i];
@@ -64,13 +68,13 @@ bool hasOwnId(std::string_view data) {
 
 // Appends the row of one record. The stored text came from our own writer, so splicing the id
 // in front of its members gives the same bytes as reading and writing it again would.
-void appendRow(std::string& out, const store::RecordText& record, std::string_view table) {
+void appendRow(std::string& out, const store::RecordTextView& record, std::string_view table) {
   const std::string_view data = record.data;
   if (data.size() < 2 || data.front() != '{' || data.back() != '}' || hasOwnId(data)) {
     const auto parsed = util::parseJson(data, std::numeric_limits<int>::max());
     if (!parsed) {
-      throw store::StoreError("The stored record " + std::string(table) + "/" + record.id +
-                              " could not be read.");
+      throw store::StoreError("The stored record " + std::string(table) + "/" +
+                              std::string(record.id) + " could not be read.");
     }
     out += util::toJson(rowOf(record.id, *parsed));
     return;
@@ -81,16 +85,22 @@ void appendRow(std::string& out, const store::RecordText& record, std::string_vi
   out.append(data.substr(1));
 }
 
-std::string listText(const std::vector<store::RecordText>& records, std::string_view table) {
-  std::size_t size = 16;
-  for (const auto& record : records) size += record.id.size() + record.data.size() + 16;
-  std::string out;
-  out.reserve(size);
-  out += R"({"rows":[)";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i > 0) out += ',';
-    appendRow(out, records[i], table);
-  }
+// The rows go straight from the store's reading into the answer, so that no row is copied twice.
+std::string listText(store::RecordStore& store, std::string_view table) {
+  constexpr std::string_view kHead = R"({"rows":[)";
+  std::string out(kHead);
+  bool first = true;
+  store.eachText(
+      table,
+      [&](const store::RecordTextView& record) {
+        if (!first) out += ',';
+        first = false;
+        appendRow(out, record, table);
+      },
+      [&] {
+        out.resize(kHead.size());
+        first = true;
+      });
   out += "]}";
   return out;
 }
@@ -109,9 +119,18 @@ bool matchesEtag(std::string_view header, std::string_view etag) {
   return false;
 }
 
-bool isTooLarge(std::string_view table, const Json& value) {
-  const std::string text = util::toJson(value);
+// Whether the JSON text of `value` (the body, or the body without its id) is longer than the
+// table allows, measured as the page measures it.
+bool isTooLarge(std::string_view table, const Json& value, std::string_view bodyText,
+                bool withoutId) {
   const std::size_t limit = store::rowLimitFor(table);
+  if (util::hasLoneSurrogate(bodyText)) {
+    if (auto marked = util::parseJsonMarked(bodyText); marked && marked->value.is_object()) {
+      if (withoutId) marked->value.erase("id");
+      return util::pageJsonLength(marked->value, marked->marker) > limit;
+    }
+  }
+  const std::string text = util::toJson(value);
   // UTF-16 never has more units than UTF-8 has bytes.
   return text.size() > limit && util::utf16Length(text) > limit;
 }
@@ -148,7 +167,7 @@ ApiResponse readTable(std::string_view table, std::string_view ifNoneMatch) {
     response = okResponse(Json{{"row", record ? record->data : Json::object()}});
   } else {
     response = okResponse(Json::object());
-    response.text = listText(store->allTexts(table), table);
+    response.text = listText(*store, table);
   }
   response.etag = etag;
   return response;
@@ -173,13 +192,13 @@ ApiResponse readPublicRows(std::string_view table, const TableHooks& hooks,
 }
 
 ApiResponse createRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
-                      const std::optional<Json>& body) {
+                      const std::optional<Json>& body, std::string_view bodyText) {
   if (auth::isSingletonTable(table))
     return errorResponse(405, "Cannot POST to a singleton resource.");
   if (!body) return noObjectBody();
   auto row = splitRow(*body);
   if (!row) return badRowId();
-  if (isTooLarge(table, row->data)) return rowTooLarge();
+  if (isTooLarge(table, row->data, bodyText, true)) return rowTooLarge();
   if (store.get(table, row->id)) return errorResponse(409, "A row with that id already exists.");
   if (hooks.beforeCreate) hooks.beforeCreate(store, row->data);
   const std::string now = util::nowIso();
@@ -188,12 +207,12 @@ ApiResponse createRow(RecordStore& store, std::string_view table, const TableHoo
 }
 
 ApiResponse replaceRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
-                       const std::optional<Json>& body,
+                       const std::optional<Json>& body, std::string_view bodyText,
                        const std::optional<auth::CurrentSession>& session) {
   if (!body) return noObjectBody();
   const std::string now = util::nowIso();
   if (auth::isSingletonTable(table)) {
-    if (isTooLarge(table, *body)) return rowTooLarge();
+    if (isTooLarge(table, *body, bodyText, false)) return rowTooLarge();
     const auto stored = store.get(table, kSingletonId);
     store.put(table, StoredRecord{std::string(kSingletonId), *body,
                                   stored ? stored->createdAt : now, now});
@@ -201,7 +220,7 @@ ApiResponse replaceRow(RecordStore& store, std::string_view table, const TableHo
   }
   auto row = splitRow(*body);
   if (!row) return badRowId();
-  if (isTooLarge(table, row->data)) return rowTooLarge();
+  if (isTooLarge(table, row->data, bodyText, true)) return rowTooLarge();
   const auto stored = store.get(table, row->id);
   if (!stored) return errorResponse(404, "Not found.");
   if (hooks.beforeReplace) hooks.beforeReplace(store, row->data, *stored);
@@ -240,6 +259,7 @@ ApiResponse handleData(const api::RouteCall& call) {
   const auto rule = auth::ruleForMethod(table, method);
   std::optional<Json> row;
   if (api::isPlainObject(call.body)) row = call.body;
+  std::string_view bodyText = call.bodyText;
   if (!session && method == "GET" && hooks.anonymousRead != nullptr) {
     return readPublicRows(table, hooks, call.ifNoneMatch);
   }
@@ -250,6 +270,8 @@ ApiResponse handleData(const api::RouteCall& call) {
     if (!publicRead && !anonymousCreate) return auth::notSignedIn();
     if (anonymousCreate) {
       if (auto refusal = hooks.anonymousCreate(*row)) return std::move(*refusal);
+      // The hook made a row of its own, which the text as sent no longer describes.
+      bodyText = {};
     }
   } else if (!rule || !auth::permits(*session, *rule)) {
     return auth::refused();
@@ -260,9 +282,9 @@ ApiResponse handleData(const api::RouteCall& call) {
   store::WriteSequence sequence;
   ApiResponse response;
   if (method == "POST") {
-    response = createRow(sequence.store(), table, hooks, row);
+    response = createRow(sequence.store(), table, hooks, row, bodyText);
   } else if (method == "PUT") {
-    response = replaceRow(sequence.store(), table, hooks, row, session);
+    response = replaceRow(sequence.store(), table, hooks, row, bodyText, session);
   } else if (method == "DELETE") {
     response = removeRow(sequence.store(), table, call.query, session);
   } else {

@@ -8,6 +8,8 @@
 #include "core/backend/data_routes.hpp"
 #include "core/backend/health_route.hpp"
 #include "core/backend/legacy_routes.hpp"
+#include "core/backup/backup_routes.hpp"
+#include "core/backup/drive_routes.hpp"
 #include "core/billing/bill_hooks.hpp"
 #include "core/bookings/booking_hooks.hpp"
 #include "core/bookings/booking_routes.hpp"
@@ -17,13 +19,15 @@ namespace velmora::backend {
 namespace {
 
 // A new area is one module with its handler and one row here.
-constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 7> kAreas{{
+constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 9> kAreas{{
     {"health", &handleHealth},
     {"auth", &auth::handleAuth},
     {"users", &auth::handleUsers},
     {"audit", &handleAudit},
     {"data", &handleData},
     {"legacy", &handleLegacyImport},
+    {"backup", &backup::handleBackup},
+    {"drive", &backup::handleDrive},
     {"booking", &bookings::handleBooking},
 }};
 

@@ -38,7 +38,8 @@ ApiResponse route(const LocalRequest& request, const RequestTarget& target, cons
   const auto handler = areaHandler(*area);
   if (!handler) return errorResponse(404, "Not found.");
   return (*handler)(api::RouteCall{request.method, piece(pieces, 2), body, target.query,
-                                   request.bearerToken, request.ifNoneMatch});
+                                   request.bearerToken, request.ifNoneMatch,
+                                   request.body ? std::string_view(*request.body) : ""});
 }
 
 // Whether the route that will answer reads the body; the others only need it to be JSON.

@@ -23,12 +23,18 @@ bool isWrittenFromDocument(std::string_view table, const Json& record) {
 }  // namespace
 
 std::vector<TableCount> restoreBackup(const BackupDocument& doc) {
+  return *restoreBackupIf(doc, [](store::RecordStore&) { return true; });
+}
+
+std::optional<std::vector<TableCount>> restoreBackupIf(
+    const BackupDocument& doc, const std::function<bool(store::RecordStore&)>& admitted) {
   validateBackupDocument(doc);
   const Json& tables = doc["tables"];
 
   // One sequence: whatever throws below rolls the store back to what it held before.
-  auto found = store::withWriteLock([&] {
+  auto found = store::withWriteLock([&]() -> std::optional<std::vector<TableCount>> {
     const auto store = store::getStore();
+    if (!admitted(*store)) return std::nullopt;
     std::vector<store::StoredRecord> kept;
     for (store::StoredRecord& record : store->all("_meta")) {
       if (isDeviceLocalMetaId(record.id)) kept.push_back(std::move(record));
@@ -63,7 +69,7 @@ std::vector<TableCount> restoreBackup(const BackupDocument& doc) {
     return counts;
   });
 
-  auth::endSessionsWithoutActiveAccount();
+  if (found) auth::endSessionsWithoutActiveAccount();
   return found;
 }
 

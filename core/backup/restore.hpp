@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/backup/backup_format.hpp"
+#include "core/store/record_store.hpp"
 
 namespace velmora::backup {
 
@@ -21,5 +24,10 @@ struct TableCount {
 // refused check, a store error, a recount that differs) leaves the store as it was. Afterwards
 // every session whose account is gone or inactive ends.
 std::vector<TableCount> restoreBackup(const BackupDocument& doc);
+
+// The same, decided inside its write sequence: when `admitted` answers false for the store as it
+// is then, nothing changes and the answer is nothing.
+std::optional<std::vector<TableCount>> restoreBackupIf(
+    const BackupDocument& doc, const std::function<bool(store::RecordStore&)>& admitted);
 
 }  // namespace velmora::backup

@@ -16,15 +16,16 @@ namespace {
 
 // The route needs no session, so what it writes keeps the bounds the data routes keep. Old ids
 // are taken as they are (they need not match the record-id pattern), only not empty or huge.
-bool isImportable(std::string_view table, const std::string& id, const Json& data) {
+// `marked` is the element as the page holds it, measured as the page measures it.
+bool isImportable(std::string_view table, const std::string& id, Json marked,
+                  std::string_view marker) {
   if (id.empty() || util::utf16Length(id) > MAX_LEGACY_ID_LENGTH) return false;
-  const std::size_t limit = rowLimitFor(table);
-  const std::string text = util::toJson(data);
-  return text.size() <= limit || util::utf16Length(text) <= limit;
+  marked.erase("id");
+  return util::pageJsonLength(marked, marker) <= rowLimitFor(table);
 }
 
 std::size_t importList(RecordStore& store, std::string_view table, const Json& list,
-                       bool newestFirst) {
+                       std::string_view marker, bool newestFirst) {
   std::vector<const Json*> ordered;
   ordered.reserve(list.size());
   for (const auto& element : list) ordered.push_back(&element);
@@ -35,15 +36,15 @@ std::size_t importList(RecordStore& store, std::string_view table, const Json& l
   const std::int64_t base = util::nowMs() - static_cast<std::int64_t>(ordered.size());
   std::size_t written = 0;
   for (std::size_t i = 0; i < ordered.size(); ++i) {
-    const Json& element = *ordered[i];
-    if (!element.is_object()) continue;
+    if (!ordered[i]->is_object()) continue;
+    const Json element = util::withoutMarker(*ordered[i], marker);
     const auto id = element.find("id");
     if (id == element.end() || !id->is_string()) continue;
     const auto& idText = id->get_ref<const std::string&>();
     if (store.get(table, idText)) continue;
+    if (!isImportable(table, idText, *ordered[i], marker)) continue;
     Json data = element;
     data.erase("id");
-    if (!isImportable(table, idText, data)) continue;
     const auto stamp = util::isoFromMs(base + static_cast<std::int64_t>(i));
     store.put(table, {idText, std::move(data), stamp, stamp});
     ++written;
@@ -60,9 +61,9 @@ std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
     std::size_t count = 0;
     for (const auto& source : LEGACY_LISTS) {
       const auto& text = texts.*source.text;
-      const auto list = util::parseJson(text ? *text : std::string_view("[]"));
-      if (!list || !list->is_array()) continue;
-      count += importList(*store, source.table, *list, source.newestFirst);
+      const auto list = util::parseJsonMarked(text ? *text : std::string_view("[]"));
+      if (!list || !list->value.is_array()) continue;
+      count += importList(*store, source.table, list->value, list->marker, source.newestFirst);
     }
     const auto now = util::nowIso();
     store->put(META_TABLE,

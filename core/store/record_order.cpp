@@ -27,6 +27,10 @@ int compareRecords(const RecordText& a, const RecordText& b) {
   return compareOrder(a.createdAt, a.id, b.createdAt, b.id);
 }
 
+int compareRecords(const RecordTextView& a, const RecordTextView& b) {
+  return compareOrder(a.createdAt, a.id, b.createdAt, b.id);
+}
+
 std::int64_t runningNumber(std::string_view text, std::string_view year) {
   constexpr std::size_t kMaxDigits = 9;
   std::size_t digitsStart = text.size();
@@ -46,6 +50,12 @@ std::vector<RecordText> RecordStore::allTexts(std::string_view table) {
     out.push_back({std::move(record.id), std::move(record.createdAt), util::toJson(record.data)});
   }
   return out;
+}
+
+void RecordStore::eachText(std::string_view table,
+                           const std::function<void(const RecordTextView&)>& each,
+                           const std::function<void()>& /*restart*/) {
+  for (const auto& record : allTexts(table)) each({record.id, record.createdAt, record.data});
 }
 
 std::int64_t RecordStore::highestRunningNumber(std::string_view table, std::string_view field,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,14 @@ struct RecordText {
   std::string data;  // compact JSON text, as util::toJson writes it
 };
 
+// A record's id, createdAt and data text seen where the store holds them, for the length of one
+// call.
+struct RecordTextView {
+  std::string_view id;
+  std::string_view createdAt;
+  std::string_view data;
+};
+
 // A store operation that failed; `what()` is safe to log, never shown as is.
 class StoreError : public std::runtime_error {
  public:
@@ -38,6 +47,7 @@ class StoreError : public std::runtime_error {
 // Negative, zero or positive: createdAt first, then id, both by UTF-16 code units.
 int compareRecords(const StoredRecord& a, const StoredRecord& b);
 int compareRecords(const RecordText& a, const RecordText& b);
+int compareRecords(const RecordTextView& a, const RecordTextView& b);
 
 // The running number of `text` when it ends in "-<year>-" and one to nine digits, else 0.
 std::int64_t runningNumber(std::string_view text, std::string_view year);
@@ -65,6 +75,12 @@ class RecordStore {
 
   // The records of `table` as all() answers them, with each data as its JSON text.
   virtual std::vector<RecordText> allTexts(std::string_view table);
+  // Hands the records of `table` to `each` in the order all() answers them, without copying them
+  // first. When the store finds part way that it reads them out of that order, it calls
+  // `restart` and hands them all over again, sorted.
+  virtual void eachText(std::string_view table,
+                        const std::function<void(const RecordTextView&)>& each,
+                        const std::function<void()>& restart);
   // Changes with every committed write that touches `table`, also a write of another process on
   // the same database, and never comes back for that table of this store.
   virtual std::string tableVersion(std::string_view table) = 0;

@@ -11,12 +11,13 @@
 #include <sqlite3.h>
 
 #include "core/store/record_store.hpp"
+#include "core/store/writer_wait.hpp"
 
 namespace velmora::store {
 namespace {
 
 // How long a write waits for a writer of another process before it fails.
-constexpr int kBusyTimeoutMs = 15'000;
+OtherWriterWait recordWriterWait{std::chrono::milliseconds(15'000)};
 
 // The index leads with the table name and also yields a table's records in (nearly) record
 // order, so listing a table needs no separate sort in the common case.
@@ -194,7 +195,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, Role role)
   db_.reset(raw);
   if (rc != SQLITE_OK) fail(db_.get(), "Could not open the record store");
   sqlite3_extended_result_codes(db_.get(), 1);
-  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  recordWriterWait.install(db_.get());
 
   // A commit is on disk when it returns.
   exec("PRAGMA synchronous = FULL");

@@ -207,6 +207,29 @@ std::vector<RecordText> SqliteStore::allTexts(std::string_view table) {
   return rows;
 }
 
+void SqliteStore::eachText(std::string_view table,
+                           const std::function<void(const RecordTextView&)>& each,
+                           const std::function<void()>& restart) {
+  const bool ordered = read([&](SqliteConnection& connection) {
+    auto query = connection.use(Sql::all);
+    query.bind(1, table);
+    std::string lastCreatedAt;
+    std::string lastId;
+    for (bool first = true; query.step(); first = false) {
+      const RecordTextView row{query.text(0), query.text(2), query.text(1)};
+      if (!first && compareRecords(row, {lastId, lastCreatedAt, {}}) < 0) return false;
+      each(row);
+      lastCreatedAt.assign(row.createdAt);
+      lastId.assign(row.id);
+    }
+    return true;
+  });
+  if (ordered) return;
+  // SQL orders ids by UTF-8 bytes, which differs from UTF-16 order for a few characters.
+  restart();
+  for (const auto& record : allTexts(table)) each({record.id, record.createdAt, record.data});
+}
+
 std::string SqliteStore::tableVersion(std::string_view table) {
   return read([&](SqliteConnection& connection) {
     std::string identity;

@@ -42,6 +42,8 @@ class SqliteStore final : public RecordStore {
   void clearAll() override;
 
   std::vector<RecordText> allTexts(std::string_view table) override;
+  void eachText(std::string_view table, const std::function<void(const RecordTextView&)>& each,
+                const std::function<void()>& restart) override;
   std::string tableVersion(std::string_view table) override;
   std::int64_t highestRunningNumber(std::string_view table, std::string_view field,
                                     std::string_view year) override;

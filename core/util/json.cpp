@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
 #include <double-conversion/double-conversion.h>
 
 #include "core/util/percent.hpp"
+#include "core/util/utf16.hpp"
 
 namespace velmora::util {
 namespace {
@@ -30,15 +32,17 @@ bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // nlohmann refuses lone surrogate escapes and has no depth limit, so one pass over the text
-// caps the nesting and rewrites each lone surrogate as \ufffd (same length, so in place).
-// Answers false when the text nests too deep; `fixed` is filled only when a rewrite was needed.
-bool prepare(std::string_view text, int maxDepth, std::string& fixed) {
+// caps the nesting and rewrites each lone surrogate as the escape of `replacement`, four hex
+// digits (same length, so in place). Answers false when the text nests too deep; `fixed` is
+// filled only when a rewrite was needed.
+bool prepare(std::string_view text, int maxDepth, std::string& fixed,
+             std::string_view replacement = "fffd") {
   int depth = 0;
   bool inString = false;
   std::size_t i = 0;
   const auto replaceAt = [&](std::size_t pos) {
     if (fixed.empty()) fixed.assign(text);
-    fixed.replace(pos + 2, 4, "fffd");
+    fixed.replace(pos + 2, 4, replacement);
   };
   while (i < text.size()) {
     const char c = text[i];
@@ -362,6 +366,89 @@ std::optional<std::string> overflowsAsNull(std::string_view text) {
   return out;
 }
 
+std::optional<Json> parsePrepared(std::string_view input) {
+  LinearBuilder builder;
+  if (Json::sax_parse(input, &builder)) return std::move(builder.result());
+  const auto retried = overflowsAsNull(input);
+  if (!retried) return std::nullopt;
+  LinearBuilder again;
+  if (!Json::sax_parse(*retried, &again)) return std::nullopt;
+  return std::move(again.result());
+}
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// A private-use character that `text` holds nowhere, as itself or escaped; 0 when it holds them
+// all. An escaped backslash before "u" may count a character as held that is not: harmless.
+char32_t unusedPrivateUse(std::string_view text) {
+  constexpr char32_t kFirst = 0xE000;
+  constexpr char32_t kLast = 0xF8FF;
+  std::vector<bool> used(kLast - kFirst + 1);
+  const auto mark = [&](char32_t cp) {
+    if (cp >= kFirst && cp <= kLast) used[cp - kFirst] = true;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if ((byte == 0xEE || byte == 0xEF) && i + 2 < text.size()) {
+      mark(static_cast<char32_t>((byte & 0x0F) << 12 |
+                                 (static_cast<std::uint8_t>(text[i + 1]) & 0x3F) << 6 |
+                                 (static_cast<std::uint8_t>(text[i + 2]) & 0x3F)));
+    } else if (byte == '\\') {
+      if (const int unit = escapedUnit(text, i); unit >= 0) mark(static_cast<char32_t>(unit));
+    }
+  }
+  for (char32_t cp = kFirst; cp <= kLast; ++cp) {
+    if (!used[cp - kFirst]) return cp;
+  }
+  return 0;
+}
+
+std::string utf8Of(char32_t cp) {
+  // Only ever a character of the Basic Multilingual Plane here.
+  return {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (cp & 0x3F))};
+}
+
+bool replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  bool changed = false;
+  for (auto pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos)) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+    changed = true;
+  }
+  return changed;
+}
+
+void unmark(Json& value, std::string_view marker) {
+  if (value.is_string()) {
+    replaceAll(value.get_ref<std::string&>(), marker, kReplacementUtf8);
+  } else if (value.is_array()) {
+    for (auto& element : value) unmark(element, marker);
+  } else if (value.is_object()) {
+    auto& members = value.get_ref<Members&>();
+    bool keysMarked = false;
+    for (auto& [key, member] : members) {
+      unmark(member, marker);
+      keysMarked = keysMarked || key.find(marker) != std::string::npos;
+    }
+    if (!keysMarked) return;
+    // Keys that differed only by the marker are now one, and merge as duplicates do.
+    Json merged = Json::object();
+    auto& into = merged.get_ref<Members&>();
+    MemberIndex index;
+    for (auto& [key, member] : members) {
+      std::string name = key;
+      replaceAll(name, marker, kReplacementUtf8);
+      if (Json* existing = index.find(into, name)) {
+        *existing = std::move(member);
+      } else {
+        index.append(into, name, std::move(member));
+      }
+    }
+    value = std::move(merged);
+  }
+}
+
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text) { return parseJson(text, kMaxJsonDepth); }
@@ -371,14 +458,50 @@ std::optional<Json> parseJson(std::string_view text, int maxDepth) {
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   std::string fixed;
   if (!prepare(text, maxDepth, fixed)) return std::nullopt;
-  const std::string_view input = fixed.empty() ? text : std::string_view(fixed);
-  LinearBuilder builder;
-  if (Json::sax_parse(input, &builder)) return std::move(builder.result());
-  const auto retried = overflowsAsNull(input);
-  if (!retried) return std::nullopt;
-  LinearBuilder again;
-  if (!Json::sax_parse(*retried, &again)) return std::nullopt;
-  return std::move(again.result());
+  return parsePrepared(fixed.empty() ? text : std::string_view(fixed));
+}
+
+bool hasLoneSurrogate(std::string_view text) {
+  if (text.find("\\u") == std::string_view::npos) return false;
+  std::string fixed;
+  prepare(text, std::numeric_limits<int>::max(), fixed);
+  return !fixed.empty();
+}
+
+std::optional<MarkedJson> parseJsonMarked(std::string_view text, int maxDepth) {
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  const char32_t marker = hasLoneSurrogate(text) ? unusedPrivateUse(text) : 0;
+  std::string fixed;
+  static constexpr char kHex[] = "0123456789abcdef";
+  const std::string replacement =
+      marker == 0 ? std::string("fffd")
+                  : std::string{kHex[(marker >> 12) & 0xF], kHex[(marker >> 8) & 0xF],
+                                kHex[(marker >> 4) & 0xF], kHex[marker & 0xF]};
+  if (!prepare(text, maxDepth, fixed, replacement)) return std::nullopt;
+  auto value = parsePrepared(fixed.empty() ? text : std::string_view(fixed));
+  if (!value) return std::nullopt;
+  MarkedJson out{std::move(*value), {}};
+  // With every private-use character taken, each U+FFFD counts as an escape: at worst a
+  // refusal of a text made to hold them all.
+  if (!fixed.empty()) out.marker = marker == 0 ? std::string(kReplacementUtf8) : utf8Of(marker);
+  return out;
+}
+
+std::size_t pageJsonLength(const Json& value, std::string_view marker) {
+  const std::string text = toJson(value);
+  std::size_t units = utf16Length(text);
+  if (marker.empty()) return units;
+  // JSON.stringify writes a lone surrogate as its six-character escape.
+  for (auto pos = text.find(marker); pos != std::string::npos;
+       pos = text.find(marker, pos + marker.size())) {
+    units += 5;
+  }
+  return units;
+}
+
+Json withoutMarker(Json value, std::string_view marker) {
+  if (!marker.empty() && marker != kReplacementUtf8) unmark(value, marker);
+  return value;
 }
 
 bool isJson(std::string_view text) {

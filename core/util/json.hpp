@@ -22,6 +22,23 @@ inline constexpr int kMaxJsonDepth = 64;
 std::optional<Json> parseJson(std::string_view text);
 // The same with another depth cap, for texts that wrap records in a few more levels.
 std::optional<Json> parseJson(std::string_view text, int maxDepth);
+// Whether the text holds an escaped lone surrogate, which parseJson reads as U+FFFD.
+bool hasLoneSurrogate(std::string_view text);
+
+// A parse for values that are measured as the page measures them before they are used. The page
+// keeps a lone surrogate and JSON.stringify writes it as its six-character escape, where
+// parseJson has U+FFFD, one character. Here each lone surrogate is `marker` instead, a
+// character the text holds nowhere (empty when there was no lone surrogate).
+struct MarkedJson {
+  Json value;
+  std::string marker;  // UTF-8
+};
+std::optional<MarkedJson> parseJsonMarked(std::string_view text, int maxDepth = kMaxJsonDepth);
+// The length in UTF-16 units of the page's JSON.stringify of a marked value.
+std::size_t pageJsonLength(const Json& value, std::string_view marker);
+// The marked value as parseJson reads the same text.
+Json withoutMarker(Json value, std::string_view marker);
+
 // Whether parseJson would answer a value, without building it.
 bool isJson(std::string_view text);
 

@@ -194,6 +194,21 @@ bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
 }
 
 int compareUtf16(std::string_view a, std::string_view b) {
+  // Up to the first differing byte both decode alike, and a bad sequence never swallows an ASCII
+  // byte; so when the bytes that differ (or the one after the shorter text) are ASCII, they
+  // decide alone.
+  const std::size_t common = std::min(a.size(), b.size());
+  const auto differ =
+      std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin());
+  const auto at = static_cast<std::size_t>(differ.first - a.begin());
+  const auto isAscii = [](std::string_view s, std::size_t pos) {
+    return pos >= s.size() || static_cast<std::uint8_t>(s[pos]) < 0x80;
+  };
+  if (isAscii(a, at) && isAscii(b, at)) {
+    if (at == a.size()) return at == b.size() ? 0 : -1;
+    if (at == b.size()) return 1;
+    return static_cast<std::uint8_t>(a[at]) < static_cast<std::uint8_t>(b[at]) ? -1 : 1;
+  }
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {

@@ -47,14 +47,14 @@ std::string bearerToken(const webview::Request& request) {
   return backend::bearerTokenOf(request.header("Authorization").value_or(""));
 }
 
-webview::Response apiAnswer(const api::ApiResponse& answer) {
+webview::Response apiAnswer(api::ApiResponse answer) {
   webview::Response response;
   response.status = answer.status;
   response.contentType = "application/json";
   response.headers = {{"Cache-Control", "no-store"},
                       {"Access-Control-Allow-Origin", std::string(config::APP_ORIGIN)}};
   if (!answer.etag.empty()) response.headers.emplace_back("ETag", answer.etag);
-  response.body = api::answerBody(answer);
+  response.body = api::answerBody(std::move(answer));
   return response;
 }
 
@@ -93,7 +93,7 @@ void AssetProtocol::handle(webview::Request request, webview::Responder respond)
       answer = api::errorResponse(500, "Could not read or save data on this device.");
     }
     // The web view's request object must be released on the main thread only.
-    post_([shared = std::move(shared), response = apiAnswer(answer)]() mutable {
+    post_([shared = std::move(shared), response = apiAnswer(std::move(answer))]() mutable {
       (*shared)(std::move(response));
     });
   });

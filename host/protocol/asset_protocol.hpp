@@ -24,7 +24,7 @@ bool isMarkedApiRequest(const webview::Request& request);
 // The token of an "Authorization: Bearer" header, or empty.
 std::string bearerToken(const webview::Request& request);
 // The HTTP form of an answer of the local API.
-webview::Response apiAnswer(const api::ApiResponse& answer);
+webview::Response apiAnswer(api::ApiResponse answer);
 
 // Everything the web view asks of the app's scheme: marked API requests go to the core on a
 // worker thread and are answered back on the main thread; the rest are embedded files.

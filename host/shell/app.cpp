@@ -1,9 +1,12 @@
 #include "host/shell/app.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 
+#include "core/store/writer_wait.hpp"
 #include "host/protocol/embedded_files.hpp"
 #include "host/protocol/ipc_router.hpp"
 #include "host/protocol/worker_pool.hpp"
@@ -46,6 +49,17 @@ webview::WindowOptions windowOptions(const config::WindowConfig& window,
   };
   return options;
 }
+
+// The window's scope is the core's too while the window runs: folder backups write through it.
+class InstalledScope {
+ public:
+  explicit InstalledScope(std::shared_ptr<files::FileWriteScope> scope) {
+    files::installFileWriteScope(std::move(scope));
+  }
+  InstalledScope(const InstalledScope&) = delete;
+  InstalledScope& operator=(const InstalledScope&) = delete;
+  ~InstalledScope() { files::installFileWriteScope(nullptr); }
+};
 
 }  // namespace
 
@@ -110,9 +124,11 @@ int Builder::run(config::ApplicationContext context, HostServices& services) && 
   }
   webview::Runtime& loop = *runtime;
   // Granted again before the page can send its first command.
-  files::FileWriteScope scope(services.dataFolder / GRANTED_FOLDERS_FILE);
+  const auto scope =
+      std::make_shared<files::FileWriteScope>(services.dataFolder / GRANTED_FOLDERS_FILE);
+  const InstalledScope installed(scope);
   protocol::WorkerPool workers(services.workerThreads);
-  App app(context, loop, plugins_, scope, workers);
+  App app(context, loop, plugins_, *scope, workers);
   try {
     for (const auto& plugin : plugins_) app.initialise(*plugin);
   } catch (const std::exception& error) {
@@ -159,8 +175,12 @@ int Builder::run(config::ApplicationContext context, HostServices& services) && 
       if (setup_) {
         if (auto error = setup_(app)) return fail(error->message);
       }
+      if (services.data.warm) workers.submit(services.data.warm);
     });
   }
+  // The window is gone: a write still waiting for another process's lock may hold the exit only
+  // briefly. It then fails unanswered; every answered write is committed already.
+  store::endWaitsForOtherWritersBy(std::chrono::steady_clock::now() + CLOSING_WAIT_LIMIT);
   // No request may still be running on the core once the database closes.
   workers.stop();
   services.data.close();

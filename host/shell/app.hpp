@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,9 @@ namespace velmora::host::shell {
 // Exit codes of the program.
 inline constexpr int EXIT_OK = 0;
 inline constexpr int EXIT_START_FAILED = 101;
+
+// How long, after the loop ended, writes waiting for another process's lock may still wait.
+inline constexpr std::chrono::milliseconds CLOSING_WAIT_LIMIT{2000};
 
 // What the application runs on; the program hands in the real parts, tests their own.
 struct HostServices {

@@ -6,6 +6,7 @@
 
 #include "core/auth/password.hpp"
 #include "core/auth/session.hpp"
+#include "core/backup/drive_sign_in.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/sqlite_store.hpp"
 #include "core/store/write_lock.hpp"
@@ -26,11 +27,14 @@ void openCoreData(const std::filesystem::path& folder) {
   if (records->openError()) throw std::runtime_error(*records->openError());
   store::setStore(records);
   auth::openSessionTable(folder);
-  // Made now, so that the first sign-in for an unknown ID takes no longer than later ones.
-  (void)auth::noAccountHash();
 }
 
+// Made before the first sign-in, so that one for an unknown ID takes no longer than later ones.
+void warmCoreData() { (void)auth::noAccountHash(); }
+
 void closeCoreData() {
+  // A sign-in still waiting would write into a closed store.
+  backup::stopDriveSignIns();
   try {
     // The write lock serves in arrival order, so this waits for every earlier write.
     store::WriteSequence drain;
@@ -44,7 +48,7 @@ void closeCoreData() {
 
 }  // namespace
 
-DataServices coreDataServices() { return DataServices{openCoreData, closeCoreData}; }
+DataServices coreDataServices() { return DataServices{openCoreData, closeCoreData, warmCoreData}; }
 
 std::filesystem::path userDataFolder() {
   return std::filesystem::path(g_get_user_data_dir()) / config::APP_IDENTIFIER;

@@ -11,6 +11,9 @@ struct DataServices {
   std::function<void(const std::filesystem::path& folder)> open;
   // Drains pending writes, then closes. Harmless when open failed or never ran.
   std::function<void()> close;
+  // Work worth having done before the first request but not worth delaying the window for; run
+  // off the main thread once the window exists. May be empty.
+  std::function<void()> warm;
 };
 
 // The record store (velmora.db) and the remembered-session table of the core.

@@ -9,7 +9,7 @@
 #include "core/util/json.hpp"
 
 #include "host/config/permission_table.hpp"
-#include "host/files/file_write_scope.hpp"
+#include "core/files/file_write_scope.hpp"
 #include "host/webview/runtime.hpp"
 
 namespace velmora::host::shell {

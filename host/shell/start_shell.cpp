@@ -1,27 +1,52 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <utility>
 
 #include "core/backend/router.hpp"
+#include "core/util/memory.hpp"
 #include "embed/interface_files.hpp"
 #include "host/shell/relaunch.hpp"
 #include "host/shell/run_sequence.hpp"
+#include "host/shell/single_instance.hpp"
 #include "host/webview/gtk_runtime.hpp"
 
 namespace velmora::host::shell {
 
 void start_shell() {
+  util::keepFreedMemory();
   int code = EXIT_START_FAILED;
   {
+    const auto dataFolder = userDataFolder();
+    std::optional<SingleInstance> instance;
+    bool heldElsewhere = false;
+    try {
+      auto acquired = SingleInstance::acquire(dataFolder);
+      heldElsewhere = !acquired;
+      if (acquired) instance.emplace(std::move(*acquired));
+    } catch (const std::exception& error) {
+      // Opening the data then reports the folder's fault to the user.
+      std::cerr << "velmora: " << error.what() << std::endl;
+    }
+    if (heldElsewhere) {
+      std::cerr << "velmora: already running on " << dataFolder.string()
+                << "; bringing its window to the front" << std::endl;
+      askToRaise(dataFolder);
+      std::exit(EXIT_OK);
+    }
     // Saved now, as started, for the restart command.
     const auto command = currentProcessCommand();
     ShellEnvironment env;
-    env.services.relaunch = [command] { launch(command); };
+    env.services.relaunch = [command, &instance] {
+      if (instance) instance->release();
+      launch(command);
+    };
     env.files = [] { return embed::interfaceFiles(); };
     env.services.makeRuntime = webview::makeGtkRuntime;
     env.services.dispatch = backend::handleLocalRequest;
     env.services.data = coreDataServices();
-    env.services.dataFolder = userDataFolder();
+    env.services.dataFolder = dataFolder;
     env.services.cacheFolder = userCacheFolder();
     env.services.err = &std::cerr;
     code = run_shell(env);

@@ -208,6 +208,39 @@ TEST_F(DataRoutesTest, RowSizeLimitsCountUtf16UnitsOfTheJsonText) {
   EXPECT_EQ(store_->get("settings", "singleton")->data, atLimit);
 }
 
+// The page keeps a lone surrogate and JSON.stringify writes it as its six-character escape.
+TEST_F(DataRoutesTest, RowSizeLimitsCountALoneSurrogateAsTheSixCharactersOfItsEscape) {
+  const std::string owner = signIn("owner");
+  const auto filler = [](std::size_t n) { return std::string(n, 'a'); };
+  struct Case {
+    const char* name;
+    std::string members;  // the body after its id, as sent
+    int status;
+  };
+  // {"s":""} is 8 characters; the limit is 1,000,000.
+  const Case cases[] = {
+      {"plain, at the limit", R"("s":")" + filler(999'992) + R"(")", 200},
+      {"lone high, at the limit", R"("s":")" + filler(999'986) + R"(\ud800")", 200},
+      {"lone high, one over", R"("s":")" + filler(999'987) + R"(\ud800")", 413},
+      {"lone low, one over", R"("s":"\udc00)" + filler(999'987) + R"(")", 413},
+      {"a real U+FFFD is one", R"("s":")" + filler(999'991) + R"(\ufffd")", 200},
+      {"a pair is two", R"("s":")" + filler(999'990) + R"(\ud83d\ude00")", 200},
+      {"in a key, one over", R"("\ud800":")" + filler(999'988) + R"(")", 413},
+      {"beside a private-use character", R"("s":"\ue000)" + filler(999'985) + R"(\ud800")", 200},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string id = "c" + std::to_string(n++);
+    const auto answer =
+        call("POST", "/api/data/customers", R"({"id":")" + id + R"(",)" + c.members + "}", owner);
+    EXPECT_EQ(answer.status, c.status) << c.name;
+  }
+  // What is stored is what it always was: U+FFFD in place of the lone surrogate.
+  const auto stored = store_->get("customers", "c1");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->data["s"], filler(999'986) + "\uFFFD");
+}
+
 TEST_F(DataRoutesTest, CustomerBookingIsStoredPending) {
   const Json booking = {{"id", "ap-1"}, {"status", "confirmed"}, {"customerName", "Asha"}};
   const auto response = call("POST", "/api/data/appointments", booking, "");

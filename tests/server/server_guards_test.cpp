@@ -82,6 +82,22 @@ TEST_F(ServerGuards, RangesAreIgnored) {
   }
 }
 
+// Compressing a large table's answer costs seconds and saves nothing over loopback.
+TEST_F(ServerGuards, AnswersAreNeverCompressed) {
+  const std::string offer = "Accept-Encoding: br, gzip\r\n";
+  const auto page = send("GET", "/", offer);
+  EXPECT_FALSE(page.has("content-encoding"));
+  EXPECT_EQ(page.body, send("GET", "/").body);
+  const auto api = send("GET", "/api/health", kMarked + offer);
+  EXPECT_EQ(api.status, 200);
+  EXPECT_FALSE(api.has("content-encoding"));
+  EXPECT_EQ(api.body, R"({"ok":true,"mode":"device"})");
+  const auto refused = send("GET", "/api/data/bills", kMarked + offer);
+  EXPECT_EQ(refused.status, 401);
+  EXPECT_FALSE(refused.has("content-encoding"));
+  EXPECT_EQ(refused.body, R"({"error":"Not logged in."})");
+}
+
 TEST_F(ServerGuards, MarkedApiRequestsReachTheCore) {
   const auto health = send("GET", "/api/health", kMarked);
   EXPECT_EQ(health.status, 200);

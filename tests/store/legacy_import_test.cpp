@@ -157,6 +157,23 @@ TEST_F(LegacyImportTest, KeepsTheRowLimitAndABoundedIdButTakesOldIdsAsTheyAre) {
   EXPECT_TRUE(store_->get("gallery_images", "img-big"));
 }
 
+// The page measures a lone surrogate as the six characters of its escape; it is stored as U+FFFD.
+TEST_F(LegacyImportTest, ALoneSurrogateCountsAsThePageCountsIt) {
+  const auto element = [](const char* id, std::size_t fill) {
+    return R"({"id":")" + std::string(id) + R"(","text":")" + std::string(fill, 'a') +
+           R"(\ud800"})";
+  };
+  // {"text":""} is 11 characters; the limit is 1,000,000.
+  const auto answer = handleLegacyImport(
+      "POST",
+      {{"feedback", "[" + element("fb-edge", 999'983) + "," + element("fb-over", 999'984) + "]"}});
+  EXPECT_EQ(answer.data, Json({{"imported", 1}}));
+  const auto stored = store_->get("feedback", "fb-edge");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->data["text"], std::string(999'983, 'a') + "\uFFFD");
+  EXPECT_FALSE(store_->get("feedback", "fb-over"));
+}
+
 struct RefusedRequest {
   const char* method;
   Json body;

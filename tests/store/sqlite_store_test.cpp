@@ -22,6 +22,7 @@
 
 #include "core/store/sqlite_store.hpp"
 #include "core/store/write_lock.hpp"
+#include "core/store/writer_wait.hpp"
 #include "core/util/json.hpp"
 #include "tests/store/temp_folder.hpp"
 
@@ -267,6 +268,32 @@ TEST_F(SqliteStoreTest, ASequenceWaitsForAWriterOfAnotherProcess) {
   other.exec("COMMIT");
   EXPECT_NO_THROW(sequence.get());
   EXPECT_TRUE(store->get("t", "mine").has_value());
+}
+
+// While the program closes, a waiting sequence gives up instead of holding the exit, and keeps
+// nothing; a later sequence then gives up at once, until the normal wait is back.
+TEST_F(SqliteStoreTest, ASequenceWaitingAtTheCloseGivesUp) {
+  auto store = open();
+  setStore(store);
+  RawDatabase other(file());
+  other.exec("BEGIN IMMEDIATE");
+  auto sequence = std::async(std::launch::async,
+                             [] { withWriteLock([] { getStore()->put("t", record("late")); }); });
+  EXPECT_EQ(sequence.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  endWaitsForOtherWritersBy(std::chrono::steady_clock::now());
+  // Far below the normal wait for another process; the other writer still holds the database.
+  ASSERT_EQ(sequence.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_THROW(sequence.get(), StoreError);
+  EXPECT_THROW(withWriteLock([] { getStore()->put("t", record("later")); }), StoreError);
+
+  endWaitsForOtherWritersBy(std::nullopt);
+  auto again = std::async(std::launch::async,
+                          [] { withWriteLock([] { getStore()->put("t", record("again")); }); });
+  EXPECT_EQ(again.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  other.exec("COMMIT");
+  EXPECT_NO_THROW(again.get());
+  EXPECT_FALSE(store->get("t", "late").has_value());
+  EXPECT_TRUE(store->get("t", "again").has_value());
 }
 
 // A child writes sequences in a loop and reports each committed id; it is killed at a random

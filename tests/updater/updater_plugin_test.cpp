@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/json.hpp"
-#include "host/files/file_write_scope.hpp"
+#include "core/files/file_write_scope.hpp"
 #include "tests/host/fake_runtime.hpp"
 #include "tests/updater/fake_installer.hpp"
 #include "tests/updater/test_signer.hpp"

@@ -86,6 +86,42 @@ TEST(JsonParse, WideObjectsKeepOrderAndDuplicatesAsSmallOnesDo) {
   EXPECT_EQ((*parsed)[0].size(), static_cast<std::size_t>(kKeys));
 }
 
+// The page's measure is JSON.stringify(value).length, where a lone surrogate is its escape.
+TEST(JsonParse, MarkedValuesMeasureAsThePageDoesAndSettleAsParseJsonReads) {
+  std::string allPrivateUse;
+  for (char32_t cp = 0xE000; cp <= 0xF8FF; ++cp) {
+    allPrivateUse +=
+        {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+         static_cast<char>(0x80 | (cp & 0x3F))};
+  }
+  const struct {
+    std::string text;
+    std::size_t pageLength;
+  } cases[] = {
+      {R"(["x"])", 5},
+      {R"(["\ud800"])", 10},
+      {R"(["\udfff\ud800"])", 16},
+      {R"(["\ud83d\ude00"])", 6},  // a pair: two units, written as itself
+      {R"(["\ufffd","\ud800"])", 14},
+      {R"(["\ue000","\uE001","\ud800"])", 18},  // private-use characters taken already
+      {"[\"\xEE\x80\x80\",\"\\ud800\"]", 14},
+      {R"({"\ud800":1,"\ufffd":2})", 18},
+      {R"({"a":[{"\udc00":"\ud800"}]})", 27},
+      // With every private-use character taken, each U+FFFD counts six: at worst a refusal.
+      {"[\"" + allPrivateUse + R"(","\ud800","\ufffd"])", 6400 + 22},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    const auto marked = parseJsonMarked(c.text);
+    ASSERT_TRUE(marked.has_value());
+    EXPECT_EQ(pageJsonLength(marked->value, marked->marker), c.pageLength);
+    const Json settled = withoutMarker(marked->value, marked->marker);
+    EXPECT_EQ(toJson(settled), toJson(parseJson(c.text).value()));
+    EXPECT_EQ(hasLoneSurrogate(c.text), !marked->marker.empty());
+  }
+  EXPECT_FALSE(parseJsonMarked(R"(["\ud800")").has_value());
+}
+
 TEST(JsonWrite, AssignMembersSetsEachInOrderKeepingPlaces) {
   Json target = {{"id", "row-1"}, {"a", 0}};
   Json source = Json::object();

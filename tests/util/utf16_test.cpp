@@ -154,6 +154,15 @@ TEST(Utf16, ComparesByCodeUnits) {
       {"\U0001F600", "\U0001F601", -1},  // same high surrogate, low one decides
       {"\U0001F600", "\U00010000", 1},
       {"\uD7FF", "\U00010000", -1},
+      {"caf\u00E9", "cafz", 1},
+      // A bad sequence is one U+FFFD and never takes the ASCII byte after it.
+      {"x\xC3",
+       "x\xC3"
+       "a",
+       -1},
+      {"x\xC3", "x\xC3\xA9", 1},  // U+FFFD after U+00E9
+      {"\xE2\x82x", "\xE2\x82y", -1},
+      {"\xFF", "\xFE", 0},
   };
   for (const auto& c : cases) {
     const auto sign = [](int v) { return (v > 0) - (v < 0); };

@@ -131,7 +131,7 @@ describe('SettingsPage', () => {
   });
 
   it.each<[Role, string[]]>([
-    ['owner', ['Shop profile', 'Contact & hours', 'Billing settings', 'Online booking', 'Activity log']],
+    ['owner', ['Shop profile', 'Contact & hours', 'Billing settings', 'Backup & restore', 'Online booking', 'Activity log']],
     ['manager', ['Shop profile', 'Contact & hours', 'Billing settings']],
   ])('lists the tabs for the %s', async (role, labels) => {
     await openPage(role);

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { useUsers } from '../../auth/UsersProvider';
+import { BackupPanel } from '../../backup/BackupPanel';
 import { getDataMode } from '../../data/api';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import type { Weekday } from '../../data/settings';
@@ -136,6 +137,7 @@ function SettingsForm() {
         )}
         {shown === 'hours' && <ContactHoursCard form={form} onChange={change} onDayPressed={pressDay} />}
         {shown === 'billing' && <BillingSettingsCard form={form} onChange={change} />}
+        {shown === 'backup' && <BackupPanel />}
         {shown === 'booking' && <OnlineBookingPanel />}
         {shown === 'activity' && <ActivityLogPanel />}
         {!OWNER_DEVICE_TABS.includes(shown) && (

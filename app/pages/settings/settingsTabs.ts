@@ -1,4 +1,4 @@
-export type SettingsTabId = 'profile' | 'hours' | 'billing' | 'booking' | 'activity';
+export type SettingsTabId = 'profile' | 'hours' | 'billing' | 'backup' | 'booking' | 'activity';
 
 export interface SettingsTab {
   id: SettingsTabId;
@@ -10,6 +10,7 @@ export const SETTINGS_TABS: readonly SettingsTab[] = [
   { id: 'profile', label: 'Shop profile', ownerOnly: false },
   { id: 'hours', label: 'Contact & hours', ownerOnly: false },
   { id: 'billing', label: 'Billing settings', ownerOnly: false },
+  { id: 'backup', label: 'Backup & restore', ownerOnly: true },
   { id: 'booking', label: 'Online booking', ownerOnly: true },
   { id: 'activity', label: 'Activity log', ownerOnly: true },
 ];

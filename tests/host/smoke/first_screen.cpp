@@ -313,7 +313,8 @@ int main(int argc, char** argv) {
   if (!std::filesystem::exists(env.services.dataFolder / "velmora.db")) {
     probe.fail("no database in the data folder");
   }
-  std::filesystem::remove_all(home);
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
   for (const auto& failure : probe.failures) std::cerr << "FAIL: " << failure << std::endl;
   return probe.failures.empty() ? 0 : 1;
 }

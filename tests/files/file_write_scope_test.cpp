@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "host/files/file_write_scope.hpp"
+#include "core/files/file_write_scope.hpp"
 
-namespace velmora::host::files {
+namespace velmora::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -128,4 +128,4 @@ TEST_F(FileWriteScopeTest, AGrantThatCannotBeSavedStillHolds) {
 }
 
 }  // namespace
-}  // namespace velmora::host::files
+}  // namespace velmora::files

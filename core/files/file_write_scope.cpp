@@ -1,4 +1,4 @@
-#include "host/files/file_write_scope.hpp"
+#include "core/files/file_write_scope.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include "core/util/json.hpp"
 #include "core/util/random.hpp"
 
-namespace velmora::host::files {
+namespace velmora::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -181,4 +181,4 @@ bool FileWriteScope::saveFolders() const {
   }
 }
 
-}  // namespace velmora::host::files
+}  // namespace velmora::files

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -10,8 +11,9 @@
 #include <vector>
 
 // Every write the program makes outside its data folder passes here. Depends on the standard
-// library and core/util only, so the core's folder backups can hold the same object.
-namespace velmora::host::files {
+// library and core/util only, so the host's file commands and the core's folder backups share
+// one object.
+namespace velmora::files {
 
 // A path the scope does not admit; what() says which, for the page.
 class ScopeError : public std::runtime_error {
@@ -56,4 +58,10 @@ std::optional<std::filesystem::path> normalisedTarget(const std::filesystem::pat
 // The same for a folder, trailing separators dropped.
 std::optional<std::filesystem::path> normalisedFolder(const std::filesystem::path& path);
 
-}  // namespace velmora::host::files
+// The scope of this process's window, installed by the desktop host at start. A process without
+// a window (the loopback server) has none: no folder dialog can grant it anything.
+void installFileWriteScope(std::shared_ptr<FileWriteScope> scope);
+// Nothing while none is installed.
+std::shared_ptr<FileWriteScope> installedFileWriteScope();
+
+}  // namespace velmora::files

@@ -1,0 +1,108 @@
+// The core's backup routes, as the backup screens call them. Every failure rejects with the
+// core's sentence; answers are decoded on arrival so a stray value never reaches a screen.
+import { apiCall } from '../data/api';
+import { z } from '../data/rows/zod';
+import { bytesToBase64 } from '../platform/base64';
+import { saveFile } from '../platform/files';
+import type { BackupAutoMode, BackupSummary } from './backupRules';
+
+export const FILE_NOT_SAVED = 'Could not save the backup file.';
+
+const nullableText = z.string().nullable().catch(null);
+
+const settingsShape = z.object({
+  passwordSet: z.boolean().catch(false),
+  auto: z.enum(['off', 'drive', 'folder']).catch('off'),
+  folder: nullableText,
+  lastBackupAt: nullableText,
+  lastBackupTarget: nullableText,
+  lastError: nullableText,
+});
+export type BackupSettings = z.infer<typeof settingsShape>;
+
+const settingsAnswer = z.object({ settings: settingsShape });
+
+const summaryShape = z.object({
+  salonName: nullableText,
+  createdAt: z.string().catch(''),
+  recordTotal: z.number().catch(0),
+  customers: z.number().catch(0),
+  bills: z.number().catch(0),
+  appointments: z.number().catch(0),
+});
+const openAnswer = z.object({ handle: z.string(), summary: summaryShape });
+
+const fileRun = z.object({
+  label: z.string(),
+  ticket: z.string(),
+  file: z.object({ name: z.string(), type: z.string(), content: z.string() }),
+});
+const labelRun = z.object({ label: z.string() });
+
+export type BackupTarget = 'drive' | 'folder' | 'file';
+export type AutoBackupResult = 'skipped' | 'done' | 'failed';
+export type BackupStage = 'encrypting' | 'writing' | 'uploading';
+
+const post = (body: object) => ({ method: 'POST', body: JSON.stringify(body) });
+
+export async function loadBackupSettings(): Promise<BackupSettings> {
+  return settingsAnswer.parse(await apiCall('/api/backup/settings')).settings;
+}
+
+export interface BackupSettingsChanges {
+  password?: string;
+  auto?: BackupAutoMode;
+  folder?: string | null;
+  lastBackupAt?: null;
+}
+
+export async function saveBackupSettings(changes: BackupSettingsChanges): Promise<BackupSettings> {
+  const answer = await apiCall('/api/backup/settings', { method: 'PUT', body: JSON.stringify(changes) });
+  return settingsAnswer.parse(answer).settings;
+}
+
+/**
+ * One backup to the target; answers where it went. A file is made by the core and saved
+ * through the save dialog here; only a saved file is recorded as a backup.
+ */
+export async function runBackup(target: BackupTarget): Promise<string> {
+  const answer: unknown = await apiCall('/api/backup/run', post({ target }));
+  if (target !== 'file') return labelRun.parse(answer).label;
+  const { label, ticket, file } = fileRun.parse(answer);
+  if (!(await saveFile(file.name, file.content, file.type))) throw new Error(FILE_NOT_SAVED);
+  await apiCall('/api/backup/file-saved', post({ ticket }));
+  return label;
+}
+
+export async function runAutoBackup(): Promise<AutoBackupResult> {
+  const answer = await apiCall('/api/backup/auto', post({}));
+  return z.object({ result: z.enum(['skipped', 'done', 'failed']) }).parse(answer).result;
+}
+
+/** The stage of the run still going, or null when none runs. */
+export async function readBackupStage(): Promise<BackupStage | null> {
+  const answer = await apiCall('/api/backup/progress');
+  return z.object({ stage: z.enum(['encrypting', 'writing', 'uploading']).nullable().catch(null) }).parse(answer).stage;
+}
+
+export async function startSchedulerInCore(): Promise<void> {
+  await apiCall('/api/backup/scheduler', post({}));
+}
+
+/** Where the backup to open comes from: the file's bytes, or a file in Google Drive. */
+export type BackupSource = { bytes: ArrayBuffer } | { driveFileId: string };
+
+export interface OpenedBackup {
+  handle: string;
+  summary: BackupSummary;
+}
+
+export async function openBackup(source: BackupSource, password: string): Promise<OpenedBackup> {
+  // JSON carries the bytes as base64 text; the file itself never becomes a request body.
+  const from = 'bytes' in source ? { file: bytesToBase64(new Uint8Array(source.bytes)) } : source;
+  return openAnswer.parse(await apiCall('/api/backup/open', post({ password, ...from })));
+}
+
+export async function restoreBackup(handle: string): Promise<void> {
+  await apiCall('/api/backup/restore', post({ handle }));
+}

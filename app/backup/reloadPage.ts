@@ -1,0 +1,4 @@
+/** Starts the interface afresh, as after any page load. */
+export function reloadPage(): void {
+  window.location.reload();
+}

@@ -1,0 +1,53 @@
+#include "core/net/drive_http.hpp"
+
+#include <mutex>
+#include <utility>
+
+namespace velmora::net {
+namespace {
+
+struct Endpoint {
+  std::string base{DRIVE_API_BASE_URL};
+  bool testing = false;
+};
+
+std::mutex endpointMutex;
+Endpoint& endpoint() {
+  static Endpoint current;
+  return current;
+}
+
+}  // namespace
+
+HttpResponse sendDriveRequest(DriveRequest request) {
+  Endpoint target;
+  {
+    std::lock_guard lock(endpointMutex);
+    target = endpoint();
+  }
+  HttpRequest http;
+  http.method = request.method;
+  http.url = target.base + request.pathAndQuery;
+  http.headers = std::move(request.headers);
+  http.headers.emplace_back("authorization", "Bearer " + request.accessToken);
+  http.body = std::move(request.body);
+
+  HttpOptions options;
+  options.allowLoopbackHttp = target.testing;
+  if (!request.transfersFile) options.totalTimeout = DRIVE_TIME_LIMIT;
+  // A backup file is taken as it was sent, never decoded on the way.
+  options.decodeContent = !request.transfersFile;
+  return sendHttpRequest(http, options);
+}
+
+ScopedDriveEndpoint::ScopedDriveEndpoint(std::string base) {
+  std::lock_guard lock(endpointMutex);
+  endpoint() = Endpoint{std::move(base), true};
+}
+
+ScopedDriveEndpoint::~ScopedDriveEndpoint() {
+  std::lock_guard lock(endpointMutex);
+  endpoint() = Endpoint{};
+}
+
+}  // namespace velmora::net

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace velmora::host::webview {
+
+// Keeps view on the app's pages: other addresses go to the system's handler, downloads are
+// saved, the rest is dropped, and no second window ever opens.
+void applyNavigationPolicy(WebKitWebView* view);
+
+// Hands uri to the system's default handler without waiting for it.
+void openExternally(const char* uri);
+
+}  // namespace velmora::host::webview
