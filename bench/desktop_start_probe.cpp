@@ -19,6 +19,7 @@
 #include "embed/interface_files.hpp"
 #include "host/shell/run_sequence.hpp"
 #include "host/webview/gtk_runtime.hpp"
+#include "tests/host/smoke/page_window.hpp"
 
 namespace {
 
@@ -47,20 +48,6 @@ constexpr const char* kBarePage = R"HTML(<!doctype html>
 <label>PIN <input name="pin" type="password"></label><button>Start</button></form>
 </body></html>)HTML";
 
-GtkWindow* pageWindow() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWindow* found = nullptr;
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    auto* window = GTK_WINDOW(item->data);
-    if (gtk_widget_get_mapped(GTK_WIDGET(window)) &&
-        WEBKIT_IS_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)))) {
-      found = window;
-    }
-  }
-  g_list_free(windows);
-  return found;
-}
-
 void onAnswer(GObject* view, GAsyncResult* result, gpointer window) {
   asking = false;
   JSCValue* value =
@@ -75,7 +62,7 @@ void onAnswer(GObject* view, GAsyncResult* result, gpointer window) {
 }
 
 gboolean poll(gpointer) {
-  GtkWindow* window = pageWindow();
+  GtkWindow* window = smoke::pageWindow();
   if (window == nullptr || asking || done) return G_SOURCE_CONTINUE;
   asking = true;
   webkit_web_view_call_async_javascript_function(

@@ -6,30 +6,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { keepSession, launchBrowser, startServer } from './support.mjs';
-
-function apiClient(url) {
-  let token = null;
-  return {
-    get token() {
-      return token;
-    },
-    async send(method, route, body) {
-      const headers = { 'X-Velmora-Api': '1', Accept: 'application/json' };
-      if (token) headers.Authorization = `Bearer ${token}`;
-      if (body !== undefined) headers['Content-Type'] = 'application/json';
-      const response = await fetch(new URL(route, url), {
-        method,
-        headers,
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      const data = await response.json();
-      assert.equal(response.status, 200, `${method} ${route}: ${JSON.stringify(data)}`);
-      if (data.session) token = data.session.token;
-      return data;
-    },
-  };
-}
+import { apiClient, keepSession, launchBrowser, setUpSalon, startServer } from './support.mjs';
 
 test('a bill deleted through the API comes back from the activity log', async () => {
   const work = await mkdtemp(path.join(tmpdir(), 'velmora-activity-'));
@@ -39,13 +16,7 @@ test('a bill deleted through the API comes back from the activity log', async ()
   });
   try {
     const api = apiClient(server.url);
-    const { session } = await api.send('POST', '/api/auth/setup', {
-      salonName: 'Lunessa',
-      ownerName: 'Asha Rao',
-      phone: '',
-      userId: 'asha',
-      password: 'Lunessa-2026',
-    });
+    const session = await setUpSalon(api);
     const { row: created } = await api.send('POST', '/api/data/bills', {
       id: 'bill-1767225600000',
       billNumber: 'preview',

@@ -6,19 +6,13 @@ import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { apiClient, keepSession, launchBrowser, shoot, startServer, watchProblems } from './support.mjs';
+import { apiClient, keepSession, launchBrowser, setUpSalon, shoot, startServer, watchProblems } from './support.mjs';
 
 const PASSWORD = 'plait-4729';
 
 async function makeSalon(url) {
   const api = apiClient(url);
-  const { session } = await api.send('POST', '/api/auth/setup', {
-    salonName: 'Lunessa',
-    ownerName: 'Asha Rao',
-    phone: '',
-    userId: 'asha',
-    password: 'Lunessa-2026',
-  });
+  const session = await setUpSalon(api);
   for (const [id, name] of [
     ['cust-1', 'Meera Pillai'],
     ['cust-2', 'Kavya Menon'],

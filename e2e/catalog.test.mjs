@@ -7,7 +7,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { artifacts, keepSession, launchBrowser, shoot, startServer } from './support.mjs';
+import { artifacts, keepSession, launchBrowser, setUpSalon, shoot, startServer } from './support.mjs';
 
 
 const pad = (n) => String(n).padStart(2, '0');
@@ -106,13 +106,7 @@ before(async () => {
   work = await mkdtemp(path.join(tmpdir(), 'velmora-catalog-'));
   server = await startServer(path.join(work, 'data'));
   api = apiClient(server.url);
-  await api.send('POST', '/api/auth/setup', {
-    salonName: 'Lunessa',
-    ownerName: 'Asha Rao',
-    phone: '',
-    userId: 'asha',
-    password: 'Lunessa-2026',
-  });
+  await setUpSalon(api);
   await seed();
   context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
   // Each hand-over opens a chat window; it is answered here, not by the network.

@@ -5,7 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { apiClient, artifacts, keepSession, launchBrowser, shoot, startServer, watchProblems } from './support.mjs';
+import { apiClient, artifacts, keepSession, launchBrowser, setUpSalon, shoot, startServer, watchProblems } from './support.mjs';
 
 
 const FIRST = ['Priya', 'Ravi', 'Meena', 'Anil', 'Kavya', 'Suresh', 'Lakshmi', 'Arjun', 'Divya', 'Farhan', 'Sneha', 'Imran'];
@@ -30,13 +30,7 @@ before(async () => {
   await mkdir(artifacts, { recursive: true });
   server = await startServer(path.join(work, 'data'));
   api = apiClient(server.url);
-  const { session } = await api.send('POST', '/api/auth/setup', {
-    salonName: 'Lunessa',
-    ownerName: 'Asha Rao',
-    phone: '',
-    userId: 'asha',
-    password: 'Lunessa-2026',
-  });
+  const session = await setUpSalon(api);
   // Records for most people; the rest are known only from their visits or bills.
   const base = Date.UTC(2025, 0, 1);
   const dayOf = (n) => new Date(base + (n % 360) * 86_400_000).toISOString().slice(0, 10);

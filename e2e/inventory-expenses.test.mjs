@@ -5,7 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { apiClient, artifacts, keepSession, launchBrowser, shoot, startServer, watchProblems } from './support.mjs';
+import { apiClient, artifacts, keepSession, launchBrowser, setUpSalon, shoot, startServer, watchProblems } from './support.mjs';
 
 
 const PRODUCTS = ['Argan oil serum', 'Keratin shampoo', 'Hair colour 5.0', 'Developer 20 vol', 'Nail polish remover', 'Wax strips', 'Face bleach', 'Henna powder'];
@@ -28,13 +28,7 @@ before(async () => {
   await mkdir(artifacts, { recursive: true });
   server = await startServer(path.join(work, 'data'));
   api = apiClient(server.url);
-  const { session } = await api.send('POST', '/api/auth/setup', {
-    salonName: 'Lunessa',
-    ownerName: 'Asha Rao',
-    phone: '',
-    userId: 'asha',
-    password: 'Lunessa-2026',
-  });
+  const session = await setUpSalon(api);
   // Sixty products and a year of expenses, as a salon has them after a while.
   const base = Date.UTC(2025, 0, 1);
   for (let n = 0; n < 60; n += 1) {

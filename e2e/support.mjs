@@ -84,6 +84,15 @@ export function apiClient(url) {
   };
 }
 
+/** The owner most tests set the salon up with. */
+export const LUNESSA_SETUP = { salonName: 'Lunessa', ownerName: 'Asha Rao', phone: '', userId: 'asha', password: 'Lunessa-2026' };
+
+/** First-run setup through the API; answers the owner's session, which the client then keeps. */
+export async function setUpSalon(api, setup = LUNESSA_SETUP) {
+  const { session } = await api.send('POST', '/api/auth/setup', setup);
+  return session;
+}
+
 /** Reports every page error and console error; `ignore` leaves out console texts a test expects. */
 export function watchProblems(page, report, ignore = () => false) {
   page.on('pageerror', (error) => report(`page error: ${error.message}`));

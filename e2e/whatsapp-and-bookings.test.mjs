@@ -6,7 +6,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { apiClient, artifacts, keepSession, launchBrowser, startServer } from './support.mjs';
+import { apiClient, artifacts, keepSession, launchBrowser, setUpSalon, startServer } from './support.mjs';
 
 
 // Waits for the last change to be painted: a screenshot taken at once can show the frame before it.
@@ -19,13 +19,7 @@ async function shot(page, name) {
 async function salon(work) {
   const server = await startServer(path.join(work, 'data'));
   const api = apiClient(server.url);
-  const { session } = await api.send('POST', '/api/auth/setup', {
-    salonName: 'Lunessa',
-    ownerName: 'Asha Rao',
-    phone: '',
-    userId: 'asha',
-    password: 'Lunessa-2026',
-  });
+  const session = await setUpSalon(api);
   return { server, api, session };
 }
 

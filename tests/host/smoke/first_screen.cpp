@@ -21,6 +21,7 @@
 #include "embed/interface_files.hpp"
 #include "host/shell/run_sequence.hpp"
 #include "host/webview/gtk_runtime.hpp"
+#include "tests/host/smoke/page_window.hpp"
 
 namespace {
 
@@ -49,20 +50,6 @@ struct Probe {
 };
 
 Probe probe;
-
-GtkWindow* mainWindow() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWindow* found = nullptr;
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    auto* window = GTK_WINDOW(item->data);
-    if (gtk_widget_get_mapped(GTK_WIDGET(window)) &&
-        WEBKIT_IS_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)))) {
-      found = window;
-    }
-  }
-  g_list_free(windows);
-  return found;
-}
 
 // Inside the page: the interface rendered, the policy holds, and a marked request comes back.
 constexpr const char* kPageCheck = R"JS(
@@ -209,7 +196,7 @@ void takeScreenshot(GtkWindow* window) {
 
 gboolean tick(gpointer) {
   if (probe.busy) return G_SOURCE_CONTINUE;
-  GtkWindow* window = mainWindow();
+  GtkWindow* window = smoke::pageWindow();
   if (window == nullptr) return G_SOURCE_CONTINUE;
   // Same name twice: the second gets a number and neither replaces the other.
   const auto downloads = probe.home / "Downloads";

@@ -24,6 +24,7 @@
 #include "embed/interface_files.hpp"
 #include "host/shell/run_sequence.hpp"
 #include "host/webview/gtk_runtime.hpp"
+#include "tests/host/smoke/page_window.hpp"
 #include "tests/host/smoke/smoke_support.hpp"
 
 namespace {
@@ -63,22 +64,8 @@ constexpr const char* kSaveStream = R"JS(
   return session ? 'saving' : 'no session';
 )JS";
 
-GtkWindow* mainWindow() {
-  GList* windows = gtk_window_list_toplevels();
-  GtkWindow* found = nullptr;
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    auto* window = GTK_WINDOW(item->data);
-    if (gtk_widget_get_mapped(GTK_WIDGET(window)) &&
-        WEBKIT_IS_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)))) {
-      found = window;
-    }
-  }
-  g_list_free(windows);
-  return found;
-}
-
 gboolean startStream(gpointer) {
-  GtkWindow* window = mainWindow();
+  GtkWindow* window = smoke::pageWindow();
   if (window == nullptr) return G_SOURCE_CONTINUE;
   auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
   if (webkit_web_view_is_loading(view)) return G_SOURCE_CONTINUE;
@@ -89,7 +76,7 @@ gboolean startStream(gpointer) {
 
 // The driver's way of closing the window as the user does.
 gboolean closeWindow(gpointer) {
-  if (GtkWindow* window = mainWindow()) gtk_window_close(window);
+  if (GtkWindow* window = smoke::pageWindow()) gtk_window_close(window);
   return G_SOURCE_CONTINUE;
 }
 
