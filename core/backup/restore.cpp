@@ -57,7 +57,10 @@ std::optional<std::vector<TableCount>> restoreBackupIf(
 
     std::vector<TableCount> counts;
     for (const TableCount& want : expected) {
-      const std::size_t count = store->all(want.table).size();
+      // Counted from the stored texts: parsing every record again only to count it is slow.
+      std::size_t count = 0;
+      store->eachText(
+          want.table, [&count](const store::RecordTextView&) { ++count; }, [&count] { count = 0; });
       // `_meta` also holds the device's own records on top of the document's.
       const bool complete = want.table == "_meta" ? count >= want.count : count == want.count;
       if (!complete) {
