@@ -31,8 +31,13 @@ namespace {
 
 using smoke::kPatience;
 
+// A window listed a moment ago may be gone when it is asked about (the program's short-lived
+// windows come and go while the list is read); Xlib's default handler would end this process.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The display of $DISPLAY; a moment of retries covers a server still starting.
 Display* openDisplay() {
+  XSetErrorHandler(&ignoreXError);
   for (int attempt = 0; attempt < 50; ++attempt) {
     if (Display* display = XOpenDisplay(nullptr)) return display;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -147,6 +152,32 @@ std::vector<pid_t> webProcesses(pid_t program) {
   return found;
 }
 
+// The web processes once none has come or gone for a while. A process still being launched must
+// not be killed: WebKit ends the whole program when a launch it is waiting on dies, which is
+// not the crash this test is about.
+std::vector<pid_t> settledWebProcesses(pid_t program,
+                                       std::chrono::steady_clock::time_point deadline) {
+  auto sorted = [program] {
+    auto found = webProcesses(program);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  auto last = sorted();
+  auto since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto current = sorted();
+    const auto now = std::chrono::steady_clock::now();
+    if (current != last) {
+      last = std::move(current);
+      since = now;
+    } else if (!last.empty() && now - since >= std::chrono::milliseconds(1500)) {
+      break;
+    }
+  }
+  return last;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +218,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (ending == Ending::CloseWindow) {
-      XWindowAttributes attributes;
+      XWindowAttributes attributes{};
       XGetWindowAttributes(display, *window, &attributes);
       if (attributes.width != 1280 || attributes.height != 800) {
         fail(what("window size " + std::to_string(attributes.width) + "x" +
@@ -226,7 +257,7 @@ int main(int argc, char** argv) {
         fail("the first instance ended when the second started");
       }
 
-      const auto before = webProcesses(first.pid);
+      const auto before = settledWebProcesses(first.pid, deadline);
       if (before.empty()) fail("no web process found below velmora");
       for (const pid_t web : before) kill(web, SIGKILL);
       bool replaced = false;
