@@ -1,5 +1,8 @@
 #include "core/auth/gate.hpp"
 
+#include "core/store/table_names.hpp"
+#include "core/store/write_lock.hpp"
+
 namespace velmora::auth {
 
 api::ApiResponse notSignedIn() { return api::errorResponse(401, "Not logged in."); }
@@ -35,6 +38,17 @@ Gate requirePermission(std::string_view bearerToken, const RulePart& part,
     return refused(refusal);
   }
   return gate;
+}
+
+bool noAccountYet(store::RecordStore& records) { return records.all(store::USERS_TABLE).empty(); }
+
+std::variant<bool, api::ApiResponse> requireOwnerOrFirstRun(std::string_view bearerToken) {
+  Gate gate = requireOwner(bearerToken);
+  auto* refusal = std::get_if<api::ApiResponse>(&gate);
+  if (refusal == nullptr) return false;
+  if (refusal->status != 401) return std::move(*refusal);
+  if (store::withWriteLock([] { return noAccountYet(*store::getStore()); })) return true;
+  return std::move(*refusal);
 }
 
 }  // namespace velmora::auth

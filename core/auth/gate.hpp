@@ -7,6 +7,7 @@
 #include "core/api/api_response.hpp"
 #include "core/auth/access.hpp"
 #include "core/auth/session.hpp"
+#include "core/store/record_store.hpp"
 
 // The one place a route asks who is calling. The account behind the token is read afresh on
 // every call, so a role or permission change applies to the very next request.
@@ -24,6 +25,12 @@ Gate requireOwner(std::string_view bearerToken, std::string_view refusal = NO_PE
 // Also 403 with `refusal` unless the account passes `part` under the current permission matrix.
 Gate requirePermission(std::string_view bearerToken, const RulePart& part,
                        std::string_view refusal = NO_PERMISSION);
+
+// Whether `records` hold no account yet: the first-run screen, where nobody can sign in.
+bool noAccountYet(store::RecordStore& records);
+// The owner, or anybody while this device has no account yet (decided under the write lock, so
+// an account made meanwhile counts): whether the caller came in as first run, or the refusal.
+std::variant<bool, api::ApiResponse> requireOwnerOrFirstRun(std::string_view bearerToken);
 
 // For routes that also serve callers without a session: the same checks on a session in hand.
 std::optional<Role> roleOf(const CurrentSession& session);

@@ -39,28 +39,10 @@ constexpr const char* kNoPassword = "Type the backup password.";
 constexpr const char* kOpenAgain = "Open the backup again before restoring.";
 constexpr std::size_t kMinPasswordUnits = 6;
 
-// A refusal, or the caller's standing.
-enum class Caller { Owner, FirstRun };
-
 std::optional<ApiResponse> ownerRefusal(const RouteCall& call) {
   auto gate = auth::requireOwner(call.bearerToken);
   if (auto* refusal = std::get_if<ApiResponse>(&gate)) return std::move(*refusal);
   return std::nullopt;
-}
-
-bool noAccountExists(store::RecordStore& records) { return records.all("users").empty(); }
-
-// The owner, or anybody while this device has no account yet (the first-run restore); decided
-// under the write lock so an account made meanwhile counts.
-std::variant<Caller, ApiResponse> ownerOrFirstRun(const RouteCall& call) {
-  auto gate = auth::requireOwner(call.bearerToken);
-  auto* refusal = std::get_if<ApiResponse>(&gate);
-  if (refusal == nullptr) return Caller::Owner;
-  if (refusal->status != 401) return std::move(*refusal);
-  if (store::withWriteLock([] { return noAccountExists(*store::getStore()); })) {
-    return Caller::FirstRun;
-  }
-  return std::move(*refusal);
 }
 
 ApiResponse refusalOf(const BackupError& error) {
@@ -230,7 +212,7 @@ Json summaryOf(const BackupDocument& doc) {
 }
 
 ApiResponse openBackup(const RouteCall& call) {
-  auto caller = ownerOrFirstRun(call);
+  auto caller = auth::requireOwnerOrFirstRun(call.bearerToken);
   if (auto* refusal = std::get_if<ApiResponse>(&caller)) return *refusal;
   const Json* password = api::bodyField(call.body, "password");
   if (password == nullptr || !password->is_string() ||
@@ -269,7 +251,7 @@ ApiResponse openBackup(const RouteCall& call) {
 }
 
 ApiResponse restoreOpened(const RouteCall& call) {
-  auto caller = ownerOrFirstRun(call);
+  auto caller = auth::requireOwnerOrFirstRun(call.bearerToken);
   if (auto* refusal = std::get_if<ApiResponse>(&caller)) return *refusal;
   const Json* handle = api::bodyField(call.body, "handle");
   const auto doc = handle != nullptr && handle->is_string()
@@ -277,11 +259,11 @@ ApiResponse restoreOpened(const RouteCall& call) {
                        : nullptr;
   if (!doc) return errorResponse(400, kOpenAgain);
 
-  const bool firstRun = std::get<Caller>(caller) == Caller::FirstRun;
+  const bool firstRun = std::get<bool>(caller);
   std::optional<std::vector<TableCount>> counts;
   try {
     counts = restoreBackupIf(*doc, [firstRun](store::RecordStore& records) {
-      return !firstRun || noAccountExists(records);
+      return !firstRun || auth::noAccountYet(records);
     });
   } catch (const BackupError& error) {
     return refusalOf(error);

@@ -7,8 +7,6 @@
 #include "core/backup/drive_sign_in.hpp"
 #include "core/backup/drive_target.hpp"
 #include "core/backup/drive_token.hpp"
-#include "core/store/record_store.hpp"
-#include "core/store/table_names.hpp"
 
 namespace velmora::backup {
 namespace {
@@ -20,9 +18,13 @@ using api::okResponse;
 // Before the first account exists nobody can sign in, and the restore panel of the first-run
 // screen still has to reach Drive.
 std::optional<ApiResponse> refusal(const api::RouteCall& call, bool ownerOnly) {
-  if (!ownerOnly && store::getStore()->all(store::USERS_TABLE).empty()) return std::nullopt;
-  const auth::Gate gate = auth::requireOwner(call.bearerToken);
-  if (const auto* refused = std::get_if<ApiResponse>(&gate)) return *refused;
+  if (ownerOnly) {
+    auth::Gate gate = auth::requireOwner(call.bearerToken);
+    if (auto* refused = std::get_if<ApiResponse>(&gate)) return std::move(*refused);
+    return std::nullopt;
+  }
+  auto caller = auth::requireOwnerOrFirstRun(call.bearerToken);
+  if (auto* refused = std::get_if<ApiResponse>(&caller)) return std::move(*refused);
   return std::nullopt;
 }
 
