@@ -63,7 +63,7 @@ function DataRowOf<T>({ row, columns, actions, onRowClick, rowClassName }: DataR
     <tr
       onClick={onRowClick ? () => onRowClick(row) : undefined}
       className={cx(
-        'group border-b border-gridline last:border-0 hover:bg-overlay',
+        'group border-b border-gridline hover:bg-overlay group-last/body:last:border-0',
         onRowClick && 'cursor-pointer',
         CARD_ROW,
         rowClassName?.(row),
@@ -93,6 +93,17 @@ function DataRowOf<T>({ row, columns, actions, onRowClick, rowClassName }: DataR
       )}
     </tr>
   );
+}
+
+// Rows go in bodies of a fixed size: a long table that grows by some rows lays out only
+// the bodies that changed, not every row above them again.
+const ROWS_PER_BODY = 100;
+
+function bodiesOf<T>(rows: readonly T[]): (readonly T[])[] {
+  if (rows.length <= ROWS_PER_BODY) return [rows];
+  const bodies: (readonly T[])[] = [];
+  for (let start = 0; start < rows.length; start += ROWS_PER_BODY) bodies.push(rows.slice(start, start + ROWS_PER_BODY));
+  return bodies;
 }
 
 // Rows are values: one whose fields are all the same objects as before shows the same.
@@ -158,18 +169,20 @@ export function DataTable<T>({
             )}
           </tr>
         </thead>
-        <tbody className="max-sm:block">
-          {rows.map((row) => (
-            <DataRow
-              key={rowKey(row)}
-              row={row}
-              columns={columns}
-              actions={actions}
-              onRowClick={onRowClick}
-              rowClassName={rowClassName}
-            />
-          ))}
-        </tbody>
+        {bodiesOf(rows).map((body, index) => (
+          <tbody key={index} className="group/body max-sm:block">
+            {body.map((row) => (
+              <DataRow
+                key={rowKey(row)}
+                row={row}
+                columns={columns}
+                actions={actions}
+                onRowClick={onRowClick}
+                rowClassName={rowClassName}
+              />
+            ))}
+          </tbody>
+        ))}
       </table>
     </div>
   );

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 
 /** More than a tall window's worth of rows, so the first screen is whole at once. */
-export const FIRST_ROWS = 60;
+export const FIRST_ROWS = 40;
 /** The fewest rows added per step after the first screen. */
 export const ROWS_PER_STEP = 150;
 /** Each step redraws the whole table, so a long list comes in this many steps at most. */
