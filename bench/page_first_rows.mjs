@@ -6,7 +6,8 @@
 //
 // CPU_SLOWDOWN stands in for a machine under load (chromium's CPU throttling; 1 for none).
 // "opened" clicks the page once the app has read its tables; "fresh" clicks it as soon as the
-// navigation shows after a reload, so the tables' first reads are part of the wait.
+// navigation shows after a reload, so the tables' first reads are part of the wait; "switched"
+// clicks it from the other page with all its rows shown.
 import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -137,11 +138,16 @@ try {
   const results = {};
   for (let run = 0; run < runs; run += 1) {
     for (const { label, table, count } of PAGES) {
-      for (const kind of ['fresh', 'opened']) {
+      for (const kind of ['fresh', 'opened', 'switched']) {
         await page.goto(server.url);
         await page.locator('nav[aria-label="Admin pages"]').waitFor({ timeout: 120_000 });
         // Every table read answered, and the dashboard settled.
-        if (kind === 'opened') await page.waitForLoadState('networkidle');
+        if (kind !== 'fresh') await page.waitForLoadState('networkidle');
+        // Coming from the other long page, whose rows have to go first.
+        if (kind === 'switched') {
+          const other = PAGES.find((p) => p.label !== label);
+          await timeClick(page, other.label, other.table, other.count);
+        }
         const { first, all } = await timeClick(page, label, table, count);
         for (const [what, ms] of [['first', first], ['all', all]]) (results[`${label} ${kind} ${what}`] ??= []).push(ms);
       }
