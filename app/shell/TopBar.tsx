@@ -62,8 +62,8 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
   const name = typeof currentUser?.name === 'string' ? currentUser.name : '';
 
   return (
-    // The title is never cut: the controls fold into rows beside it, and the whole group moves under
-    // it only when not even its widest item fits there.
+    // The title is never cut: the controls fold into rows beside it, and move under it as one group
+    // when fewer than two of them would fit on a row there.
     <header className="flex flex-wrap items-center gap-x-3 gap-y-3 border-b border-border bg-surface px-[26px] py-5">
       <div className="mr-auto flex min-w-0 max-w-full items-center gap-3">
         <IconButton label="Open navigation" icon={Menu} onClick={onMenuClick} className={`${BORDERED} lg:hidden`} />
@@ -73,7 +73,7 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
           <p className="hidden text-sm text-text-muted sm:block">{today}</p>
         </div>
       </div>
-      <div className="ml-auto flex flex-1 flex-wrap items-center justify-end gap-2">
+      <div className="ml-auto flex min-w-[min(22rem,100%)] flex-1 flex-wrap items-center justify-end gap-2">
         <SearchField
           label="Search"
           placeholder="Search clients, bills, services"
