@@ -95,8 +95,8 @@ function DataRowOf<T>({ row, columns, actions, onRowClick, rowClassName }: DataR
   );
 }
 
-// Rows go in bodies of a fixed size: a long table that grows by some rows lays out only
-// the bodies that changed, not every row above them again.
+// Rows go in bodies of a fixed size, so that a long table growing at its end restyles and
+// repaints its last bodies rather than one body of every row.
 const ROWS_PER_BODY = 100;
 
 function bodiesOf<T>(rows: readonly T[]): (readonly T[])[] {
