@@ -92,6 +92,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
                 label={`Price of ${item.serviceName}`}
                 labelHidden
                 value={item.price}
+                min={0}
                 onChange={(price) => change({ type: 'itemPrice', index, price: price ?? 0 })}
                 className="w-28"
               />
@@ -155,6 +156,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
                   label={`Amount of payment ${index + 1}`}
                   labelHidden
                   value={part.amount}
+                  min={0}
                   onChange={(amount) => change({ type: 'part', index, part: { amount: amount ?? 0 } })}
                   className="w-32"
                 />
