@@ -59,7 +59,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
       {/* Two columns only when the card has room: beside the services at 1024 px the card is
           too narrow for two, and the date would be cut. */}
       <div className="mt-4 [container-type:inline-size]">
-        <div className="grid gap-3 [@container(min-width:24rem)]:grid-cols-2">
+        <div className="grid gap-3 [@container(min-width:21rem)]:grid-cols-2">
           <TextField
             label="Customer name"
             value={bill.customerName}
