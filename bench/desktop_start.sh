@@ -5,6 +5,9 @@
 #   bench/desktop_start.sh [BUILD_DIR] [RUNS]     (build/default, 5)
 #
 # Start time: seconds from starting the process to the first form drawn, runs interleaved.
+# `bare` is a default WebKitGTK window; `bare-cpu` the same window with the program's painting
+# choice (no composited layers when the machine has no GPU), which shows what the page itself
+# costs.
 # Cold runs start on empty data and cache folders, warm runs again on the folders of the cold
 # run before them. CPU: velmora's UI process and its web process, % of one core over 10 s,
 # from 15 s after the web process started, when the opening motion of the entry screen is over.
@@ -39,7 +42,7 @@ declare -A medians
 # RUNS 0 measures the CPU use only.
 if [ "$runs" -gt 0 ]; then
   for round in $(seq 1 "$runs"); do
-    for side in velmora bare; do
+    for side in velmora bare bare-cpu; do
       home=$work/$side-$round
       mkdir -p "$home"
       times[$side-cold]+="$(start_time "$side" "$home") "
@@ -51,15 +54,17 @@ if [ "$runs" -gt 0 ]; then
   echo "start to first form drawn, seconds ($runs runs each, interleaved)"
   printf '%-8s %-5s %-8s %s\n' side kind median runs
   for kind in cold warm; do
-    for side in velmora bare; do
+    for side in velmora bare bare-cpu; do
       values=${times[$side-$kind]}
       medians[$side-$kind]=$(tr ' ' '\n' <<<"$values" | grep . | median)
       printf '%-8s %-5s %-8s %s\n' "$side" "$kind" "${medians[$side-$kind]}" "$values"
     done
   done
   for kind in cold warm; do
-    awk -v v="${medians[velmora-$kind]}" -v b="${medians[bare-$kind]}" -v k="$kind" \
-      'BEGIN { printf "ratio velmora/bare %s: %.2fx\n", k, v / b }'
+    for side in bare bare-cpu; do
+      awk -v v="${medians[velmora-$kind]}" -v b="${medians[$side-$kind]}" -v k="$kind" -v s="$side" \
+        'BEGIN { printf "ratio velmora/%s %s: %.2fx\n", s, k, v / b }'
+    done
   done
 fi
 

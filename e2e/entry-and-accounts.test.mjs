@@ -98,6 +98,11 @@ test('the owner adds a staff account', async () => {
   await page.getByRole('button', { name: 'Create account' }).click();
   await page.getByRole('row', { name: new RegExp(STAFF.name) }).waitFor();
   assert.equal(await page.getByLabel('User ID').inputValue(), '');
+  // Every head and cell, the creation dates included, is shown whole at this width.
+  const cut = await page.getByRole('table', { name: 'User accounts' }).locator('th, td .truncate').evaluateAll((cells) =>
+    cells.filter((cell) => cell.scrollWidth > cell.clientWidth || cell.clientWidth === 0).map((cell) => cell.textContent),
+  );
+  assert.deepEqual(cut, []);
   await shoot(page, 'user-accounts', { sizes: [[1280, 800], [800, 600]], fullPage: true });
 });
 

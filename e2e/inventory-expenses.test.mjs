@@ -156,6 +156,36 @@ test('the owner adds an expense and removes it, with totals by category', async 
   await shoot(page, 'expenses-after', { top: true });
 });
 
+test('on a 1024x768 laptop window the tiles, the ledger and the category bars fit', async () => {
+  await page.setViewportSize({ width: 1024, height: 768 });
+  try {
+    await open('Inventory');
+    const ledger = page.getByRole('table', { name: 'Stock ledger' });
+    await ledger.getByRole('row').nth(60).waitFor();
+    // A value cut with an ellipsis is wider inside than its box.
+    const cut = await page.getByRole('region', { name: 'Inventory summary' }).locator('p[title]').evaluateAll((values) =>
+      values.filter((value) => value.scrollWidth > value.clientWidth).map((value) => value.textContent),
+    );
+    assert.deepEqual(cut, []);
+    const scrolls = await ledger.evaluate((table) => table.parentElement.scrollWidth > table.parentElement.clientWidth);
+    assert.equal(scrolls, false, 'the ledger fits without sideways scrolling');
+    const box = await ledger.getByRole('row').nth(1).getByRole('button', { name: /^Delete / }).boundingBox();
+    assert.ok(box && box.x + box.width <= 1024, `the row's last action is in view: ${JSON.stringify(box)}`);
+
+    await open('Expenses');
+    await page.getByRole('list', { name: 'Expenses' }).getByRole('listitem').nth(239).waitFor();
+    // Every bar's track is as wide as the others, so the bars compare.
+    const tracks = await page.locator('section', { hasText: 'By category' }).locator('span[aria-hidden="true"]').evaluateAll((bars) =>
+      bars.map((bar) => Math.round(bar.getBoundingClientRect().width)),
+    );
+    assert.equal(tracks.length, 10);
+    assert.equal(new Set(tracks).size, 1, `bar widths ${tracks.join(', ')}`);
+    await shoot(page, 'inventory-expenses-laptop', { sizes: [[1024, 768]], top: true });
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
+});
+
 test('no page error or console error on the way', () => {
   assert.deepEqual(problems, []);
 });

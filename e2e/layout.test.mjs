@@ -1,5 +1,5 @@
 // How the screens fit the window at 1280x800, 1024x768, 800x600 and on a 390x844 phone: the
-// primary buttons in view without scrolling, the owner's top bar on one row, the side bar pinned,
+// primary buttons in view without scrolling, every page title whole in the owner's top bar, the side bar pinned,
 // the drawer closed by Escape, and every page change starting at the top.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
@@ -70,17 +70,41 @@ test('the first-run form shows "Create salon" without scrolling', async () => {
   await heading('Dashboard').waitFor();
 });
 
-test('the owner\'s top bar keeps one row at 1280 and 1024, and the side bar stays pinned', async () => {
-  for (const name of ['wide', 'laptop']) {
-    await size(name);
-    const bar = page.locator('header').first();
-    const { height } = await bar.boundingBox();
-    assert.ok(height < 110, `top bar ${height}px high at ${name}`);
-    for (const label of ['Back to entry screen', 'Notifications', 'Log out']) {
-      await inView(page.getByRole('button', { name: label }), `${label} at ${name}`);
+const TITLES = [
+  'Dashboard', 'Book Appointments', 'Billing / POS', 'Customers', 'Staff / Stylists', 'Services', 'Inventory',
+  'Offers & Membership', 'Gallery', 'Customer Feedback', 'Expenses', 'Payments', 'Reports & Analytics', 'WhatsApp', 'Settings',
+];
+// The shortest and the longest title.
+const SHOTS = { Dashboard: 'dashboard', 'Reports & Analytics': 'reports' };
+
+/** The title is whole on one line, and every item of the bar is inside the window. */
+async function barFits(title, sizeName) {
+  const bar = page.locator('header').first();
+  const where = `"${title}" at ${sizeName}`;
+  const fit = await heading(title).evaluate((el) => ({
+    cut: el.scrollWidth > el.clientWidth,
+    lines: Math.round(el.getBoundingClientRect().height / parseFloat(getComputedStyle(el).lineHeight)),
+  }));
+  assert.deepEqual(fit, { cut: false, lines: 1 }, `title of ${where}`);
+  assert.ok(await bar.evaluate((el) => el.scrollWidth <= el.clientWidth), `top bar overflows for ${where}`);
+  for (const label of ['Back to entry screen', 'Notifications', 'Log out']) {
+    await inView(page.getByRole('button', { name: label }), `${label} for ${where}`);
+  }
+  await inView(page.getByLabel('View as'), `View as for ${where}`);
+}
+
+test('the owner\'s top bar wraps instead of cutting a title at 1280, 1024 and 800, and the side bar stays pinned', async () => {
+  const nav = page.getByRole('navigation', { name: 'Admin pages' });
+  for (const title of [...TITLES, 'Admin Panel']) {
+    await size('wide');
+    if (title === 'Admin Panel') await page.getByRole('button', { name: 'Admin access' }).click();
+    else await nav.getByRole('button', { name: title, exact: true }).click();
+    await heading(title).waitFor();
+    for (const name of ['wide', 'laptop', 'short']) {
+      await size(name);
+      await barFits(title, name);
+      if (SHOTS[title]) await shoot(`topbar-${SHOTS[title]}`, name);
     }
-    assert.ok(await page.getByLabel('View as').isVisible(), `View as at ${name}`);
-    await shoot('dashboard', name);
   }
   await size('wide');
   assert.ok(await page.getByRole('searchbox', { name: 'Search' }).isVisible());

@@ -1,10 +1,10 @@
 import { ArrowLeft, Bell, LogOut, Menu } from 'lucide-react';
 import { useState } from 'react';
 import { useAccessControl } from '../auth/AccessControlProvider';
-import { ROLE_OPTIONS, isRole, roleLabel } from '../auth/access';
+import { ROLE_OPTIONS, roleLabel, type Role } from '../auth/access';
 import { useUsers } from '../auth/UsersProvider';
 import { useShopStatus } from '../data/providers/ShopStatusProvider';
-import { Avatar, cx, FOCUS_RING, IconButton, SearchField } from '../ui';
+import { Avatar, CompactSelect, cx, FOCUS_RING, IconButton, SearchField } from '../ui';
 
 export interface TopBarProps {
   title: string;
@@ -32,6 +32,8 @@ function ShopStatusButton() {
   );
 }
 
+const ROLE_CHOICES = ROLE_OPTIONS.map((option) => ({ value: option.id, label: option.label }));
+
 function ViewAs() {
   const { role, setRole } = useAccessControl();
   return (
@@ -39,21 +41,15 @@ function ViewAs() {
       title="Owner-only: preview the dashboard as another role"
       className="hidden shrink-0 items-center gap-1.5 whitespace-nowrap rounded-xl border border-border px-2.5 py-1.5 text-xs text-text-secondary focus-within:border-gold md:flex"
     >
-      {/* Between 1,024 and 1,280 px the words give way to the title; they stay the field's name. */}
-      <span className="lg:max-xl:sr-only">View as</span>
-      <select
+      View as
+      <CompactSelect<Role>
+        look="bare"
+        label="View as"
         value={role}
-        onChange={(event) => {
-          if (isRole(event.target.value)) setRole(event.target.value);
-        }}
-        className="cursor-pointer rounded bg-transparent text-sm font-medium text-text-primary focus:outline-none"
-      >
-        {ROLE_OPTIONS.map((option) => (
-          <option key={option.id} value={option.id}>
-            {option.label}
-          </option>
-        ))}
-      </select>
+        options={ROLE_CHOICES}
+        onChange={setRole}
+        className="text-sm font-medium text-text-primary"
+      />
     </label>
   );
 }
@@ -66,26 +62,24 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
   const name = typeof currentUser?.name === 'string' ? currentUser.name : '';
 
   return (
-    // One row from 1,024 px: the title gives way (cut, with its full text as tooltip) before anything wraps.
-    <header className="flex flex-wrap items-center gap-x-3 gap-y-3 border-b border-border bg-surface px-[26px] py-5 lg:flex-nowrap">
-      <div className="mr-auto flex min-w-[12rem] flex-1 items-center gap-3 lg:min-w-[12.5rem] xl:min-w-[14rem]">
+    // The title is never cut: the controls fold into rows beside it, and move under it as one group
+    // when fewer than two of them would fit on a row there.
+    <header className="flex flex-wrap items-center gap-x-3 gap-y-3 border-b border-border bg-surface px-[26px] py-5">
+      <div className="mr-auto flex min-w-0 max-w-full items-center gap-3">
         <IconButton label="Open navigation" icon={Menu} onClick={onMenuClick} className={`${BORDERED} lg:hidden`} />
         <IconButton label="Back to entry screen" icon={ArrowLeft} onClick={onLogout} className={`${BORDERED} max-sm:hidden`} />
         <div className="min-w-0">
-          <h1 title={title} className="truncate text-[22px] font-semibold text-text-primary sm:text-[28px] lg:text-[24px] xl:text-[28px]">
-            {title}
-          </h1>
-          <p className="hidden truncate text-sm text-text-muted sm:block">{today}</p>
+          <h1 className="break-words text-[22px] font-semibold text-text-primary sm:text-[28px]">{title}</h1>
+          <p className="hidden text-sm text-text-muted sm:block">{today}</p>
         </div>
       </div>
-      {/* Wraps under the title as one group when the row is too narrow. */}
-      <div className="ml-auto flex min-w-0 flex-wrap items-center justify-end gap-2 lg:flex-nowrap">
+      <div className="ml-auto flex min-w-[min(22rem,100%)] flex-1 flex-wrap items-center justify-end gap-2">
         <SearchField
           label="Search"
           placeholder="Search clients, bills, services"
           value={search}
           onChange={setSearch}
-          className="hidden w-[240px] min-w-[7rem] shrink xl:block"
+          className="hidden w-[240px] xl:block"
         />
         <ShopStatusButton />
         {currentUser?.role === 'owner' && <ViewAs />}

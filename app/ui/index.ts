@@ -2,6 +2,7 @@
 export { Avatar, initialsOf } from './Avatar';
 export { Button, type ButtonProps, type ButtonVariant } from './Button';
 export { cx, FOCUS_RING, CONTROL } from './classes';
+export { CompactSelect, type CompactSelectLook, type CompactSelectProps } from './CompactSelect';
 export { DataTable, type Column, type DataTableProps } from './DataTable';
 export { Dialog, type DialogProps } from './Dialog';
 export { Drawer, type DrawerProps } from './Drawer';

@@ -2,7 +2,7 @@ import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Trash2 } from 'lucide-react';
 import { useState, type ComponentType } from 'react';
-import { DataTable, Dialog, Drawer, IconButton, NumberField, NOT_A_NUMBER, Segmented, Select, TextField } from '.';
+import { CompactSelect, DataTable, Dialog, Drawer, IconButton, NumberField, NOT_A_NUMBER, Segmented, Select, TextField } from '.';
 
 type Panel = ComponentType<{ open: boolean; onClose: () => void; title: string; children?: React.ReactNode }>;
 
@@ -64,6 +64,26 @@ describe('fields', () => {
     await userEvent.selectOptions(screen.getByRole('combobox', { name: 'Role' }), 'Manager');
     expect(onChange).toHaveBeenCalledWith('manager');
     expect(screen.getByRole('combobox', { name: 'Role' })).not.toHaveAttribute('aria-invalid');
+  });
+
+  it('names a compact select by its label alone, even inside a group with words of its own', async () => {
+    const onChange = vi.fn();
+    render(
+      <label>
+        View as
+        <CompactSelect
+          label="Status of Ravi Kumar"
+          value="busy"
+          onChange={onChange}
+          options={[{ value: 'available', label: 'Available' }, { value: 'busy', label: 'Busy' }, { value: 'leave', label: 'Leave', disabled: true }]}
+        />
+      </label>,
+    );
+    const select = screen.getByRole('combobox', { name: 'Status of Ravi Kumar' });
+    expect(select).toHaveDisplayValue('Busy');
+    await userEvent.selectOptions(select, 'Available');
+    expect(onChange).toHaveBeenCalledWith('available');
+    expect(screen.getByRole('option', { name: 'Leave' })).toBeDisabled();
   });
 
   it('hands a number field the value typed with a comma, and refuses text', async () => {

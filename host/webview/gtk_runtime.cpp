@@ -18,6 +18,7 @@
 #include "host/webview/gtk_downloads.hpp"
 #include "host/webview/gtk_navigation.hpp"
 #include "host/webview/gtk_scheme.hpp"
+#include "host/webview/rendering.hpp"
 
 namespace velmora::host::webview {
 namespace {
@@ -135,6 +136,10 @@ class GtkRuntime final : public Runtime {
     dataManager_ = adoptRef(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     context_ = adoptRef(webkit_web_context_new_with_website_data_manager(dataManager_.get()));
+    // Date fields follow the context's languages (the C locale otherwise: month first); the
+    // salon writes dates day first, as everything else on its screens.
+    const gchar* languages[] = {"en-IN", nullptr};
+    webkit_web_context_set_preferred_languages(context_.get(), languages);
     scheme_.registerOn(context_.get());
     saveDownloadsOf(context_.get());
 
@@ -151,6 +156,7 @@ class GtkRuntime final : public Runtime {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                          "user-content-manager", content_.get(), nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    choosePainting(settings);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);

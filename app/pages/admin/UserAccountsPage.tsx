@@ -188,7 +188,6 @@ export function UserAccountsPage() {
     {
       id: 'user',
       header: 'User',
-      width: '34%',
       cell: (account) =>
         open(account) ? (
           <div className="flex flex-col gap-1">
@@ -202,7 +201,7 @@ export function UserAccountsPage() {
     {
       id: 'role',
       header: 'Role',
-      width: '18%',
+      width: editing === null ? '7.5rem' : '9.5rem',
       cell: (account) =>
         open(account) && !isOwnerAccount(account) ? (
           <Select label="Role" labelHidden value={draft.role} options={ROLE_CHOICES} onChange={(role) => patch({ role })} />
@@ -213,7 +212,8 @@ export function UserAccountsPage() {
     {
       id: 'status',
       header: 'Status',
-      width: '24%',
+      // The open row's password field and its message stand here.
+      width: editing === null ? '7.5rem' : '12rem',
       cell: (account) =>
         open(account) ? (
           <TextField
@@ -237,6 +237,8 @@ export function UserAccountsPage() {
     {
       id: 'created',
       header: 'Created',
+      // Room for "16 Dec 2026"; the name column takes what is left.
+      width: '8.5rem',
       cell: (account) => (open(account) ? null : <span className="block truncate text-text-secondary">{createdOn(account.createdAt)}</span>),
     },
   ];
@@ -283,7 +285,8 @@ export function UserAccountsPage() {
           rows={users}
           actions={actions}
           actionsWidth="10.5rem"
-          minWidth="600px"
+          // Below these widths the table scrolls sideways rather than squeeze the names; an open row needs more.
+          minWidth={editing === null ? '760px' : '900px'}
           rowClassName={(account) => (open(account) ? 'bg-surface-alt' : undefined)}
         />
       </Card>

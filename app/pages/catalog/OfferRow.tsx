@@ -39,7 +39,7 @@ export function OfferRow({ offer, status, audience, result, sending, blocked, on
         <p className="truncate text-sm font-semibold text-text-primary" title={offer.title}>
           {offer.title}
         </p>
-        <p className="text-sm text-text-secondary">{`${offer.description} · ${offer.discount}`}</p>
+        <p className="text-sm text-text-secondary [overflow-wrap:anywhere]">{`${offer.description} · ${offer.discount}`}</p>
         {dated && <p className="tabular text-xs text-text-muted">{`${offer.startDate || '—'} to ${offer.endDate || '—'}`}</p>}
         <p className="tabular text-xs text-text-muted">{usageText(offer)}</p>
       </div>

@@ -44,7 +44,7 @@ export function ServiceCard({ service, onEdit, onToggle, onDelete }: ServiceCard
           {enabled ? 'Enabled' : 'Disabled'}
         </button>
       </div>
-      {service.description && <p className="text-xs text-text-muted">{service.description}</p>}
+      {service.description && <p className="text-xs text-text-muted [overflow-wrap:anywhere]">{service.description}</p>}
       <div className="mt-auto flex items-end justify-between gap-2 border-t border-border pt-3">
         {showsOfferPrice(service) ? (
           <p className="tabular flex min-w-0 flex-wrap items-baseline gap-2">

@@ -1,8 +1,10 @@
 import { Pencil, Trash2 } from 'lucide-react';
 import type { StaffMember, StaffStatus } from '../../data/rows';
 import { formatRupees } from '../../shell/money';
-import { Avatar, FOCUS_RING, IconButton, cx } from '../../ui';
+import { Avatar, CompactSelect, IconButton } from '../../ui';
 import { STAFF_STATUS_OPTIONS, staffStatusOption } from './staff';
+
+const STATUS_CHOICES = STAFF_STATUS_OPTIONS.map((option) => ({ value: option.id, label: option.label }));
 
 export interface StaffCardProps {
   member: StaffMember;
@@ -23,19 +25,15 @@ export function StaffCard({ member, onStatus, onEdit, onDelete }: StaffCardProps
         </h3>
         <p className="truncate text-xs text-text-muted">{member.role}</p>
         {salary !== 0 && <p className="tabular text-xs text-text-secondary">{`${formatRupees(salary)}/mo`}</p>}
-        <select
-          aria-label={`Status of ${member.name}`}
+        <CompactSelect<StaffStatus>
+          look="chip"
+          label={`Status of ${member.name}`}
           value={status.id}
-          onChange={(event) => onStatus(event.target.value as StaffStatus)}
+          options={STATUS_CHOICES}
+          onChange={onStatus}
           style={{ backgroundColor: status.bg, color: status.text }}
-          className={cx('mt-1 w-fit cursor-pointer rounded-full border-0 px-3 py-1 text-xs font-semibold', FOCUS_RING)}
-        >
-          {STAFF_STATUS_OPTIONS.map((option) => (
-            <option key={option.id} value={option.id}>
-              {option.label}
-            </option>
-          ))}
-        </select>
+          className="mt-1 w-fit"
+        />
       </div>
       <div className="-mr-1 -mt-1 flex shrink-0">
         <IconButton label={`Edit ${member.name}`} icon={Pencil} size="sm" onClick={onEdit} />

@@ -33,6 +33,25 @@ describe('categories', () => {
     expect(categoryChips([])).toEqual([]);
   });
 
+  it('keeps that order where the engine collates by character codes (no LANG set)', async () => {
+    // What an engine under the POSIX locale does: "Spa" before "hair".
+    class CodePointCollator {
+      compare(a: string, b: string) {
+        return a < b ? -1 : a > b ? 1 : 0;
+      }
+    }
+    vi.stubGlobal('Intl', { ...Intl, Collator: CodePointCollator });
+    vi.resetModules();
+    try {
+      const { categoryChips: chipsUnderPosix } = await import('./services');
+      const categories = chipsUnderPosix([...list, service('e', 'Spa'), service('f', 'grooming')]).map((chip) => chip.category);
+      expect(categories).toEqual(['grooming', 'Hair', 'hair', 'Nails', 'Spa']);
+    } finally {
+      vi.unstubAllGlobals();
+      vi.resetModules();
+    }
+  });
+
   it('filters by the exact text, and "All" shows everything', () => {
     expect(servicesIn(list, 'hair').map((s) => s.id)).toEqual(['a', 'd']);
     expect(servicesIn(list, null)).toHaveLength(4);

@@ -26,6 +26,11 @@ export interface CategoryChip {
 
 const byLocale = new Intl.Collator(undefined, { sensitivity: 'base' });
 
+// Lower-cased first: under a POSIX locale (LANG unset) the engine collates by character
+// codes, which would put every lower-case category after all capitalised ones.
+const byCategory = (a: string, b: string) =>
+  byLocale.compare(a.toLowerCase(), b.toLowerCase()) || byLocale.compare(a, b) || (a < b ? -1 : a > b ? 1 : 0);
+
 /**
  * One chip per category text (compared exactly, so Hair and hair are two), disabled
  * services counted too, ordered as the user's language sorts, case aside.
@@ -35,7 +40,7 @@ export function categoryChips(services: readonly Service[]): CategoryChip[] {
   for (const service of services) counts.set(service.category, (counts.get(service.category) ?? 0) + 1);
   return [...counts]
     .map(([category, count]) => ({ category, count }))
-    .sort((a, b) => byLocale.compare(a.category, b.category) || (a.category < b.category ? -1 : 1));
+    .sort((a, b) => byCategory(a.category, b.category));
 }
 
 /** `null` is "All", a choice of its own apart from every category. */

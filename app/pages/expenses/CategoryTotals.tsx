@@ -5,9 +5,10 @@ import type { CategoryTotal } from './totals';
 export function CategoryTotals({ totals }: { totals: readonly CategoryTotal[] }) {
   return (
     <Card title="By category">
-      <ul className="flex flex-col gap-3">
+      {/* One grid for all rows, so every bar has the same full width whatever the amount beside it. */}
+      <ul className="grid grid-cols-[minmax(0,7rem)_1fr_auto] items-center gap-3 text-sm">
         {totals.map(({ category, total, share }) => (
-          <li key={category} className="grid grid-cols-[minmax(0,7rem)_1fr_auto] items-center gap-3 text-sm">
+          <li key={category} className="contents">
             <span className="truncate text-text-secondary" title={category}>
               {category}
             </span>

@@ -1,5 +1,6 @@
 import { Star, Trash2 } from 'lucide-react';
 import { useFeedback } from '../../data/providers/FeedbackProvider';
+import { confirmAction } from '../../shell/confirmAction';
 import { EmptyState, IconButton, PageStack } from '../../ui';
 import { FeedbackCard } from './FeedbackCard';
 
@@ -28,7 +29,9 @@ export function FeedbackPage() {
                 tone="danger"
                 size="sm"
                 onClick={() => {
-                  if (window.confirm(`Remove ${entry.customerName}'s feedback?`)) deleteFeedback(entry.id);
+                  void confirmAction(`Remove ${entry.customerName}'s feedback?`).then((yes) => {
+                    if (yes) deleteFeedback(entry.id);
+                  });
                 }}
               />
             }

@@ -69,12 +69,17 @@ describe('FeedbackPage', () => {
     const { core, user } = await renderAsRole('owner', <FeedbackPage />, { feedback: [asha, ravi] });
     await screen.findByText('Long wait');
     expect(screen.getAllByRole('listitem').map((item) => item.textContent?.slice(0, 4))).toEqual(['RRav', 'AAsh']);
-    const confirm = vi.fn(() => false);
+    // The desktop host's dialog answers a promise; a no must keep the entry there too.
+    const confirm = vi.fn<() => unknown>(() => false);
     vi.stubGlobal('confirm', confirm);
     await user.click(screen.getByRole('button', { name: "Delete Asha's feedback" }));
     expect(confirm).toHaveBeenCalledWith("Remove Asha's feedback?");
+    confirm.mockReturnValue(Promise.resolve(false));
+    await user.click(screen.getByRole('button', { name: "Delete Asha's feedback" }));
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(screen.getByText('Lovely cut')).toBeVisible();
-    confirm.mockReturnValue(true);
+    expect(core.requests('DELETE', '/api/data/feedback?id=fb-1')).toHaveLength(0);
+    confirm.mockReturnValue(Promise.resolve(true));
     await user.click(screen.getByRole('button', { name: "Delete Asha's feedback" }));
     await waitFor(() => expect(screen.queryByText('Lovely cut')).toBeNull());
     expect(core.requests('DELETE', '/api/data/feedback?id=fb-1')).toHaveLength(1);

@@ -2,6 +2,7 @@ import { ImageOff, ImagePlus, Trash2 } from 'lucide-react';
 import { useRef, useState, type ChangeEvent } from 'react';
 import { useGallery } from '../../data/providers/GalleryProvider';
 import type { GalleryImage } from '../../data/rows';
+import { confirmAction } from '../../shell/confirmAction';
 import { Button, Card, IconButton, PageStack } from '../../ui';
 import { downscaleImage } from './downscaleImage';
 
@@ -77,7 +78,9 @@ export function GalleryPage() {
                     tone="sidebar"
                     size="sm"
                     onClick={() => {
-                      if (window.confirm('Remove this image from the gallery?')) deleteImage(image.id);
+                      void confirmAction('Remove this image from the gallery?').then((yes) => {
+                        if (yes) deleteImage(image.id);
+                      });
                     }}
                   />
                 </div>

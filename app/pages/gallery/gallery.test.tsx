@@ -28,12 +28,17 @@ describe('GalleryPage', () => {
     expect(await screen.findByText('2 photos')).toBeVisible();
     expect(screen.getByAltText('Salon photo')).toBeVisible();
     expect(screen.getByText('Bridal look')).toBeVisible();
-    const confirm = vi.fn(() => false);
+    // The desktop host's dialog answers a promise; a no must keep the photo there too.
+    const confirm = vi.fn<() => unknown>(() => false);
     vi.stubGlobal('confirm', confirm);
     await user.click(screen.getAllByRole('button', { name: 'Delete image' })[0] as HTMLElement);
     expect(confirm).toHaveBeenCalledWith('Remove this image from the gallery?');
+    confirm.mockReturnValue(Promise.resolve(false));
+    await user.click(screen.getAllByRole('button', { name: 'Delete image' })[0] as HTMLElement);
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(screen.getByText('2 photos')).toBeVisible();
-    confirm.mockReturnValue(true);
+    expect(core.requests('DELETE', '/api/data/gallery_images?id=img-1')).toHaveLength(0);
+    confirm.mockReturnValue(Promise.resolve(true));
     await user.click(screen.getAllByRole('button', { name: 'Delete image' })[0] as HTMLElement);
     expect(await screen.findByText('1 photo')).toBeVisible();
     expect(core.requests('DELETE', '/api/data/gallery_images?id=img-1')).toHaveLength(1);

@@ -10,8 +10,8 @@ export function InventoryPage() {
   const { form } = page;
   return (
     <PageStack>
-      {/* Two tiles a row even on a phone, so the ledger starts within the first screen. */}
-      <section aria-label="Inventory summary" className="grid grid-cols-2 gap-3 lg:grid-cols-4">
+      {/* Two tiles a row even on a phone, so the ledger starts within the first screen; four only where a lakh-sized value fits. */}
+      <section aria-label="Inventory summary" className="grid grid-cols-2 gap-3 xl:grid-cols-4">
         {page.summary.map((tile) => (
           <SummaryTile key={tile.label} {...tile} />
         ))}

@@ -27,10 +27,10 @@ function columns({ onStockIn, onReorder, onEdit, onDelete }: Handlers): Column<I
         </span>
       ),
     },
-    { id: 'brand', header: 'Brand', text: (item) => item.brand, width: '13%' },
+    { id: 'brand', header: 'Brand', text: (item) => item.brand, width: '11%' },
     // Bare counts: no digit grouping.
-    { id: 'inStock', header: 'In stock', text: (item) => String(item.inStock), numeric: true, width: '6.5rem' },
-    { id: 'minStock', header: 'Min', text: (item) => String(item.minStock), numeric: true, width: '4.5rem' },
+    { id: 'inStock', header: 'In stock', text: (item) => String(item.inStock), numeric: true, width: '6.25rem' },
+    { id: 'minStock', header: 'Min', text: (item) => String(item.minStock), numeric: true, width: '4rem' },
     {
       id: 'status',
       header: 'Status',
@@ -44,9 +44,10 @@ function columns({ onStockIn, onReorder, onEdit, onDelete }: Handlers): Column<I
       id: 'actions',
       header: 'Actions',
       align: 'end',
-      width: '19rem',
+      // Set by the panel: two rows of buttons on a laptop-sized window, so the table fits without scrolling.
+      width: 'var(--ledger-actions)',
       cell: (item) => (
-        <div className="flex items-center justify-end gap-1 max-sm:flex-wrap">
+        <div className="grid grid-flow-col grid-rows-2 items-center justify-end justify-items-end gap-1 xl:flex">
           <Button size="sm" icon={PackagePlus} onClick={() => onStockIn(item)}>
             Stock in
           </Button>
@@ -65,6 +66,7 @@ export function StockLedger({ items, canAdd, onAdd, ...handlers }: StockLedgerPr
   return (
     <Card
       title="Stock ledger"
+      className="[--ledger-actions:11rem] xl:[--ledger-actions:19rem]"
       actions={
         canAdd && (
           <Button size="sm" variant="primary" icon={Plus} onClick={onAdd}>
@@ -73,7 +75,7 @@ export function StockLedger({ items, canAdd, onAdd, ...handlers }: StockLedgerPr
         )
       }
     >
-      <DataTable label="Stock ledger" columns={columns(handlers)} rows={items} minWidth="880px" />
+      <DataTable label="Stock ledger" columns={columns(handlers)} rows={items} minWidth="640px" />
     </Card>
   );
 }

@@ -14,9 +14,10 @@ export function SummaryTile({ label, value, note, inverted }: SummaryTileProps) 
       <p className={cx('text-[11px] font-medium uppercase tracking-wider', inverted ? 'text-gold-ink' : 'text-text-muted')}>
         {label}
       </p>
+      {/* A long amount wraps rather than hide its last digits. */}
       <p
         className={cx(
-          'tabular mt-2 truncate text-[22px] font-semibold leading-tight sm:text-[28px]',
+          'tabular mt-2 text-[22px] font-semibold leading-tight [overflow-wrap:anywhere] sm:text-[28px]',
           inverted ? 'text-gold-ink' : 'text-text-primary',
         )}
         title={value}

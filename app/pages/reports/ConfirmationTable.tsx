@@ -1,11 +1,11 @@
 import { Trash2 } from 'lucide-react';
-import type { Appointment } from '../../data/rows';
+import type { Appointment, AppointmentStatus, PaymentStatus } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
 import { formatRupees } from '../../shell/money';
-import { Avatar, FOCUS_RING, IconButton, cx } from '../../ui';
-import { isPaymentStatus, PAYMENT_STATUSES } from '../billing/paymentVocabulary';
+import { Avatar, CompactSelect, IconButton } from '../../ui';
+import { PAYMENT_STATUSES } from '../billing/paymentVocabulary';
 import { PaymentStatusBadge } from '../billing/PaymentStatusBadge';
-import { APPOINTMENT_STATUSES, isAppointmentStatus, paymentStatusOf } from '../bookings/appointment';
+import { APPOINTMENT_STATUSES, paymentStatusOf } from '../bookings/appointment';
 import { AppointmentStatusBadge } from '../bookings/AppointmentStatusBadge';
 import { MoreOnScroll, useGrowingList } from '../billing/useGrowingList';
 import { useConfirmationActions } from './confirmationActions';
@@ -17,10 +17,8 @@ function todayPill(): string {
   return DATE_PILL.format(new Date(Date.UTC(year, month - 1, day)));
 }
 
-const SELECT = cx(
-  'rounded-lg border border-border bg-surface-alt px-2 py-1 text-xs text-text-primary focus:border-gold/50',
-  FOCUS_RING,
-);
+const STATUS_CHOICES = APPOINTMENT_STATUSES.map((status) => ({ value: status, label: status }));
+const PAYMENT_CHOICES = PAYMENT_STATUSES.map((status) => ({ value: status, label: status }));
 
 type Actions = ReturnType<typeof useConfirmationActions>;
 
@@ -28,21 +26,12 @@ function StatusControl({ row, actions }: { row: Appointment; actions: Actions })
   return (
     <div className="flex flex-col items-start gap-1.5">
       <AppointmentStatusBadge status={row.status} />
-      <select
-        aria-label={`Status of ${row.clientName}'s appointment`}
-        className={SELECT}
+      <CompactSelect<AppointmentStatus>
+        label={`Status of ${row.clientName}'s appointment`}
         value={row.status}
-        onChange={(event) => {
-          const status = event.target.value;
-          if (isAppointmentStatus(status)) actions.changeStatus(row, status);
-        }}
-      >
-        {APPOINTMENT_STATUSES.map((status) => (
-          <option key={status} value={status}>
-            {status}
-          </option>
-        ))}
-      </select>
+        options={STATUS_CHOICES}
+        onChange={(status) => actions.changeStatus(row, status)}
+      />
     </div>
   );
 }
@@ -52,21 +41,12 @@ function PaymentControl({ row, actions }: { row: Appointment; actions: Actions }
   return (
     <div className="flex flex-col items-start gap-1.5">
       <PaymentStatusBadge status={status} />
-      <select
-        aria-label={`Payment of ${row.clientName}'s appointment`}
-        className={SELECT}
+      <CompactSelect<PaymentStatus>
+        label={`Payment of ${row.clientName}'s appointment`}
         value={status}
-        onChange={(event) => {
-          const chosen = event.target.value;
-          if (isPaymentStatus(chosen)) actions.changePayment(row, chosen);
-        }}
-      >
-        {PAYMENT_STATUSES.map((option) => (
-          <option key={option} value={option}>
-            {option}
-          </option>
-        ))}
-      </select>
+        options={PAYMENT_CHOICES}
+        onChange={(chosen) => actions.changePayment(row, chosen)}
+      />
     </div>
   );
 }

@@ -132,7 +132,7 @@ export function ActivityLogPanel() {
             change.
           </p>
         </div>
-        <Select label="Show" labelHidden value={filter} options={FILTERS} onChange={chooseFilter} className="w-44" />
+        <Select label="Show" labelHidden value={filter} options={FILTERS} onChange={chooseFilter} className="w-56" />
       </div>
       {notice !== '' && (
         <p role="status" className="text-sm font-medium text-brand">
