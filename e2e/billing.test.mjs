@@ -123,6 +123,17 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     await page.getByText('₹3,422 of ₹3,422 allocated').waitFor();
     await shoot(page, 'billing-open-bill', { settleMs: 150 });
 
+    // Beside the sidebar at 1024 px the bill's card is narrow: nothing in it may run past its edge.
+    await page.setViewportSize({ width: 1024, height: 768 });
+    const outside = await page.getByRole('heading', { name: `Bill ${expected}` }).evaluate((heading) => {
+      const card = heading.parentElement.getBoundingClientRect();
+      return [...heading.parentElement.querySelectorAll('*')]
+        .filter((element) => element.getClientRects().length > 0 && element.getBoundingClientRect().right > card.right + 1)
+        .map((element) => element.outerHTML.slice(0, 80));
+    });
+    assert.deepEqual(outside, []);
+    await page.setViewportSize({ width: 1280, height: 800 });
+
     const collect = page.getByRole('button', { name: 'Collect & print' });
     const posted = page.waitForResponse((r) => r.request().method() === 'POST' && r.url().endsWith('/api/data/bills'));
     const clicked = Date.now();
@@ -163,6 +174,11 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     const summary = page.getByRole('region', { name: 'Payments summary' });
     await summary.getByText('₹3,422', { exact: true }).first().waitFor();
     await page.getByRole('table', { name: 'Bills' }).getByText(expected).waitFor();
+    // At 1024 px the table scrolls sideways rather than cutting the customer's name short.
+    await page.setViewportSize({ width: 1024, height: 768 });
+    const nameCell = page.getByRole('table', { name: 'Bills' }).getByRole('row').filter({ hasText: expected }).getByText('Priya Sharma');
+    assert.ok(await nameCell.evaluate((span) => span.scrollWidth <= span.clientWidth), 'the customer name is shown whole');
+    await page.setViewportSize({ width: 1280, height: 800 });
     await shoot(page, 'payments', { settleMs: 150 });
     assert.deepEqual(errors, []);
   } catch (error) {

@@ -203,6 +203,14 @@ test('the owner books an appointment in the five steps; a phone shows the same w
     await page.getByRole('button', { name: /Threading/ }).click();
     await page.getByText('2 selected · 55 min · ₹900').waitFor();
     await shot(page, 'booking-1-services-1280.png');
+    // The five step titles stay inside the page beside the sidebar at 1024 px.
+    await page.setViewportSize({ width: 1024, height: 768 });
+    const [stepsRight, panelRight] = await Promise.all([
+      page.getByRole('list', { name: 'Booking steps' }).evaluate((list) => Math.max(...[...list.children].map((item) => item.getBoundingClientRect().right))),
+      page.getByRole('region', { name: 'Booking step' }).evaluate((panel) => panel.getBoundingClientRect().right),
+    ]);
+    assert.ok(stepsRight <= panelRight + 1, `step titles end at ${stepsRight}, the panel at ${panelRight}`);
+    await page.setViewportSize({ width: 1280, height: 800 });
     await continueButton.click();
 
     await page.getByRole('button', { name: days[2] }).click();

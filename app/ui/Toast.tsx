@@ -48,7 +48,7 @@ function NoticeCard({ notice, onDismiss }: { notice: Notice; onDismiss: (id: num
       )}
     >
       <Icon size={18} aria-hidden="true" className="mt-0.5 shrink-0" />
-      <p className="min-w-0 flex-1 text-text-primary">{notice.text}</p>
+      <p className="min-w-0 flex-1 text-text-primary [overflow-wrap:anywhere]">{notice.text}</p>
       <IconButton label="Dismiss" icon={X} size="sm" onClick={onClose} className="-my-1.5 -mr-2" />
     </div>
   );

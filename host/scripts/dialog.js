@@ -1,4 +1,4 @@
-// alert and confirm become the host's message dialog; prompt stays the web view's own.
+// alert and confirm become the host's message dialog; prompt stays synchronous (the host draws it).
 (() => {
   'use strict';
   const { protocol, host: place } = window.location;

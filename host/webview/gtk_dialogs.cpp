@@ -125,4 +125,43 @@ void showMessageBox(GtkWindow* parent, MessageBox box, MessageDone done) {
   gtk_widget_show(dialog);
 }
 
+bool showPrompt(GtkWindow* parent, WebKitScriptDialog* dialog) {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_PROMPT) return false;
+  GtkWidget* window = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "%s", webkit_script_dialog_get_message(dialog));
+  gtk_window_set_title(GTK_WINDOW(window), "Velmora");
+  GtkWidget* entry = gtk_entry_new();
+  gtk_entry_set_text(GTK_ENTRY(entry), webkit_script_dialog_prompt_get_default_text(dialog));
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+  gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
+  gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(window))), entry,
+                   FALSE, FALSE, 0);
+  // The page waits for the answer: the dialog is kept until it is closed here.
+  g_signal_connect_data(
+      window, "response", G_CALLBACK(+[](GtkDialog* self, gint response, gpointer data) {
+        auto* asked = static_cast<WebKitScriptDialog*>(data);
+        if (response == GTK_RESPONSE_OK) {
+          GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(self));
+          GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+          for (GList* item = children; item != nullptr; item = item->next) {
+            if (GTK_IS_ENTRY(item->data)) {
+              webkit_script_dialog_prompt_set_text(asked,
+                                                   gtk_entry_get_text(GTK_ENTRY(item->data)));
+            }
+          }
+          g_list_free(children);
+        }
+        webkit_script_dialog_close(asked);
+        gtk_widget_destroy(GTK_WIDGET(self));
+      }),
+      webkit_script_dialog_ref(dialog),
+      [](gpointer data, GClosure*) {
+        webkit_script_dialog_unref(static_cast<WebKitScriptDialog*>(data));
+      },
+      G_CONNECT_DEFAULT);
+  gtk_widget_show_all(window);
+  return true;
+}
+
 }  // namespace velmora::host::webview

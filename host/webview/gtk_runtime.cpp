@@ -161,6 +161,7 @@ class GtkRuntime final : public Runtime {
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     applyNavigationPolicy(view_);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(&GtkRuntime::onScriptDialog), this);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(&GtkRuntime::onWebProcessTerminated), this);
   }
@@ -195,6 +196,10 @@ class GtkRuntime final : public Runtime {
     const auto image = adoptRef(gdk_pixbuf_new_from_bytes(pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                           icon.width, icon.height, icon.width * 4));
     gtk_window_set_icon(GTK_WINDOW(window_), image.get());
+  }
+
+  static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+    return showPrompt(static_cast<GtkRuntime*>(self)->parent(), dialog) ? TRUE : FALSE;
   }
 
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,

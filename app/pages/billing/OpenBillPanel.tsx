@@ -56,26 +56,30 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
         />
       </div>
 
-      <div className="mt-4 grid gap-3 sm:grid-cols-2">
-        <TextField
-          label="Customer name"
-          value={bill.customerName}
-          placeholder="e.g. Priya Sharma"
-          onChange={(value) => change({ type: 'field', field: 'customerName', value })}
-        />
-        <TextField
-          label="Mobile number"
-          type="tel"
-          value={bill.mobile}
-          placeholder="e.g. 98765 43210"
-          onChange={(value) => change({ type: 'field', field: 'mobile', value })}
-        />
-        <TextField
-          label="Date"
-          type="date"
-          value={bill.date}
-          onChange={(value) => change({ type: 'field', field: 'date', value })}
-        />
+      {/* Two columns only when the card has room: beside the services at 1024 px the card is
+          too narrow for two, and the date would be cut. */}
+      <div className="mt-4 [container-type:inline-size]">
+        <div className="grid gap-3 [@container(min-width:21rem)]:grid-cols-2">
+          <TextField
+            label="Customer name"
+            value={bill.customerName}
+            placeholder="e.g. Priya Sharma"
+            onChange={(value) => change({ type: 'field', field: 'customerName', value })}
+          />
+          <TextField
+            label="Mobile number"
+            type="tel"
+            value={bill.mobile}
+            placeholder="e.g. 98765 43210"
+            onChange={(value) => change({ type: 'field', field: 'mobile', value })}
+          />
+          <TextField
+            label="Date"
+            type="date"
+            value={bill.date}
+            onChange={(value) => change({ type: 'field', field: 'date', value })}
+          />
+        </div>
       </div>
 
       <h4 className="mt-5 text-sm font-semibold text-text-secondary">Line items</h4>
@@ -92,6 +96,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
                 label={`Price of ${item.serviceName}`}
                 labelHidden
                 value={item.price}
+                min={0}
                 onChange={(price) => change({ type: 'itemPrice', index, price: price ?? 0 })}
                 className="w-28"
               />
@@ -109,17 +114,17 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
 
       <div className="mt-5 flex flex-col gap-2 border-t border-border pt-4">
         <Line label="Subtotal">{formatRupees(totals.subtotal)}</Line>
-        <div className="flex items-center justify-between gap-3 text-sm text-text-secondary">
+        <div className="flex flex-wrap items-center justify-between gap-x-3 gap-y-1 text-sm text-text-secondary">
           <span>Discount</span>
-          <div className="flex items-center gap-3">
+          <div className="ml-auto flex min-w-0 items-center gap-3">
             <NumberField
               label="Discount"
               labelHidden
               value={bill.discount}
               onChange={(value) => change({ type: 'discount', value })}
-              className="w-28"
+              className="w-24 min-w-0"
             />
-            <span className="tabular min-w-[5rem] text-right">−{formatRupees(totals.discount)}</span>
+            <span className="tabular whitespace-nowrap text-right">−{formatRupees(totals.discount)}</span>
           </div>
         </div>
         <Line label={`GST ${taxPercent}%`}>+{formatRupees(totals.tax)}</Line>
@@ -155,6 +160,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
                   label={`Amount of payment ${index + 1}`}
                   labelHidden
                   value={part.amount}
+                  min={0}
                   onChange={(amount) => change({ type: 'part', index, part: { amount: amount ?? 0 } })}
                   className="w-32"
                 />

@@ -18,7 +18,9 @@ export function PaymentsTable({ bills }: { bills: readonly Bill[] }) {
   const list = useGrowingList(bills);
   return (
     <div className="flex flex-col gap-3">
-      <DataTable label="Bills" columns={COLUMNS} rows={list.visible} minWidth="580px" />
+      {/* Wide enough for a customer's and a stylist's full name beside the fixed columns; a
+          narrower window scrolls the table sideways rather than cutting names to a letter. */}
+      <DataTable label="Bills" columns={COLUMNS} rows={list.visible} minWidth="52rem" />
       {list.more && <MoreOnScroll onMore={list.showMore} shown={list.shown} label="Show more bills" />}
     </div>
   );

@@ -53,6 +53,9 @@ describe('canCollect', () => {
     ['a price field that holds no number', { items: [{ price: Number.NaN }] }, true, false],
     ['a part that holds no number', { splitOn: true, splitParts: [{ amount: Number.NaN }] }, true, false],
     ['a part that holds no number while split is off', { splitParts: [{ amount: Number.NaN }] }, true, true],
+    ['a price below 0', { items: [{ price: 500 }, { price: -100 }] }, true, false],
+    ['a part below 0 in a split that adds up', { splitOn: true, splitParts: [{ amount: -100 }, { amount: 600 }] }, true, false],
+    ['a price of 0', { items: [{ price: 0 }] }, true, true],
   ])('%s', (_, change, balanced, expected) => {
     expect(canCollect({ ...ready, ...change }, { balanced })).toBe(expected);
   });

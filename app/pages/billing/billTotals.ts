@@ -60,8 +60,9 @@ export interface CollectableBill {
 
 /**
  * Whether the open bill may be collected; no message names what is missing. A
- * price or part whose field holds no number (its field says so) holds it back,
- * so that a bill is never stored for an amount nobody typed.
+ * price or part whose field holds no number or one below 0 (its field says so)
+ * holds it back: a bill is never stored for an amount nobody typed, nor with a
+ * negative subtotal, which would turn the discount negative too.
  */
 export function canCollect(bill: CollectableBill, totals: Pick<BillTotals, 'balanced'>): boolean {
   const amounts = [...bill.items.map((item) => item.price), ...(bill.splitOn ? bill.splitParts.map((part) => part.amount) : [])];
@@ -70,7 +71,7 @@ export function canCollect(bill: CollectableBill, totals: Pick<BillTotals, 'bala
     bill.mobile.trim() !== '' &&
     bill.items.length > 0 &&
     bill.date !== '' &&
-    amounts.every(Number.isFinite) &&
+    amounts.every((amount) => Number.isFinite(amount) && amount >= 0) &&
     (!bill.splitOn || totals.balanced)
   );
 }

@@ -73,19 +73,30 @@ export function useBillingPage() {
       if (!bill.splitOn && bill.paymentMode === 'online') {
         setCheckoutRunning(true);
         setNote(null);
-        const paid = await startOnlinePayment({
-          amount: totals.payable,
-          receipt: `bill-${Date.now()}`,
-          customerName: bill.customerName,
-          customerContact: bill.mobile,
-        });
+        let paid;
+        try {
+          paid = await startOnlinePayment({
+            amount: totals.payable,
+            receipt: `bill-${Date.now()}`,
+            customerName: bill.customerName,
+            customerContact: bill.mobile,
+          });
+        } finally {
+          setCheckoutRunning(false);
+        }
         setNote(paid.message);
-        setCheckoutRunning(false);
         if (!paid.ok) return;
       }
       setSaving(true);
-      const stored = await addBill(billToCollect(bill, totals, preview, staff));
-      setSaving(false);
+      let stored;
+      try {
+        stored = await addBill(billToCollect(bill, totals, preview, staff));
+      } catch {
+        stored = undefined;
+      } finally {
+        // The button never stays on "Processing…", whatever the save did.
+        setSaving(false);
+      }
       if (!stored) {
         setNote(SAVE_FAILED_NOTE);
         return;

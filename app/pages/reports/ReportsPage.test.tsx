@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { toDateKey } from '../../shell/dates';
 import { renderAsRole } from '../../testing';
@@ -38,6 +38,21 @@ describe('ReportsPage', () => {
     expect(total('Total Revenue')).toBe('₹1,500');
     await user.clear(screen.getByLabelText('Start date'));
     expect(total('Total Revenue')).toBe('₹1,500');
+  });
+
+  it('keeps its range while a start date is typed digit by digit', async () => {
+    const { user } = await renderAsRole('owner', <ReportsPage />, tables);
+    await waitFor(() => expect(total('Total Revenue')).toBe('₹3,000'));
+    await user.click(screen.getByRole('button', { name: 'Custom Range' }));
+    const start = screen.getByLabelText('Start date');
+    // The values a date field passes through while its year is typed.
+    for (const typed of ['0002-12-01', '0020-12-01', '0202-12-01', '1999-12-31']) {
+      fireEvent.change(start, { target: { value: typed } });
+      expect(total('Total Revenue')).toBe('₹1,500');
+      expect(within(screen.getByRole('img', { name: 'Revenue over selected range' })).getAllByText(/\d+ \w{3}/)).toHaveLength(2);
+    }
+    fireEvent.change(start, { target: { value: yesterday } });
+    expect(total('Total Revenue')).toBe('₹3,000');
   });
 
   it('exports the period as a CSV download', async () => {

@@ -3,7 +3,7 @@ import { formatRupees } from '../../shell/money';
 import { Button, cx, FittedText, FITS_TEXT, FOCUS_RING, TextField } from '../../ui';
 import { REPORT_PERIODS, type RevenueReport } from './revenueReport';
 import { RevenueTrendChart } from './RevenueTrendChart';
-import { useReportsPage } from './useReportsPage';
+import { FIRST_REPORT_DAY, LAST_REPORT_DAY, useReportsPage } from './useReportsPage';
 
 type Figure = { caption: string; figure: string; colour: string };
 
@@ -50,9 +50,9 @@ export function ReportsPage() {
         </div>
         {page.period === 'custom' && (
           <div className="flex flex-wrap items-center gap-2">
-            <TextField label="Start date" labelHidden type="date" value={page.customStart} onChange={page.chooseStart} className="w-44" />
+            <TextField label="Start date" labelHidden type="date" min={FIRST_REPORT_DAY} max={LAST_REPORT_DAY} value={page.customStart} onChange={page.chooseStart} className="w-44" />
             <span className="text-sm text-text-muted">to</span>
-            <TextField label="End date" labelHidden type="date" value={page.customEnd} onChange={page.chooseEnd} className="w-44" />
+            <TextField label="End date" labelHidden type="date" min={FIRST_REPORT_DAY} max={LAST_REPORT_DAY} value={page.customEnd} onChange={page.chooseEnd} className="w-44" />
           </div>
         )}
         <div className="ml-auto">

@@ -24,7 +24,10 @@ export interface ChartFigures {
 }
 
 export function niceMaxOf(values: readonly number[]): number {
-  const largest = Math.max(0, ...values);
+  // A loop, not Math.max(...values): a long custom range has more points than
+  // a call may take arguments.
+  let largest = 0;
+  for (const value of values) if (value > largest) largest = value;
   const max = Math.ceil(largest / CHART.axisStep) * CHART.axisStep;
   return max === 0 ? CHART.axisStep : max;
 }

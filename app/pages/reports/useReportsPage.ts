@@ -7,19 +7,28 @@ import { localMidnight } from './days';
 import { exportRevenueCsv } from './revenueCsv';
 import { buildRevenueReport, chartSeries, REPORT_PERIODS, reportRangeStart, type ReportPeriod } from './revenueReport';
 
-interface Range {
+export interface Range {
   start: Date;
   end: Date;
 }
 
-const isDateKey = (text: string) => /^\d{4}-\d{2}-\d{2}$/.test(text) && !Number.isNaN(localMidnight(text).getTime());
+// The years a custom day may name. A date typed digit by digit passes through
+// years such as 0002 and 0202, each of which would span hundreds of thousands of days.
+export const FIRST_REPORT_DAY = '2000-01-01';
+export const LAST_REPORT_DAY = '2999-12-31';
+
+const isReportDay = (text: string) =>
+  /^\d{4}-\d{2}-\d{2}$/.test(text) &&
+  text >= FIRST_REPORT_DAY &&
+  text <= LAST_REPORT_DAY &&
+  !Number.isNaN(localMidnight(text).getTime());
 
 // The range is worked out when the period or a date changes, and at no other time:
 // a page left open past midnight keeps its days until the user chooses again.
-function rangeOf(period: ReportPeriod, customStart: string, customEnd: string, fallback?: Range): Range {
+export function rangeOf(period: ReportPeriod, customStart: string, customEnd: string, fallback?: Range): Range {
   if (period !== 'custom') return { start: reportRangeStart(period, new Date()), end: new Date() };
   // A date field that is empty or holds no valid day keeps the range shown before.
-  if (!isDateKey(customStart) || !isDateKey(customEnd)) return fallback ?? rangeOf('today', '', '');
+  if (!isReportDay(customStart) || !isReportDay(customEnd)) return fallback ?? rangeOf('today', '', '');
   return { start: localMidnight(customStart), end: localMidnight(customEnd) };
 }
 

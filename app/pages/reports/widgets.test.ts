@@ -31,6 +31,11 @@ describe('chart figures', () => {
     [[12_345, 3], 15_000],
   ])('the axis of %j reaches %d', (values, max) => expect(niceMaxOf(values)).toBe(max));
 
+  it('takes the axis of a series longer than a call takes arguments', () => {
+    const values = Array.from({ length: 400_000 }, (_, i) => (i === 250_000 ? 7_000 : 1));
+    expect(niceMaxOf(values)).toBe(10_000);
+  });
+
   it('puts two points at the plot edges, zero on the bottom and the maximum on the top', () => {
     const figures = chartFigures(
       [

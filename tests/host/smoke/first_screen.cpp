@@ -77,6 +77,7 @@ constexpr const char* kPageCheck = R"JS(
     refusedUrl: await refusal(host.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' })),
     refusedCommand: await refusal(host.invoke('plugin:fs|read_file', { path: '/etc/passwd' })),
     title: document.title,
+    language: navigator.language,
     rendered: document.getElementById('root')?.childElementCount ?? 0,
     inlineRan: window.__inlineRan === true,
     secure: window.isSecureContext,
@@ -165,6 +166,7 @@ void onPageChecked(GObject* view, GAsyncResult* result, gpointer window) {
   }
   probe.pageChecked = true;
   expectField(json, "title", "\"Velmora\"");
+  expectField(json, "language", "\"en-IN\"");
   expectField(json, "inlineRan", "false");
   expectField(json, "secure", "true");
   expectField(json, "subtle", "\"object\"");
@@ -185,6 +187,54 @@ void onPageChecked(GObject* view, GAsyncResult* result, gpointer window) {
   if (!probe.coreSaw("/api/health")) probe.fail("the core never saw the page's request");
   probe.stage = "waiting for the first download";
   startDownload(WEBKIT_WEB_VIEW(view));
+}
+
+void onPromptAnswered(GObject* view, GAsyncResult* result, gpointer) {
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  gchar* text = value != nullptr ? jsc_value_to_string(value) : nullptr;
+  if (text == nullptr || std::string(text) != "4") {
+    probe.fail(std::string("the prompt answered ") + (text != nullptr ? text : "nothing"));
+  }
+  g_free(text);
+  if (value != nullptr) g_object_unref(value);
+  probe.stage = "prompt answered";
+}
+
+void askPrompt(WebKitWebView* view) {
+  probe.stage = "answering a prompt";
+  webkit_web_view_call_async_javascript_function(view, "return prompt('Units received', '10');", -1,
+                                                 nullptr, nullptr, nullptr, nullptr,
+                                                 onPromptAnswered, nullptr);
+}
+
+// The program's own prompt dialog, answered as a user would: "4" typed over the proposal.
+bool answerPrompt() {
+  GList* windows = gtk_window_list_toplevels();
+  bool answered = false;
+  for (GList* item = windows; item != nullptr && !answered; item = item->next) {
+    if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+      continue;
+    }
+    auto* dialog = GTK_MESSAGE_DIALOG(item->data);
+    if (std::string(gtk_window_get_title(GTK_WINDOW(dialog))) != "Velmora") {
+      probe.fail("prompt title");
+    }
+    GList* children =
+        gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(dialog)));
+    for (GList* child = children; child != nullptr; child = child->next) {
+      if (!GTK_IS_ENTRY(child->data)) continue;
+      if (std::string(gtk_entry_get_text(GTK_ENTRY(child->data))) != "10") {
+        probe.fail("the prompt's proposal");
+      }
+      gtk_entry_set_text(GTK_ENTRY(child->data), "4");
+      answered = true;
+    }
+    g_list_free(children);
+    if (answered) gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  }
+  g_list_free(windows);
+  return answered;
 }
 
 void takeScreenshot(GtkWindow* window) {
@@ -210,8 +260,16 @@ gboolean tick(gpointer) {
   if (probe.stage == "waiting for the second download") {
     if (downloaded(downloads / "report (1).csv")) {
       if (!downloaded(downloads / "report.csv")) probe.fail("the first download was replaced");
-      takeScreenshot(window);
+      askPrompt(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))));
     }
+    return G_SOURCE_CONTINUE;
+  }
+  if (probe.stage == "answering a prompt") {
+    answerPrompt();
+    return G_SOURCE_CONTINUE;
+  }
+  if (probe.stage == "prompt answered") {
+    takeScreenshot(window);
     return G_SOURCE_CONTINUE;
   }
   if (probe.pageChecked) return G_SOURCE_CONTINUE;
