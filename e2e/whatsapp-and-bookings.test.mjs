@@ -68,7 +68,8 @@ test('the owner retries, deletes and clears WhatsApp messages', async () => {
     const table = page.getByRole('table', { name: 'WhatsApp messages' });
     await table.waitFor();
     const rows = table.locator('tbody tr');
-    assert.equal(await rows.count(), 60);
+    // Rows after the first screen come a frame later.
+    await page.waitForFunction(() => document.querySelectorAll('tbody tr').length === 60);
     await shot(page, 'whatsapp-log-1280.png');
 
     // The newest entry failed for want of a number; its retry fails again and heads the log.

@@ -1,7 +1,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import type { Row } from './dataApi';
 import { raiseDataChanged } from './events';
-import { fakeCore, OWNER, ownerCore } from '../testing';
+import { fakeCore, OWNER, ownerCore, stubFetch } from '../testing';
 import { useTable } from './useTable';
 
 interface Bill extends Row {
@@ -88,6 +88,36 @@ describe('useTable reading', () => {
     const { reads } = await openTable();
     act(() => vi.advanceTimersByTime(100_000));
     expect(reads()).toBe(1);
+  });
+});
+
+describe('useTable unchanged answers', () => {
+  // A table that answers 304 to the tag of the rows it last sent.
+  function keptTable() {
+    const sent = stubFetch((request) =>
+      request.headers['If-None-Match'] === '"v1"'
+        ? { status: 304, body: null, headers: { ETag: '"v1"' } }
+        : { body: { rows: BILLS }, headers: { ETag: '"v1"' } },
+    );
+    const hook = renderHook(() => useTable<Bill>('kept_bills'));
+    return { sent, ...hook };
+  }
+
+  it('keeps the very list it holds, so that nothing is drawn again', async () => {
+    const { result, sent } = keptTable();
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    const first = result.current.items;
+    await act(() => result.current.refetch());
+    expect(sent).toHaveLength(2);
+    expect(result.current.items).toBe(first);
+  });
+
+  it('still puts the stored rows back over a change of its own', async () => {
+    const { result } = keptTable();
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    act(() => result.current.setItems((list) => [{ id: 'b0', total: 1 }, ...list]));
+    await act(() => result.current.refetch());
+    expect(result.current.items).toEqual(BILLS);
   });
 });
 

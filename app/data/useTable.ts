@@ -42,6 +42,11 @@ interface Tracking {
   rereadWhenIdle: boolean;
 }
 
+// The same answer as last time: the API hands back the rows it kept when the table is unchanged.
+function sameAnswer(a: readonly unknown[], b: readonly unknown[]): boolean {
+  return a.length === b.length && a.every((row, i) => row === b[i]);
+}
+
 function isRow(value: unknown): value is Row {
   return typeof value === 'object' && value !== null && typeof (value as Row).id === 'string';
 }
@@ -55,6 +60,9 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   const [error, setError] = useState<string | null>(null);
   // The list of this moment: operations that run back to back build on each other.
   const itemsRef = useRef<T[]>([]);
+  // The last answer read and its rows, so that an unchanged table is neither decoded nor
+  // handed to the screens again: a poll of a year of bills then costs nothing to draw.
+  const lastRead = useRef<{ answer: unknown[]; rows: T[] } | null>(null);
   const tracking = useRef<Tracking>({
     alive: true,
     seq: 0,
@@ -82,7 +90,14 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
       let rows: T[] | undefined;
       let failure: string | undefined;
       try {
-        rows = (await dataApi.list<T>(table)).map(decode).filter((row): row is T => row !== null);
+        const answer: unknown[] = await dataApi.list<T>(table);
+        const last = lastRead.current;
+        if (last && itemsRef.current === last.rows && sameAnswer(answer, last.answer)) {
+          rows = last.rows;
+        } else {
+          rows = answer.map(decode).filter((row): row is T => row !== null);
+          lastRead.current = { answer, rows };
+        }
       } catch (caught) {
         failure = messageOf(caught);
       }

@@ -1,5 +1,6 @@
 import { RotateCcw, Trash2 } from 'lucide-react';
-import { Button, DataTable, IconButton, type Column } from '../ui';
+import { createContext, useCallback, useContext, useLayoutEffect, useRef } from 'react';
+import { Button, DataTable, IconButton, useRowsInSteps, type Column } from '../ui';
 import { whatsAppTypeLabel, type WhatsAppLogEntry } from './log';
 import { logDateText } from './logDates';
 import { SendStatusPill } from './SendStatusPill';
@@ -42,36 +43,44 @@ export interface WhatsAppLogTableProps {
   onDelete: (entry: WhatsAppLogEntry) => void;
 }
 
-export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAppLogTableProps) {
+// Only the Retry buttons hear which entry is being retried, not every row of the log.
+const RetryingContext = createContext<string | null>(null);
+
+function RetryButton({ entry, onRetry }: { entry: WhatsAppLogEntry; onRetry: (entry: WhatsAppLogEntry) => void }) {
+  const retryingId = useContext(RetryingContext);
   return (
-    <DataTable
-      label="WhatsApp messages"
-      columns={COLUMNS}
-      rows={log}
-      minWidth="760px"
-      actionsWidth="9rem"
-      actions={(entry) => (
-        <>
-          {entry.status === 'failed' && (
-            <Button
-              size="sm"
-              icon={RotateCcw}
-              busy={retryingId === entry.id}
-              busyLabel="Retrying…"
-              onClick={() => onRetry(entry)}
-            >
-              Retry
-            </Button>
-          )}
-          <IconButton
-            size="sm"
-            tone="danger"
-            icon={Trash2}
-            label={`Delete message to ${entry.customerName}`}
-            onClick={() => onDelete(entry)}
-          />
-        </>
-      )}
-    />
+    <Button size="sm" icon={RotateCcw} busy={retryingId === entry.id} busyLabel="Retrying…" onClick={() => onRetry(entry)}>
+      Retry
+    </Button>
+  );
+}
+
+export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAppLogTableProps) {
+  const shown = useRowsInSteps(log);
+  // The page's handlers are new at each of its renders; the actions stay the same, so that
+  // a log of thousands of entries re-renders only the rows that changed.
+  const handlers = useRef({ onRetry, onDelete });
+  useLayoutEffect(() => {
+    handlers.current = { onRetry, onDelete };
+  });
+  const actions = useCallback(
+    (entry: WhatsAppLogEntry) => (
+      <>
+        {entry.status === 'failed' && <RetryButton entry={entry} onRetry={(failed) => handlers.current.onRetry(failed)} />}
+        <IconButton
+          size="sm"
+          tone="danger"
+          icon={Trash2}
+          label={`Delete message to ${entry.customerName}`}
+          onClick={() => handlers.current.onDelete(entry)}
+        />
+      </>
+    ),
+    [],
+  );
+  return (
+    <RetryingContext.Provider value={retryingId}>
+      <DataTable label="WhatsApp messages" columns={COLUMNS} rows={shown} minWidth="760px" actionsWidth="9rem" actions={actions} />
+    </RetryingContext.Provider>
   );
 }

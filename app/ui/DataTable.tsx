@@ -1,4 +1,4 @@
-import type { CSSProperties, ReactNode } from 'react';
+import { memo, type CSSProperties, type ReactNode } from 'react';
 import { cx } from './classes';
 
 export interface Column<T> {
@@ -50,6 +50,83 @@ function content<T>(column: Column<T>, row: T): ReactNode {
   );
 }
 
+interface DataRowProps<T> {
+  row: T;
+  columns: readonly Column<T>[];
+  actions?: (row: T) => ReactNode;
+  onRowClick?: (row: T) => void;
+  rowClassName?: (row: T) => string | undefined;
+}
+
+function DataRowOf<T>({ row, columns, actions, onRowClick, rowClassName }: DataRowProps<T>) {
+  return (
+    <tr
+      onClick={onRowClick ? () => onRowClick(row) : undefined}
+      className={cx(
+        'group border-b border-gridline hover:bg-overlay group-last/body:last:border-0',
+        onRowClick && 'cursor-pointer',
+        CARD_ROW,
+        rowClassName?.(row),
+      )}
+    >
+      {columns.map((column) => (
+        <td
+          key={column.id}
+          data-label={column.header}
+          className={cx(
+            'overflow-hidden px-4 py-3 align-middle text-text-primary',
+            (column.align === 'end' || column.numeric) && 'text-right',
+            column.numeric && 'tabular',
+            CARD_CELL,
+          )}
+        >
+          <div className="min-w-0 max-sm:text-right">{content(column, row)}</div>
+        </td>
+      ))}
+      {actions && (
+        <td
+          className="sticky right-0 bg-surface px-2 py-2 text-right align-middle group-hover:bg-surface-alt max-sm:static max-sm:flex max-sm:justify-end max-sm:bg-transparent max-sm:px-0 max-sm:pt-2"
+          onClick={(event) => event.stopPropagation()}
+        >
+          <div className="inline-flex items-center justify-end gap-1">{actions(row)}</div>
+        </td>
+      )}
+    </tr>
+  );
+}
+
+// Rows go in bodies of a fixed size, so that a long table growing at its end restyles and
+// repaints its last bodies rather than one body of every row.
+const ROWS_PER_BODY = 100;
+
+function bodiesOf<T>(rows: readonly T[]): (readonly T[])[] {
+  if (rows.length <= ROWS_PER_BODY) return [rows];
+  const bodies: (readonly T[])[] = [];
+  for (let start = 0; start < rows.length; start += ROWS_PER_BODY) bodies.push(rows.slice(start, start + ROWS_PER_BODY));
+  return bodies;
+}
+
+// Rows are values: one whose fields are all the same objects as before shows the same.
+function sameRow(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => Object.is((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key]));
+}
+
+// A long table re-renders only the rows that changed, provided its columns and actions are
+// kept from one render to the next.
+const DataRow = memo(
+  DataRowOf,
+  (before, after) =>
+    before.columns === after.columns &&
+    before.actions === after.actions &&
+    before.onRowClick === after.onRowClick &&
+    before.rowClassName === after.rowClassName &&
+    sameRow(before.row, after.row),
+) as <T>(props: DataRowProps<T>) => ReactNode;
+
 export function DataTable<T>({
   label,
   columns,
@@ -92,43 +169,20 @@ export function DataTable<T>({
             )}
           </tr>
         </thead>
-        <tbody className="max-sm:block">
-          {rows.map((row) => (
-            <tr
-              key={rowKey(row)}
-              onClick={onRowClick ? () => onRowClick(row) : undefined}
-              className={cx(
-                'group border-b border-gridline last:border-0 hover:bg-overlay',
-                onRowClick && 'cursor-pointer',
-                CARD_ROW,
-                rowClassName?.(row),
-              )}
-            >
-              {columns.map((column) => (
-                <td
-                  key={column.id}
-                  data-label={column.header}
-                  className={cx(
-                    'overflow-hidden px-4 py-3 align-middle text-text-primary',
-                    (column.align === 'end' || column.numeric) && 'text-right',
-                    column.numeric && 'tabular',
-                    CARD_CELL,
-                  )}
-                >
-                  <div className="min-w-0 max-sm:text-right">{content(column, row)}</div>
-                </td>
-              ))}
-              {actions && (
-                <td
-                  className="sticky right-0 bg-surface px-2 py-2 text-right align-middle group-hover:bg-surface-alt max-sm:static max-sm:flex max-sm:justify-end max-sm:bg-transparent max-sm:px-0 max-sm:pt-2"
-                  onClick={(event) => event.stopPropagation()}
-                >
-                  <div className="inline-flex items-center justify-end gap-1">{actions(row)}</div>
-                </td>
-              )}
-            </tr>
-          ))}
-        </tbody>
+        {bodiesOf(rows).map((body, index) => (
+          <tbody key={index} className="group/body max-sm:block">
+            {body.map((row) => (
+              <DataRow
+                key={rowKey(row)}
+                row={row}
+                columns={columns}
+                actions={actions}
+                onRowClick={onRowClick}
+                rowClassName={rowClassName}
+              />
+            ))}
+          </tbody>
+        ))}
       </table>
     </div>
   );

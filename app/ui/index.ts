@@ -20,3 +20,4 @@ export { TextArea, TextField, type TextAreaProps, type TextFieldProps } from './
 export { ToastProvider, useToast, type ToastValue } from './Toast';
 export { refusal, useAction, type ActionOutcome, type ActionState, type Refusal } from './useAction';
 export { useFocusTrap } from './useFocusTrap';
+export { useRowsInSteps } from './useRowsInSteps';

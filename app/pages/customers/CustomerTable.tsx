@@ -1,6 +1,7 @@
 import { Pencil, Trash2 } from 'lucide-react';
+import { useCallback, useMemo } from 'react';
 import { formatRupees } from '../../shell/money';
-import { DataTable, IconButton, initialsOf, type Column } from '../../ui';
+import { DataTable, IconButton, initialsOf, useRowsInSteps, type Column } from '../../ui';
 import { dayMonthYear } from './customerDates';
 import type { CustomerRow } from './customerList';
 
@@ -8,11 +9,11 @@ interface Props {
   rows: readonly CustomerRow[];
   onOpen: (row: CustomerRow) => void;
   onEdit: (row: CustomerRow) => void;
-  onDelete: (row: CustomerRow) => void;
+  onDelete: (row: CustomerRow) => unknown;
 }
 
-export function CustomerTable({ rows, onOpen, onEdit, onDelete }: Props) {
-  const columns: Column<CustomerRow>[] = [
+function columnsOpening(onOpen: (row: CustomerRow) => void): Column<CustomerRow>[] {
+  return [
     {
       id: 'customer',
       header: 'Customer',
@@ -43,21 +44,32 @@ export function CustomerTable({ rows, onOpen, onEdit, onDelete }: Props) {
     { id: 'last', header: 'Last visit', width: '8rem', text: (row) => dayMonthYear(row.lastVisit) },
     { id: 'lifetime', header: 'Lifetime', numeric: true, width: '8rem', text: (row) => formatRupees(row.totalSpend) },
   ];
+}
+
+export function CustomerTable({ rows, onOpen, onEdit, onDelete }: Props) {
+  const shown = useRowsInSteps(rows);
+  // Kept while the handlers are, so that a list of a thousand customers re-renders only
+  // the rows that changed.
+  const columns = useMemo(() => columnsOpening(onOpen), [onOpen]);
+  const actions = useCallback(
+    (row: CustomerRow) => (
+      <>
+        <IconButton label={`Edit ${row.name}`} icon={Pencil} size="sm" onClick={() => onEdit(row)} />
+        <IconButton label={`Delete ${row.name}`} icon={Trash2} size="sm" tone="danger" onClick={() => void onDelete(row)} />
+      </>
+    ),
+    [onEdit, onDelete],
+  );
   return (
     <DataTable
       label="Customers"
       columns={columns}
-      rows={rows}
+      rows={shown}
       rowKey={(row) => row.customerId}
       minWidth="600px"
       empty="No customers match this filter yet."
       actionsWidth="6rem"
-      actions={(row) => (
-        <div className="flex justify-end gap-1">
-          <IconButton label={`Edit ${row.name}`} icon={Pencil} size="sm" onClick={() => onEdit(row)} />
-          <IconButton label={`Delete ${row.name}`} icon={Trash2} size="sm" tone="danger" onClick={() => onDelete(row)} />
-        </div>
-      )}
+      actions={actions}
     />
   );
 }

@@ -41,7 +41,7 @@ export function CustomersPage() {
           }
         />
       ) : (
-        <CustomerTable rows={page.shownRows} onOpen={page.openProfile} onEdit={page.openEdit} onDelete={(row) => void page.remove(row)} />
+        <CustomerTable rows={page.shownRows} onOpen={page.openProfile} onEdit={page.openEdit} onDelete={page.remove} />
       )}
       {page.shown && <CustomerProfileDrawer name={page.shown.name} mobile={page.shown.mobile} onClose={page.closeProfile} />}
     </PageStack>

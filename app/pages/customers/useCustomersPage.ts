@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { useCustomers } from '../../data/providers/CustomersProvider';
@@ -53,13 +53,19 @@ export function useCustomersPage() {
   const [shown, setShown] = useState<ShownCustomer | null>(null);
 
   const openAdd = () => setForm({ ...CLOSED, open: true });
-  const openEdit = (row: CustomerRow) =>
-    setForm({
-      open: true,
-      editingId: row.recordId ?? null,
-      values: { name: row.name, mobile: row.mobile ?? '', district: row.district ?? '', village: row.village ?? '' },
-      error: null,
-    });
+  // The table's handlers stay the same from one render to the next, so that its rows
+  // re-render only when they change.
+  const openEdit = useCallback(
+    (row: CustomerRow) =>
+      setForm({
+        open: true,
+        editingId: row.recordId ?? null,
+        values: { name: row.name, mobile: row.mobile ?? '', district: row.district ?? '', village: row.village ?? '' },
+        error: null,
+      }),
+    [setForm],
+  );
+  const openProfile = useCallback((row: CustomerRow) => setShown({ name: row.name, mobile: row.mobile ?? '' }), []);
   const cancel = () => setForm(CLOSED);
   const setField = (name: keyof CustomerInput, value: string) =>
     setForm((state) => ({ ...state, values: { ...state.values, [name]: value } }));
@@ -92,8 +98,14 @@ export function useCustomersPage() {
     });
   };
 
-  const remove = async (row: CustomerRow) => {
+  // What a delete works on, as it is when the delete is confirmed.
+  const latest = useRef({ appointments, bills, deleteCustomer, deleteAppointment, deleteBill, toast });
+  useLayoutEffect(() => {
+    latest.current = { appointments, bills, deleteCustomer, deleteAppointment, deleteBill, toast };
+  });
+  const remove = useCallback(async (row: CustomerRow) => {
     if (!(await confirmAction(deleteQuestion(row.name)))) return;
+    const { appointments, bills, deleteCustomer, deleteAppointment, deleteBill, toast } = latest.current;
     const cascade = cascadeOf(row, appointments, bills);
     const { recordId } = cascade;
     // Bookings and bills go only once the profile itself is gone.
@@ -103,7 +115,7 @@ export function useCustomersPage() {
     cascade.billIds.forEach(deleteBill);
     setShown((current) => (current?.name === row.name ? null : current));
     toast.done(`Deleted ${row.name}.`);
-  };
+  }, []);
 
   return {
     rows,
@@ -121,7 +133,7 @@ export function useCustomersPage() {
     save,
     remove,
     shown,
-    openProfile: (row: CustomerRow) => setShown({ name: row.name, mobile: row.mobile ?? '' }),
+    openProfile,
     closeProfile: () => setShown(null),
   };
 }
