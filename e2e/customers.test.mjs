@@ -5,7 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { apiClient, artifacts, keepSession, launchBrowser, setUpSalon, shoot, startServer, watchProblems } from './support.mjs';
+import { apiClient, artifacts, openSignedIn, setUpSalon, shoot, startServer } from './support.mjs';
 
 
 const FIRST = ['Priya', 'Ravi', 'Meena', 'Anil', 'Kavya', 'Suresh', 'Lakshmi', 'Arjun', 'Divya', 'Farhan', 'Sneha', 'Imran'];
@@ -78,11 +78,9 @@ before(async () => {
       whatsappSent: false,
     });
   }
-  context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
-  page = context.pages()[0] ?? (await context.newPage());
-  watchProblems(page, (problem) => problems.push(problem));
-  await keepSession(page, session);
-  await page.goto(server.url);
+  ({ context, page } = await openSignedIn(path.join(work, 'profile'), server.url, session, (problem) => problems.push(problem), {
+    viewport: { width: 1280, height: 800 },
+  }));
 });
 
 after(async () => {

@@ -5,7 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { apiClient, artifacts, keepSession, launchBrowser, setUpSalon, shoot, startServer, watchProblems } from './support.mjs';
+import { apiClient, artifacts, openSignedIn, setUpSalon, shoot, startServer } from './support.mjs';
 
 
 const PRODUCTS = ['Argan oil serum', 'Keratin shampoo', 'Hair colour 5.0', 'Developer 20 vol', 'Nail polish remover', 'Wax strips', 'Face bleach', 'Henna powder'];
@@ -54,11 +54,9 @@ before(async () => {
       ...(n % 3 === 0 ? { paidBy: 'Asha' } : {}),
     });
   }
-  context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
-  page = context.pages()[0] ?? (await context.newPage());
-  watchProblems(page, (problem) => problems.push(problem));
-  await keepSession(page, session);
-  await page.goto(server.url);
+  ({ context, page } = await openSignedIn(path.join(work, 'profile'), server.url, session, (problem) => problems.push(problem), {
+    viewport: { width: 1280, height: 800 },
+  }));
 });
 
 after(async () => {

@@ -5,7 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { apiClient, artifacts, keepSession, launchBrowser, setUpSalon, shoot, startServer, watchProblems } from './support.mjs';
+import { apiClient, artifacts, openSignedIn, setUpSalon, shoot, startServer } from './support.mjs';
 
 const UNBROKEN = 'Supercalifragilisticexpialidocious'.repeat(4);
 
@@ -27,11 +27,9 @@ before(async () => {
     id: 'off-1', title: 'Monsoon glow', description: UNBROKEN, discount: '10% off', discountType: 'percent', discountValue: 10, active: true, timesUsed: 0,
   });
   await api.send('POST', '/api/data/services', { id: 'svc-1', name: 'Hair spa', category: 'Hair', description: UNBROKEN, durationMinutes: 60, price: 1500, offerPrice: null, enabled: true });
-  context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1024, height: 768 } });
-  page = context.pages()[0] ?? (await context.newPage());
-  watchProblems(page, (problem) => problems.push(problem));
-  await keepSession(page, session);
-  await page.goto(server.url);
+  ({ context, page } = await openSignedIn(path.join(work, 'profile'), server.url, session, (problem) => problems.push(problem), {
+    viewport: { width: 1024, height: 768 },
+  }));
 });
 
 after(async () => {

@@ -109,6 +109,16 @@ export function keepSession(page, session) {
   );
 }
 
+/** The app at `url` in a fresh browser signed in with `session`; page errors go to `report`. */
+export async function openSignedIn(profileDir, url, session, report, options = {}) {
+  const context = await launchBrowser(profileDir, options);
+  const page = context.pages()[0] ?? (await context.newPage());
+  watchProblems(page, report);
+  await keepSession(page, session);
+  await page.goto(url);
+  return { context, page };
+}
+
 /** Screenshots the page as `<name>-<width>x<height>.png` at each size, then goes back to 1280x800. */
 export async function shoot(page, name, { sizes = [[1280, 800], [390, 844]], fullPage = false, top = false, settleMs = 0 } = {}) {
   for (const [width, height] of sizes) {
