@@ -1,6 +1,6 @@
 import { RotateCcw, Trash2 } from 'lucide-react';
-import { createContext, useCallback, useContext, useLayoutEffect, useRef } from 'react';
-import { Button, DataTable, IconButton, useRowsInSteps, type Column } from '../ui';
+import { createContext, useCallback, useContext } from 'react';
+import { Button, DataTable, IconButton, useLatest, useRowsInSteps, type Column } from '../ui';
 import { whatsAppTypeLabel, type WhatsAppLogEntry } from './log';
 import { logDateText } from './logDates';
 import { SendStatusPill } from './SendStatusPill';
@@ -59,24 +59,21 @@ export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAp
   const shown = useRowsInSteps(log);
   // The page's handlers are new at each of its renders; the actions stay the same, so that
   // a log of thousands of entries re-renders only the rows that changed.
-  const handlers = useRef({ onRetry, onDelete });
-  useLayoutEffect(() => {
-    handlers.current = { onRetry, onDelete };
-  });
+  const handlersRef = useLatest({ onRetry, onDelete });
   const actions = useCallback(
     (entry: WhatsAppLogEntry) => (
       <>
-        {entry.status === 'failed' && <RetryButton entry={entry} onRetry={(failed) => handlers.current.onRetry(failed)} />}
+        {entry.status === 'failed' && <RetryButton entry={entry} onRetry={(failed) => handlersRef.current.onRetry(failed)} />}
         <IconButton
           size="sm"
           tone="danger"
           icon={Trash2}
           label={`Delete message to ${entry.customerName}`}
-          onClick={() => handlers.current.onDelete(entry)}
+          onClick={() => handlersRef.current.onDelete(entry)}
         />
       </>
     ),
-    [],
+    [handlersRef],
   );
   return (
     <RetryingContext.Provider value={retryingId}>

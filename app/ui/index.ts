@@ -21,3 +21,4 @@ export { ToastProvider, useToast, type ToastValue } from './Toast';
 export { refusal, useAction, type ActionOutcome, type ActionState, type Refusal } from './useAction';
 export { useFocusTrap } from './useFocusTrap';
 export { useRowsInSteps } from './useRowsInSteps';
+export { useLatest } from './useLatest';

@@ -1,4 +1,5 @@
-import { useEffect, useRef, type RefObject } from 'react';
+import { useEffect, type RefObject } from 'react';
+import { useLatest } from './useLatest';
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -12,10 +13,7 @@ function focusables(root: HTMLElement): HTMLElement[] {
  * Escape calls `onEscape`. When it ends, focus goes back where it was.
  */
 export function useFocusTrap(panel: RefObject<HTMLElement | null>, active: boolean, onEscape: () => void) {
-  const escape = useRef(onEscape);
-  useEffect(() => {
-    escape.current = onEscape;
-  });
+  const escape = useLatest(onEscape);
 
   useEffect(() => {
     if (!active) return;
@@ -54,5 +52,5 @@ export function useFocusTrap(panel: RefObject<HTMLElement | null>, active: boole
       document.removeEventListener('keydown', onKey, true);
       if (before && before.isConnected) before.focus();
     };
-  }, [active, panel]);
+  }, [active, panel, escape]);
 }

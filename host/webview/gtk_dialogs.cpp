@@ -125,6 +125,9 @@ void showMessageBox(GtkWindow* parent, MessageBox box, MessageDone done) {
   gtk_widget_show(dialog);
 }
 
+// The prompt's entry, on its dialog (which holds it as a child).
+constexpr const char* kPromptEntry = "velmora-prompt-entry";
+
 bool showPrompt(GtkWindow* parent, WebKitScriptDialog* dialog) {
   if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_PROMPT) return false;
   GtkWidget* window = gtk_message_dialog_new(
@@ -137,20 +140,14 @@ bool showPrompt(GtkWindow* parent, WebKitScriptDialog* dialog) {
   gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
   gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(window))), entry,
                    FALSE, FALSE, 0);
+  g_object_set_data(G_OBJECT(window), kPromptEntry, entry);
   // The page waits for the answer: the dialog is kept until it is closed here.
   g_signal_connect_data(
       window, "response", G_CALLBACK(+[](GtkDialog* self, gint response, gpointer data) {
         auto* asked = static_cast<WebKitScriptDialog*>(data);
         if (response == GTK_RESPONSE_OK) {
-          GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(self));
-          GList* children = gtk_container_get_children(GTK_CONTAINER(area));
-          for (GList* item = children; item != nullptr; item = item->next) {
-            if (GTK_IS_ENTRY(item->data)) {
-              webkit_script_dialog_prompt_set_text(asked,
-                                                   gtk_entry_get_text(GTK_ENTRY(item->data)));
-            }
-          }
-          g_list_free(children);
+          auto* typed = GTK_ENTRY(g_object_get_data(G_OBJECT(self), kPromptEntry));
+          webkit_script_dialog_prompt_set_text(asked, gtk_entry_get_text(typed));
         }
         webkit_script_dialog_close(asked);
         gtk_widget_destroy(GTK_WIDGET(self));

@@ -1,10 +1,10 @@
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { useCustomers } from '../../data/providers/CustomersProvider';
 import { refusalOf } from '../../data/refusalOf';
 import { confirmAction } from '../../shell/confirmAction';
-import { useToast } from '../../ui';
+import { useLatest, useToast } from '../../ui';
 import { cascadeOf, deleteQuestion } from './cascade';
 import { buildCustomerRows, filterCustomerRows, segmentCounts, type CustomerRow, type CustomerSegment } from './customerList';
 
@@ -99,10 +99,7 @@ export function useCustomersPage() {
   };
 
   // What a delete works on, as it is when the delete is confirmed.
-  const latest = useRef({ appointments, bills, deleteCustomer, deleteAppointment, deleteBill, toast });
-  useLayoutEffect(() => {
-    latest.current = { appointments, bills, deleteCustomer, deleteAppointment, deleteBill, toast };
-  });
+  const latest = useLatest({ appointments, bills, deleteCustomer, deleteAppointment, deleteBill, toast });
   const remove = useCallback(async (row: CustomerRow) => {
     if (!(await confirmAction(deleteQuestion(row.name)))) return;
     const { appointments, bills, deleteCustomer, deleteAppointment, deleteBill, toast } = latest.current;
@@ -115,7 +112,7 @@ export function useCustomersPage() {
     cascade.billIds.forEach(deleteBill);
     setShown((current) => (current?.name === row.name ? null : current));
     toast.done(`Deleted ${row.name}.`);
-  }, []);
+  }, [latest]);
 
   return {
     rows,
