@@ -103,7 +103,7 @@ test('the owner adds a staff account', async () => {
     cells.filter((cell) => cell.scrollWidth > cell.clientWidth || cell.clientWidth === 0).map((cell) => cell.textContent),
   );
   assert.deepEqual(cut, []);
-  await shoot(page, 'user-accounts', { sizes: [[1280, 800], [800, 600]], fullPage: true });
+  await shoot(page, 'user-accounts', { sizes: [[1280, 800], [800, 600], [390, 844]], fullPage: true });
 });
 
 test('after signing out, the staff account sees only its modules', async () => {

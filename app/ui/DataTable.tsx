@@ -63,7 +63,7 @@ function DataRowOf<T>({ row, columns, actions, onRowClick, rowClassName }: DataR
     <tr
       onClick={onRowClick ? () => onRowClick(row) : undefined}
       className={cx(
-        'group border-b border-gridline hover:bg-overlay group-last/body:last:border-0',
+        'group border-b border-gridline hover:bg-overlay sm:group-last/body:last:border-0',
         onRowClick && 'cursor-pointer',
         CARD_ROW,
         rowClassName?.(row),
