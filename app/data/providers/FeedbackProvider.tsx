@@ -1,6 +1,7 @@
 import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { FeedbackEntry, NewRow } from '../rows';
+import type { Refused } from '../useTable';
 import { decodeFeedbackEntry } from '../rows/feedback';
 import { useTable } from '../useTable';
 import { stateContext } from './context';
@@ -8,7 +9,8 @@ import { stateContext } from './context';
 export interface FeedbackValue {
   /** Newest first. */
   feedback: FeedbackEntry[];
-  addFeedback: (entry: NewRow<FeedbackEntry>) => void;
+  /** The stored entry, or nothing when refused; `onRefused` hears why. */
+  addFeedback: (entry: NewRow<FeedbackEntry>, onRefused?: Refused) => Promise<FeedbackEntry | undefined>;
   deleteFeedback: (id: string) => void;
 }
 
@@ -20,7 +22,7 @@ export function FeedbackProvider({ children }: { children: ReactNode }) {
   const value = useMemo<FeedbackValue>(
     () => ({
       feedback: [...items].reverse(),
-      addFeedback: (entry) => void create(withNewId<FeedbackEntry>('fb', entry, current)),
+      addFeedback: (entry, onRefused) => create(withNewId<FeedbackEntry>('fb', entry, current), onRefused),
       deleteFeedback: (id) => void remove(id),
     }),
     [items, create, remove, current],

@@ -1,9 +1,14 @@
 import { MessageCircle } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 import { useFeedback } from '../../data/providers/FeedbackProvider';
+import { refusalOf } from '../../data/refusalOf';
 import { Button, Card, PageStack, TextArea, TextField } from '../../ui';
 import { FeedbackCard } from './FeedbackCard';
 import { StarPicker } from './Stars';
+
+// The core keeps names and comments up to these lengths (UTF-16 units, as `maxLength` counts).
+const NAME_MAX = 80;
+const COMMENT_MAX = 1000;
 
 export function PortalFeedback() {
   const { feedback, addFeedback } = useFeedback();
@@ -11,12 +16,28 @@ export function PortalFeedback() {
   const [rating, setRating] = useState(0);
   const [comment, setComment] = useState('');
   const [thanked, setThanked] = useState(false);
+  const [sending, setSending] = useState(false);
+  const [refused, setRefused] = useState<string | null>(null);
   const ready = name.trim() !== '' && rating > 0 && comment.trim() !== '';
+  const edited = () => {
+    setThanked(false);
+    setRefused(null);
+  };
 
-  const send = (event: FormEvent) => {
+  // Thanks only once the entry is stored; a refusal keeps the form as typed.
+  const send = async (event: FormEvent) => {
     event.preventDefault();
-    if (!ready) return;
-    addFeedback({ customerName: name.trim(), rating, comment: comment.trim() });
+    if (!ready || sending) return;
+    setSending(true);
+    edited();
+    const sentence = await refusalOf((onRefused) =>
+      addFeedback({ customerName: name.trim(), rating, comment: comment.trim() }, onRefused),
+    );
+    setSending(false);
+    if (sentence !== undefined) {
+      setRefused(sentence);
+      return;
+    }
     setName('');
     setRating(0);
     setComment('');
@@ -26,38 +47,45 @@ export function PortalFeedback() {
   return (
     <PageStack>
       <Card title="Share your feedback">
-        <form className="grid gap-4" onSubmit={send}>
+        <form className="grid gap-4" onSubmit={(event) => void send(event)}>
           <TextField
             label="Your name"
             placeholder="e.g. Priya Sharma"
+            maxLength={NAME_MAX}
             value={name}
             onChange={(text) => {
               setName(text);
-              setThanked(false);
+              edited();
             }}
           />
           <StarPicker
             rating={rating}
             onPick={(n) => {
               setRating(n);
-              setThanked(false);
+              edited();
             }}
           />
           <TextArea
             label="Comment"
             rows={3}
             placeholder="Tell us about your visit..."
+            maxLength={COMMENT_MAX}
             value={comment}
             onChange={(text) => {
               setComment(text);
-              setThanked(false);
+              edited();
             }}
           />
           <div>
-            <Button type="submit" variant="gold" disabled={!ready}>
+            <Button type="submit" variant="gold" disabled={!ready || sending}>
               Submit feedback
             </Button>
             {thanked && <p className="mt-2 text-sm text-gold-bright">Thanks for sharing your feedback!</p>}
+            {refused && (
+              <p role="alert" className="mt-2 text-sm font-medium text-critical">
+                {refused}
+              </p>
+            )}
           </div>
         </form>
       </Card>

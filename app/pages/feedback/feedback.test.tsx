@@ -1,4 +1,4 @@
-import { screen, waitFor } from '@testing-library/react';
+import { fireEvent, screen, waitFor } from '@testing-library/react';
 import { renderAsRole } from '../../testing';
 import { FeedbackPage } from './FeedbackPage';
 import { PortalFeedback } from './PortalFeedback';
@@ -45,16 +45,37 @@ describe('PortalFeedback', () => {
     expect(screen.queryByText('Thanks for sharing your feedback!')).toBeNull();
   });
 
-  it('takes a refused entry out again and keeps the thank-you line', async () => {
+  it('limits its fields as the core does', async () => {
+    const { user } = await renderAsRole('signed-out', <PortalFeedback />, {});
+    await user.type(screen.getByLabelText('Your name'), 'n'.repeat(85));
+    expect(screen.getByLabelText('Your name')).toHaveValue('n'.repeat(80));
+    expect(screen.getByLabelText('Comment')).toHaveAttribute('maxLength', '1000');
+  });
+
+  it.each([
+    ['the core refuses an over-long comment', undefined, 'Please write a comment (up to 1000 characters).'],
+    ['the store fails', 'Could not read or save data on this device.', 'Could not read or save data on this device.'],
+  ])('when %s, shows its sentence, keeps what was typed and does not thank', async (_, failure, sentence) => {
     const { core, user } = await renderAsRole('signed-out', <PortalFeedback />, {});
     expect(await screen.findByText('No feedback yet. Be the first to share!')).toBeVisible();
-    core.refuse('POST', 500, 'Could not read or save data on this device.');
+    if (failure) core.refuse('POST', 500, failure);
+    // A pasted-in text the field could not hold, as from an older page.
+    const comment = failure ? 'Nice' : 'x'.repeat(1001);
     await user.type(screen.getByLabelText('Your name'), 'Priya');
     await user.click(screen.getByRole('button', { name: 'Rate 5 stars' }));
-    await user.type(screen.getByLabelText('Comment'), 'Nice');
+    fireEvent.change(screen.getByLabelText('Comment'), { target: { value: comment } });
     await user.click(screen.getByRole('button', { name: 'Submit feedback' }));
-    expect(await screen.findByText('No feedback yet. Be the first to share!')).toBeVisible();
-    expect(screen.getByText('Thanks for sharing your feedback!')).toBeVisible();
+
+    expect(await screen.findByRole('alert')).toHaveTextContent(sentence);
+    expect(screen.queryByText('Thanks for sharing your feedback!')).toBeNull();
+    expect(screen.getByLabelText('Your name')).toHaveValue('Priya');
+    expect(screen.getByLabelText('Comment')).toHaveValue(comment);
+    expect(filledStars()).toHaveLength(5);
+    expect(screen.getByText('No feedback yet. Be the first to share!')).toBeVisible();
+    expect(core.tables.get('feedback') ?? []).toHaveLength(0);
+
+    await user.type(screen.getByLabelText('Your name'), 'x');
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 });
 
