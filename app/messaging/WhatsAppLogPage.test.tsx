@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import { deferred, renderAsRole } from '../testing';
 import * as whatsapp from './whatsapp';
 import type { WhatsAppSendResult } from './whatsapp';
@@ -49,6 +49,9 @@ describe('WhatsAppLogPage', () => {
   it('lists newest first with labels, local dates and pills; only failed entries offer a retry', async () => {
     await renderAsRole('manager', <WhatsAppLogPage />, { whatsapp_log: [sent, failed, odd] });
     await screen.findByRole('table', { name: 'WhatsApp messages' });
+    const heads = screen.getAllByRole('columnheader');
+    expect(heads.map((head) => head.textContent)).toEqual(['Customer', 'Mobile', 'Type', 'Date', 'Status', 'Action']);
+    expect(heads[5]?.querySelector('.sr-only')).toBeNull();
     const cells = rows().map((row) => within(row).getAllByRole('cell').slice(0, 5).map((cell) => cell.textContent));
     expect(cells).toEqual([
       ['Old list', '98765 43210', '', '5 Mar, 10:00 am', 'Failed'],
@@ -111,6 +114,7 @@ describe('WhatsAppLogPage', () => {
     core.refuse('DELETE', 500, 'Could not read or save data on this device.');
     await user.click(screen.getByRole('button', { name: 'Delete message to ராதா' }));
     expect(await screen.findByText('ராதா')).toBeVisible();
+    expect(await screen.findByRole('alert')).toHaveTextContent('Could not read or save data on this device.');
   });
 
   it('clears the whole log after a yes and shows the empty panel', async () => {
@@ -122,5 +126,44 @@ describe('WhatsAppLogPage', () => {
     expect(core.requests('DELETE', '/api/data/whatsapp_log').map((r) => r.path)).toEqual(
       ['wa-1000', 'wa-2000', 'wa-3000'].map((id) => `/api/data/whatsapp_log?id=${id}`),
     );
+  });
+
+  it('clears four at a time with progress, and says how many the core would not remove', async () => {
+    answerConfirm(true);
+    const log = Array.from({ length: 12 }, (_, i) => entry(`wa-${100 + i}`, { customerName: `Client ${i}` }));
+    const kept = new Set(['wa-103', 'wa-107', 'wa-111']);
+    const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: log });
+    let inFlight = 0;
+    let most = 0;
+    const waiting: (() => void)[] = [];
+    core.override((request) => {
+      if (request.method !== 'DELETE') return undefined;
+      inFlight += 1;
+      most = Math.max(most, inFlight);
+      const id = new URL(request.path, 'http://core.test').searchParams.get('id') ?? '';
+      return new Promise((resolve) =>
+        waiting.push(() => {
+          inFlight -= 1;
+          resolve(kept.has(id) ? { status: 500, body: { error: 'Could not read or save data on this device.' } } : { status: 200, body: { ok: true } });
+        }),
+      );
+    });
+    await user.click(await screen.findByRole('button', { name: 'Clear all' }));
+    await waitFor(() => expect(waiting).toHaveLength(4));
+    expect(screen.getByRole('status')).toHaveTextContent('Removing 0 of 12…');
+    expect(screen.getByRole('button', { name: 'Clear all' })).toBeDisabled();
+    const releaseWave = () =>
+      act(async () => {
+        for (const release of waiting.splice(0)) release();
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      });
+    await releaseWave();
+    expect(screen.getByRole('status')).toHaveTextContent('Removing 4 of 12…');
+    while (waiting.length > 0) await releaseWave();
+    expect(await screen.findByRole('alert')).toHaveTextContent('3 messages could not be removed. Could not read or save data on this device.');
+    expect(most).toBe(4);
+    expect(core.requests('DELETE', '/api/data/whatsapp_log')).toHaveLength(12);
+    expect(rows().map((row) => within(row).getAllByRole('cell')[0]?.textContent).sort()).toEqual(['Client 11', 'Client 3', 'Client 7']);
+    expect(screen.getByRole('button', { name: 'Clear all' })).toBeEnabled();
   });
 });

@@ -77,7 +77,16 @@ export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAp
   );
   return (
     <RetryingContext.Provider value={retryingId}>
-      <DataTable label="WhatsApp messages" columns={COLUMNS} rows={shown} minWidth="760px" actionsWidth="9rem" actions={actions} />
+      <DataTable
+        label="WhatsApp messages"
+        columns={COLUMNS}
+        rows={shown}
+        minWidth="760px"
+        actionsWidth="9rem"
+        actionsHeader="Action"
+        tintedHeader
+        actions={actions}
+      />
     </RetryingContext.Provider>
   );
 }

@@ -24,6 +24,10 @@ export interface DataTableProps<T> {
   /** Buttons of one row; their column stays in view when the table scrolls sideways. */
   actions?: (row: T) => ReactNode;
   actionsWidth?: string;
+  /** A visible head for the actions column; without one it is named "Actions" for assistive technology only. */
+  actionsHeader?: string;
+  /** The head row on the alternate surface. */
+  tintedHeader?: boolean;
   /** Shown in place of the rows when there are none. */
   empty?: ReactNode;
   /** Narrowest width before the table scrolls sideways instead of squeezing its columns. */
@@ -134,6 +138,8 @@ export function DataTable<T>({
   rowKey = defaultKey,
   actions,
   actionsWidth = '7rem',
+  actionsHeader,
+  tintedHeader = false,
   empty,
   minWidth = '640px',
   onRowClick,
@@ -152,7 +158,12 @@ export function DataTable<T>({
           {actions && <col style={{ width: actionsWidth }} />}
         </colgroup>
         <thead className="max-sm:hidden">
-          <tr className="border-b border-border text-left text-xs font-medium uppercase tracking-wider text-text-muted">
+          <tr
+            className={cx(
+              'border-b border-border text-left text-xs font-medium uppercase tracking-wider text-text-muted',
+              tintedHeader && 'bg-surface-alt',
+            )}
+          >
             {columns.map((column) => (
               <th
                 key={column.id}
@@ -163,8 +174,11 @@ export function DataTable<T>({
               </th>
             ))}
             {actions && (
-              <th scope="col" className="sticky right-0 bg-surface px-4 py-3 text-right font-medium">
-                <span className="sr-only">Actions</span>
+              <th
+                scope="col"
+                className={cx('sticky right-0 px-4 py-3 text-right font-medium', tintedHeader ? 'bg-surface-alt' : 'bg-surface')}
+              >
+                {actionsHeader ?? <span className="sr-only">Actions</span>}
               </th>
             )}
           </tr>

@@ -1,11 +1,21 @@
 import { useMemo, type ReactNode } from 'react';
 import { logEntryFor, type LoggedMessage, type OutgoingMessage } from '../../messaging/log';
 import { sendWhatsAppMessage } from '../../messaging/whatsapp';
+import { eachLimited } from '../eachLimited';
 import { decodeWhatsAppLogEntry, type WhatsAppLogEntry } from '../rows/whatsappLog';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export type { OutgoingMessage };
+
+/** What a clear left in the log: how many entries the store kept, and the first refusal's sentence. */
+export interface ClearOutcome {
+  failed: number;
+  sentence?: string;
+}
+
+// Deletes under way at once: a browser runs out of connections long before a big log ends.
+const CLEAR_IN_FLIGHT = 4;
 
 export interface WhatsAppLogValue {
   /** Newest first. */
@@ -14,8 +24,9 @@ export interface WhatsAppLogValue {
   sendAndLog: (outgoing: OutgoingMessage) => Promise<boolean>;
   /** Hands an entry's message over again as a new entry; the old one stays as it was. */
   retry: (id: string) => Promise<void>;
-  deleteEntry: (id: string) => void;
-  clearLog: () => void;
+  deleteEntry: (id: string, onRefused?: Refused) => Promise<void>;
+  /** Deletes every entry listed now, a few at a time; `onProgress` hears each one settle. */
+  clearLog: (onProgress?: (settled: number, total: number) => void) => Promise<ClearOutcome>;
 }
 
 const [WhatsAppLogContext, useWhatsAppLog] = stateContext<WhatsAppLogValue>('useWhatsAppLog', 'WhatsAppLogProvider');
@@ -41,10 +52,21 @@ export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
         if (!entry) return;
         await sendAndLog({ to: entry.mobile, customerName: entry.customerName, type: entry.type, message: entry.message });
       },
-      deleteEntry: (id) => void remove(id),
-      // One removal per entry, oldest first, none waiting for another.
-      clearLog: () => {
-        for (const entry of current()) void remove(entry.id);
+      deleteEntry: (id, onRefused) => remove(id, onRefused),
+      // One removal per entry, oldest first; a refused one comes back into the list.
+      clearLog: async (onProgress) => {
+        const ids = current().map((entry) => entry.id);
+        const outcome: ClearOutcome = { failed: 0 };
+        let settled = 0;
+        await eachLimited(ids, CLEAR_IN_FLIGHT, async (id) => {
+          await remove(id, (sentence) => {
+            outcome.failed += 1;
+            outcome.sentence ??= sentence;
+          });
+          settled += 1;
+          onProgress?.(settled, ids.length);
+        });
+        return outcome;
       },
     };
   }, [items, create, remove, current]);

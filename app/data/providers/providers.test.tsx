@@ -256,8 +256,8 @@ describe('WhatsAppLogProvider', () => {
   it('clears the log oldest first, one request each', async () => {
     const entries = ['wa-1', 'wa-2', 'wa-3'].map((id) => ({ id }) as Row);
     const { result, server } = await renderIn(WhatsAppLogProvider, useWhatsAppLog, { whatsapp_log: entries });
-    act(() => result.current.clearLog());
-    await waitFor(() => expect(server.tables.get('whatsapp_log')).toEqual([]));
+    await expect(act(() => result.current.clearLog())).resolves.toEqual({ failed: 0 });
+    expect(server.tables.get('whatsapp_log')).toEqual([]);
     expect(server.sent.filter((r) => r.method === 'DELETE').map((r) => r.path)).toEqual(
       ['wa-1', 'wa-2', 'wa-3'].map((id) => `/api/data/whatsapp_log?id=${id}`),
     );
