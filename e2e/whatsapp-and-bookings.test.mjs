@@ -173,6 +173,10 @@ test('the owner books an appointment in the five steps; a phone shows the same w
         return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
       }),
     );
+    // The day buttons are named as a person says the day: "Friday, 18 December".
+    const dayNames = days.map((key) =>
+      new Intl.DateTimeFormat('en-IN', { timeZone: 'UTC', weekday: 'long', day: 'numeric', month: 'long' }).format(new Date(`${key}T00:00:00Z`)),
+    );
     const slots = ['10:00 AM', '11:30 AM', '03:00 PM', '04:00 PM', '06:30 PM'];
     for (let i = 0; i < 300; i += 1) {
       await api.send('POST', '/api/data/appointments', {
@@ -213,7 +217,7 @@ test('the owner books an appointment in the five steps; a phone shows the same w
     await page.setViewportSize({ width: 1280, height: 800 });
     await continueButton.click();
 
-    await page.getByRole('button', { name: days[2] }).click();
+    await page.getByRole('button', { name: dayNames[2] }).click();
     await page.getByRole('button', { name: '01:30 PM' }).click();
     await shot(page, 'booking-2-date-1280.png');
     await continueButton.click();
@@ -269,7 +273,7 @@ test('the owner books an appointment in the five steps; a phone shows the same w
     await page.getByRole('button', { name: /Haircut/ }).click();
     await shot(page, 'booking-1-services-390.png');
     await continueButton.click();
-    await page.getByRole('button', { name: days[0] }).click();
+    await page.getByRole('button', { name: dayNames[0] }).click();
     await page.getByRole('button', { name: '10:00 AM' }).click();
     assert.equal(await page.getByRole('button', { name: '10:00 AM' }).getAttribute('aria-pressed'), 'true');
     await shot(page, 'booking-2-date-390.png');

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import { Calendar, Check, CreditCard, Scissors } from 'lucide-react';
 import { formatRupees } from '../../shell/money';
 import { dayShortMonth, weekdayDayMonth } from './bookingDates';
@@ -8,6 +9,9 @@ export function BookingSuccess({ wizard }: { wizard: BookingWizardModel }) {
   const { state, selection, stylist } = wizard;
   const day = state.day ?? '';
   const paid = state.paymentStatus === 'paid' ? 'Paid' : 'Pending';
+  // The confirmed booking takes the place of the button that was pressed: focus goes to its heading.
+  const heading = useRef<HTMLHeadingElement>(null);
+  useEffect(() => heading.current?.focus(), []);
   return (
     <section
       aria-live="polite"
@@ -16,7 +20,9 @@ export function BookingSuccess({ wizard }: { wizard: BookingWizardModel }) {
       <span className="flex h-14 w-14 items-center justify-center rounded-2xl bg-brand-pale text-brand">
         <Check aria-hidden="true" size={28} />
       </span>
-      <h2 className="text-xl font-semibold text-text-primary">Appointment confirmed</h2>
+      <h2 ref={heading} tabIndex={-1} className="text-xl font-semibold text-text-primary focus:outline-none">
+        Appointment confirmed
+      </h2>
       <p className="max-w-lg text-sm text-text-secondary">
         {`${state.customerName}’s ${selection.text} with ${stylist?.name ?? ''} is booked for ${day && weekdayDayMonth(day)} at ${state.slot ?? ''}.`}
       </p>

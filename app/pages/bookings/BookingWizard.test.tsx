@@ -3,6 +3,7 @@ import type { UserEvent } from '@testing-library/user-event';
 import { toDateKey } from '../../shell/dates';
 import { renderAsRole } from '../../testing';
 import { AppointmentsPage } from './AppointmentsPage';
+import { weekdayDayMonth } from './bookingDates';
 import { offeredDays } from './bookingRules';
 
 const services = [
@@ -17,6 +18,8 @@ const staff = [
   { id: 'st-3', name: 'Kiran', role: 'Colourist', status: 'leave' },
 ];
 const secondDay = () => offeredDays(new Date())[1]!;
+// A day button is named as a person says the day: "Friday, 18 December".
+const dayButton = (key: string) => button(weekdayDayMonth(key));
 const booking = (stylist: string, status = 'confirmed') => ({
   id: `ap-${stylist}-${status}`,
   clientName: 'Earlier',
@@ -52,7 +55,7 @@ async function fillFirstStep(user: UserEvent) {
 }
 
 async function chooseSlot(user: UserEvent) {
-  await user.click(button(secondDay()));
+  await user.click(dayButton(secondDay()));
   await user.click(button('01:30 PM'));
 }
 
@@ -81,10 +84,11 @@ describe('BookingWizard', () => {
     expect(screen.getByRole('heading', { name: 'Choose a date' })).toBeVisible();
     const days = within(screen.getByRole('group', { name: 'Day' })).getAllByRole('button');
     expect(days).toHaveLength(14);
-    expect(days[0]).toHaveAccessibleName(toDateKey(new Date()));
+    expect(days[0]).toHaveAccessibleName(weekdayDayMonth(toDateKey(new Date())));
+    for (const day of days) expect(day).toHaveAccessibleName(/^[A-Z][a-z]+day, \d{1,2} [A-Z][a-z]+$/);
     await user.click(button('10:00 AM'));
     expect(button('Continue')).toBeDisabled();
-    await user.click(button(secondDay()));
+    await user.click(dayButton(secondDay()));
     expect(button('Continue')).toBeEnabled();
   });
 
@@ -212,5 +216,36 @@ describe('BookingWizard', () => {
     expect(screen.getByText('Some stylists are currently unavailable and are not shown below.')).toBeVisible();
     expect(screen.queryByRole('button', { name: /Meera|Ravi|Kiran/ })).not.toBeInTheDocument();
     expect(button('Continue')).toBeDisabled();
+  });
+
+  it('moves focus to each new step, so that a booking by keyboard goes on where it is', async () => {
+    openedWindow();
+    const { user } = await renderAsRole('owner', <AppointmentsPage />, { services, staff });
+    await screen.findByText('Haircut');
+    await fillFirstStep(user);
+    const press = async (name: string) => {
+      button(name).focus();
+      await user.keyboard('{Enter}');
+    };
+    await press('Continue');
+    expect(screen.getByRole('heading', { name: 'Choose a date' })).toHaveFocus();
+    await user.tab();
+    expect(document.activeElement).toHaveAccessibleName(weekdayDayMonth(toDateKey(new Date())));
+    await user.keyboard('{Enter}');
+    await press('01:30 PM');
+    await press('Continue');
+    expect(button(/Meera/)).toHaveFocus();
+    await user.keyboard('{Enter}');
+    await press('Continue');
+    expect(screen.getByRole('heading', { name: 'Choose a payment method' })).toHaveFocus();
+    await press('Continue');
+    expect(screen.getByRole('heading', { name: 'Review & confirm' })).toHaveFocus();
+    await press('Back');
+    expect(screen.getByRole('heading', { name: 'Choose a payment method' })).toHaveFocus();
+    await press('Continue');
+    await press('Confirm Appointment');
+    expect(await screen.findByRole('heading', { name: 'Appointment confirmed' })).toHaveFocus();
+    await press('Book another appointment');
+    expect(field('Customer name')).toHaveFocus();
   });
 });

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import { startOnlinePayment } from '../billing/onlinePayment';
 import { Button } from '../../ui';
 import { BookingSuccess } from './BookingSuccess';
@@ -6,6 +7,7 @@ import { ConfirmStep } from './ConfirmStep';
 import { DateTimeStep } from './DateTimeStep';
 import { PaymentStep } from './PaymentStep';
 import { ServiceStep } from './ServiceStep';
+import { focusStepStart } from './stepFocus';
 import { StepIndicator } from './StepIndicator';
 import { StylistStep } from './StylistStep';
 import { useBookingWizard, type BookingWizardModel } from './useBookingWizard';
@@ -25,13 +27,21 @@ const STEPS: readonly ((props: { wizard: BookingWizardModel }) => React.JSX.Elem
  */
 export function BookingWizard() {
   const wizard = useBookingWizard(startOnlinePayment);
-  if (wizard.showSuccess) return <BookingSuccess wizard={wizard} />;
   const { step } = wizard.state;
+  const panel = useRef<HTMLElement>(null);
+  const shownStep = useRef(step);
+  // Every step change moves focus to the new step; the first step on arrival keeps the page's.
+  useEffect(() => {
+    if (shownStep.current === step) return;
+    shownStep.current = step;
+    focusStepStart(panel.current);
+  }, [step]);
+  if (wizard.showSuccess) return <BookingSuccess wizard={wizard} />;
   const Step = STEPS[step] ?? ServiceStep;
   return (
     <div className="flex min-w-0 flex-col gap-5">
       <StepIndicator step={step} />
-      <section className="min-w-0 rounded-2xl border border-border bg-surface p-4 sm:p-6" aria-label="Booking step">
+      <section ref={panel} className="min-w-0 rounded-2xl border border-border bg-surface p-4 sm:p-6" aria-label="Booking step">
         <Step wizard={wizard} />
       </section>
       <div className="flex items-center justify-between gap-3">

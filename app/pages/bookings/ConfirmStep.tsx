@@ -9,7 +9,7 @@ export function ConfirmStep({ wizard }: { wizard: BookingWizardModel }) {
   const { state, selection, stylist } = wizard;
   return (
     <div className="flex flex-col gap-4">
-      <h3 className="text-base font-semibold text-text-primary">Review &amp; confirm</h3>
+      <h3 tabIndex={-1} className="text-base font-semibold text-text-primary focus:outline-none">Review &amp; confirm</h3>
       <div className="grid gap-3 sm:grid-cols-2">
         <BookingSummaryCard icon={User} label="Customer" value={state.customerName} detail={`${state.phone} · ${state.village}`} />
         <BookingSummaryCard

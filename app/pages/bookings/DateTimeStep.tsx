@@ -1,4 +1,4 @@
-import { dayOfMonth, monthYear, shortWeekday } from './bookingDates';
+import { dayOfMonth, monthYear, shortWeekday, weekdayDayMonth } from './bookingDates';
 import { AFTERNOON_SLOTS, MORNING_SLOTS } from './timeSlots';
 import type { BookingWizardModel } from './useBookingWizard';
 
@@ -29,7 +29,7 @@ export function DateTimeStep({ wizard }: { wizard: BookingWizardModel }) {
   const { state } = wizard;
   return (
     <div className="flex flex-col gap-5">
-      <h3 className="text-base font-semibold text-text-primary">{state.day === null ? 'Choose a date' : monthYear(state.day)}</h3>
+      <h3 tabIndex={-1} className="text-base font-semibold text-text-primary focus:outline-none">{state.day === null ? 'Choose a date' : monthYear(state.day)}</h3>
       <div className="-mx-1 flex gap-2 overflow-x-auto px-1 pb-1" role="group" aria-label="Day">
         {wizard.days.map((day) => {
           const chosen = day === state.day;
@@ -38,7 +38,7 @@ export function DateTimeStep({ wizard }: { wizard: BookingWizardModel }) {
               key={day}
               type="button"
               aria-pressed={chosen}
-              aria-label={day}
+              aria-label={weekdayDayMonth(day)}
               onClick={() => wizard.chooseDay(day)}
               className={`flex w-14 shrink-0 flex-col items-center gap-0.5 rounded-xl border py-2.5 transition-colors ${
                 chosen ? 'border-text-primary bg-text-primary text-brand-cream' : 'border-border bg-surface text-text-primary hover:border-text-primary'

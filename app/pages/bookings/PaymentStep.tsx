@@ -8,7 +8,7 @@ export function PaymentStep({ wizard }: { wizard: BookingWizardModel }) {
   const paid = state.paymentStatus === 'paid';
   return (
     <div className="flex flex-col gap-4">
-      <h3 className="text-base font-semibold text-text-primary">Choose a payment method</h3>
+      <h3 tabIndex={-1} className="text-base font-semibold text-text-primary focus:outline-none">Choose a payment method</h3>
       <PaymentMethodPicker value={state.paymentMethod} onChange={wizard.chooseMethod} />
       {state.paymentMethod === 'online' ? (
         <div className="flex flex-col items-start gap-2">
