@@ -4,9 +4,10 @@ import { AdminNavigationProvider } from '../data/providers/AdminNavigationProvid
 import { ToastProvider } from '../ui';
 import { UpdateBanner } from '../updates/UpdateBanner';
 import { ADMIN_ROUTES, type AdminRouteId } from './adminRoutes';
-import { AppShell } from './AppShell';
+import { AppShell, MAIN_ID } from './AppShell';
 import { NAV_ITEMS, pageShown, pageTitle } from './navigation';
 import { PageBoundary } from './PageBoundary';
+import { SkipLink } from './SkipLink';
 import { useScrollToTop } from './scrollToTop';
 import { StatusBanner } from './StatusBanner';
 
@@ -27,6 +28,7 @@ export function AdminApp({ onLogout }: AdminAppProps) {
   return (
     <AdminNavigationProvider navigate={setRequested}>
       <ToastProvider>
+        <SkipLink target={MAIN_ID} />
         <StatusBanner onOpenSettings={() => setRequested('settings')} />
         <UpdateBanner />
         <AppShell activePage={page} onNavigate={setRequested} title={pageTitle(page)} onLogout={onLogout}>

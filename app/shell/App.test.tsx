@@ -140,6 +140,20 @@ describe('a session that the core ends', () => {
   });
 });
 
+describe('the keyboard', () => {
+  it('meets "Skip to content" first, which takes focus to the page', async () => {
+    const user = userEvent.setup({ delay: null });
+    const core = fakeCore({ accounts: [OWNER] });
+    core.signIn(OWNER.id);
+    render(<App />);
+    await heading('Dashboard');
+    await user.tab();
+    expect(screen.getByRole('link', { name: 'Skip to content' })).toHaveFocus();
+    await user.keyboard('{Enter}');
+    expect(screen.getByRole('main')).toHaveFocus();
+  });
+});
+
 describe('pages by role', () => {
   it('lets the owner view the app as another role and come back to the refused page', async () => {
     const user = userEvent.setup({ delay: null });

@@ -10,6 +10,9 @@ export interface AppShellProps {
   children: ReactNode;
 }
 
+/** The page area, where "Skip to content" takes focus. */
+export const MAIN_ID = 'dashboard';
+
 /** The admin page frame: side bar (a drawer below 1,024 px), top bar and the page. */
 export function AppShell({ activePage, onNavigate, title, onLogout, children }: AppShellProps) {
   const [drawerOpen, setDrawerOpen] = useState(false);
@@ -25,7 +28,7 @@ export function AppShell({ activePage, onNavigate, title, onLogout, children }: 
         />
         <div className="flex min-w-0 flex-col">
           <TopBar title={title} onMenuClick={() => setDrawerOpen(true)} onLogout={onLogout} />
-          <main id="dashboard" className="flex flex-col gap-[18px] px-4 py-6 sm:px-[26px]">
+          <main id={MAIN_ID} tabIndex={-1} className="flex flex-col focus:outline-none gap-[18px] px-4 py-6 sm:px-[26px]">
             {children}
           </main>
         </div>
