@@ -7,11 +7,13 @@ export interface DrawerProps {
   title: string;
   side?: 'left' | 'right';
   footer?: ReactNode;
+  backdropLabel?: string;
+  backdropClassName?: string;
   children?: ReactNode;
 }
 
 /** A panel that slides over the page from one edge, for a record's details or a longer form. */
-export function Drawer({ open, onClose, title, side = 'right', footer, children }: DrawerProps) {
+export function Drawer({ open, onClose, title, side = 'right', footer, backdropLabel, backdropClassName, children }: DrawerProps) {
   return (
     <ModalPanel
       open={open}
@@ -25,6 +27,8 @@ export function Drawer({ open, onClose, title, side = 'right', footer, children 
         </h2>
       )}
       footer={footer}
+      backdropLabel={backdropLabel}
+      backdropClassName={backdropClassName}
     >
       {children}
     </ModalPanel>

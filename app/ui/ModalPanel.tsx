@@ -15,18 +15,44 @@ export interface ModalPanelProps {
   /** The heading, labelled by the id it is given. */
   heading: (titleId: string) => ReactNode;
   footer?: ReactNode;
+  /** Makes the dimmed page a button of this name that closes the panel, for pointer users. */
+  backdropLabel?: string;
+  /** The dimming, 50 % black unless given. */
+  backdropClassName?: string;
   children?: ReactNode;
 }
 
 /** What Dialog and Drawer share: the dimmed page, the focus trap, the header with Close, body and foot. */
-export function ModalPanel({ open, onClose, layerClassName, panelClassName, headerClassName, heading, footer, children }: ModalPanelProps) {
+export function ModalPanel({
+  open,
+  onClose,
+  layerClassName,
+  panelClassName,
+  headerClassName,
+  heading,
+  footer,
+  backdropLabel,
+  backdropClassName = 'bg-black/50',
+  children,
+}: ModalPanelProps) {
   const panel = useRef<HTMLDivElement>(null);
   const titleId = useId();
   useFocusTrap(panel, open, onClose);
   if (!open) return null;
   return createPortal(
     <div className={cx('fixed inset-0 z-50', layerClassName)}>
-      <div aria-hidden="true" className="absolute inset-0 bg-black/50 backdrop-blur-sm" onClick={onClose} />
+      {backdropLabel ? (
+        // Out of the Tab order: the keyboard closes through Close and Escape.
+        <button
+          type="button"
+          tabIndex={-1}
+          aria-label={backdropLabel}
+          className={cx('absolute inset-0 cursor-default backdrop-blur-sm', backdropClassName)}
+          onClick={onClose}
+        />
+      ) : (
+        <div aria-hidden="true" className={cx('absolute inset-0 backdrop-blur-sm', backdropClassName)} onClick={onClose} />
+      )}
       <div
         ref={panel}
         role="dialog"

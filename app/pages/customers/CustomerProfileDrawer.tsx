@@ -38,7 +38,7 @@ export function CustomerProfileDrawer({ name, mobile, onClose }: Props) {
   };
 
   return (
-    <Drawer open onClose={onClose} title={name}>
+    <Drawer open onClose={onClose} title={name} backdropLabel="Close profile" backdropClassName="bg-black/60">
       <div className="flex flex-col gap-5">
         <div className="flex items-center gap-3">
           <Avatar name={name} />

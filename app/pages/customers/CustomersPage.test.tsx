@@ -177,6 +177,16 @@ describe('CustomersPage', () => {
     expect(navigate).toHaveBeenCalledWith('appointments');
   });
 
+  it('closes the profile from its dimmed backdrop, a button of its own name', async () => {
+    const { user } = await openPage();
+    await user.click(screen.getByRole('button', { name: /^Priya Sharma\s*CUST-0001$/ }));
+    await screen.findByRole('dialog', { name: 'Priya Sharma' });
+    const backdrop = screen.getByRole('button', { name: 'Close profile' });
+    expect(backdrop).toHaveClass('bg-black/60');
+    await user.click(backdrop);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
   it('shows the empty state only while there is no customer and the form is closed', async () => {
     const { user } = await openPage({});
     expect(await screen.findByText('Client profiles, visit history, and contact details will live here.')).toBeVisible();
