@@ -88,6 +88,18 @@ test('the Online booking tab without the cloud, and live with its QR poster', as
     await sections.getByRole('button', { name: 'Online booking' }).click();
     await page.getByRole('img', { name: `QR code for ${LINK}` }).waitFor();
     await page.getByText('last checked for bookings —', { exact: false }).waitFor();
+    // A secondary button: medium weight, and the overlay tint under the pointer.
+    const copy = page.getByRole('button', { name: 'Copy link' });
+    assert.equal(await copy.evaluate((button) => getComputedStyle(button).fontWeight), '500');
+    await copy.hover();
+    const overlay = await page.evaluate(() => {
+      const probe = document.body.appendChild(document.createElement('div'));
+      probe.style.backgroundColor = 'var(--color-overlay)';
+      const colour = getComputedStyle(probe).backgroundColor;
+      probe.remove();
+      return colour;
+    });
+    assert.equal(await copy.evaluate((button) => getComputedStyle(button).backgroundColor), overlay);
 
     const downloading = page.waitForEvent('download');
     await page.getByRole('button', { name: 'Download QR poster' }).click();

@@ -8,7 +8,8 @@ export type ButtonSize = 'sm' | 'md';
 const VARIANTS: Record<ButtonVariant, string> = {
   primary: 'bg-brand text-brand-cream hover:opacity-90',
   gold: 'bg-gold text-gold-ink hover:opacity-90',
-  secondary: 'border border-border-strong bg-surface text-text-primary hover:bg-surface-alt',
+  // Medium weight over the shared semibold, and the overlay tint under the pointer.
+  secondary: 'border border-border-strong bg-surface !font-medium text-text-primary hover:bg-overlay',
   ghost: 'text-text-secondary hover:bg-overlay hover:text-text-primary',
   danger: 'border border-critical/40 bg-critical-soft text-critical hover:bg-critical/20',
 };
