@@ -2,17 +2,24 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Appointment, AppointmentStatus, NewRow, PaymentMethod, PaymentStatus } from '../rows';
 import { decodeAppointment } from '../rows/appointments';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export const APPOINTMENTS_POLL_MS = 20_000;
 
+/** Every write shows at once and is undone when refused; `onRefused` hears the core's sentence. */
 export interface AppointmentsValue {
   appointments: Appointment[];
-  addAppointment: (appointment: NewRow<Appointment>) => void;
-  updateAppointmentStatus: (id: string, status: AppointmentStatus) => void;
-  updateAppointmentPayment: (id: string, paymentMethod: PaymentMethod, paymentStatus: PaymentStatus) => void;
-  deleteAppointment: (id: string) => void;
+  /** The stored appointment, or nothing when refused. */
+  addAppointment: (appointment: NewRow<Appointment>, onRefused?: Refused) => Promise<Appointment | undefined>;
+  updateAppointmentStatus: (id: string, status: AppointmentStatus, onRefused?: Refused) => Promise<void>;
+  updateAppointmentPayment: (
+    id: string,
+    paymentMethod: PaymentMethod,
+    paymentStatus: PaymentStatus,
+    onRefused?: Refused,
+  ) => Promise<void>;
+  deleteAppointment: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [AppointmentsContext, useAppointments] = stateContext<AppointmentsValue>(
@@ -27,10 +34,11 @@ export function AppointmentsProvider({ children }: { children: ReactNode }) {
   const value = useMemo<AppointmentsValue>(
     () => ({
       appointments: items,
-      addAppointment: (appointment) => void create(withNewId<Appointment>('ap', appointment, current)),
-      updateAppointmentStatus: (id, status) => void update(id, { status }),
-      updateAppointmentPayment: (id, paymentMethod, paymentStatus) => void update(id, { paymentMethod, paymentStatus }),
-      deleteAppointment: (id) => void remove(id),
+      addAppointment: (appointment, onRefused) => create(withNewId<Appointment>('ap', appointment, current), onRefused),
+      updateAppointmentStatus: (id, status, onRefused) => update(id, { status }, onRefused),
+      updateAppointmentPayment: (id, paymentMethod, paymentStatus, onRefused) =>
+        update(id, { paymentMethod, paymentStatus }, onRefused),
+      deleteAppointment: (id, onRefused) => remove(id, onRefused),
     }),
     [items, create, update, remove, current],
   );

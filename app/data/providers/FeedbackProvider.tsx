@@ -11,7 +11,7 @@ export interface FeedbackValue {
   feedback: FeedbackEntry[];
   /** The stored entry, or nothing when refused; `onRefused` hears why. */
   addFeedback: (entry: NewRow<FeedbackEntry>, onRefused?: Refused) => Promise<FeedbackEntry | undefined>;
-  deleteFeedback: (id: string) => void;
+  deleteFeedback: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [FeedbackContext, useFeedback] = stateContext<FeedbackValue>('useFeedback', 'FeedbackProvider');
@@ -23,7 +23,7 @@ export function FeedbackProvider({ children }: { children: ReactNode }) {
     () => ({
       feedback: [...items].reverse(),
       addFeedback: (entry, onRefused) => create(withNewId<FeedbackEntry>('fb', entry, current), onRefused),
-      deleteFeedback: (id) => void remove(id),
+      deleteFeedback: (id, onRefused) => remove(id, onRefused),
     }),
     [items, create, remove, current],
   );

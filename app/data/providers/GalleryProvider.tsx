@@ -2,13 +2,14 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { GalleryImage, NewRow } from '../rows';
 import { decodeGalleryImage } from '../rows/galleryImages';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export interface GalleryValue {
   images: GalleryImage[];
-  addImage: (image: NewRow<GalleryImage>) => void;
-  deleteImage: (id: string) => void;
+  /** The stored image, or nothing when refused; `onRefused` hears why. */
+  addImage: (image: NewRow<GalleryImage>, onRefused?: Refused) => Promise<GalleryImage | undefined>;
+  deleteImage: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [GalleryContext, useGallery] = stateContext<GalleryValue>('useGallery', 'GalleryProvider');
@@ -19,8 +20,8 @@ export function GalleryProvider({ children }: { children: ReactNode }) {
   const value = useMemo<GalleryValue>(
     () => ({
       images: items,
-      addImage: (image) => void create(withNewId<GalleryImage>('img', image, current)),
-      deleteImage: (id) => void remove(id),
+      addImage: (image, onRefused) => create(withNewId<GalleryImage>('img', image, current), onRefused),
+      deleteImage: (id, onRefused) => remove(id, onRefused),
     }),
     [items, create, remove, current],
   );

@@ -279,13 +279,12 @@ describe('AppointmentsProvider, ExpensesProvider and GalleryProvider', () => {
       status: 'pending',
     } as const;
     const { result, stored } = await renderIn(AppointmentsProvider, useAppointments, { appointments: [appointment] });
-    act(() => result.current.updateAppointmentPayment('ap-1', 'upi', 'paid'));
+    await act(() => result.current.updateAppointmentPayment('ap-1', 'upi', 'paid'));
     await waitFor(() => expect(stored('appointments')[0]).toEqual({ ...appointment, paymentMethod: 'upi', paymentStatus: 'paid' }));
 
     const expenses = await renderIn(ExpensesProvider, useExpenses);
     await expect(act(() => expenses.result.current.addExpense({ amount: 5, date: '2026-03-01', category: 'Rent', details: 'Rent' }))).resolves.toMatchObject({ id: expect.stringMatching(/^exp-/) });
     const gallery = await renderIn(GalleryProvider, useGallery);
-    act(() => gallery.result.current.addImage({} as never));
-    expect(gallery.result.current.images[0]?.id).toMatch(/^img-/);
+    await expect(act(() => gallery.result.current.addImage({} as never))).resolves.toMatchObject({ id: expect.stringMatching(/^img-/) });
   });
 });

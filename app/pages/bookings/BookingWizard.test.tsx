@@ -248,4 +248,28 @@ describe('BookingWizard', () => {
     await press('Book another appointment');
     expect(field('Customer name')).toHaveFocus();
   });
+
+  it('stays on the review with the core\'s sentence when the booking is refused, and tells the customer nothing', async () => {
+    const open = openedWindow();
+    const { core, user } = await renderAsRole('owner', <AppointmentsPage />, { services, staff });
+    await screen.findByText('Haircut');
+    await fillFirstStep(user);
+    await user.click(button('Continue'));
+    await chooseSlot(user);
+    await user.click(button('Continue'));
+    await user.click(button(/Meera/));
+    await user.click(button('Continue'));
+    await user.click(button('Continue'));
+    core.refuse('POST', 500, 'Could not read or save data on this device.', '/api/data/appointments');
+    await user.click(button('Confirm Appointment'));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Could not read or save data on this device.');
+    expect(screen.getByRole('heading', { name: 'Review & confirm' })).toBeVisible();
+    expect(screen.queryByRole('heading', { name: 'Appointment confirmed' })).toBeNull();
+    expect(open).not.toHaveBeenCalled();
+    expect(core.requests('POST', '/api/data/whatsapp_log')).toHaveLength(0);
+
+    await user.click(button('Confirm Appointment'));
+    expect(await screen.findByRole('heading', { name: 'Appointment confirmed' })).toBeVisible();
+    expect(open).toHaveBeenCalledTimes(1);
+  });
 });

@@ -4,6 +4,7 @@ import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import { refusalOf } from '../../data/refusalOf';
 import { isServiceEnabled } from '../catalog/services';
 import type { PaymentMethod } from './appointment';
 import {
@@ -132,17 +133,29 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
     dispatch({ type: 'payEnded', ok: result.ok, message: result.message });
   };
 
-  const confirm = () => {
+  // The core's sentence when it refused the booking; the wizard then stays on the last step.
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const [confirming, setConfirming] = useState(false);
+
+  const confirm = async () => {
     const { day, slot } = state;
-    if (selection.services.length === 0 || !stylist || day === null || slot === null) return;
-    addAppointment(bookedAppointment({ ...state, day, slot }, selection, stylist));
+    if (confirming || selection.services.length === 0 || !stylist || day === null || slot === null) return;
+    setConfirming(true);
+    setRefusal(null);
+    // Confirmed, and the customer told so, only once the booking is stored.
+    const refused = await refusalOf((onRefused) => addAppointment(bookedAppointment({ ...state, day, slot }, selection, stylist), onRefused));
+    setConfirming(false);
+    if (refused !== undefined) {
+      setRefusal(refused);
+      return;
+    }
     void sendAndLog({
       to: state.phone.trim(),
       customerName: state.customerName.trim(),
       type: 'appointment-confirmation',
       message: confirmationMessage(state.customerName, settings.salonName, day, slot, stylist.name),
     });
-    // Neither the store nor the hand-over is waited for.
+    // The hand-over is not waited for; its outcome is in the message log.
     dispatch({ type: 'booked' });
   };
 
@@ -164,8 +177,13 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
     chooseMethod: (method: PaymentMethod) => dispatch({ type: 'method', method }),
     pay,
     next: () => dispatch({ type: 'next' }),
-    back: () => dispatch({ type: 'back' }),
+    back: () => {
+      setRefusal(null);
+      dispatch({ type: 'back' });
+    },
     confirm,
+    confirming,
+    refusal,
     reset: () => dispatch({ type: 'reset' }),
   };
 }

@@ -108,7 +108,13 @@ export function useCustomersPage() {
     // Bookings and bills go only once the profile itself is gone.
     const message = recordId === undefined ? undefined : await refusalOf((onRefused) => deleteCustomer(recordId, onRefused));
     if (message !== undefined) return toast.refused(message);
-    cascade.appointmentIds.forEach(deleteAppointment);
+    // Bookings the core keeps say so once, not once each.
+    let told = false;
+    const keptBooking = (sentence: string) => {
+      if (!told) toast.refused(sentence);
+      told = true;
+    };
+    cascade.appointmentIds.forEach((id) => void deleteAppointment(id, keptBooking));
     cascade.billIds.forEach(deleteBill);
     setShown((current) => (current?.name === row.name ? null : current));
     toast.done(`Deleted ${row.name}.`);

@@ -1,11 +1,12 @@
 import { Star, Trash2 } from 'lucide-react';
 import { useFeedback } from '../../data/providers/FeedbackProvider';
 import { confirmAction } from '../../shell/confirmAction';
-import { EmptyState, IconButton, PageStack } from '../../ui';
+import { EmptyState, IconButton, PageStack, useToast } from '../../ui';
 import { FeedbackCard } from './FeedbackCard';
 
 export function FeedbackPage() {
   const { feedback, deleteFeedback } = useFeedback();
+  const toast = useToast();
   if (feedback.length === 0) {
     return (
       <EmptyState
@@ -30,7 +31,7 @@ export function FeedbackPage() {
                 size="sm"
                 onClick={() => {
                   void confirmAction(`Remove ${entry.customerName}'s feedback?`).then((yes) => {
-                    if (yes) deleteFeedback(entry.id);
+                    if (yes) void deleteFeedback(entry.id, toast.refused);
                   });
                 }}
               />

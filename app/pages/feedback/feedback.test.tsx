@@ -105,4 +105,14 @@ describe('FeedbackPage', () => {
     await waitFor(() => expect(screen.queryByText('Lovely cut')).toBeNull());
     expect(core.requests('DELETE', '/api/data/feedback?id=fb-1')).toHaveLength(1);
   });
+
+  it('puts a refused delete back and says why', async () => {
+    vi.stubGlobal('confirm', vi.fn(() => true));
+    const { core, user } = await renderAsRole('owner', <FeedbackPage />, { feedback: [asha] });
+    await screen.findByText('Lovely cut');
+    core.refuse('DELETE', 403, 'You do not have permission to do that.');
+    await user.click(screen.getByRole('button', { name: "Delete Asha's feedback" }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('You do not have permission to do that.');
+    expect(screen.getByText('Lovely cut')).toBeVisible();
+  });
 });

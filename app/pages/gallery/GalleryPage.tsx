@@ -1,6 +1,7 @@
 import { ImageOff, ImagePlus, Trash2 } from 'lucide-react';
 import { useRef, useState, type ChangeEvent } from 'react';
 import { useGallery } from '../../data/providers/GalleryProvider';
+import { refusalOf } from '../../data/refusalOf';
 import type { GalleryImage } from '../../data/rows';
 import { confirmAction } from '../../shell/confirmAction';
 import { Button, Card, IconButton, PageStack } from '../../ui';
@@ -25,15 +26,16 @@ export function GalleryPage() {
     if (!file) return;
     setBusy(true);
     setError(null);
-    try {
-      addImage({ url: await downscaleImage(file) });
-    } catch {
-      setError('Could not add that image. Try a different file.');
-    } finally {
-      setBusy(false);
-      // So the same file can be chosen again.
-      target.value = '';
-    }
+    const url = await downscaleImage(file).catch(() => null);
+    // The core may refuse the image (too large, no permission): its sentence is shown.
+    const refused =
+      url === null
+        ? 'Could not add that image. Try a different file.'
+        : await refusalOf((onRefused) => addImage({ url }, onRefused));
+    if (refused !== undefined) setError(refused);
+    setBusy(false);
+    // So the same file can be chosen again.
+    target.value = '';
   };
 
   return (
@@ -79,7 +81,7 @@ export function GalleryPage() {
                     size="sm"
                     onClick={() => {
                       void confirmAction('Remove this image from the gallery?').then((yes) => {
-                        if (yes) deleteImage(image.id);
+                        if (yes) void deleteImage(image.id, setError);
                       });
                     }}
                   />

@@ -67,6 +67,24 @@ describe('GalleryPage', () => {
   });
 });
 
+describe('GalleryPage refusals', () => {
+  it.each([
+    ['an upload', 'POST', 413, 'Row is too large.'],
+    ['a delete', 'DELETE', 403, 'You do not have permission to do that.'],
+  ])('shows the core\'s sentence for %s and keeps the gallery as stored', async (_, method, status, sentence) => {
+    vi.spyOn(scaling, 'downscaleImage').mockResolvedValueOnce('data:image/jpeg;base64,BIG');
+    vi.stubGlobal('confirm', vi.fn(() => true));
+    const { core, user } = await renderAsRole('owner', <GalleryPage />, { gallery_images: [photo] });
+    expect(await screen.findByText('1 photo')).toBeVisible();
+    core.refuse(method, status, sentence);
+    if (method === 'POST') choose();
+    else await user.click(screen.getByRole('button', { name: 'Delete image' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent(sentence);
+    expect(screen.getByText('1 photo')).toBeVisible();
+    expect(core.tables.get('gallery_images')).toEqual([photo]);
+  });
+});
+
 describe('PortalGallery', () => {
   it('shows the photos to a customer, or the empty line', async () => {
     await renderAsRole('signed-out', <PortalGallery />, { gallery_images: [captioned] });

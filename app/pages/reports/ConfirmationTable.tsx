@@ -30,7 +30,7 @@ function StatusControl({ row, actions }: { row: Appointment; actions: Actions })
         label={`Status of ${row.clientName}'s appointment`}
         value={row.status}
         options={STATUS_CHOICES}
-        onChange={(status) => actions.changeStatus(row, status)}
+        onChange={(status) => void actions.changeStatus(row, status)}
       />
     </div>
   );

@@ -66,6 +66,18 @@ describe('DashboardPage', () => {
     expect(core.tables.get('whatsapp_log')).toHaveLength(1);
   });
 
+  it('puts a refused change back with the core\'s sentence, and sends no cancellation for it', async () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    const { core, user } = await renderAsRole('owner', <DashboardPage />, tables);
+    const status = await table().findByLabelText("Status of Priya Sharma's appointment");
+    core.refuse('PUT', 403, 'You do not have permission to do that.', '/api/data/appointments');
+    await user.selectOptions(status, 'cancelled');
+    expect(await screen.findByRole('alert')).toHaveTextContent('You do not have permission to do that.');
+    await waitFor(() => expect(table().getByLabelText("Status of Priya Sharma's appointment")).toHaveValue('confirmed'));
+    expect(open).not.toHaveBeenCalled();
+    expect(core.requests('POST', '/api/data/whatsapp_log')).toHaveLength(0);
+  });
+
   it('stores cash with a payment chosen for a booking that has no method', async () => {
     const { core, user } = await renderAsRole('owner', <DashboardPage />, tables);
     const select = await table().findByLabelText("Payment of Kiran's appointment");

@@ -5,6 +5,8 @@ import type { Appointment, AppointmentStatus, PaymentStatus } from '../../data/r
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import { refusalOf } from '../../data/refusalOf';
+import { useToast } from '../../ui';
 
 export function cancellationMessage(row: Appointment, salonName: string): string {
   return `Hi ${row.clientName}, your appointment at ${salonName} for ${row.service} on ${row.time} has been cancelled. Please contact us to rebook.`;
@@ -14,10 +16,13 @@ export function useConfirmationActions() {
   const { updateAppointmentStatus, updateAppointmentPayment, deleteAppointment } = useAppointments();
   const { sendAndLog } = useWhatsAppLog();
   const { settings } = useSettings();
+  // A refused change goes back in the table and says why.
+  const { refused } = useToast();
 
-  const changeStatus = (row: Appointment, status: AppointmentStatus) => {
-    updateAppointmentStatus(row.id, status);
-    // Sent at once, without waiting for the store; the message log records the outcome.
+  const changeStatus = async (row: Appointment, status: AppointmentStatus) => {
+    // The customer hears of a cancellation only once it is stored; the message log records the hand-over.
+    const kept = await refusalOf((onRefused) => updateAppointmentStatus(row.id, status, onRefused));
+    if (kept !== undefined) return refused(kept);
     if (status === 'cancelled' && row.mobile) {
       const outgoing: OutgoingMessage = {
         to: row.mobile,
@@ -30,10 +35,10 @@ export function useConfirmationActions() {
   };
 
   const changePayment = (row: Appointment, status: PaymentStatus) =>
-    updateAppointmentPayment(row.id, row.paymentMethod ?? 'cash', status);
+    void updateAppointmentPayment(row.id, row.paymentMethod ?? 'cash', status, refused);
 
   const remove = async (row: Appointment) => {
-    if (await confirmAction(`Remove ${row.clientName}'s appointment at ${row.time}?`)) deleteAppointment(row.id);
+    if (await confirmAction(`Remove ${row.clientName}'s appointment at ${row.time}?`)) await deleteAppointment(row.id, refused);
   };
 
   return { changeStatus, changePayment, remove };
