@@ -4,7 +4,7 @@ import { useAccessControl } from '../auth/AccessControlProvider';
 import { ROLE_OPTIONS, roleLabel, type Role } from '../auth/access';
 import { useUsers } from '../auth/UsersProvider';
 import { useShopStatus } from '../data/providers/ShopStatusProvider';
-import { Avatar, CompactSelect, cx, FOCUS_RING, IconButton, SearchField } from '../ui';
+import { Avatar, CompactSelect, cx, FOCUS_RING, IconButton, SearchField, useToast } from '../ui';
 
 export interface TopBarProps {
   title: string;
@@ -16,10 +16,15 @@ const BORDERED = 'rounded-xl border border-border hover:bg-surface-hover';
 
 function ShopStatusButton() {
   const { isOpen, toggleShopStatus } = useShopStatus();
+  const toast = useToast();
+  const toggle = async () => {
+    const outcome = await toggleShopStatus();
+    if (!outcome.ok) toast.refused(outcome.error);
+  };
   return (
     <button
       type="button"
-      onClick={toggleShopStatus}
+      onClick={() => void toggle()}
       className={cx(
         'hidden shrink-0 items-center gap-2 whitespace-nowrap rounded-full border px-3 py-1.5 text-xs font-semibold md:inline-flex',
         isOpen ? 'border-transparent bg-good-soft text-good' : 'border-critical/40 bg-critical-soft text-critical',

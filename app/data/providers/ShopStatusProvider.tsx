@@ -1,11 +1,12 @@
 import { useMemo, type ReactNode } from 'react';
 import type { ShopStatus } from '../settings';
-import { useSingleton } from '../useSingleton';
+import { useSingleton, type SaveOutcome } from '../useSingleton';
 import { stateContext } from './context';
 
 export interface ShopStatusValue {
   isOpen: boolean;
-  toggleShopStatus: () => void;
+  /** A refused toggle shows the stored state again; the answer says why. */
+  toggleShopStatus: () => Promise<SaveOutcome>;
 }
 
 const [ShopStatusContext, useShopStatus] = stateContext<ShopStatusValue>('useShopStatus', 'ShopStatusProvider');
@@ -15,13 +16,13 @@ export { useShopStatus };
 const openOf = (status: ShopStatus) => status.isOpen !== false;
 
 export function ShopStatusProvider({ children }: { children: ReactNode }) {
-  const [status, set] = useSingleton<ShopStatus>('shop_status', { isOpen: true });
+  const [status, , { save }] = useSingleton<ShopStatus>('shop_status', { isOpen: true }, { revertOnRefusal: true });
   const value = useMemo<ShopStatusValue>(
     () => ({
       isOpen: openOf(status),
-      toggleShopStatus: () => set((current) => ({ isOpen: !openOf(current) })),
+      toggleShopStatus: () => save((current) => ({ isOpen: !openOf(current) })),
     }),
-    [status, set],
+    [status, save],
   );
   return <ShopStatusContext.Provider value={value}>{children}</ShopStatusContext.Provider>;
 }

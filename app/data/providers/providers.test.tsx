@@ -77,9 +77,16 @@ describe('SettingsProvider and ShopStatusProvider', () => {
   it('opens by default and stores the toggled state', async () => {
     const { server, result } = await renderIn(ShopStatusProvider, useShopStatus);
     expect(result.current.isOpen).toBe(true);
-    act(() => result.current.toggleShopStatus());
+    await act(() => result.current.toggleShopStatus());
     expect(result.current.isOpen).toBe(false);
     expect(server.sent.at(-1)).toMatchObject({ method: 'PUT', body: '{"isOpen":false}' });
+
+    server.refuse('PUT', 403, 'You do not have permission to do that.');
+    await expect(act(() => result.current.toggleShopStatus())).resolves.toEqual({
+      ok: false,
+      error: 'You do not have permission to do that.',
+    });
+    expect(result.current.isOpen).toBe(false);
   });
 });
 

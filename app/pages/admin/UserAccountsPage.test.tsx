@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { AccessControlProvider } from '../../auth/AccessControlProvider';
 import { fakeCore, OWNER, STAFF } from '../../testing';
 import { UsersProvider } from '../../auth/UsersProvider';
+import { ToastProvider } from '../../ui';
 import { AdminPage } from './AdminPage';
 
 async function openAsOwner() {
@@ -11,7 +12,9 @@ async function openAsOwner() {
   render(
     <UsersProvider>
       <AccessControlProvider>
-        <AdminPage />
+        <ToastProvider>
+          <AdminPage />
+        </ToastProvider>
       </AccessControlProvider>
     </UsersProvider>,
   );
@@ -111,6 +114,14 @@ it('disables at once and deletes only after the question is answered yes', async
   await user.click(screen.getByRole('button', { name: `Delete ${STAFF.name}` }));
   await waitFor(() => expect(screen.queryByText(STAFF.name)).toBeNull());
   expect(core.requests('DELETE', `/api/users?id=${STAFF.id}`)).toHaveLength(1);
+});
+
+it('says why a refused Disable left the account as it was', async () => {
+  const { core, user } = await openAsOwner();
+  core.refuse('PUT', 403, 'You do not have permission to do that.', '/api/users');
+  await user.click(within(row(STAFF.name)).getByRole('button', { name: 'Disable' }));
+  expect(await screen.findByRole('alert')).toHaveTextContent('You do not have permission to do that.');
+  expect(within(row(STAFF.name)).getByRole('button', { name: 'Disable' })).toBeVisible();
 });
 
 describe('a save still under way when another row is opened', () => {

@@ -16,6 +16,7 @@ import {
   SummaryTile,
   TextField,
   useAction,
+  useToast,
   type Column,
 } from '../../ui';
 
@@ -145,6 +146,11 @@ export function UserAccountsPage() {
     { fallbackError: 'Could not save the changes.', onDone: () => setEditing(null) },
   );
   const editError = checkError ?? saving.error;
+  const toast = useToast();
+  const toggleActive = async (account: Account) => {
+    const result = await updateUser(account.id, { active: !account.active });
+    if (!result.ok) toast.refused(result.error);
+  };
 
   const active = users.filter((user) => user.active).length;
   const nonOwners = users.filter((user) => !isOwnerAccount(user)).length;
@@ -254,7 +260,7 @@ export function UserAccountsPage() {
         <IconButton label={`Edit ${accountName(account)}`} icon={Pencil} size="sm" onClick={() => startEdit(account)} />
         {!isOwnerAccount(account) && (
           <>
-            <Button size="sm" variant="secondary" onClick={() => void updateUser(account.id, { active: !account.active })}>
+            <Button size="sm" variant="secondary" onClick={() => void toggleActive(account)}>
               {account.active ? 'Disable' : 'Enable'}
             </Button>
             <IconButton
