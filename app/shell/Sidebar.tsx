@@ -3,7 +3,7 @@ import { useRef } from 'react';
 import { useAccessControl } from '../auth/AccessControlProvider';
 import { useSettings } from '../data/providers/SettingsProvider';
 import { useShopStatus } from '../data/providers/ShopStatusProvider';
-import { cx, FOCUS_RING, IconButton, useFocusTrap } from '../ui';
+import { cx, FOCUS_RING, IconButton, ToastOutlet, useFocusTrap } from '../ui';
 import { ADMIN_ROUTE, NAV_GROUPS, NAV_ITEMS } from './navigation';
 
 export interface SidebarProps {
@@ -118,6 +118,8 @@ export function Sidebar({ isOpen, onClose, activePage, onNavigate }: SidebarProp
             </div>
           ))}
         </nav>
+        {/* Notices take room here, above the status card, and the list above scrolls to make it. */}
+        <ToastOutlet className="px-3 empty:hidden" />
         <ShopStatusCard />
       </aside>
     </>

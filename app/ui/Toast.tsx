@@ -1,5 +1,16 @@
 import { CircleAlert, CircleCheck, X } from 'lucide-react';
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from 'react';
+import { createPortal } from 'react-dom';
 import { cx } from './classes';
 import { IconButton } from './IconButton';
 
@@ -19,9 +30,30 @@ export interface ToastValue {
 }
 
 export const NOTICE_MS = 5_000;
-const MAX_SHOWN = 3;
+// The newest few: a longer stack only hides more of the window.
+export const MAX_SHOWN = 2;
 
 const ToastContext = createContext<ToastValue | null>(null);
+const OutletContext = createContext<(node: HTMLElement | null) => void>(() => undefined);
+
+// Where the side bar stands beside the page rather than sliding over it.
+const DOCKED_QUERY = '(min-width: 1024px)';
+
+function subscribeDocked(onChange: () => void) {
+  if (typeof window.matchMedia !== 'function') return () => undefined;
+  const query = window.matchMedia(DOCKED_QUERY);
+  query.addEventListener('change', onChange);
+  return () => query.removeEventListener('change', onChange);
+}
+const docked = () => typeof window.matchMedia === 'function' && window.matchMedia(DOCKED_QUERY).matches;
+
+/**
+ * A place in the layout that holds the notices while the side bar stands beside the page, so
+ * that they take room of their own instead of lying over the page's buttons.
+ */
+export function ToastOutlet({ className }: { className?: string }) {
+  return <div ref={useContext(OutletContext)} className={className} />;
+}
 
 /** Notices of this provider; outside one (a screen shown on its own) they are dropped. */
 export function useToast(): ToastValue {
@@ -56,6 +88,8 @@ function NoticeCard({ notice, onDismiss }: { notice: Notice; onDismiss: (id: num
 
 export function ToastProvider({ children }: { children: ReactNode }) {
   const [notices, setNotices] = useState<Notice[]>([]);
+  const [outlet, setOutlet] = useState<HTMLElement | null>(null);
+  const wide = useSyncExternalStore(subscribeDocked, docked, () => false);
   const next = useRef(0);
 
   const push = useCallback((tone: NoticeTone, text: string) => {
@@ -71,14 +105,17 @@ export function ToastProvider({ children }: { children: ReactNode }) {
     [push],
   );
 
+  const cards = notices.map((notice) => <NoticeCard key={notice.id} notice={notice} onDismiss={dismiss} />);
   return (
     <ToastContext.Provider value={value}>
-      {children}
-      <div className="pointer-events-none fixed inset-x-3 bottom-3 z-[60] flex flex-col items-stretch gap-2 sm:left-auto sm:right-6 sm:w-96">
-        {notices.map((notice) => (
-          <NoticeCard key={notice.id} notice={notice} onDismiss={dismiss} />
-        ))}
-      </div>
+      <OutletContext.Provider value={setOutlet}>{children}</OutletContext.Provider>
+      {outlet && wide ? (
+        createPortal(<div className="flex flex-col gap-2">{cards}</div>, outlet)
+      ) : (
+        <div className="pointer-events-none fixed inset-x-3 bottom-3 z-[60] flex flex-col items-stretch gap-2 sm:left-auto sm:right-6 sm:w-96">
+          {cards}
+        </div>
+      )}
     </ToastContext.Provider>
   );
 }

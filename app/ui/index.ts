@@ -17,7 +17,7 @@ export { SearchField } from './SearchField';
 export { Segmented, type SegmentOption } from './Segmented';
 export { Select, type SelectOption, type SelectProps } from './Select';
 export { TextArea, TextField, type TextAreaProps, type TextFieldProps } from './TextField';
-export { ToastProvider, useToast, type ToastValue } from './Toast';
+export { ToastOutlet, ToastProvider, useToast, type ToastValue } from './Toast';
 export { refusal, useAction, type ActionOutcome, type ActionState, type Refusal } from './useAction';
 export { useFocusTrap } from './useFocusTrap';
 export { useRowsInSteps } from './useRowsInSteps';
