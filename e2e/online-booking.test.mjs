@@ -99,7 +99,22 @@ test('the Online booking tab without the cloud, and live with its QR poster', as
       probe.remove();
       return colour;
     });
-    assert.equal(await copy.evaluate((button) => getComputedStyle(button).backgroundColor), overlay);
+    // Once the colour's transition has run; the two forms a browser writes a colour in are compared as numbers.
+    await copy.evaluate((button, colour) => {
+      const channels = (text) => {
+        const numbers = (text.match(/[\d.]+/g) ?? []).map(Number);
+        return text.startsWith('rgb') ? [...numbers.slice(0, 3).map((n) => n / 255), numbers[3] ?? 1] : numbers.slice(0, 4);
+      };
+      const settled = () => {
+        const [want, got] = [channels(colour), channels(getComputedStyle(button).backgroundColor)];
+        return want.length === 4 && want.every((n, i) => Math.abs(n - (got[i] ?? -1)) < 0.005);
+      };
+      return new Promise((resolve, reject) => {
+        const until = Date.now() + 2_000;
+        const poll = () => (settled() ? resolve() : Date.now() > until ? reject(new Error(getComputedStyle(button).backgroundColor)) : requestAnimationFrame(poll));
+        poll();
+      });
+    }, overlay);
 
     const downloading = page.waitForEvent('download');
     await page.getByRole('button', { name: 'Download QR poster' }).click();

@@ -124,8 +124,22 @@ test('the owner retries, deletes and clears WhatsApp messages', async () => {
       assert.equal(dialog.message(), 'Clear the entire WhatsApp log? This cannot be undone.');
       void dialog.accept();
     });
+    // A few deletes at a time: a browser runs out of connections on a long log sent all at once.
+    let inFlight = 0;
+    let most = 0;
+    const isDelete = (request) => request.method() === 'DELETE' && request.url().includes('/api/data/whatsapp_log');
+    const started = (request) => {
+      if (isDelete(request)) most = Math.max(most, ++inFlight);
+    };
+    const ended = (request) => {
+      if (isDelete(request)) inFlight -= 1;
+    };
+    page.on('request', started);
+    page.on('requestfinished', ended);
+    page.on('requestfailed', ended);
     await page.getByRole('button', { name: 'Clear all' }).click();
     await page.getByText('No WhatsApp messages yet').waitFor();
+    assert.ok(most > 0 && most <= 4, `${most} deletes were under way at once`);
     for (let i = 0; i < 50; i += 1) {
       if ((await api.send('GET', '/api/data/whatsapp_log')).rows.length === 0) break;
       await page.waitForTimeout(100);
