@@ -29,7 +29,8 @@ describe('PortalFeedback', () => {
     expect(filledStars()).toHaveLength(2);
     await user.click(submit);
 
-    expect(screen.getByText('Thanks for sharing your feedback!')).toBeVisible();
+    // Thanked once the core has stored it.
+    expect(await screen.findByText('Thanks for sharing your feedback!')).toBeVisible();
     expect(screen.getByLabelText('Your name')).toHaveValue('');
     expect(screen.getByLabelText('Comment')).toHaveValue('');
     expect(filledStars()).toHaveLength(0);
