@@ -18,7 +18,8 @@ export interface UsersValue {
   setupOwner: (details: SetupDetails) => Promise<SignInResult>;
   addUser: (account: NewAccount) => Promise<ChangeResult>;
   updateUser: (id: string, changes: AccountChanges) => Promise<ChangeResult>;
-  deleteUser: (id: string) => Promise<void>;
+  /** Takes the account out at once; a refusal brings the list back as stored and says why. */
+  deleteUser: (id: string) => Promise<ChangeResult>;
 }
 
 const [UsersContext, useUsers] = stateContext<UsersValue>('useUsers', 'UsersProvider');
@@ -184,13 +185,15 @@ export function UsersProvider({ children }: { children: ReactNode }) {
   const deleteUser = useCallback<UsersValue['deleteUser']>(
     async (id) => {
       setUsers((list) => list.filter((user) => user.id !== id));
-      let removed = false;
+      let outcome: ChangeResult;
       try {
-        removed = (await apiRequest(`/api/users?id=${encodeURIComponent(id)}`, { method: 'DELETE' })).ok;
+        const result = await apiRequest(`/api/users?id=${encodeURIComponent(id)}`, { method: 'DELETE' });
+        outcome = result.ok ? { ok: true } : { ok: false, error: errorOf(result.data, 'Could not remove the account.') };
       } catch {
-        removed = false;
+        outcome = { ok: false, error: CONNECTION_MESSAGE };
       }
-      if (!removed) await readList(() => signedIn.current?.role === 'owner');
+      if (!outcome.ok) await readList(() => signedIn.current?.role === 'owner');
+      return outcome;
     },
     [readList],
   );

@@ -116,12 +116,16 @@ it('disables at once and deletes only after the question is answered yes', async
   expect(core.requests('DELETE', `/api/users?id=${STAFF.id}`)).toHaveLength(1);
 });
 
-it('says why a refused Disable left the account as it was', async () => {
+it.each([
+  ['Disable', 'PUT', () => within(row(STAFF.name)).getByRole('button', { name: 'Disable' })],
+  ['Delete', 'DELETE', () => screen.getByRole('button', { name: `Delete ${STAFF.name}` })],
+])('says why a refused %s left the account as it was', async (_, method, control) => {
+  vi.stubGlobal('confirm', vi.fn(() => true));
   const { core, user } = await openAsOwner();
-  core.refuse('PUT', 403, 'You do not have permission to do that.', '/api/users');
-  await user.click(within(row(STAFF.name)).getByRole('button', { name: 'Disable' }));
+  core.refuse(method, 403, 'You do not have permission to do that.', '/api/users');
+  await user.click(control());
   expect(await screen.findByRole('alert')).toHaveTextContent('You do not have permission to do that.');
-  expect(within(row(STAFF.name)).getByRole('button', { name: 'Disable' })).toBeVisible();
+  expect(await within(row(STAFF.name)).findByRole('button', { name: 'Disable' })).toBeVisible();
 });
 
 describe('a save still under way when another row is opened', () => {

@@ -184,7 +184,9 @@ export function UserAccountsPage() {
   };
 
   const remove = async (account: Account) => {
-    if (await confirmAction(`Remove ${account.name}'s account?`)) await deleteUser(account.id);
+    if (!(await confirmAction(`Remove ${account.name}'s account?`))) return;
+    const result = await deleteUser(account.id);
+    if (!result.ok) toast.refused(result.error);
   };
 
   const open = (account: Account) => editing === account.id;
