@@ -200,12 +200,12 @@ TEST_P(RestoreTest, StoresOnlyRowsTheLocalApiWouldAccept) {
   };
   const Json doc = documentWith({
       {"users", Json::array({ownerRecord("user-1")})},
-      {"customers", Json::array({row("cust-1", {{"name", "Mira"}}), row("../../etc/passwd", {}),
-                                 row("", {}), row("cust-2", Json::array()),
+      {"customers", Json::array({row("cust-1", {{"name", "Mira"}}), row("../../etc/passwd", Json::object()),
+                                 row("", Json::object()), row("cust-2", Json::array()),
                                  row("cust-3", {{"note", tooLong}})})},
-      {"settings", Json::array({row("singleton", {{"salonName", "Lunessa"}}), row("other", {})})},
-      {"sqlite_master", Json::array({row("x", {})})},
-      {"zz_unknown", Json::array({row("a", {}), row("b", {})})},
+      {"settings", Json::array({row("singleton", {{"salonName", "Lunessa"}}), row("other", Json::object())})},
+      {"sqlite_master", Json::array({row("x", Json::object())})},
+      {"zz_unknown", Json::array({row("a", Json::object()), row("b", Json::object())})},
   });
   const auto result = restoreBackupIf(doc, [](store::RecordStore&) { return true; });
   EXPECT_EQ(result->counts,
@@ -237,7 +237,7 @@ TEST_P(RestoreTest, ACommittedRestoreSucceedsWhenTidyingFails) {
 TEST_P(RestoreTest, RestoresFromAPlainTextFileAsFromTheDocument) {
   const Json doc = documentWith({{"users", Json::array({ownerRecord("user-1")})},
                                  {"bills", Json::array({{{"id", "b-1"}, {"data", {{"n", 1}}}}})},
-                                 {"zz_unknown", Json::array({{{"id", "z"}, {"data", {}}}})}});
+                                 {"zz_unknown", Json::array({{{"id", "z"}, {"data", Json::object()}}})}});
   const auto plain = folder_.path() / "plain.json";
   std::ofstream(plain) << util::toJson(doc);
   const auto result = restoreBackupFileIf(plain, [](store::RecordStore&) { return true; });
