@@ -65,9 +65,8 @@ int make(const std::filesystem::path& folder, std::size_t photoMiB, const std::s
       sqlite->put("gallery_images", {"img-" + std::to_string(i), Json{{"src", photo}}, "t", "t"});
     }
     for (int i = 0; i < 20'000; ++i) {
-      sqlite->put("customers",
-                  {"cust-" + std::to_string(i), Json{{"name", "Customer " + std::to_string(i)}},
-                   "t", "t"});
+      sqlite->put("customers", {"cust-" + std::to_string(i),
+                                Json{{"name", "Customer " + std::to_string(i)}}, "t", "t"});
     }
   });
   const auto made = backup::buildBackupFile(kPassword);

@@ -128,9 +128,10 @@ void answerApi(const Request& req, Response& res, std::string body) {
 // A backup file of any size goes from the connection to a file, never into memory.
 void answerBackupUpload(const Request& req, Response& res, const ContentReader& reader) {
   const std::string token = backend::bearerTokenOf(req.get_header_value("Authorization"));
-  sendApiAnswer(res, backup::receiveBackupFile(token, [&](const backup::BodySink& sink) {
-                  return reader([&](const char* data, std::size_t size) { return sink(data, size); });
-                }));
+  sendApiAnswer(
+      res, backup::receiveBackupFile(token, [&](const backup::BodySink& sink) {
+        return reader([&](const char* data, std::size_t size) { return sink(data, size); });
+      }));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/backend/request_target.hpp"
-#include "core/backup/backup_open.hpp"
 #include "core/backend/route_table.hpp"
+#include "core/backup/backup_open.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::backend {

@@ -169,7 +169,9 @@ BackupOutline outlineOf(const BackupDocument& doc, const RecordSink& sink) {
     }
     outline.tablesIsList = value.is_array();
     outline.tablesListHoldsItems = value.is_array() && !value.empty();
-    outline.head["tables"] = value.is_object() ? Json::object() : value.is_array() ? Json::array() : value;
+    outline.head["tables"] = value.is_object()  ? Json::object()
+                             : value.is_array() ? Json::array()
+                                                : value;
     if (!value.is_object()) continue;
     for (const auto& [name, list] : value.items()) {
       TableOutline table{name, list.is_array()};

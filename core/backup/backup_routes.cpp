@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <system_error>
 #include <mutex>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -13,16 +13,16 @@
 #include "core/api/body_fields.hpp"
 #include "core/auth/gate.hpp"
 #include "core/backup/backup_crypto.hpp"
+#include "core/backup/backup_open.hpp"
 #include "core/backup/backup_runner.hpp"
 #include "core/backup/backup_scheduler.hpp"
 #include "core/backup/backup_settings.hpp"
-#include "core/backup/drive_target.hpp"
-#include "core/backup/backup_open.hpp"
 #include "core/backup/backup_staging.hpp"
+#include "core/backup/drive_target.hpp"
 #include "core/backup/opened_backups.hpp"
+#include "core/backup/restore.hpp"
 #include "core/files/chosen_files.hpp"
 #include "core/files/file_write_scope.hpp"
-#include "core/backup/restore.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/random.hpp"
@@ -240,7 +240,8 @@ std::variant<std::filesystem::path, std::shared_ptr<StagedFile>, ApiResponse> op
   }
   auto staged = StagedFile::create("received");
   std::ofstream out(staged->path(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) return errorResponse(507, kCannotStage);
   return staged;
@@ -280,7 +281,8 @@ ApiResponse openBackup(const RouteCall& call) {
 
 Json tableCountList(const std::vector<TableCount>& counts) {
   Json list = Json::array();
-  for (const auto& [table, count] : counts) list.push_back(Json{{"table", table}, {"count", count}});
+  for (const auto& [table, count] : counts)
+    list.push_back(Json{{"table", table}, {"count", count}});
   return list;
 }
 

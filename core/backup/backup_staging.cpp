@@ -36,10 +36,8 @@ std::shared_ptr<StagedFile> StagedFile::create(std::string_view kind) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw BackupError(kCannotStage);
   std::error_code ignored;
-  std::filesystem::permissions(path,
-                               std::filesystem::perms::owner_read |
-                                   std::filesystem::perms::owner_write,
-                               ignored);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
   return std::shared_ptr<StagedFile>(new StagedFile(std::move(path)));
 }
 

@@ -233,9 +233,9 @@ BackupOutline readBackupText(const std::filesystem::path& file, const RecordSink
   OutlineBuilder builder(sink);
   Json head;
   try {
-    head = Json::parse(
-        in, [&builder](int depth, Json::parse_event_t event,
-                       Json& parsed) { return builder.onEvent(depth, event, parsed); });
+    head = Json::parse(in, [&builder](int depth, Json::parse_event_t event, Json& parsed) {
+      return builder.onEvent(depth, event, parsed);
+    });
   } catch (const Json::exception&) {
     throw std::runtime_error(kNotJson);
   }

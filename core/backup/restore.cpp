@@ -70,10 +70,10 @@ std::optional<RestoreResult> restoreFrom(const RecordSource& source, const Admis
         ++skipped[table];
         return;
       }
-      store->put(table, store::StoredRecord{std::move(record["id"].get_ref<std::string&>()),
-                                            std::move(record["data"]),
-                                            timeStampOf(record, "createdAt"),
-                                            timeStampOf(record, "updatedAt")});
+      store->put(table,
+                 store::StoredRecord{std::move(record["id"].get_ref<std::string&>()),
+                                     std::move(record["data"]), timeStampOf(record, "createdAt"),
+                                     timeStampOf(record, "updatedAt")});
       ++written[table];
     });
     checkOutline(outline);

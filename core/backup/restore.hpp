@@ -20,8 +20,9 @@ struct TableCount {
 };
 
 struct RestoreResult {
-  std::vector<TableCount> counts;   // what each restored table holds, in the document's order
-  std::vector<TableCount> skipped;  // rows the local API would refuse, by table; only tables with some
+  std::vector<TableCount> counts;  // what each restored table holds, in the document's order
+  std::vector<TableCount>
+      skipped;  // rows the local API would refuse, by table; only tables with some
 };
 
 using Admission = std::function<bool(store::RecordStore&)>;

@@ -20,8 +20,8 @@ bool isWithinRowLimit(std::string_view table, const Json& data) {
 }  // namespace
 
 bool isKnownTable(std::string_view table) {
-  return table == store::USERS_TABLE || table == store::META_TABLE ||
-         table == store::AUDIT_TABLE || auth::TABLE_RULES->contains(table);
+  return table == store::USERS_TABLE || table == store::META_TABLE || table == store::AUDIT_TABLE ||
+         auth::TABLE_RULES->contains(table);
 }
 
 bool restoresRow(std::string_view table, const Json& record) {

@@ -31,20 +31,22 @@ class BackupOpenTest : public ::testing::Test {
   std::filesystem::path writeFile(const std::string& name, const Bytes& bytes) {
     const auto path = folder_.path() / name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   [[nodiscard]] std::size_t stagedFiles() const {
     const auto folder = stagingFolder();
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(folder), {}));
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
   }
 
   testing::TempFolder folder_;
 };
 
 Json documentWith(Json tables, Json counts = nullptr) {
-  Json doc{{"format", "velmora-backup"}, {"version", 1}, {"createdAt", "2026-03-01T09:30:00.000Z"},
+  Json doc{{"format", "velmora-backup"},
+           {"version", 1},
+           {"createdAt", "2026-03-01T09:30:00.000Z"},
            {"salonName", "Lunessa"}};
   if (!counts.is_null()) doc["counts"] = std::move(counts);
   doc["tables"] = std::move(tables);
@@ -95,19 +97,19 @@ TEST_F(BackupOpenTest, RefusesCountsNoListCouldHave) {
 // a piece ends.
 TEST_F(BackupOpenTest, ReadsTextInPiecesAsTheWholeTextReads) {
   const std::size_t piece = std::size_t{1} << 20;
-  for (const std::string& tricky : {std::string("\\ud83d\\ude00"), std::string("\\ud800x"),
-                                   std::string("\xC3\xA9"), std::string("\xF0\x9F\x98\x80"),
-                                   std::string("\xE2\x82"), std::string("\xFF"),
-                                   std::string("\\\\u0041")}) {
+  for (const std::string& tricky :
+       {std::string("\\ud83d\\ude00"), std::string("\\ud800x"), std::string("\xC3\xA9"),
+        std::string("\xF0\x9F\x98\x80"), std::string("\xE2\x82"), std::string("\xFF"),
+        std::string("\\\\u0041")}) {
     for (std::size_t shift = 0; shift < 14; ++shift) {
-      const std::string head = R"({"format":"velmora-backup","tables":{"users":[{"id":"u","data":{"role":"owner","n":")";
+      const std::string head =
+          R"({"format":"velmora-backup","tables":{"users":[{"id":"u","data":{"role":"owner","n":")";
       std::string text = head + std::string(piece - head.size() - shift, 'a') + tricky + "b\"}}]}}";
       const auto path = folder_.path() / "plain.json";
       std::ofstream(path, std::ios::binary) << text;
       Json read;
-      const BackupOutline outline = readBackupText(path, [&](const std::string&, Json& record) {
-        read = record;
-      });
+      const BackupOutline outline =
+          readBackupText(path, [&](const std::string&, Json& record) { read = record; });
       const auto whole = util::parseJson(util::wellFormedUtf8(text), util::kMaxJsonDepth + 5);
       ASSERT_TRUE(whole);
       EXPECT_EQ(read, (*whole)["tables"]["users"][0]) << shift;

@@ -200,19 +200,21 @@ TEST_P(RestoreTest, StoresOnlyRowsTheLocalApiWouldAccept) {
   };
   const Json doc = documentWith({
       {"users", Json::array({ownerRecord("user-1")})},
-      {"customers", Json::array({row("cust-1", {{"name", "Mira"}}), row("../../etc/passwd", Json::object()),
-                                 row("", Json::object()), row("cust-2", Json::array()),
-                                 row("cust-3", {{"note", tooLong}})})},
-      {"settings", Json::array({row("singleton", {{"salonName", "Lunessa"}}), row("other", Json::object())})},
+      {"customers",
+       Json::array({row("cust-1", {{"name", "Mira"}}), row("../../etc/passwd", Json::object()),
+                    row("", Json::object()), row("cust-2", Json::array()),
+                    row("cust-3", {{"note", tooLong}})})},
+      {"settings",
+       Json::array({row("singleton", {{"salonName", "Lunessa"}}), row("other", Json::object())})},
       {"sqlite_master", Json::array({row("x", Json::object())})},
       {"zz_unknown", Json::array({row("a", Json::object()), row("b", Json::object())})},
   });
   const auto result = restoreBackupIf(doc, [](store::RecordStore&) { return true; });
   EXPECT_EQ(result->counts,
             (std::vector<TableCount>{{"users", 1}, {"customers", 1}, {"settings", 1}}));
-  EXPECT_EQ(result->skipped, (std::vector<TableCount>{
-                                 {"customers", 4}, {"settings", 1}, {"sqlite_master", 1},
-                                 {"zz_unknown", 2}}));
+  EXPECT_EQ(result->skipped,
+            (std::vector<TableCount>{
+                {"customers", 4}, {"settings", 1}, {"sqlite_master", 1}, {"zz_unknown", 2}}));
   EXPECT_EQ(store_->tables().size(), 4u);  // users, customers, settings and the device's _meta
   EXPECT_TRUE(store_->get("customers", "cust-1"));
 }
@@ -225,9 +227,9 @@ TEST_P(RestoreTest, ACommittedRestoreSucceedsWhenTidyingFails) {
   ASSERT_EQ(sqlite3_exec(db, "DROP TABLE sessions", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 
-  const auto counts = restoreBackup(documentWith(
-      {{"users", Json::array({ownerRecord("user-1")})},
-       {"bills", Json::array({{{"id", "bill-new"}, {"data", {{"total", 1}}}}})}}));
+  const auto counts = restoreBackup(
+      documentWith({{"users", Json::array({ownerRecord("user-1")})},
+                    {"bills", Json::array({{{"id", "bill-new"}, {"data", {{"total", 1}}}}})}}));
   EXPECT_EQ(counts.at(1), (TableCount{"bills", 1}));
   EXPECT_TRUE(store_->get("bills", "bill-new"));
   EXPECT_FALSE(store_->get("bills", "bill-old"));
@@ -235,9 +237,10 @@ TEST_P(RestoreTest, ACommittedRestoreSucceedsWhenTidyingFails) {
 }
 
 TEST_P(RestoreTest, RestoresFromAPlainTextFileAsFromTheDocument) {
-  const Json doc = documentWith({{"users", Json::array({ownerRecord("user-1")})},
-                                 {"bills", Json::array({{{"id", "b-1"}, {"data", {{"n", 1}}}}})},
-                                 {"zz_unknown", Json::array({{{"id", "z"}, {"data", Json::object()}}})}});
+  const Json doc =
+      documentWith({{"users", Json::array({ownerRecord("user-1")})},
+                    {"bills", Json::array({{{"id", "b-1"}, {"data", {{"n", 1}}}}})},
+                    {"zz_unknown", Json::array({{{"id", "z"}, {"data", Json::object()}}})}});
   const auto plain = folder_.path() / "plain.json";
   std::ofstream(plain) << util::toJson(doc);
   const auto result = restoreBackupFileIf(plain, [](store::RecordStore&) { return true; });
@@ -247,7 +250,8 @@ TEST_P(RestoreTest, RestoresFromAPlainTextFileAsFromTheDocument) {
 
   // A damaged file found part way leaves the store as it was.
   const StoreContents before = contentsOf(*store_);
-  std::ofstream(plain) << R"({"format":"velmora-backup","tables":{"bills":[{"id":"b-2","data":{}}]})";
+  std::ofstream(plain)
+      << R"({"format":"velmora-backup","tables":{"bills":[{"id":"b-2","data":{}}]})";
   EXPECT_THROW(restoreBackupFileIf(plain, [](store::RecordStore&) { return true; }),
                std::runtime_error);
   EXPECT_EQ(contentsOf(*store_), before);
@@ -259,7 +263,8 @@ TEST(RestoreLog, TheWriteAheadLogIsEmptyAfterARestore) {
   store::setStore(sqlite);
   Json bills = Json::array();
   for (int i = 0; i < 2000; ++i) {
-    bills.push_back({{"id", "bill-" + std::to_string(i)}, {"data", {{"note", std::string(500, 'n')}}}});
+    bills.push_back(
+        {{"id", "bill-" + std::to_string(i)}, {"data", {{"note", std::string(500, 'n')}}}});
   }
   restoreBackup(documentWith({{"users", Json::array({ownerRecord("u")})}, {"bills", bills}}));
   EXPECT_EQ(std::filesystem::file_size(folder.path() / "velmora.db-wal"), 0u);

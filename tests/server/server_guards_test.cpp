@@ -248,7 +248,8 @@ TEST_F(ServerGuards, ABackupUploadOverTheCapIsReceivedIntoAFile) {
   const std::size_t size = backend::MAX_BODY_BYTES + 1;
   const std::string head = "POST /api/backup/upload HTTP/1.1\r\nHost: " + hostHeader() +
                            "\r\nX-Velmora-Api: 1\r\nContent-Type: application/octet-stream"
-                           "\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
+                           "\r\nContent-Length: " +
+                           std::to_string(size) + "\r\n\r\n";
   const auto answer = exchange(server_->port(), head, size);
   ASSERT_EQ(answer.status, 200) << answer.body;
   EXPECT_TRUE(answer.body.starts_with(R"({"upload":"received-)")) << answer.body;
