@@ -10,6 +10,7 @@
 #include "core/backend/constants.hpp"
 #include "core/backend/router.hpp"
 #include "core/backend/transport.hpp"
+#include "core/backup/backup_open.hpp"
 #include "core/util/json.hpp"
 #include "core/util/utf16.hpp"
 #include "embed/serving/serving_rules.hpp"
@@ -59,6 +60,13 @@ std::size_t declaredLength(const Request& req) {
   return req.get_header_value<std::uint64_t>("Content-Length");
 }
 
+// The backup upload alone may send a body larger than MAX_BODY_BYTES.
+std::uint64_t bodyCapOf(const Request& req) {
+  return isMarkedApi(req) && backup::isBackupUpload(req.method, req.target)
+             ? backup::MAX_RECEIVED_BACKUP_BYTES
+             : backend::MAX_BODY_BYTES;
+}
+
 bool expectsBody(const Request& req) {
   return req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
 }
@@ -97,14 +105,7 @@ std::string ifNoneMatch(const Request& req) {
   return joined;
 }
 
-void answerApi(const Request& req, Response& res, std::string body) {
-  backend::LocalRequest request;
-  request.method = req.method;
-  request.path = req.target;
-  if (!body.empty()) request.body = std::move(body);
-  request.bearerToken = backend::bearerTokenOf(req.get_header_value("Authorization"));
-  request.ifNoneMatch = ifNoneMatch(req);
-  api::ApiResponse response = backend::handleLocalRequest(request);
+void sendApiAnswer(Response& res, api::ApiResponse response) {
   res.status = response.status;
   res.set_header("Cache-Control", "no-store");
   if (!response.etag.empty()) res.set_header("ETag", response.etag);
@@ -112,6 +113,25 @@ void answerApi(const Request& req, Response& res, std::string body) {
   // set_content would copy the text, which is megabytes for a large table.
   res.set_header("Content-Type", "application/json");
   res.body = api::answerBody(std::move(response));
+}
+
+void answerApi(const Request& req, Response& res, std::string body) {
+  backend::LocalRequest request;
+  request.method = req.method;
+  request.path = req.target;
+  if (!body.empty()) request.body = std::move(body);
+  request.bearerToken = backend::bearerTokenOf(req.get_header_value("Authorization"));
+  request.ifNoneMatch = ifNoneMatch(req);
+  sendApiAnswer(res, backend::handleLocalRequest(request));
+}
+
+// A backup file of any size goes from the connection to a file, never into memory.
+void answerBackupUpload(const Request& req, Response& res, const ContentReader& reader) {
+  const std::string token = backend::bearerTokenOf(req.get_header_value("Authorization"));
+  sendApiAnswer(
+      res, backup::receiveBackupFile(token, [&](const backup::BodySink& sink) {
+        return reader([&](const char* data, std::size_t size) { return sink(data, size); });
+      }));
 }
 
 }  // namespace
@@ -192,6 +212,9 @@ std::optional<std::pair<int, std::string>> LoopbackServer::refusal(const Request
 void LoopbackServer::answer(const Request& req, Response& res, const ContentReader* reader) {
   const auto refused = refusal(req);
   const bool marked = !refused && isMarkedApi(req);
+  if (marked && reader != nullptr && backup::isBackupUpload(req.method, req.target)) {
+    return answerBackupUpload(req, res, *reader);
+  }
   std::string body;
   if (reader != nullptr) {
     // Read even a refused request's body, so the client is not cut off while still sending.
@@ -212,11 +235,13 @@ void LoopbackServer::answer(const Request& req, Response& res, const ContentRead
 }
 
 void LoopbackServer::install() {
-  http_.set_payload_max_length(backend::MAX_BODY_BYTES);
+  // Only a backup file may be larger than MAX_BODY_BYTES; every other body is refused past it
+  // (readBody, and the pre-routing check for bodies httplib reads itself).
+  http_.set_payload_max_length(backup::MAX_RECEIVED_BACKUP_BYTES);
 
   // A client that asks first is told before it sends an oversized body.
   http_.set_expect_100_continue_handler([](const Request& req, Response& res) {
-    if (declaredLength(req) <= backend::MAX_BODY_BYTES) return 100;
+    if (declaredLength(req) <= bodyCapOf(req)) return 100;
     res.status = 413;
     return 413;
   });
@@ -225,6 +250,11 @@ void LoopbackServer::install() {
     if (expectsBody(req) && !req.has_header("Content-Length") &&
         !req.has_header("Transfer-Encoding")) {
       writeError(req, res, 411, sentenceFor(411));
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (declaredLength(req) > bodyCapOf(req)) {
+      writeError(req, res, 413, sentenceFor(413));
+      res.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;

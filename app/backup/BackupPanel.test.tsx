@@ -180,14 +180,19 @@ describe('BackupPanel on the desktop', () => {
     const { core, user } = await openTab(withPassword);
     await user.click(button('Save backup file'));
     expect(await screen.findByRole('alert')).toHaveTextContent('Could not save the backup file.');
-    expect(core.requests('POST', '/api/backup/file-saved')).toHaveLength(0);
+    expect(core.requests('POST', '/api/backup/save-file')).toHaveLength(0);
     expect(core.backup.lastBackupAt).toBeNull();
 
     const invoke = installDesktop({ savePath: '/home/asha/salon-2026-03-01.vlbackup' });
     await user.click(button('Save backup file'));
     expect(await screen.findByText('Backup saved to a file.')).toBeVisible();
     expect(invoke).toHaveBeenCalledWith('plugin:dialog|save', { options: { defaultPath: 'salon-2026-03-01.vlbackup' } }, undefined);
-    expect(invoke).toHaveBeenCalledWith('plugin:fs|write_file', expect.any(Uint8Array), expect.anything());
+    // The core writes the file where the dialog chose; its bytes never pass the page.
+    expect(invoke).not.toHaveBeenCalledWith('plugin:fs|write_file', expect.anything(), expect.anything());
+    expect(JSON.parse(core.requests('POST', '/api/backup/save-file').at(-1)!.body as string)).toEqual({
+      ticket: expect.any(String),
+      path: '/home/asha/salon-2026-03-01.vlbackup',
+    });
     expect(core.backup.lastBackupTarget).toBe('a file');
   });
 });

@@ -1,6 +1,5 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { bytesToBase64 } from '../platform/base64';
 import { fakeBackupFile, fakeCore, type FakeBackup } from '../testing';
 import { openExternal } from '../platform/openExternal';
 import { reloadPage } from './reloadPage';
@@ -55,13 +54,12 @@ describe('RestorePanel from a file', () => {
     // Accounts and singletons count as records, the internal tables do not.
     expect(screen.getByText('12 records · 4 customers · 3 bills · 2 appointments')).toBeVisible();
     expect(screen.queryByRole('alert')).toBeNull();
-    // The bytes travel as base64 inside the JSON body, never as a file body.
+    // The file goes as it is, in a request of its own; "Open" names what the core received.
+    const upload = core.requests('POST', '/api/backup/upload').at(-1)!;
+    expect(upload.body).toBe(file);
+    expect(upload.headers['Content-Type']).toBe('application/octet-stream');
     const sent = core.requests('POST', '/api/backup/open').at(-1)!;
-    expect(typeof sent.body).toBe('string');
-    expect(JSON.parse(sent.body as string)).toEqual({
-      password: 'plait-4729',
-      file: bytesToBase64(new Uint8Array(await file.arrayBuffer())),
-    });
+    expect(JSON.parse(sent.body as string)).toEqual({ password: 'plait-4729', upload: expect.stringMatching(/^upload-/) });
 
     const confirm = vi.fn(() => false);
     vi.stubGlobal('confirm', confirm);
@@ -75,6 +73,14 @@ describe('RestorePanel from a file', () => {
     expect(reloadPage).toHaveBeenCalledOnce();
     expect(core.backup.restored).toHaveLength(1);
     expect(screen.getByRole('button', { name: 'Restore this backup' })).toBeDisabled();
+  });
+
+  it('names the rows the restore will leave out', async () => {
+    const { user } = showPanel();
+    const skipped = [{ table: 'zz_unknown', count: 2 }];
+    await user.upload(screen.getByLabelText('Choose backup file'), backupFile({ ...LUNESSA, skipped }));
+    await openWith(user, 'plait-4729');
+    expect(await screen.findByText('2 rows this program cannot use will be left out: zz_unknown (2).')).toBeVisible();
   });
 
   it('shows the core sentence for a file that is no backup', async () => {

@@ -1,5 +1,6 @@
 import { Button, CONTROL, cx, FOCUS_RING } from '../ui';
-import { localDateTime, summaryLines } from './backupRules';
+import { platform } from '../platform/platform';
+import { localDateTime, skippedLine, summaryLines } from './backupRules';
 import { onEnter } from './onEnter';
 import { useRestorePanel } from './useRestorePanel';
 
@@ -12,6 +13,7 @@ export function RestorePanel({ onCancel }: RestorePanelProps) {
   const panel = useRestorePanel();
   const canOpen = !panel.busy && panel.password !== '';
   const [title, figures] = panel.opened ? summaryLines(panel.opened.summary) : ['', ''];
+  const leftOut = panel.opened ? skippedLine(panel.opened.summary) : null;
 
   return (
     <section aria-label="Restore a backup" className="flex flex-col gap-4">
@@ -21,6 +23,10 @@ export function RestorePanel({ onCancel }: RestorePanelProps) {
       </div>
 
       <div className="flex flex-wrap gap-2">
+        {platform() === 'windows' ? (
+          // The desktop's own dialog: the core then reads the file where it lies.
+          <Button onClick={() => void panel.choosePath()}>Choose backup file</Button>
+        ) : (
         <label
           className={cx(
             'inline-flex cursor-pointer items-center rounded-xl border border-border-strong bg-surface px-4 py-2.5 text-sm font-semibold text-text-primary hover:bg-surface-alt focus-within:ring-2 focus-within:ring-gold',
@@ -33,12 +39,13 @@ export function RestorePanel({ onCancel }: RestorePanelProps) {
             className="sr-only"
             onChange={(event) => {
               const input = event.currentTarget;
-              void panel.chooseFile(input.files?.[0]);
+              panel.chooseFile(input.files?.[0]);
               // Emptied, so that choosing the same file again is noticed.
               input.value = '';
             }}
           />
         </label>
+        )}
         <Button disabled={panel.busy} onClick={() => void panel.loadDrive()}>
           From Google Drive
         </Button>
@@ -94,6 +101,7 @@ export function RestorePanel({ onCancel }: RestorePanelProps) {
           <div>
             <p className="text-sm font-semibold text-text-primary">{title}</p>
             <p className="text-sm text-text-secondary">{figures}</p>
+            {leftOut && <p className="mt-1 text-xs text-text-muted">{leftOut}</p>}
           </div>
           <Button variant="primary" disabled={panel.busy} onClick={() => void panel.restore()} className="self-start">
             Restore this backup

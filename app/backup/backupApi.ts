@@ -2,8 +2,9 @@
 // core's sentence; answers are decoded on arrival so a stray value never reaches a screen.
 import { apiCall } from '../data/api';
 import { z } from '../data/rows/zod';
-import { bytesToBase64 } from '../platform/base64';
 import { saveFile } from '../platform/files';
+import { loadCommands } from '../platform/loadCommands';
+import { platform } from '../platform/platform';
 import type { BackupAutoMode, BackupSummary } from './backupRules';
 
 export const FILE_NOT_SAVED = 'Could not save the backup file.';
@@ -29,6 +30,7 @@ const summaryShape = z.object({
   customers: z.number().catch(0),
   bills: z.number().catch(0),
   appointments: z.number().catch(0),
+  skipped: z.array(z.object({ table: z.string(), count: z.number() })).catch([]),
 });
 const openAnswer = z.object({ handle: z.string(), summary: summaryShape });
 
@@ -37,6 +39,7 @@ const fileRun = z.object({
   ticket: z.string(),
   file: z.object({ name: z.string(), type: z.string(), content: z.string() }),
 });
+const pathRun = z.object({ label: z.string(), ticket: z.string(), file: z.object({ name: z.string() }) });
 const labelRun = z.object({ label: z.string() });
 
 export type BackupTarget = 'drive' | 'folder' | 'file';
@@ -66,11 +69,22 @@ export async function saveBackupSettings(changes: BackupSettingsChanges): Promis
  * through the save dialog here; only a saved file is recorded as a backup.
  */
 export async function runBackup(target: BackupTarget): Promise<string> {
+  if (target === 'file' && platform() === 'windows') return saveBackupOnDesktop();
   const answer: unknown = await apiCall('/api/backup/run', post({ target }));
   if (target !== 'file') return labelRun.parse(answer).label;
   const { label, ticket, file } = fileRun.parse(answer);
   if (!(await saveFile(file.name, file.content, file.type))) throw new Error(FILE_NOT_SAVED);
   await apiCall('/api/backup/file-saved', post({ ticket }));
+  return label;
+}
+
+/** On the desktop the core writes the file where the save dialog chose: it never passes the page. */
+async function saveBackupOnDesktop(): Promise<string> {
+  const { label, ticket, file } = pathRun.parse(await apiCall('/api/backup/run', post({ target: 'file', delivery: 'path' })));
+  const commands = await loadCommands();
+  const path = await commands.chooseSavePath(file.name).catch(() => null);
+  if (path === null) throw new Error(FILE_NOT_SAVED);
+  await apiCall('/api/backup/save-file', post({ ticket, path }));
   return label;
 }
 
@@ -89,17 +103,29 @@ export async function startSchedulerInCore(): Promise<void> {
   await apiCall('/api/backup/scheduler', post({}));
 }
 
-/** Where the backup to open comes from: the file's bytes, or a file in Google Drive. */
-export type BackupSource = { bytes: ArrayBuffer } | { driveFileId: string };
+/**
+ * Where the backup to open comes from: a file chosen in the browser, the path the desktop's open
+ * dialog chose, or a file in Google Drive.
+ */
+export type BackupSource = { file: Blob } | { path: string } | { driveFileId: string };
 
 export interface OpenedBackup {
   handle: string;
   summary: BackupSummary;
 }
 
+/** The desktop's open dialog; null when the user cancelled. */
+export async function chooseBackupPath(): Promise<string | null> {
+  const commands = await loadCommands();
+  return commands.chooseOpenPath('Choose a backup file');
+}
+
 export async function openBackup(source: BackupSource, password: string): Promise<OpenedBackup> {
-  // JSON carries the bytes as base64 text; the file itself never becomes a request body.
-  const from = 'bytes' in source ? { file: bytesToBase64(new Uint8Array(source.bytes)) } : source;
+  // A file's bytes go as they are, in a request of their own; the core keeps them on disk.
+  const from =
+    'file' in source
+      ? { upload: z.object({ upload: z.string() }).parse(await apiCall('/api/backup/upload', { method: 'POST', body: source.file })).upload }
+      : source;
   return openAnswer.parse(await apiCall('/api/backup/open', post({ password, ...from })));
 }
 

@@ -1,4 +1,4 @@
-import { autoOptions, backupStatusLine, daysSince, summaryLines } from './backupRules';
+import { autoOptions, backupStatusLine, daysSince, summaryLines, skippedLine } from './backupRules';
 
 const NOW = Date.parse('2026-03-10T12:00:00.000Z');
 const HOUR = 3_600_000;
@@ -30,11 +30,28 @@ describe('the Backup status line', () => {
 });
 
 it('summarises a backup, with "Salon" for one without a name', () => {
-  const figures = { recordTotal: 12, customers: 4, bills: 3, appointments: 0 };
+  const figures = { recordTotal: 12, customers: 4, bills: 3, appointments: 0, skipped: [] };
   const [title, counts] = summaryLines({ salonName: null, createdAt: '2026-03-01T09:30:00.000Z', ...figures });
   expect(title).toBe(`Salon — backup of ${new Date('2026-03-01T09:30:00.000Z').toLocaleString()}`);
   expect(counts).toBe('12 records · 4 customers · 3 bills · 0 appointments');
   expect(summaryLines({ salonName: 'Lunessa', createdAt: '', ...figures })[0]).toMatch(/^Lunessa — backup of /);
+});
+
+it('names the rows a restore leaves out, by table', () => {
+  const summary = { salonName: null, createdAt: '', recordTotal: 3, customers: 0, bills: 0, appointments: 0 };
+  expect(skippedLine({ ...summary, skipped: [] })).toBeNull();
+  expect(skippedLine({ ...summary, skipped: [{ table: 'zz_unknown', count: 1 }] })).toBe(
+    '1 row this program cannot use will be left out: zz_unknown (1).',
+  );
+  expect(
+    skippedLine({
+      ...summary,
+      skipped: [
+        { table: 'customers', count: 2 },
+        { table: 'sqlite_master', count: 1 },
+      ],
+    }),
+  ).toBe('3 rows this program cannot use will be left out: customers (2), sqlite_master (1).');
 });
 
 it.each<[string, boolean, boolean, boolean, [string, boolean][]]>([

@@ -39,6 +39,8 @@ export interface BackupSummary {
   customers: number;
   bills: number;
   appointments: number;
+  /** Rows the restore leaves out because the program would never have stored them, by table. */
+  skipped: { table: string; count: number }[];
 }
 
 /** Local date and time, in the web view's locale and the computer's time zone. */
@@ -52,6 +54,14 @@ export function summaryLines(summary: BackupSummary): [string, string] {
     `${summary.salonName || 'Salon'} — backup of ${localDateTime(summary.createdAt)}`,
     `${summary.recordTotal} records · ${summary.customers} customers · ${summary.bills} bills · ${summary.appointments} appointments`,
   ];
+}
+
+/** The line that names the rows a restore leaves out; null when it keeps them all. */
+export function skippedLine(summary: BackupSummary): string | null {
+  if (summary.skipped.length === 0) return null;
+  const total = summary.skipped.reduce((sum, entry) => sum + entry.count, 0);
+  const tables = summary.skipped.map((entry) => `${entry.table} (${entry.count})`).join(', ');
+  return `${total} ${total === 1 ? 'row' : 'rows'} this program cannot use will be left out: ${tables}.`;
 }
 
 export interface AutoOption {

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { messageOf } from '../data/errors';
 import { confirmAction } from '../shell/confirmAction';
-import { openBackup, restoreBackup, type BackupSource, type OpenedBackup } from './backupApi';
+import { chooseBackupPath, openBackup, restoreBackup, type BackupSource, type OpenedBackup } from './backupApi';
 import { connectDrive, driveAccountLabel, listDriveBackups, type DriveBackupFile } from './driveApi';
 import { reloadPage } from './reloadPage';
 
@@ -41,11 +41,15 @@ export function useRestorePanel() {
     setError(null);
   };
 
-  const chooseFile = async (file: File | undefined) => {
-    if (!file) return;
+  // The file is read by the core when it is opened, never here: a backup may be large.
+  const chooseFile = (file: File | undefined) => {
+    if (file) choose({ source: { file }, label: file.name });
+  };
+
+  const choosePath = async () => {
     try {
-      const bytes = await file.arrayBuffer();
-      if (live.current) choose({ source: { bytes }, label: file.name });
+      const path = await chooseBackupPath();
+      if (path !== null && live.current) choose({ source: { path }, label: path.split(/[\\/]/).pop() ?? path });
     } catch (failure) {
       if (live.current) setError(messageOf(failure));
     }
@@ -116,6 +120,7 @@ export function useRestorePanel() {
     error,
     busy,
     chooseFile,
+    choosePath,
     chooseDriveFile,
     loadDrive,
     open,

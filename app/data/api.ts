@@ -10,8 +10,8 @@ export function getDataMode(): DataMode {
 
 export interface ApiRequestOptions {
   method?: string;
-  /** JSON text, passed on as it is. */
-  body?: string;
+  /** JSON text, passed on as it is; or a file's bytes, sent as they are. */
+  body?: string | Blob;
   /** Accepted for callers' convenience; the local API reads none of them. */
   headers?: Record<string, string>;
 }
@@ -98,7 +98,7 @@ export async function apiRequest<T = Json>(
   if (token !== null) headers.Authorization = `Bearer ${token}`;
   if (kept !== undefined) headers['If-None-Match'] = kept.etag;
   const sendsBody = options.body !== undefined && method !== 'GET' && method !== 'HEAD';
-  if (sendsBody) headers['Content-Type'] = 'application/json';
+  if (sendsBody) headers['Content-Type'] = typeof options.body === 'string' ? 'application/json' : 'application/octet-stream';
 
   const response = await fetch(path, {
     method,

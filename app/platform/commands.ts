@@ -25,6 +25,11 @@ export async function chooseFolder(title: string): Promise<string | null> {
   return textOrNull(await invoke('plugin:dialog|open', { options: { directory: true, title } }));
 }
 
+/** The file chosen in the open dialog, or null when the user cancelled. */
+export async function chooseOpenPath(title: string): Promise<string | null> {
+  return textOrNull(await invoke('plugin:dialog|open', { options: { title } }));
+}
+
 /** Creates the file, or replaces its content, with exactly these bytes. */
 export async function writeFile(path: string, bytes: Uint8Array): Promise<void> {
   await invoke('plugin:fs|write_file', bytes, {

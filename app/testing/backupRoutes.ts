@@ -8,6 +8,8 @@ export interface FakeBackup {
   salonName?: string | null;
   createdAt?: string;
   counts?: Record<string, number>;
+  /** Rows the core would leave out, by table. */
+  skipped?: { table: string; count: number }[];
 }
 
 export interface FakeDriveFile {
@@ -70,6 +72,7 @@ function summaryOf(backup: FakeBackup): Json {
     customers: count('customers'),
     bills: count('bills'),
     appointments: count('appointments'),
+    skipped: backup.skipped ?? [],
   };
 }
 
@@ -125,7 +128,9 @@ export class BackupCore {
       auto: ['POST', 'owner', () => this.runAuto()],
       progress: ['GET', 'owner', () => ok({ stage: this.stage, target: null })],
       scheduler: ['POST', 'signed-in', () => this.startScheduler()],
+      upload: ['POST', 'first-run-or-owner', () => this.receive(body)],
       open: ['POST', 'first-run-or-owner', () => this.open(body)],
+      'save-file': ['POST', 'owner', () => this.fileSaved(body)],
       restore: ['POST', 'first-run-or-owner', () => this.restore(body)],
     };
     const route = action === undefined ? undefined : routes[action];
@@ -232,12 +237,23 @@ export class BackupCore {
     return ok({ started });
   }
 
+  /** Files received and not opened yet, by handle, as binary text. */
+  readonly uploads = new Map<string, string>();
+
+  private receive(body: Json): Answer {
+    const binary = typeof body.bytes === 'string' ? decodeBase64(body.bytes) : undefined;
+    if (binary === undefined) return refuse(400, 'The backup file did not arrive whole. Please try again.');
+    const upload = `upload-${++this.serial}`;
+    this.uploads.set(upload, binary);
+    return ok({ upload });
+  }
+
   private open(body: Json): Answer {
     if (typeof body.password !== 'string' || body.password === '') return refuse(400, 'Type the backup password.');
     let found: FakeBackup | string;
-    if (typeof body.file === 'string') {
-      const binary = decodeBase64(body.file);
-      if (binary === undefined) return refuse(400, 'Choose a backup file first.');
+    if (typeof body.upload === 'string') {
+      const binary = this.uploads.get(body.upload);
+      if (binary === undefined) return refuse(400, 'Choose the backup file again.');
       found = readBackup(binary, body.password);
     } else if (typeof body.driveFileId === 'string') {
       if (!this.driveConnected) return refuse(409, NOT_CONNECTED);

@@ -34,7 +34,14 @@ export function fakeCore({ accounts = [], tables = {}, audit = [] }: FakeCoreSee
   const state = new CoreState(accounts, rows, audit);
   const overrides: Override[] = [];
 
-  const answer = (request: SentRequest): Reply => {
+  const answer = (request: SentRequest): Reply | Promise<Reply> => {
+    // A file body (a backup to open) reaches the routes as its bytes in base64.
+    if (request.body instanceof Blob) {
+      return request.body.arrayBuffer().then((bytes) => {
+        const binary = String.fromCharCode(...new Uint8Array(bytes));
+        return answer({ ...request, body: JSON.stringify({ bytes: btoa(binary) }) });
+      });
+    }
     const { status, body } = state.answer({
       method: request.method,
       path: request.path,

@@ -6,6 +6,7 @@
 
 #include "core/backend/request_target.hpp"
 #include "core/backend/route_table.hpp"
+#include "core/backup/backup_open.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::backend {
@@ -58,7 +59,9 @@ ApiResponse handleLocalRequest(const LocalRequest& request) {
   try {
     const RequestTarget target = parseRequestTarget(request.path);
     Json body = Json::object();
-    if (request.body && !request.body->empty()) {
+    // A backup file is no JSON; its route reads the bytes as they came.
+    const bool upload = backup::isBackupUpload(request.method, request.path);
+    if (request.body && !request.body->empty() && !upload) {
       if (routeReadsBody(request, target)) {
         auto parsed = util::parseJson(*request.body);
         if (!parsed) return errorResponse(400, "Invalid JSON body.");

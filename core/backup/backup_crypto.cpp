@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -27,6 +28,9 @@ constexpr const char* kCipherFailed = "The backup could not be encrypted or decr
 constexpr std::size_t kMinPasswordUnits = 6;
 // EVP updates take an int length, so big files go through in pieces.
 constexpr std::size_t kCipherPiece = std::size_t{1} << 30;
+// What a file decryption holds at once, whatever the file's size.
+constexpr std::size_t kStreamPiece = std::size_t{1} << 20;
+constexpr const char* kCannotWritePlain = "Could not save the backup file on this device.";
 
 struct CipherContextFree {
   void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -114,6 +118,38 @@ std::optional<std::string> BackupKey::open(std::span<const std::uint8_t> iv,
   return plain;
 }
 
+void BackupKey::openStream(std::span<const std::uint8_t> iv, std::istream& in,
+                           std::uint64_t sealedSize, std::ostream& out) const {
+  if (sealedSize < BACKUP_TAG_BYTES) throw BackupError(kWrongPassword);
+  const CipherContext context = newContext();
+  require(EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1);
+  require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()),
+                              nullptr) == 1);
+  require(EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes_.data(), iv.data()) == 1);
+  std::vector<unsigned char> piece(kStreamPiece);
+  std::vector<unsigned char> opened(kStreamPiece + BACKUP_TAG_BYTES);
+  for (std::uint64_t left = sealedSize - BACKUP_TAG_BYTES; left > 0;) {
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+    if (!in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(size))) {
+      throw BackupError(kWrongPassword);
+    }
+    int length = 0;
+    require(EVP_DecryptUpdate(context.get(), opened.data(), &length, piece.data(),
+                              static_cast<int>(size)) == 1);
+    out.write(reinterpret_cast<const char*>(opened.data()), length);
+    if (!out) throw BackupError(kCannotWritePlain);
+    left -= size;
+  }
+  std::array<unsigned char, BACKUP_TAG_BYTES> tag{};
+  if (!in.read(reinterpret_cast<char*>(tag.data()), tag.size())) throw BackupError(kWrongPassword);
+  require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG,
+                              static_cast<int>(BACKUP_TAG_BYTES), tag.data()) == 1);
+  int length = 0;
+  if (EVP_DecryptFinal_ex(context.get(), opened.data(), &length) != 1) {
+    throw BackupError(kWrongPassword);
+  }
+}
+
 Bytes encryptBackup(const BackupDocument& doc, std::string_view password) {
   if (util::utf16Length(password) < kMinPasswordUnits) throw BackupError(kShortPassword);
   const Bytes salt = util::randomBytes(BACKUP_SALT_BYTES);
@@ -144,6 +180,38 @@ BackupDocument decryptBackup(std::span<const std::uint8_t> file, std::string_vie
   if (!doc) throw std::runtime_error("The backup's content is not valid JSON.");
   validateBackupDocument(*doc);
   return std::move(*doc);
+}
+
+void decryptBackupFile(const std::filesystem::path& file, std::string_view password,
+                       const std::filesystem::path& plain) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw BackupError(kNotABackup);
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(file, sizeError);
+  std::array<std::uint8_t, BACKUP_MAGIC.size() + BACKUP_SALT_BYTES + BACKUP_IV_BYTES> head{};
+  if (sizeError || size < BACKUP_MIN_FILE_BYTES ||
+      !in.read(reinterpret_cast<char*>(head.data()), head.size()) ||
+      std::memcmp(head.data(), BACKUP_MAGIC.data(), BACKUP_MAGIC.size()) != 0) {
+    throw BackupError(kNotABackup);
+  }
+  const auto salt = std::span(head).subspan(BACKUP_MAGIC.size(), BACKUP_SALT_BYTES);
+  const auto iv = std::span(head).subspan(BACKUP_MAGIC.size() + BACKUP_SALT_BYTES);
+  const BackupKey key = deriveBackupKey(password, salt);
+
+  std::ofstream out(plain, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error(kCipherFailed);
+  const auto fail = [&](const char* sentence) {
+    out.close();
+    std::filesystem::resize_file(plain, 0, sizeError);
+    throw BackupError(sentence);
+  };
+  try {
+    key.openStream(iv, in, size - head.size(), out);
+  } catch (const BackupError& error) {
+    fail(error.what());
+  }
+  out.flush();
+  if (!out) fail(kCipherFailed);
 }
 
 }  // namespace velmora::backup

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +28,10 @@ class BackupKey {
   // The plain bytes, or nothing when the tag does not verify.
   std::optional<std::string> open(std::span<const std::uint8_t> iv,
                                   std::span<const std::uint8_t> sealed) const;
+  // The same over `sealedSize` bytes of `in` (ciphertext and tag), written to `out` piece by
+  // piece; throws BackupError when the tag does not verify or the input ends early.
+  void openStream(std::span<const std::uint8_t> iv, std::istream& in, std::uint64_t sealedSize,
+                  std::ostream& out) const;
 
  private:
   BackupKey() = default;
@@ -43,5 +50,11 @@ Bytes encryptBackup(const BackupDocument& doc, std::string_view password);
 // The checked document of a file. Refusals are BackupErrors; text that is not JSON throws a
 // plain std::runtime_error.
 BackupDocument decryptBackup(std::span<const std::uint8_t> file, std::string_view password);
+
+// Decrypts the file at `file` into `plain` in bounded pieces, whatever the file's size, and checks
+// the tag at the end. On any refusal (a BackupError, as decryptBackup gives) `plain` is left
+// empty, so nothing unchecked is ever read from it.
+void decryptBackupFile(const std::filesystem::path& file, std::string_view password,
+                       const std::filesystem::path& plain);
 
 }  // namespace velmora::backup

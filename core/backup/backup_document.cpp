@@ -1,17 +1,22 @@
 #include "core/backup/backup_document.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <double-conversion/double-conversion.h>
 
 #include "core/auth/access.hpp"
+#include "core/backup/backup_outline.hpp"
 #include "core/store/record_store.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/utf16.hpp"
 
 namespace velmora::backup {
 namespace {
+
+constexpr std::uint64_t kMaxCount = std::uint64_t{1} << 53;
 
 constexpr const char* kNotABackup = "This is not a Velmora backup file.";
 constexpr const char* kNewerVersion =
@@ -93,21 +98,24 @@ bool isRecord(const Json& record) {
          (data->is_object() || data->is_array());
 }
 
+// A count that is no whole number from 0 to 2^53 cannot come from a list.
+bool isSaneCount(const Json& count) {
+  if (!count.is_number()) return true;
+  if (count.is_number_unsigned()) return count.get<std::uint64_t>() <= kMaxCount;
+  if (count.is_number_integer()) {
+    const auto value = count.get<std::int64_t>();
+    return value >= 0 && static_cast<std::uint64_t>(value) <= kMaxCount;
+  }
+  const double value = count.get<double>();
+  return std::isfinite(value) && value >= 0 && value <= static_cast<double>(kMaxCount) &&
+         std::floor(value) == value;
+}
+
 bool countMatches(const Json* counts, const std::string& table, std::size_t size) {
   if (counts == nullptr || !counts->is_object()) return true;
   const auto count = counts->find(table);
   if (count == counts->end()) return true;
   return count->is_number() && count->get<double>() == static_cast<double>(size);
-}
-
-bool hasOwner(const Json& tables) {
-  if (!tables.is_object()) return false;
-  const auto users = tables.find("users");
-  if (users == tables.end() || !users->is_array()) return false;
-  return std::any_of(users->begin(), users->end(), [](const Json& user) {
-    const auto data = user.find("data");
-    return data != user.end() && auth::accountRole(*data) == auth::Role::Owner;
-  });
 }
 
 }  // namespace
@@ -140,7 +148,55 @@ BackupDocument buildBackupDocument() {
   return doc;
 }
 
-void validateBackupDocument(const Json& value) {
+bool isWellFormedRecord(const Json& record) { return isRecord(record); }
+
+bool isOwnerRecord(const std::string& table, const Json& record) {
+  if (table != "users" || !record.is_object()) return false;
+  const auto data = record.find("data");
+  return data != record.end() && auth::accountRole(*data) == auth::Role::Owner;
+}
+
+BackupOutline outlineOf(const BackupDocument& doc, const RecordSink& sink) {
+  BackupOutline outline;
+  if (!doc.is_object()) {
+    outline.head = doc.is_array() ? Json::array() : doc;
+    return outline;
+  }
+  for (const auto& [member, value] : doc.items()) {
+    if (member != "tables") {
+      outline.head[member] = value;
+      continue;
+    }
+    outline.tablesIsList = value.is_array();
+    outline.tablesListHoldsItems = value.is_array() && !value.empty();
+    outline.head["tables"] = value.is_object()  ? Json::object()
+                             : value.is_array() ? Json::array()
+                                                : value;
+    if (!value.is_object()) continue;
+    for (const auto& [name, list] : value.items()) {
+      TableOutline table{name, list.is_array()};
+      if (table.isList) {
+        for (const Json& record : list) {
+          ++table.size;
+          if (!isRecord(record)) {
+            table.recordsWellFormed = false;
+            continue;
+          }
+          if (isOwnerRecord(name, record)) outline.hasOwner = true;
+          if (sink) {
+            Json copy = record;
+            sink(name, copy);
+          }
+        }
+      }
+      outline.tables.push_back(std::move(table));
+    }
+  }
+  return outline;
+}
+
+void checkOutline(const BackupOutline& outline) {
+  const Json& value = outline.head;
   if (!value.is_object()) throw BackupError(kNotABackup);
   const auto format = value.find("format");
   const auto tables = value.find("tables");
@@ -155,18 +211,23 @@ void validateBackupDocument(const Json& value) {
   }
 
   // A list in place of the table object names its tables "0", "1", ...: never a table name.
-  if (tables->is_array() && !tables->empty()) throw BackupError(kDamaged);
+  if (outline.tablesIsList && outline.tablesListHoldsItems) throw BackupError(kDamaged);
   const auto countsIt = value.find("counts");
   const Json* counts = countsIt == value.end() ? nullptr : &*countsIt;
-  if (tables->is_object()) {
-    for (const auto& [name, list] : tables->items()) {
-      if (!isTableName(name) || !list.is_array()) throw BackupError(kDamaged);
-      if (!std::all_of(list.begin(), list.end(), isRecord)) throw BackupError(kDamaged);
-      if (!countMatches(counts, name, list.size())) throw BackupError(kIncomplete);
+  if (counts != nullptr && counts->is_object() &&
+      !std::all_of(counts->begin(), counts->end(), isSaneCount)) {
+    throw BackupError(kDamaged);
+  }
+  for (const TableOutline& table : outline.tables) {
+    if (!isTableName(table.name) || !table.isList || !table.recordsWellFormed) {
+      throw BackupError(kDamaged);
     }
+    if (!countMatches(counts, table.name, table.size)) throw BackupError(kIncomplete);
   }
 
-  if (!hasOwner(*tables)) throw BackupError(kNoOwner);
+  if (!outline.hasOwner) throw BackupError(kNoOwner);
 }
+
+void validateBackupDocument(const Json& value) { checkOutline(outlineOf(value)); }
 
 }  // namespace velmora::backup

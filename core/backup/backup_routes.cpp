@@ -1,7 +1,11 @@
 #include "core/backup/backup_routes.hpp"
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -9,12 +13,16 @@
 #include "core/api/body_fields.hpp"
 #include "core/auth/gate.hpp"
 #include "core/backup/backup_crypto.hpp"
+#include "core/backup/backup_open.hpp"
 #include "core/backup/backup_runner.hpp"
 #include "core/backup/backup_scheduler.hpp"
 #include "core/backup/backup_settings.hpp"
+#include "core/backup/backup_staging.hpp"
 #include "core/backup/drive_target.hpp"
 #include "core/backup/opened_backups.hpp"
 #include "core/backup/restore.hpp"
+#include "core/files/chosen_files.hpp"
+#include "core/files/file_write_scope.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/random.hpp"
@@ -37,6 +45,10 @@ constexpr const char* kUnknownTicket = "This backup file is no longer known. Sav
 constexpr const char* kNoFile = "Choose a backup file first.";
 constexpr const char* kNoPassword = "Type the backup password.";
 constexpr const char* kOpenAgain = "Open the backup again before restoring.";
+constexpr const char* kChooseAgain = "Choose the backup file again.";
+constexpr const char* kNotChosen = "Choose the backup file in the open dialog.";
+constexpr const char* kCannotStage = "Could not save the backup file on this device.";
+constexpr const char* kNoSavePath = "Could not save the backup file.";
 constexpr std::size_t kMinPasswordUnits = 6;
 
 std::optional<ApiResponse> ownerRefusal(const RouteCall& call) {
@@ -142,6 +154,19 @@ ApiResponse runNow(const RouteCall& call) {
       return okResponse(
           Json{{"label", run.label}, {"settings", settingsForPage(loadBackupSettings())}});
     }
+    const Json* delivery = api::bodyField(call.body, "delivery");
+    if (delivery != nullptr && *delivery == "path") {
+      // The desktop saves through the core (save-file): the bytes never travel to the page.
+      auto staged = StagedFile::create("made");
+      std::ofstream out(staged->path(), std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(run.file->bytes.data()),
+                static_cast<std::streamsize>(run.file->bytes.size()));
+      out.close();
+      if (!out) return errorResponse(507, kCannotStage);
+      return okResponse(Json{{"label", run.label},
+                             {"ticket", madeBackups().keep(KeptFile{std::move(staged), {}})},
+                             {"file", {{"name", run.file->name}, {"type", BACKUP_FILE_TYPE}}}});
+    }
     return okResponse(Json{{"label", run.label},
                            {"ticket", savedFileTickets().issue()},
                            {"file",
@@ -185,30 +210,41 @@ ApiResponse startScheduler(const RouteCall& call) {
   return okResponse(Json{{"started", startBackupScheduler()}});
 }
 
-std::int64_t countOf(const Json& counts, std::string_view table) {
-  if (!counts.is_object()) return 0;
-  const auto found = counts.find(table);
-  return found != counts.end() && found->is_number() ? found->get<std::int64_t>() : 0;
-}
-
-Json summaryOf(const BackupDocument& doc) {
-  const Json& counts = doc.contains("counts") ? doc["counts"] : Json();
-  std::int64_t total = 0;
-  if (counts.is_object()) {
-    for (const auto& [table, count] : counts.items()) {
-      if (!table.starts_with('_') && count.is_number()) total += count.get<std::int64_t>();
-    }
+// Where the backup to open is: a file received from the page, the file the desktop's open dialog
+// chose, a file in Google Drive, or (for callers of old) the file as base64 text.
+std::variant<std::filesystem::path, std::shared_ptr<StagedFile>, ApiResponse> openSource(
+    const Json& body) {
+  const Json* upload = api::bodyField(body, "upload");
+  const Json* path = api::bodyField(body, "path");
+  const Json* file = api::bodyField(body, "file");
+  const Json* driveFileId = api::bodyField(body, "driveFileId");
+  if (upload != nullptr && upload->is_string()) {
+    const auto received = receivedBackups().find(upload->get_ref<const std::string&>());
+    if (!received) return errorResponse(400, kChooseAgain);
+    return received->file;
   }
-  const auto text = [&](const char* member) {
-    const auto found = doc.find(member);
-    return found != doc.end() && found->is_string() ? *found : Json(nullptr);
-  };
-  return Json{{"salonName", text("salonName")},
-              {"createdAt", text("createdAt")},
-              {"recordTotal", total},
-              {"customers", countOf(counts, "customers")},
-              {"bills", countOf(counts, "bills")},
-              {"appointments", countOf(counts, "appointments")}};
+  if (path != nullptr && path->is_string()) {
+    const std::filesystem::path chosen(path->get_ref<const std::string&>());
+    if (!files::isChosenFile(chosen)) return errorResponse(403, kNotChosen);
+    return chosen;
+  }
+  Bytes bytes;
+  if (file != nullptr && file->is_string()) {
+    auto decoded = util::base64ToBytes(file->get_ref<const std::string&>());
+    if (!decoded) return errorResponse(400, kNoFile);
+    bytes = std::move(*decoded);
+  } else if (driveFileId != nullptr && driveFileId->is_string()) {
+    bytes = downloadDriveBackup(driveFileId->get_ref<const std::string&>());
+  } else {
+    return errorResponse(400, kNoFile);
+  }
+  auto staged = StagedFile::create("received");
+  std::ofstream out(staged->path(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return errorResponse(507, kCannotStage);
+  return staged;
 }
 
 ApiResponse openBackup(const RouteCall& call) {
@@ -219,65 +255,95 @@ ApiResponse openBackup(const RouteCall& call) {
       password->get_ref<const std::string&>().empty()) {
     return errorResponse(400, kNoPassword);
   }
-  const Json* file = api::bodyField(call.body, "file");
-  const Json* driveFileId = api::bodyField(call.body, "driveFileId");
-  Bytes bytes;
+  const auto turn = tryOpeningTurn();
+  if (!turn.owns_lock()) return errorResponse(409, ANOTHER_OPEN_RUNS);
   try {
-    if (file != nullptr && file->is_string()) {
-      auto decoded = util::base64ToBytes(file->get_ref<const std::string&>());
-      if (!decoded) return errorResponse(400, kNoFile);
-      bytes = std::move(*decoded);
-    } else if (driveFileId != nullptr && driveFileId->is_string()) {
-      bytes = downloadDriveBackup(driveFileId->get_ref<const std::string&>());
-    } else {
-      return errorResponse(400, kNoFile);
+    auto source = openSource(call.body);
+    if (auto* refusal = std::get_if<ApiResponse>(&source)) return *refusal;
+    const auto* staged = std::get_if<std::shared_ptr<StagedFile>>(&source);
+    const std::filesystem::path file =
+        staged != nullptr ? (*staged)->path() : std::get<std::filesystem::path>(source);
+    KeptFile opened = openBackupFile(file, password->get_ref<const std::string&>());
+    Json summary = opened.summary;
+    // A received file stays until it opens, so that a mistyped password costs no new upload.
+    if (const Json* upload = api::bodyField(call.body, "upload")) {
+      receivedBackups().forget(upload->get_ref<const std::string&>());
     }
-  } catch (const BackupError& error) {
-    return refusalOf(error);
-  }
-
-  BackupDocument doc;
-  try {
-    doc = decryptBackup(bytes, password->get_ref<const std::string&>());
+    return okResponse(
+        Json{{"handle", openedBackups().keep(std::move(opened))}, {"summary", std::move(summary)}});
   } catch (const BackupError& error) {
     return refusalOf(error);
   } catch (const std::runtime_error& error) {
     // Content that decrypted but is no JSON: the file is not one this program wrote.
     return errorResponse(400, error.what());
   }
-  Json summary = summaryOf(doc);
-  return okResponse(
-      Json{{"handle", openedBackups().keep(std::move(doc))}, {"summary", std::move(summary)}});
+}
+
+Json tableCountList(const std::vector<TableCount>& counts) {
+  Json list = Json::array();
+  for (const auto& [table, count] : counts)
+    list.push_back(Json{{"table", table}, {"count", count}});
+  return list;
 }
 
 ApiResponse restoreOpened(const RouteCall& call) {
   auto caller = auth::requireOwnerOrFirstRun(call.bearerToken);
   if (auto* refusal = std::get_if<ApiResponse>(&caller)) return *refusal;
   const Json* handle = api::bodyField(call.body, "handle");
-  const auto doc = handle != nullptr && handle->is_string()
-                       ? openedBackups().find(handle->get_ref<const std::string&>())
-                       : nullptr;
-  if (!doc) return errorResponse(400, kOpenAgain);
+  const auto opened = handle != nullptr && handle->is_string()
+                          ? openedBackups().find(handle->get_ref<const std::string&>())
+                          : nullptr;
+  if (!opened) return errorResponse(400, kOpenAgain);
 
   const bool firstRun = std::get<bool>(caller);
-  std::optional<std::vector<TableCount>> counts;
+  std::optional<RestoreResult> result;
   try {
-    counts = restoreBackupIf(*doc, [firstRun](store::RecordStore& records) {
+    result = restoreBackupFileIf(opened->file->path(), [firstRun](store::RecordStore& records) {
       return !firstRun || auth::noAccountYet(records);
     });
   } catch (const BackupError& error) {
     return refusalOf(error);
   }
   // An account was made since the caller was let in without one.
-  if (!counts) return auth::notSignedIn();
+  if (!result) return auth::notSignedIn();
 
   openedBackups().forget(handle->get_ref<const std::string&>());
   // The restored data starts its own checks when the reloaded page asks.
   resetBackupScheduler();
-  Json list = Json::array();
-  for (const auto& [table, count] : *counts)
-    list.push_back(Json{{"table", table}, {"count", count}});
-  return okResponse(Json{{"restored", true}, {"counts", std::move(list)}});
+  return okResponse(Json{{"restored", true},
+                         {"counts", tableCountList(result->counts)},
+                         {"skipped", tableCountList(result->skipped)}});
+}
+
+ApiResponse receiveUpload(const RouteCall& call) {
+  // A transport that streams the body answers before the router; here it came in memory.
+  return receiveBackupFile(call.bearerToken, [&call](const BodySink& sink) {
+    return call.bodyText.empty() || sink(call.bodyText.data(), call.bodyText.size());
+  });
+}
+
+// The made file written by the core where the desktop's save dialog chose, so that a backup of
+// any size never passes through the page.
+ApiResponse saveMadeFile(const RouteCall& call) {
+  if (auto refusal = ownerRefusal(call)) return *refusal;
+  const Json* ticket = api::bodyField(call.body, "ticket");
+  const Json* path = api::bodyField(call.body, "path");
+  const auto made = ticket != nullptr && ticket->is_string()
+                        ? madeBackups().find(ticket->get_ref<const std::string&>())
+                        : nullptr;
+  if (!made) return errorResponse(400, kUnknownTicket);
+  const auto scope = files::installedFileWriteScope();
+  if (!scope || path == nullptr || !path->is_string()) return errorResponse(400, kNoSavePath);
+  try {
+    scope->copyFile(path->get_ref<const std::string&>(), made->file->path());
+  } catch (const files::ScopeError& error) {
+    return errorResponse(403, error.what());
+  } catch (const std::system_error& error) {
+    return errorResponse(500, "The file could not be written: " + error.code().message());
+  }
+  madeBackups().forget(ticket->get_ref<const std::string&>());
+  recordBackupSuccess(FILE_TARGET_LABEL);
+  return settingsAnswer(loadBackupSettings());
 }
 
 struct Action {
@@ -286,7 +352,7 @@ struct Action {
   ApiResponse (*handler)(const RouteCall&);
 };
 
-constexpr std::array<Action, 9> kActions{{
+constexpr std::array<Action, 11> kActions{{
     {"settings", "GET", &readSettings},
     {"settings", "PUT", &saveSettings},
     {"run", "POST", &runNow},
@@ -296,6 +362,8 @@ constexpr std::array<Action, 9> kActions{{
     {"scheduler", "POST", &startScheduler},
     {"open", "POST", &openBackup},
     {"restore", "POST", &restoreOpened},
+    {"upload", "POST", &receiveUpload},
+    {"save-file", "POST", &saveMadeFile},
 }};
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,7 +59,7 @@ void writeAll(int fd, std::span<const std::byte> bytes) {
 }
 
 // Writes through a temporary file in the folder open as `dir`; nothing follows a link.
-void replaceInFolder(int dir, const std::string& name, std::span<const std::byte> bytes) {
+void replaceInFolder(int dir, const std::string& name, const std::function<void(int fd)>& fill) {
   struct stat existing {};
   const bool exists = ::fstatat(dir, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
@@ -70,7 +72,7 @@ void replaceInFolder(int dir, const std::string& name, std::span<const std::byte
   try {
     // A replaced file keeps who may read it.
     if (exists && ::fchmod(out.get(), existing.st_mode & 07777) != 0) fail("cannot set the mode");
-    writeAll(out.get(), bytes);
+    fill(out.get());
     if (::fsync(out.get()) != 0) fail("cannot flush the file");
     if (::close(out.release()) != 0) fail("cannot close the file");
     if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) fail("cannot replace the file");
@@ -161,7 +163,26 @@ void FileWriteScope::writeFile(const fs::path& file, std::span<const std::byte> 
   if (!normal || !admits(*normal)) throw ScopeError("The path is not allowed: " + file.string());
   Descriptor dir(::open(normal->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) fail("cannot open the folder");
-  replaceInFolder(dir.get(), normal->filename().string(), bytes);
+  replaceInFolder(dir.get(), normal->filename().string(), [&](int fd) { writeAll(fd, bytes); });
+}
+
+void FileWriteScope::copyFile(const fs::path& file, const fs::path& source) const {
+  const auto normal = normalisedTarget(file);
+  if (!normal || !admits(*normal)) throw ScopeError("The path is not allowed: " + file.string());
+  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) fail("cannot open the file to copy");
+  Descriptor dir(::open(normal->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) fail("cannot open the folder");
+  replaceInFolder(dir.get(), normal->filename().string(), [&](int fd) {
+    std::vector<std::byte> piece(std::size_t{1} << 20);
+    while (true) {
+      const auto count = ::read(in.get(), piece.data(), piece.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) fail("cannot read the file to copy");
+      if (count == 0) break;
+      writeAll(fd, std::span(piece.data(), static_cast<std::size_t>(count)));
+    }
+  });
 }
 
 bool FileWriteScope::saveFolders() const {
@@ -173,8 +194,9 @@ bool FileWriteScope::saveFolders() const {
     fs::create_directories(folder);
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) return false;
-    replaceInFolder(dir.get(), listFile_.filename().string(),
-                    std::as_bytes(std::span(text.data(), text.size())));
+    replaceInFolder(dir.get(), listFile_.filename().string(), [&](int fd) {
+      writeAll(fd, std::as_bytes(std::span(text.data(), text.size())));
+    });
     return true;
   } catch (const std::exception&) {
     return false;

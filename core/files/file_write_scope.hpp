@@ -41,6 +41,8 @@ class FileWriteScope {
   // is then renamed over it. Throws ScopeError when the path is not admitted and
   // std::system_error when the write fails (nothing of it is left behind).
   void writeFile(const std::filesystem::path& file, std::span<const std::byte> bytes) const;
+  // The same with the content of the file `source`, copied in bounded pieces.
+  void copyFile(const std::filesystem::path& file, const std::filesystem::path& source) const;
 
  private:
   [[nodiscard]] bool admitsLocked(const std::filesystem::path& normal) const;

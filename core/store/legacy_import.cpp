@@ -55,7 +55,7 @@ std::size_t importList(RecordStore& store, std::string_view table, const Json& l
 }  // namespace
 
 std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
-  return withWriteLock([&]() -> std::size_t {
+  const std::size_t imported = withWriteLock([&]() -> std::size_t {
     auto store = getStore();
     if (store->get(META_TABLE, LEGACY_IMPORT_MARKER)) return 0;
     std::size_t count = 0;
@@ -70,6 +70,9 @@ std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
                {std::string(LEGACY_IMPORT_MARKER), Json{{"imported", count}}, now, now});
     return count;
   });
+  // The whole import went through the log at once.
+  if (imported > 0) getStore()->truncateLog();
+  return imported;
 }
 
 bool legacyImportDone() { return getStore()->get(META_TABLE, LEGACY_IMPORT_MARKER).has_value(); }

@@ -95,6 +95,9 @@ class RecordStore {
   virtual void beginWriteSequence() {}
   virtual void commitWriteSequence() {}
   virtual void rollbackWriteSequence() noexcept {}
+  // After a change of the whole store (a restore, the first-run import): gives back the disk
+  // space its log took. Never throws; a failure is logged, since the data is safe either way.
+  virtual void truncateLog() noexcept {}
 };
 
 // The process's one store, installed at start; throws StoreError while none is.

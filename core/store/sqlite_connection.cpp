@@ -108,6 +108,7 @@ const StatementTexts& statementTexts() {
       "SELECT " + billRunningExpression() +
           " AS running FROM records WHERE table_name = 'bills' AND " + billYearExpression() +
           " = ?1 ORDER BY running DESC LIMIT 1",
+      "PRAGMA wal_checkpoint(TRUNCATE)",
   };
   return texts;
 }

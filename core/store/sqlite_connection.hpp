@@ -27,6 +27,7 @@ enum class Sql : std::size_t {
   tableVersion,
   storeIdentity,
   highestBillNumber,
+  truncateLog,
   count_,
 };
 

@@ -1,6 +1,7 @@
 #include "core/store/sqlite_store.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <future>
 #include <limits>
 #include <system_error>
@@ -329,6 +330,26 @@ void SqliteStore::rollbackWriteSequence() noexcept {
   }
   sequenceThread_.store({});
   writeMutex_.unlock();
+}
+
+void SqliteStore::truncateLog() noexcept {
+  const auto log = [](std::string_view what) {
+    std::string line = "[store] could not truncate the write-ahead log: ";
+    line += what;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  };
+  try {
+    write([&](SqliteConnection& connection) {
+      auto checkpoint = connection.use(Sql::truncateLog);
+      // One row: busy (1 when a reader kept the log from being truncated), pages, moved pages.
+      if (checkpoint.step() && checkpoint.integer(0) != 0) log("the database is busy");
+    });
+  } catch (const std::exception& error) {
+    log(error.what());
+  } catch (...) {
+    log("unknown error");
+  }
 }
 
 std::shared_ptr<SqliteStore> openSqliteStore(const std::filesystem::path& folder) {

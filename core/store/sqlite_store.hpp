@@ -51,6 +51,7 @@ class SqliteStore final : public RecordStore {
   void beginWriteSequence() override;
   void commitWriteSequence() override;
   void rollbackWriteSequence() noexcept override;
+  void truncateLog() noexcept override;
 
  private:
   class ReadLease;

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "core/files/chosen_files.hpp"
 #include "host/plugins/plugins.hpp"
 #include "host/scripts/injected_scripts.hpp"
 
@@ -81,6 +82,8 @@ class DialogPlugin final : public shell::Plugin {
           for (const auto& path : paths) {
             if (save) host->fileWriteScope().grantFile(path);
             if (folders) host->fileWriteScope().grantFolder(path);
+            // A chosen file may be read by the core (a backup to open), nothing more.
+            if (!save && !folders) files::grantChosenFile(path);
           }
           if (multiple) return reply(CommandResult::ok(Json(paths)));
           reply(CommandResult::ok(paths.front()));

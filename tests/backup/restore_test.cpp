@@ -1,9 +1,13 @@
 #include "core/backup/restore.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
 
 #include "backup_fixture.hpp"
 #include "core/auth/session.hpp"
+#include "core/store/row_limits.hpp"
 #include "core/store/sqlite_store.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
@@ -96,7 +100,7 @@ TEST_P(RestoreTest, ReplacesEverythingButTheDeviceRecords) {
       {"bills",
        Json::array({
            {{"id", "bill-1"}, {"data", {{"total", 10}}}, {"extra", 1}},
-           {{"id", "bill-2"}, {"data", Json::array()}, {"createdAt", nullptr}, {"updatedAt", ""}},
+           {{"id", "bill-2"}, {"data", Json::object()}, {"createdAt", nullptr}, {"updatedAt", ""}},
        })},
       {"gallery_images", Json::array({{{"id", "img-1"},
                                        {"data", {{"url", "data:,"}}},
@@ -110,14 +114,15 @@ TEST_P(RestoreTest, ReplacesEverythingButTheDeviceRecords) {
   });
 
   util::ScopedFakeClock clock(kRestoreMs);
-  const auto counts = restoreBackup(doc);
+  const auto result = restoreBackupIf(doc, [](store::RecordStore&) { return true; });
 
-  EXPECT_EQ(counts, (std::vector<TableCount>{
-                        {"users", 1}, {"bills", 2}, {"gallery_images", 1}, {"_meta", 3}}));
+  EXPECT_EQ(result->counts, (std::vector<TableCount>{
+                                {"users", 1}, {"bills", 2}, {"gallery_images", 1}, {"_meta", 3}}));
+  EXPECT_TRUE(result->skipped.empty());
   EXPECT_TRUE(store_->all("staff").empty());
   EXPECT_EQ(store_->all("bills"), (std::vector<store::StoredRecord>{
                                       record("bill-1", {{"total", 10}}, kRestoreIso, kRestoreIso),
-                                      record("bill-2", Json::array(), kRestoreIso, ""),
+                                      record("bill-2", Json::object(), kRestoreIso, ""),
                                   }));
   EXPECT_EQ(store_->all("gallery_images").at(0).updatedAt, "2025-01-04T00:00:00.000Z");
   // The device keeps its own records exactly; the file's copies are never written.
@@ -186,6 +191,84 @@ TEST_P(RestoreTest, SessionsOfAccountsGoneAfterTheRestoreEnd) {
   const auto kept = auth::startSession("user-1", false).token;
   restoreBackup(documentWith({{"users", Json::array({ownerRecord("user-1")})}}));
   EXPECT_TRUE(auth::getCurrentSession(kept));
+}
+
+TEST_P(RestoreTest, StoresOnlyRowsTheLocalApiWouldAccept) {
+  const std::string tooLong(store::MAX_ROW_CHARS, 'x');
+  const auto row = [](const std::string& id, Json data) {
+    return Json{{"id", id}, {"data", std::move(data)}};
+  };
+  const Json doc = documentWith({
+      {"users", Json::array({ownerRecord("user-1")})},
+      {"customers",
+       Json::array({row("cust-1", {{"name", "Mira"}}), row("../../etc/passwd", Json::object()),
+                    row("", Json::object()), row("cust-2", Json::array()),
+                    row("cust-3", {{"note", tooLong}})})},
+      {"settings",
+       Json::array({row("singleton", {{"salonName", "Lunessa"}}), row("other", Json::object())})},
+      {"sqlite_master", Json::array({row("x", Json::object())})},
+      {"zz_unknown", Json::array({row("a", Json::object()), row("b", Json::object())})},
+  });
+  const auto result = restoreBackupIf(doc, [](store::RecordStore&) { return true; });
+  EXPECT_EQ(result->counts,
+            (std::vector<TableCount>{{"users", 1}, {"customers", 1}, {"settings", 1}}));
+  EXPECT_EQ(result->skipped,
+            (std::vector<TableCount>{
+                {"customers", 4}, {"settings", 1}, {"sqlite_master", 1}, {"zz_unknown", 2}}));
+  EXPECT_EQ(store_->tables().size(), 4u);  // users, customers, settings and the device's _meta
+  EXPECT_TRUE(store_->get("customers", "cust-1"));
+}
+
+TEST_P(RestoreTest, ACommittedRestoreSucceedsWhenTidyingFails) {
+  const auto token = auth::startSession("user-old", true).token;
+  // The session table goes bad after the commit: ending sessions then fails.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_.path() / "sessions.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE sessions", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  const auto counts = restoreBackup(
+      documentWith({{"users", Json::array({ownerRecord("user-1")})},
+                    {"bills", Json::array({{{"id", "bill-new"}, {"data", {{"total", 1}}}}})}}));
+  EXPECT_EQ(counts.at(1), (TableCount{"bills", 1}));
+  EXPECT_TRUE(store_->get("bills", "bill-new"));
+  EXPECT_FALSE(store_->get("bills", "bill-old"));
+  (void)token;
+}
+
+TEST_P(RestoreTest, RestoresFromAPlainTextFileAsFromTheDocument) {
+  const Json doc =
+      documentWith({{"users", Json::array({ownerRecord("user-1")})},
+                    {"bills", Json::array({{{"id", "b-1"}, {"data", {{"n", 1}}}}})},
+                    {"zz_unknown", Json::array({{{"id", "z"}, {"data", Json::object()}}})}});
+  const auto plain = folder_.path() / "plain.json";
+  std::ofstream(plain) << util::toJson(doc);
+  const auto result = restoreBackupFileIf(plain, [](store::RecordStore&) { return true; });
+  EXPECT_EQ(result->counts, (std::vector<TableCount>{{"users", 1}, {"bills", 1}}));
+  EXPECT_EQ(result->skipped, (std::vector<TableCount>{{"zz_unknown", 1}}));
+  EXPECT_EQ(store_->get("bills", "b-1")->data, (Json{{"n", 1}}));
+
+  // A damaged file found part way leaves the store as it was.
+  const StoreContents before = contentsOf(*store_);
+  std::ofstream(plain)
+      << R"({"format":"velmora-backup","tables":{"bills":[{"id":"b-2","data":{}}]})";
+  EXPECT_THROW(restoreBackupFileIf(plain, [](store::RecordStore&) { return true; }),
+               std::runtime_error);
+  EXPECT_EQ(contentsOf(*store_), before);
+}
+
+TEST(RestoreLog, TheWriteAheadLogIsEmptyAfterARestore) {
+  testing::TempFolder folder;
+  auto sqlite = store::openSqliteStore(folder.path());
+  store::setStore(sqlite);
+  Json bills = Json::array();
+  for (int i = 0; i < 2000; ++i) {
+    bills.push_back(
+        {{"id", "bill-" + std::to_string(i)}, {"data", {{"note", std::string(500, 'n')}}}});
+  }
+  restoreBackup(documentWith({{"users", Json::array({ownerRecord("u")})}, {"bills", bills}}));
+  EXPECT_EQ(std::filesystem::file_size(folder.path() / "velmora.db-wal"), 0u);
+  store::setStore(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RestoreTest, ::testing::Values("memory", "sqlite"),

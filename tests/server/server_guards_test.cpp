@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +241,24 @@ TEST_F(ServerGuards, BodiesOverTheCapAnswer413) {
                                           "\r\nX-Velmora-Api: 1\r\n\r\n")
                 .status,
             411);
+}
+
+// A backup file alone may be larger than the cap: it goes to a file in the data folder.
+TEST_F(ServerGuards, ABackupUploadOverTheCapIsReceivedIntoAFile) {
+  const std::size_t size = backend::MAX_BODY_BYTES + 1;
+  const std::string head = "POST /api/backup/upload HTTP/1.1\r\nHost: " + hostHeader() +
+                           "\r\nX-Velmora-Api: 1\r\nContent-Type: application/octet-stream"
+                           "\r\nContent-Length: " +
+                           std::to_string(size) + "\r\n\r\n";
+  const auto answer = exchange(server_->port(), head, size);
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  EXPECT_TRUE(answer.body.starts_with(R"({"upload":"received-)")) << answer.body;
+  std::size_t staged = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder_->path() / "backup-staging")) {
+    if (entry.file_size() == size) ++staged;
+  }
+  EXPECT_EQ(staged, 1u);
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+#include "core/backup/backup_open.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "backup_fixture.hpp"
+#include "core/backup/backup_crypto.hpp"
+#include "core/backup/backup_text_reader.hpp"
+#include "core/store/data_folder.hpp"
+#include "core/util/clock.hpp"
+#include "core/util/utf16.hpp"
+
+namespace velmora::backup {
+namespace {
+
+constexpr const char* kPassword = "Lunessa-2026";
+
+class BackupOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store::setDataFolder(folder_.path());
+    store::setStore(std::make_shared<store::MemoryStore>());
+  }
+  void TearDown() override {
+    openedBackups().clear();
+    receivedBackups().clear();
+    store::setStore(nullptr);
+  }
+  std::filesystem::path writeFile(const std::string& name, const Bytes& bytes) {
+    const auto path = folder_.path() / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  [[nodiscard]] std::size_t stagedFiles() const {
+    const auto folder = stagingFolder();
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+  }
+
+  testing::TempFolder folder_;
+};
+
+Json documentWith(Json tables, Json counts = nullptr) {
+  Json doc{{"format", "velmora-backup"},
+           {"version", 1},
+           {"createdAt", "2026-03-01T09:30:00.000Z"},
+           {"salonName", "Lunessa"}};
+  if (!counts.is_null()) doc["counts"] = std::move(counts);
+  doc["tables"] = std::move(tables);
+  return doc;
+}
+
+const Json kOwner = {{"id", "user-1"}, {"data", {{"role", "owner"}}}};
+
+TEST_F(BackupOpenTest, OpensAFileIntoAStagedPlainTextAndSummarisesIt) {
+  const Json doc = documentWith(
+      {{"users", Json::array({kOwner})},
+       {"customers", Json::array({{{"id", "c-1"}, {"data", {{"name", "Mira"}}}},
+                                  {{"id", "../../etc/passwd"}, {"data", Json::object()}}})}},
+      {{"users", 1}, {"customers", 2}, {"_meta", 4}});
+  const auto file = writeFile("a.vlbackup", encryptBackup(doc, kPassword));
+
+  const KeptFile opened = openBackupFile(file, kPassword);
+  EXPECT_EQ(opened.summary["recordTotal"], 3);
+  EXPECT_EQ(opened.summary["customers"], 2);
+  EXPECT_EQ(opened.summary["salonName"], "Lunessa");
+  EXPECT_EQ(opened.summary["skipped"], Json::parse(R"([{"table":"customers","count":1}])"));
+  EXPECT_TRUE(std::filesystem::exists(opened.file->path()));
+
+  // A refused file leaves no plain text behind.
+  const std::size_t before = stagedFiles();
+  EXPECT_THROW(openBackupFile(file, "wrong password"), BackupError);
+  EXPECT_EQ(stagedFiles(), before);
+}
+
+TEST_F(BackupOpenTest, RefusesCountsNoListCouldHave) {
+  for (const Json& count : {Json(9176627963145224000.0), Json(-1), Json(1.5), Json(1e300),
+                            Json(std::uint64_t{1} << 60)}) {
+    SCOPED_TRACE(count.dump());
+    const auto file = writeFile(
+        "counts.vlbackup",
+        encryptBackup(documentWith({{"users", Json::array({kOwner})}}, {{"customers", count}}),
+                      kPassword));
+    try {
+      openBackupFile(file, kPassword);
+      ADD_FAILURE() << "opened";
+    } catch (const BackupError& error) {
+      EXPECT_STREQ(error.what(), "The backup file is damaged.");
+    }
+  }
+}
+
+// The text is read in pieces of 1 MiB: every repair must come out as on the whole text, wherever
+// a piece ends.
+TEST_F(BackupOpenTest, ReadsTextInPiecesAsTheWholeTextReads) {
+  const std::size_t piece = std::size_t{1} << 20;
+  for (const std::string& tricky :
+       {std::string("\\ud83d\\ude00"), std::string("\\ud800x"), std::string("\xC3\xA9"),
+        std::string("\xF0\x9F\x98\x80"), std::string("\xE2\x82"), std::string("\xFF"),
+        std::string("\\\\u0041")}) {
+    for (std::size_t shift = 0; shift < 14; ++shift) {
+      const std::string head =
+          R"({"format":"velmora-backup","tables":{"users":[{"id":"u","data":{"role":"owner","n":")";
+      std::string text = head + std::string(piece - head.size() - shift, 'a') + tricky + "b\"}}]}}";
+      const auto path = folder_.path() / "plain.json";
+      std::ofstream(path, std::ios::binary) << text;
+      Json read;
+      const BackupOutline outline =
+          readBackupText(path, [&](const std::string&, Json& record) { read = record; });
+      const auto whole = util::parseJson(util::wellFormedUtf8(text), util::kMaxJsonDepth + 5);
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(read, (*whole)["tables"]["users"][0]) << shift;
+      EXPECT_TRUE(outline.hasOwner);
+    }
+  }
+}
+
+TEST_F(BackupOpenTest, KeepsFewOpenedBackupsAndDropsThemOnTime) {
+  util::ScopedFakeClock clock(1'000'000);
+  std::vector<std::filesystem::path> files;
+  std::vector<std::string> handles;
+  for (int i = 0; i < 4; ++i) {
+    auto staged = StagedFile::create("plain");
+    files.push_back(staged->path());
+    handles.push_back(openedBackups().keep(KeptFile{std::move(staged), {}}));
+  }
+  EXPECT_EQ(openedBackups().size(), KeptFiles::KEPT);
+  EXPECT_FALSE(openedBackups().find(handles[0]));
+  EXPECT_FALSE(std::filesystem::exists(files[0]));
+
+  clock.set(1'000'000 + KeptFiles::KEPT_MS);
+  EXPECT_EQ(openedBackups().size(), 0u);
+  for (const auto& file : files) EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(BackupOpenTest, OneOpenAtATime) {
+  const auto turn = tryOpeningTurn();
+  ASSERT_TRUE(turn.owns_lock());
+  const auto answer = receiveBackupFile("", [](const BodySink& sink) { return sink("VLBK1", 5); });
+  EXPECT_EQ(answer.status, 409);
+  EXPECT_EQ(answer.data["error"], ANOTHER_OPEN_RUNS);
+}
+
+TEST_F(BackupOpenTest, ReceivesAnUploadIntoTheStagingFolder) {
+  const Bytes file = encryptBackup(documentWith({{"users", Json::array({kOwner})}}), kPassword);
+  const auto answer = receiveBackupFile("", [&](const BodySink& sink) {
+    // Sent in two pieces, as a connection delivers it.
+    return sink(reinterpret_cast<const char*>(file.data()), 10) &&
+           sink(reinterpret_cast<const char*>(file.data()) + 10, file.size() - 10);
+  });
+  ASSERT_EQ(answer.status, 200);
+  const auto received = receivedBackups().find(answer.data["upload"].get<std::string>());
+  ASSERT_TRUE(received);
+  EXPECT_EQ(std::filesystem::file_size(received->file->path()), file.size());
+  EXPECT_NO_THROW(openBackupFile(received->file->path(), kPassword));
+}
+
+}  // namespace
+}  // namespace velmora::backup
