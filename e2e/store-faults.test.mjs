@@ -18,8 +18,9 @@ async function usedSalon(dataDir) {
 async function openPage(work, url, problems) {
   const context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
   const page = context.pages()[0] ?? (await context.newPage());
-  // Every read the entry screen makes is answered 503 while the file cannot be used.
-  watchProblems(page, (problem) => problems.push(problem), (text) => /status of 503/.test(text));
+  // Every read of start-up and the entry screen is answered 503 while the file cannot be used;
+  // start-up logs the failed legacy import and goes on.
+  watchProblems(page, (problem) => problems.push(problem), (text) => /status of 503|\[bootstrap\] legacy import failed/.test(text));
   await page.goto(url);
   return { context, page };
 }
