@@ -1,6 +1,7 @@
 // What the program finds in its data folder at start, and how each fault ends: started, started
 // with a fault the page offers a way out of, or refused with a sentence. Nothing is ever lost.
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/store/data_folder.hpp"
 #include "core/store/device_secret.hpp"
 #include "core/store/store_start.hpp"
+#include "core/store/write_lock.hpp"
 #include "tests/store/full_disk_vfs.hpp"
 #include "tests/store/temp_folder.hpp"
 
