@@ -39,8 +39,11 @@ StoredRecord sampleRecord(int n, std::string& table) {
     case 2:
     case 3:
       table = "_audit";
-      data = {{"action", "update"}, {"table", "bills"}, {"recordId", "bill-" + id},
-              {"userId", "user-owner"}, {"summary", "Changed the payment status to paid."}};
+      data = {{"action", "update"},
+              {"table", "bills"},
+              {"recordId", "bill-" + id},
+              {"userId", "user-owner"},
+              {"summary", "Changed the payment status to paid."}};
       break;
     case 4:
     case 5:
@@ -61,17 +64,17 @@ StoredRecord sampleRecord(int n, std::string& table) {
       break;
     default:
       table = "bills";
-      data = {{"customerName", "Customer " + std::to_string(n % 5000)},
-              {"date", stamp.substr(0, 10)},
-              {"items",
-               {{{"serviceId", "svc-1"}, {"name", "Haircut and styling"}, {"price", 450},
-                 {"qty", 1}}}},
-              {"subtotal", 450},
-              {"tax", 81},
-              {"total", 531},
-              {"paymentMethod", "upi"},
-              {"paymentStatus", "paid"},
-              {"billNumber", "VL-" + stamp.substr(0, 4) + "-" + std::to_string(10000 + n)}};
+      data = {
+          {"customerName", "Customer " + std::to_string(n % 5000)},
+          {"date", stamp.substr(0, 10)},
+          {"items",
+           {{{"serviceId", "svc-1"}, {"name", "Haircut and styling"}, {"price", 450}, {"qty", 1}}}},
+          {"subtotal", 450},
+          {"tax", 81},
+          {"total", 531},
+          {"paymentMethod", "upi"},
+          {"paymentStatus", "paid"},
+          {"billNumber", "VL-" + stamp.substr(0, 4) + "-" + std::to_string(10000 + n)}};
   }
   return {(table == "_audit" ? "audit-" : table.substr(0, 4) + "-") + id, std::move(data), stamp,
           stamp};

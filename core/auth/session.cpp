@@ -98,8 +98,7 @@ std::unique_ptr<SessionTable> openOrReplaceTable(const std::filesystem::path& da
   std::fprintf(stderr,
                "velmora: the sign-in table %s could not be used (%s); it was set aside as %s and a "
                "new one made, so remembered sign-ins must sign in again.\n",
-               (dataFolder / SESSION_TABLE_FILE).c_str(), reason.c_str(),
-               moved.filename().c_str());
+               (dataFolder / SESSION_TABLE_FILE).c_str(), reason.c_str(), moved.filename().c_str());
   std::fflush(stderr);
   try {
     return std::make_unique<SessionTable>(dataFolder);

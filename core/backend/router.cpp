@@ -76,7 +76,8 @@ ApiResponse handleLocalRequest(const LocalRequest& request) {
     return route(request, target, body);
   } catch (const store::DiskFullError& error) {
     logRouteFailure(error.what());
-    return errorResponse(507, "The disk is full. Free some space on this computer, then try again.");
+    return errorResponse(507,
+                         "The disk is full. Free some space on this computer, then try again.");
   } catch (const std::exception& error) {
     logRouteFailure(error.what());
   } catch (...) {

@@ -14,7 +14,9 @@ api::ApiResponse handleStore(const api::RouteCall& call) {
   if (call.action != "fresh-start") return api::errorResponse(404, "Not found.");
   if (call.method != "POST") return api::errorResponse(405, "Method not allowed.");
   const auto setAside = store::startAfresh(store::dataFolder());
-  if (!setAside) return api::errorResponse(409, "The data file is in order: nothing was set aside.");
+  if (!setAside) {
+    return api::errorResponse(409, "The data file is in order: nothing was set aside.");
+  }
   return api::okResponse(Json{{"setAside", *setAside}});
 }
 

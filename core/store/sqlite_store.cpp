@@ -143,7 +143,7 @@ SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
     openError_ = error.what();
     const int primary = error.code() & 0xff;
     openFailure_ = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? OpenFailure::damaged
-                                                                           : OpenFailure::other;
+                                                                         : OpenFailure::other;
   } catch (const std::exception& error) {
     openError_ = error.what();
     openFailure_ = OpenFailure::other;

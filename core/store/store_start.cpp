@@ -37,7 +37,8 @@ bool usedBefore(const fs::path& folder) {
 }
 
 StartedStore faulty(StoreFaultKind kind) {
-  return StartedStore{nullptr, StoreFault{kind, kind == StoreFaultKind::damaged ? kDamaged : kEmpty}};
+  return StartedStore{nullptr,
+                      StoreFault{kind, kind == StoreFaultKind::damaged ? kDamaged : kEmpty}};
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ TEST_F(RouterTest, AFaultyDataFileAnswersOnlyItsSentenceUntilItIsSetAside) {
   store::setStoreFault(store::StoreFault{store::StoreFaultKind::damaged, sentence});
 
   const Json fault = {{"error", sentence}, {"storeFault", "damaged"}};
-  for (const char* path : {"/api/auth/status", "/api/auth/me", "/api/data/services",
-                           "/api/backup/settings"}) {
+  for (const char* path :
+       {"/api/auth/status", "/api/auth/me", "/api/data/services", "/api/backup/settings"}) {
     const auto answer = call("GET", path);
     EXPECT_EQ(answer.status, 503) << path;
     EXPECT_EQ(answer.data, fault) << path;
@@ -148,7 +148,8 @@ TEST_F(RouterTest, AFaultyDataFileAnswersOnlyItsSentenceUntilItIsSetAside) {
 
   const auto setAside = call("POST", "/api/store/fresh-start", "{}");
   ASSERT_EQ(setAside.status, 200);
-  EXPECT_TRUE(std::filesystem::exists(folder.path() / setAside.data["setAside"].get<std::string>()));
+  EXPECT_TRUE(
+      std::filesystem::exists(folder.path() / setAside.data["setAside"].get<std::string>()));
   const auto status = call("GET", "/api/auth/status");
   EXPECT_EQ(status.status, 200);
   EXPECT_EQ(status.data["needsSetup"], true);

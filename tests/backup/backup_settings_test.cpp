@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/store/device_secret.hpp"
 #include "core/store/data_folder.hpp"
+#include "core/store/device_secret.hpp"
 #include "core/util/json.hpp"
 #include "settings_fixture.hpp"
 

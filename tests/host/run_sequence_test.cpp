@@ -31,8 +31,8 @@ struct Faults {
   bool context = false;
   bool build = false;
   bool data = false;
-  bool diskFull = false;       // the data cannot be opened for a reason told to the user
-  bool damagedStore = false;   // the data opens with a fault the page offers a way out of
+  bool diskFull = false;      // the data cannot be opened for a reason told to the user
+  bool damagedStore = false;  // the data opens with a fault the page offers a way out of
   bool window = false;
   bool updaterSettings = false;
   bool restart = false;  // the page asks for a restart
@@ -70,8 +70,7 @@ Run runWith(const Faults& faults) {
   };
   env.services.relaunch = [&] { run.journal.push_back("relaunch"); };
   env.services.dispatch = [](const backend::LocalRequest&) { return api::okResponse({}); };
-  env.services.data.open =
-      [&](const std::filesystem::path& folder) -> std::optional<std::string> {
+  env.services.data.open = [&](const std::filesystem::path& folder) -> std::optional<std::string> {
     if (faults.data) throw std::runtime_error("unable to open database file");
     if (faults.diskFull) throw store::StartRefused("The disk is full.");
     run.journal.push_back("data open " + folder.string());

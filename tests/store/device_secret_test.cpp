@@ -73,17 +73,18 @@ TEST(DeviceSecret, AnUnreadableKeyFileIsKeptAsideWhenANewSecretIsSealed) {
     TempFolder folder;
     setDataFolder(folder.path());
     damage(folder.path() / "device.key");
-    EXPECT_THROW((void)openOnDevice(Json{{"sealed", 1}, {"iv", "AAAAAAAAAAAAAAAA"},
-                                        {"data", "AAAAAAAAAAAAAAAAAAAAAAAA"}}),
-                 StoreError);
+    EXPECT_THROW(
+        (void)openOnDevice(
+            Json{{"sealed", 1}, {"iv", "AAAAAAAAAAAAAAAA"}, {"data", "AAAAAAAAAAAAAAAAAAAAAAAA"}}),
+        StoreError);
     const Json sealed = sealForDevice("x");
     EXPECT_EQ(openOnDevice(sealed), "x");
     EXPECT_EQ(std::filesystem::file_size(folder.path() / "device.key"), 32u);
-    const auto kept = std::count_if(
-        std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator(),
-        [](const auto& entry) {
-          return entry.path().filename().string().rfind("device.key.damaged-", 0) == 0;
-        });
+    const auto kept = std::count_if(std::filesystem::directory_iterator(folder.path()),
+                                    std::filesystem::directory_iterator(), [](const auto& entry) {
+                                      return entry.path().filename().string().rfind(
+                                                 "device.key.damaged-", 0) == 0;
+                                    });
     EXPECT_EQ(kept, 1);
   }
 }

@@ -89,10 +89,25 @@ class FullDiskVfs {
   }
 
   static constexpr sqlite3_io_methods kMethods{
-      3,         &close,     &read,        &write,  &truncate,  &sync,
-      &fileSize, &lock,      &unlock,      &checkReservedLock,  &fileControl,
-      &sectorSize, &deviceCharacteristics, &shmMap, &shmLock,   &shmBarrier,
-      &shmUnmap, &fetch,     &unfetch,
+      3,
+      &close,
+      &read,
+      &write,
+      &truncate,
+      &sync,
+      &fileSize,
+      &lock,
+      &unlock,
+      &checkReservedLock,
+      &fileControl,
+      &sectorSize,
+      &deviceCharacteristics,
+      &shmMap,
+      &shmLock,
+      &shmBarrier,
+      &shmUnmap,
+      &fetch,
+      &unfetch,
   };
 
   sqlite3_vfs* real_ = nullptr;

@@ -1,8 +1,8 @@
 // What the program finds in its data folder at start, and how each fault ends: started, started
 // with a fault the page offers a way out of, or refused with a sentence. Nothing is ever lost.
 #include <algorithm>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -79,8 +79,8 @@ void useSalon(const fs::path& folder) {
   const std::string text(300, 'x');
   withWriteLock([&] {
     for (int i = 0; i < 400; ++i) {
-      getStore()->put("customers", StoredRecord{"c" + std::to_string(i),
-                                                Json{{"name", text}}, kStamp, kStamp});
+      getStore()->put("customers",
+                      StoredRecord{"c" + std::to_string(i), Json{{"name", text}}, kStamp, kStamp});
     }
   });
   (void)sealForDevice("backup password");
@@ -120,8 +120,8 @@ TEST_F(StoreStartTest, EveryFaultOfTheDataFolderEndsInItsOutcomeWithNothingLost)
        },
        false, std::nullopt, "Velmora cannot start: its data file "},
       {"sessions.db damaged",
-       [](const fs::path& f) { overwrite(f / "sessions.db", 0, 100, '\x01'); }, true,
-       std::nullopt, ""},
+       [](const fs::path& f) { overwrite(f / "sessions.db", 0, 100, '\x01'); }, true, std::nullopt,
+       ""},
       {"sessions.db a folder",
        [](const fs::path& f) {
          fs::remove(f / "sessions.db");
