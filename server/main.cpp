@@ -21,7 +21,7 @@
 #include "core/backup/drive_sign_in.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/record_store.hpp"
-#include "core/store/sqlite_store.hpp"
+#include "core/store/store_start.hpp"
 #include "core/util/memory.hpp"
 #include "embed/interface_files.hpp"
 #include "server/listen_address.hpp"
@@ -130,17 +130,31 @@ int serve(const Arguments& args) {
   }
   const fs::path folder = fs::absolute(args.dataDir);
   store::setDataFolder(folder);
-  auto records = store::openSqliteStore(folder);
-  if (records->openError()) {
-    std::cerr << "velmora-server: cannot open the database in " << folder << ": "
-              << *records->openError() << '\n';
+  try {
+    auto started = store::openStoreAtStart(folder);
+    if (started.fault) {
+      // The page shows the sentence and the way out; nothing reads or writes the file meanwhile.
+      std::cerr << "velmora-server: " << started.fault->sentence << '\n';
+      store::setStoreFault(std::move(started.fault));
+    } else {
+      store::setStore(std::move(started.store));
+    }
+  } catch (const store::StartRefused& e) {
+    std::cerr << "velmora-server: " << e.what() << '\n';
+    return kStartFailure;
+  } catch (const std::exception& e) {
+    std::cerr << "velmora-server: cannot open the database in " << folder << ": " << e.what()
+              << '\n';
     return kStartFailure;
   }
-  store::setStore(records);
   try {
     auth::openSessionTable(folder);
     // Made now, so that the first sign-in for an unknown ID takes no longer than later ones.
     (void)auth::noAccountHash();
+  } catch (const store::StartRefused& e) {
+    std::cerr << "velmora-server: " << e.what() << '\n';
+    store::setStore(nullptr);
+    return kStartFailure;
   } catch (const std::exception& e) {
     std::cerr << "velmora-server: cannot open the session table in " << folder << ": " << e.what()
               << '\n';

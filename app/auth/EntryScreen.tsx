@@ -7,6 +7,7 @@ import { EntryIllustration } from '../shell/EntryIllustration';
 import { Button, cx, FOCUS_RING } from '../ui';
 import { EntryField, ViewHeading } from './entryParts';
 import { SetupForm } from './SetupForm';
+import { StoreFaultPanel } from './StoreFaultPanel';
 import { useUsers } from './UsersProvider';
 
 export const SESSION_ENDED_MESSAGE = 'Your session ended. Please sign in again.';
@@ -80,7 +81,7 @@ function Choice({ icon: Icon, title, subtitle, onClick }: {
 }
 
 export function EntryScreen({ onEnterCustomer, onEnterAdmin }: EntryScreenProps) {
-  const { needsSetup, sessionExpired, login } = useUsers();
+  const { needsSetup, sessionExpired, login, storeFault, storeStartedAfresh } = useUsers();
   const [view, setView] = useState<'choice' | 'sign-in'>(sessionExpired ? 'sign-in' : 'choice');
   const [userId, setUserId] = useState('');
   const [password, setPassword] = useState('');
@@ -108,7 +109,17 @@ export function EntryScreen({ onEnterCustomer, onEnterAdmin }: EntryScreenProps)
   };
 
   let panel;
-  if (needsSetup && restoring) {
+  if (storeFault) {
+    panel = (
+      <StoreFaultPanel
+        fault={storeFault}
+        onStartedAfresh={(restore) => {
+          setRestoring(restore);
+          storeStartedAfresh();
+        }}
+      />
+    );
+  } else if (needsSetup && restoring) {
     // The setup form is unmounted meanwhile, so "Back" brings it back empty.
     panel = <RestorePanel onCancel={() => setRestoring(false)} />;
   } else if (needsSetup) {

@@ -13,6 +13,10 @@ export interface UsersValue {
   /** The last signed-in view was ended by a 401 answer. */
   sessionExpired: boolean;
   needsSetup: boolean;
+  /** The data file could not be used at start; the entry screen shows this instead of signing in. */
+  storeFault: StoreFault | null;
+  /** The data file was set aside and a new, empty one opened: the first-run screen follows. */
+  storeStartedAfresh: () => void;
   login: (userId: string, password: string, remember: boolean) => Promise<SignInResult>;
   logout: () => Promise<void>;
   setupOwner: (details: SetupDetails) => Promise<SignInResult>;
@@ -20,6 +24,11 @@ export interface UsersValue {
   updateUser: (id: string, changes: AccountChanges) => Promise<ChangeResult>;
   /** Takes the account out at once; a refusal brings the list back as stored and says why. */
   deleteUser: (id: string) => Promise<ChangeResult>;
+}
+
+export interface StoreFault {
+  kind: 'damaged' | 'empty';
+  message: string;
 }
 
 const [UsersContext, useUsers] = stateContext<UsersValue>('useUsers', 'UsersProvider');
@@ -34,6 +43,13 @@ const isObject = (value: unknown): value is Json =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
 const toAccount = decodeAccount;
+
+function storeFaultOf(result: { ok: boolean; status: number; data: unknown }): StoreFault | null {
+  if (result.ok || result.status !== 503 || !isObject(result.data)) return null;
+  const { storeFault: kind, error } = result.data;
+  if ((kind !== 'damaged' && kind !== 'empty') || typeof error !== 'string') return null;
+  return { kind, message: error };
+}
 
 const accountOf = (result: { ok: boolean; data: unknown }) =>
   result.ok && isObject(result.data) ? toAccount(result.data.account) : null;
@@ -51,6 +67,7 @@ export function UsersProvider({ children }: { children: ReactNode }) {
   const [authReady, setAuthReady] = useState(false);
   const [sessionExpired, setSessionExpired] = useState(false);
   const [needsSetup, setNeedsSetup] = useState(false);
+  const [storeFault, setStoreFault] = useState<StoreFault | null>(null);
   const signedIn = useRef<Account | null>(null);
 
   const showAccount = useCallback((account: Account | null) => {
@@ -65,7 +82,10 @@ export function UsersProvider({ children }: { children: ReactNode }) {
       try {
         const status = await apiRequest('/api/auth/status', {}, SILENT);
         if (live && status.ok && isObject(status.data) && status.data.needsSetup === true) setNeedsSetup(true);
-        account = accountOf(await apiRequest('/api/auth/me', {}, SILENT));
+        const fault = storeFaultOf(status);
+        if (live && fault) setStoreFault(fault);
+        // Nobody can be signed in while the data file cannot be read.
+        if (!fault) account = accountOf(await apiRequest('/api/auth/me', {}, SILENT));
       } catch {
         account = null;
       }
@@ -198,6 +218,11 @@ export function UsersProvider({ children }: { children: ReactNode }) {
     [readList],
   );
 
+  const storeStartedAfresh = useCallback(() => {
+    setStoreFault(null);
+    setNeedsSetup(true);
+  }, []);
+
   const value = useMemo<UsersValue>(
     () => ({
       users,
@@ -205,6 +230,8 @@ export function UsersProvider({ children }: { children: ReactNode }) {
       authReady,
       sessionExpired,
       needsSetup,
+      storeFault,
+      storeStartedAfresh,
       login,
       logout,
       setupOwner,
@@ -212,7 +239,21 @@ export function UsersProvider({ children }: { children: ReactNode }) {
       updateUser,
       deleteUser,
     }),
-    [users, currentUser, authReady, sessionExpired, needsSetup, login, logout, setupOwner, addUser, updateUser, deleteUser],
+    [
+      users,
+      currentUser,
+      authReady,
+      sessionExpired,
+      needsSetup,
+      storeFault,
+      storeStartedAfresh,
+      login,
+      logout,
+      setupOwner,
+      addUser,
+      updateUser,
+      deleteUser,
+    ],
   );
   return <UsersContext.Provider value={value}>{children}</UsersContext.Provider>;
 }

@@ -1,6 +1,7 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import { renderAsRole, type FakeCore } from '../testing';
 import { BackupPanel } from './BackupPanel';
+import { PASSWORD_LOST_MESSAGE } from './backupCards';
 
 vi.mock('../platform/openExternal', () => ({ openExternal: vi.fn(() => true) }));
 
@@ -50,6 +51,19 @@ describe('BackupPanel', () => {
     expect(autoChoice()).toBeEnabled();
     expect(button('Save backup file')).toBeEnabled();
     expect(screen.queryByText('Set the backup password first.')).toBeNull();
+  });
+
+  it("says that the password must be entered again when this device's key changed, until it is", async () => {
+    const { core, user } = await openTab((c) => {
+      c.backup.passwordLost = true;
+    });
+    expect(screen.getByRole('alert')).toHaveTextContent(PASSWORD_LOST_MESSAGE);
+    expect(button('Save backup file')).toBeDisabled();
+    await user.type(screen.getByLabelText('New backup password'), STRONG);
+    await user.click(button('Save password'));
+    await screen.findByText('Backup password saved.');
+    expect(core.backup.passwordLost).toBe(false);
+    expect(screen.queryByText(PASSWORD_LOST_MESSAGE)).toBeNull();
   });
 
   it('saves the password on Enter without submitting the settings form around it', async () => {

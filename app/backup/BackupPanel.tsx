@@ -21,6 +21,7 @@ export function BackupPanel() {
       <StatusCard settings={settings} />
       <PasswordCard
         passwordSet={settings.passwordSet}
+        passwordLost={settings.passwordLost}
         value={tab.newPassword}
         busy={tab.busy}
         onChange={tab.setNewPassword}

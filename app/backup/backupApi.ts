@@ -13,6 +13,7 @@ const nullableText = z.string().nullable().catch(null);
 
 const settingsShape = z.object({
   passwordSet: z.boolean().catch(false),
+  passwordLost: z.boolean().catch(false),
   auto: z.enum(['off', 'drive', 'folder']).catch('off'),
   folder: nullableText,
   lastBackupAt: nullableText,

@@ -21,8 +21,12 @@ export function StatusCard({ settings }: { settings: BackupSettings }) {
   );
 }
 
-export function PasswordCard({ passwordSet, value, busy, onChange, onSave }: {
+export const PASSWORD_LOST_MESSAGE =
+  "Enter the backup password again: this device's key changed, so the saved password can no longer be read.";
+
+export function PasswordCard({ passwordSet, passwordLost = false, value, busy, onChange, onSave }: {
   passwordSet: boolean;
+  passwordLost?: boolean;
   value: string;
   busy: boolean;
   onChange: (text: string) => void;
@@ -34,6 +38,11 @@ export function PasswordCard({ passwordSet, value, busy, onChange, onSave }: {
       <p className="text-sm text-text-secondary">
         Backups are encrypted with this password. Write it down — without it a backup cannot be opened, not even by us.
       </p>
+      {passwordLost && (
+        <p role="alert" className="text-sm font-medium text-critical">
+          {PASSWORD_LOST_MESSAGE}
+        </p>
+      )}
       <div className="flex flex-wrap gap-2">
         <input
           type="password"

@@ -1,6 +1,7 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { fakeCore, MANAGER, OWNER, STAFF } from '../testing';
+import { FRESH_START_QUESTION } from '../auth/StoreFaultPanel';
 import App from './App';
 
 const heading = (name: string) => screen.findByRole('heading', { level: 1, name });
@@ -13,6 +14,65 @@ async function fillSetup(user: ReturnType<typeof userEvent.setup>, pin: string, 
   await user.type(screen.getByLabelText('Repeat it'), repeat);
   await user.click(screen.getByRole('button', { name: 'Create salon' }));
 }
+
+describe('a data file start-up could not use', () => {
+  const DAMAGED = "Velmora's data file (velmora.db) is damaged: part of it can no longer be read.";
+  const EMPTY = "Velmora's data file (velmora.db) is empty. Restore your latest backup, or start afresh.";
+
+  it('shows the core sentence in place of signing in, and "Restore a backup" sets the file aside first', async () => {
+    const user = userEvent.setup({ delay: null });
+    const core = fakeCore({ accounts: [OWNER] });
+    core.state.storeFault = { kind: 'damaged', sentence: DAMAGED };
+    render(<App />);
+    await heading('The data file is damaged');
+    expect(screen.getByRole('alert')).toHaveTextContent(DAMAGED);
+    expect(screen.queryByText('Staff / Admin Login')).toBeNull();
+    expect(core.requests('GET', '/api/auth/me')).toHaveLength(0);
+
+    await user.click(screen.getByRole('button', { name: 'Restore a backup' }));
+    expect(await screen.findByRole('region', { name: 'Restore a backup' })).toBeVisible();
+    expect(core.requests('POST', '/api/store/fresh-start')).toHaveLength(1);
+    // "Back" leads to the first-run form of the new, empty store.
+    await user.click(screen.getByRole('button', { name: 'Back' }));
+    await heading('Set up your salon');
+  });
+
+  it('starts afresh only after the question is answered yes', async () => {
+    const user = userEvent.setup({ delay: null });
+    const core = fakeCore({ accounts: [OWNER] });
+    core.state.storeFault = { kind: 'empty', sentence: EMPTY };
+    const answers = [false, true];
+    vi.stubGlobal('confirm', vi.fn(() => answers.shift()));
+    render(<App />);
+    await heading('The data file is empty');
+    expect(screen.getByRole('alert')).toHaveTextContent(EMPTY);
+
+    await user.click(screen.getByRole('button', { name: 'Start afresh as a new salon' }));
+    expect(window.confirm).toHaveBeenCalledWith(FRESH_START_QUESTION);
+    expect(core.requests('POST', '/api/store/fresh-start')).toHaveLength(0);
+    await heading('The data file is empty');
+
+    await user.click(screen.getByRole('button', { name: 'Start afresh as a new salon' }));
+    await heading('Set up your salon');
+    expect(core.requests('POST', '/api/store/fresh-start')).toHaveLength(1);
+    vi.unstubAllGlobals();
+  });
+
+  it('keeps the sentence and says so when the file cannot be set aside', async () => {
+    const user = userEvent.setup({ delay: null });
+    const core = fakeCore();
+    core.state.storeFault = { kind: 'damaged', sentence: DAMAGED };
+    core.override((r) =>
+      r.path === '/api/store/fresh-start' ? { status: 500, body: { error: 'Could not read or save data on this device.' } } : undefined,
+    );
+    render(<App />);
+    await heading('The data file is damaged');
+    await user.click(screen.getByRole('button', { name: 'Restore a backup' }));
+    await waitFor(() => expect(screen.getAllByRole('alert')).toHaveLength(2));
+    expect(screen.getAllByRole('alert')[1]).toHaveTextContent('Could not read or save data on this device.');
+    expect(screen.queryByRole('region', { name: 'Restore a backup' })).toBeNull();
+  });
+});
 
 describe('first-run setup', () => {
   it('offers the restore in place of the form, and "Back" brings the form back empty', async () => {

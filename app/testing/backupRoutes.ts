@@ -101,10 +101,13 @@ export class BackupCore {
     account: 'asha@example.com',
   };
   private signIn: { state: string; error: string | null } = { state: 'idle', error: null };
+  /** A saved password this device's key no longer opens; a new password clears it. */
+  passwordLost = false;
 
   settings(): Json {
     return {
       passwordSet: this.password !== null && this.password !== '',
+      passwordLost: this.passwordLost,
       auto: this.auto,
       folder: this.folder,
       lastBackupAt: this.lastBackupAt,
@@ -167,7 +170,10 @@ export class BackupCore {
       return refuse(400, 'The backup folder must be a text.');
     }
     if ('lastBackupAt' in body && body.lastBackupAt !== null) return refuse(400, 'Only null can be saved as the last backup time.');
-    if (typeof body.password === 'string') this.password = body.password;
+    if (typeof body.password === 'string') {
+      this.password = body.password;
+      this.passwordLost = false;
+    }
     if ('auto' in body) this.auto = body.auto as typeof this.auto;
     if ('folder' in body) this.folder = body.folder as string | null;
     if ('lastBackupAt' in body) this.lastBackupAt = null;

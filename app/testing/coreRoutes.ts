@@ -115,6 +115,8 @@ export class CoreState {
   readonly bookingCloud: BookingCloud = { online: false, url: 'https://book.velmora.test/s/salon-1', registeredUrl: null, waiting: [] };
   /** The core's record of the last publication and pull. */
   bookingSync: Json = {};
+  /** A data file start-up could not use: every route but health and store answers it. */
+  storeFault: { kind: 'damaged' | 'empty'; sentence: string } | null = null;
   private readonly tokens = new Map<string, string>();
   private nextToken = 0;
   private nextId = 0;
@@ -167,6 +169,8 @@ export class CoreState {
     if (api !== 'api') return refuse(404, 'Not found.');
     const me = this.caller(request.token);
     if (area === 'health') return ok({ ok: true, mode: 'device' });
+    if (area === 'store') return this.storeRoute(action, request.method);
+    if (this.storeFault) return { status: 503, body: { error: this.storeFault.sentence, storeFault: this.storeFault.kind } };
     if (area === 'auth' && action) return this.auth(action, request.method, isObject(body) ? body : {}, me);
     if (area === 'users') return this.usersRoute(request.method, isObject(body) ? body : {}, url.searchParams, me);
     if (area === 'audit') return this.auditRoute(action, request.method, isObject(body) ? body : {}, url.searchParams, me);
@@ -179,6 +183,19 @@ export class CoreState {
       return area === 'backup' ? this.backup.backup(action, request.method, json, caller) : this.backup.drive(action, request.method, caller);
     }
     return refuse(404, 'Not found.');
+  }
+
+  /** The file is set aside and a new, empty store opened. */
+  private storeRoute(action: string | undefined, method: string): Answer {
+    if (action !== 'fresh-start') return refuse(404, 'Not found.');
+    if (method !== 'POST') return refuse(405, 'Method not allowed.');
+    if (!this.storeFault) return refuse(409, 'The data file is in order: nothing was set aside.');
+    const setAside = `velmora.db.${this.storeFault.kind}-20260105T100000Z`;
+    this.storeFault = null;
+    this.users.length = 0;
+    this.tables.clear();
+    this.singletons.clear();
+    return ok({ setAside });
   }
 
   private auth(action: string, method: string, body: Json, me?: Required<FakeAccount>): Answer {

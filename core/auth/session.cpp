@@ -1,5 +1,6 @@
 #include "core/auth/session.hpp"
 
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -8,6 +9,8 @@
 #include "core/auth/accounts.hpp"
 #include "core/auth/session_table.hpp"
 #include "core/store/record_store.hpp"
+#include "core/store/set_aside.hpp"
+#include "core/store/store_start.hpp"
 #include "core/store/table_names.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/clock.hpp"
@@ -78,10 +81,36 @@ bool accountIsUsable(const std::optional<store::StoredRecord>& record) {
   return record && !isDeactivated(record->data);
 }
 
+// The table holds nothing but sign-in tokens, so one that cannot be used is set aside for a new
+// one: the cost is one more sign-in. A full disk is no reason to move anything.
+std::unique_ptr<SessionTable> openOrReplaceTable(const std::filesystem::path& dataFolder) {
+  std::string reason;
+  try {
+    auto table = std::make_unique<SessionTable>(dataFolder);
+    if (table->passesQuickCheck()) return table;
+    reason = "part of it can no longer be read";
+  } catch (const store::DiskFullError&) {
+    throw store::StartRefused(store::diskFullAtStart(dataFolder));
+  } catch (const store::StoreError& error) {
+    reason = error.what();
+  }
+  const auto moved = store::setAside(dataFolder / SESSION_TABLE_FILE, "damaged");
+  std::fprintf(stderr,
+               "velmora: the sign-in table %s could not be used (%s); it was set aside as %s and a "
+               "new one made, so remembered sign-ins must sign in again.\n",
+               (dataFolder / SESSION_TABLE_FILE).c_str(), reason.c_str(), moved.filename().c_str());
+  std::fflush(stderr);
+  try {
+    return std::make_unique<SessionTable>(dataFolder);
+  } catch (const store::DiskFullError&) {
+    throw store::StartRefused(store::diskFullAtStart(dataFolder));
+  }
+}
+
 }  // namespace
 
 void openSessionTable(const std::filesystem::path& dataFolder) {
-  auto table = std::make_unique<SessionTable>(dataFolder);
+  auto table = openOrReplaceTable(dataFolder);
   auto& state = sessions();
   std::lock_guard lock(state.mutex);
   state.memory.clear();

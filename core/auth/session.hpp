@@ -30,7 +30,9 @@ struct SessionToken {
 
 // Opens (creating it 0600) the remembered-session table in `dataFolder`. Called once at start;
 // calling it again starts afresh, as a new process would: sessions held in memory are gone.
-// Throws store::StoreError when the file cannot be used.
+// A file that cannot be used is set aside (sessions.db.damaged-<time>) for a new one, with a line
+// on standard error. Throws store::StartRefused when the disk is full, store::StoreError when
+// even a new file cannot be made.
 void openSessionTable(const std::filesystem::path& dataFolder);
 void closeSessionTable();
 

@@ -18,14 +18,20 @@ namespace fs = std::filesystem;
 store::OtherWriterWait sessionWriterWait{std::chrono::milliseconds(5000)};
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-  throw store::StoreError("Session table: " + what + ": " +
-                          (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+  const std::string text =
+      "Session table: " + what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+  if (db != nullptr && sqlite3_errcode(db) == SQLITE_FULL) throw store::DiskFullError(text);
+  throw store::StoreError(text);
 }
 
 // SQLite gives its -wal and -shm files the mode of the database file, so fixing that one is
 // enough for new files; leftovers from before are fixed too.
 void createPrivate(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0 && (errno == ENOSPC || errno == EDQUOT)) {
+    throw store::DiskFullError("Session table: cannot create " + file.string() + ": " +
+                               std::system_category().message(errno));
+  }
   if (fd < 0) {
     throw store::StoreError("Session table: cannot create " + file.string() + ": " +
                             std::system_category().message(errno));
@@ -65,6 +71,11 @@ class Statement {
     return false;
   }
 
+  std::string text(int column) {
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return value != nullptr ? value : "";
+  }
+
   StoredSession row() {
     const auto* hash = static_cast<const char*>(sqlite3_column_blob(stmt_, 0));
     const auto* user = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, 1));
@@ -88,7 +99,7 @@ void SessionTable::Close::operator()(sqlite3* db) const { sqlite3_close_v2(db); 
 SessionTable::SessionTable(const fs::path& dataFolder) {
   std::error_code ec;
   fs::create_directories(dataFolder, ec);
-  const fs::path file = dataFolder / "sessions.db";
+  const fs::path file = dataFolder / SESSION_TABLE_FILE;
   createPrivate(file);
   sqlite3* raw = nullptr;
   const int rc =
@@ -108,8 +119,16 @@ void SessionTable::exec(const char* sql) {
   if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
     const std::string text = message != nullptr ? message : "unknown error";
     sqlite3_free(message);
+    if (sqlite3_errcode(db_.get()) == SQLITE_FULL) {
+      throw store::DiskFullError(std::string("Session table: ") + text);
+    }
     throw store::StoreError(std::string("Session table: ") + text);
   }
+}
+
+bool SessionTable::passesQuickCheck() {
+  Statement check(db_.get(), "PRAGMA quick_check(1)");
+  return check.step() && check.text(0) == "ok";
 }
 
 std::optional<StoredSession> SessionTable::find(const std::string& tokenHash) {

@@ -13,6 +13,8 @@ struct sqlite3;
 // Not thread safe; its owner serialises calls.
 namespace velmora::auth {
 
+inline constexpr const char* SESSION_TABLE_FILE = "sessions.db";
+
 struct StoredSession {
   std::string tokenHash;  // raw SHA-256 bytes
   std::string userRowId;
@@ -21,7 +23,8 @@ struct StoredSession {
 
 class SessionTable {
  public:
-  // Creates the file readable by its owner only. Throws store::StoreError.
+  // Creates the file readable by its owner only. Throws store::StoreError, and
+  // store::DiskFullError when the disk is full.
   explicit SessionTable(const std::filesystem::path& dataFolder);
 
   std::optional<StoredSession> find(const std::string& tokenHash);
@@ -29,6 +32,9 @@ class SessionTable {
   // Leaves exactly `session` (or nothing) behind, in one transaction.
   void replaceAll(const std::optional<StoredSession>& session);
   void remove(const std::string& tokenHash);
+  // Whether every page of the file reads back whole; throws store::StoreError when one cannot
+  // be read at all.
+  bool passesQuickCheck();
 
  private:
   struct Close {

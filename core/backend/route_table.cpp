@@ -8,6 +8,7 @@
 #include "core/backend/data_routes.hpp"
 #include "core/backend/health_route.hpp"
 #include "core/backend/legacy_routes.hpp"
+#include "core/backend/store_routes.hpp"
 #include "core/backup/backup_routes.hpp"
 #include "core/backup/drive_routes.hpp"
 #include "core/billing/bill_hooks.hpp"
@@ -19,7 +20,7 @@ namespace velmora::backend {
 namespace {
 
 // A new area is one module with its handler and one row here.
-constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 9> kAreas{{
+constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 10> kAreas{{
     {"health", &handleHealth},
     {"auth", &auth::handleAuth},
     {"users", &auth::handleUsers},
@@ -29,6 +30,7 @@ constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 9> kAreas{{
     {"backup", &backup::handleBackup},
     {"drive", &backup::handleDrive},
     {"booking", &bookings::handleBooking},
+    {"store", &handleStore},
 }};
 
 // Areas whose tables need more than the generic data route.

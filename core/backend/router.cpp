@@ -6,7 +6,9 @@
 
 #include "core/backend/request_target.hpp"
 #include "core/backend/route_table.hpp"
+#include "core/backend/store_routes.hpp"
 #include "core/backup/backup_open.hpp"
+#include "core/store/store_start.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::backend {
@@ -38,6 +40,10 @@ ApiResponse route(const LocalRequest& request, const RequestTarget& target, cons
   if (piece(pieces, 0) != "api" || !area) return errorResponse(404, "Not found.");
   const auto handler = areaHandler(*area);
   if (!handler) return errorResponse(404, "Not found.");
+  // A record file that start-up could not use answers only its way out.
+  if (*area != "health" && *area != "store") {
+    if (const auto fault = store::storeFault()) return storeFaultAnswer(*fault);
+  }
   return (*handler)(api::RouteCall{request.method, piece(pieces, 2), body, target.query,
                                    request.bearerToken, request.ifNoneMatch,
                                    request.body ? std::string_view(*request.body) : ""});
@@ -71,6 +77,10 @@ ApiResponse handleLocalRequest(const LocalRequest& request) {
       }
     }
     return route(request, target, body);
+  } catch (const store::DiskFullError& error) {
+    logRouteFailure(error.what());
+    return errorResponse(507,
+                         "The disk is full. Free some space on this computer, then try again.");
   } catch (const std::exception& error) {
     logRouteFailure(error.what());
   } catch (...) {

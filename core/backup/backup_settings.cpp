@@ -35,15 +35,27 @@ std::optional<std::string> textOf(const Json& value) {
   return std::nullopt;
 }
 
-std::optional<std::string> plainPassword(const Json& stored) {
-  if (stored.is_string()) return stored.get<std::string>();
-  if (stored.is_object()) return store::openOnDevice(stored);
-  return std::nullopt;
+struct StoredPassword {
+  std::optional<std::string> plain;
+  bool lost = false;  // sealed, but not with a key this device can read now
+};
+
+StoredPassword plainPassword(const Json& stored) {
+  if (stored.is_string()) return {stored.get<std::string>()};
+  if (!stored.is_object()) return {};
+  try {
+    if (auto plain = store::openOnDevice(stored)) return {std::move(plain)};
+  } catch (const store::StoreError&) {
+    // The key file is there but unreadable: the password is just as lost.
+  }
+  return {std::nullopt, true};
 }
 
 BackupSettings settingsOf(const Json& merged) {
   BackupSettings settings;
-  settings.password = plainPassword(merged["password"]);
+  const StoredPassword password = plainPassword(merged["password"]);
+  settings.password = password.plain;
+  settings.passwordLost = password.lost;
   const Json& mode = merged["auto"];
   if (mode.is_string()) {
     settings.autoMode =
@@ -90,7 +102,9 @@ BackupSettings saveBackupSettings(const BackupSettingsChange& change) {
     const auto records = store::getStore();
     const auto stored = records->get("_meta", BACKUP_SETTINGS_ID);
     Json merged = mergedOverDefaults(stored);
-    const auto password = change.password ? *change.password : plainPassword(merged["password"]);
+    const Json storedPassword = merged["password"];
+    const StoredPassword kept = plainPassword(storedPassword);
+    const auto password = change.password ? *change.password : kept.plain;
     if (change.autoMode) merged["auto"] = autoModeId(*change.autoMode);
     apply(merged, "folder", change.folder);
     apply(merged, "lastBackupAt", change.lastBackupAt);
@@ -98,8 +112,14 @@ BackupSettings saveBackupSettings(const BackupSettingsChange& change) {
     apply(merged, "lastError", change.lastError);
     merged["password"] = textOrNull(password);
     BackupSettings settings = settingsOf(merged);
-    // Sealed afresh (a new IV) at every write, a password stored plain before included.
-    merged["password"] = password ? store::sealForDevice(*password) : Json(nullptr);
+    if (!change.password && kept.lost) {
+      // Kept sealed as it was: the old key file may yet come back.
+      merged["password"] = storedPassword;
+      settings.passwordLost = true;
+    } else {
+      // Sealed afresh (a new IV) at every write, a password stored plain before included.
+      merged["password"] = password ? store::sealForDevice(*password) : Json(nullptr);
+    }
 
     const std::string now = util::nowIso();
     records->put("_meta", store::StoredRecord{std::string(BACKUP_SETTINGS_ID), std::move(merged),
@@ -110,6 +130,7 @@ BackupSettings saveBackupSettings(const BackupSettingsChange& change) {
 
 Json settingsForPage(const BackupSettings& settings) {
   return Json{{"passwordSet", settings.hasPassword()},
+              {"passwordLost", settings.passwordLost},
               {"auto", autoModeId(settings.autoMode)},
               {"folder", textOrNull(settings.folder)},
               {"lastBackupAt", textOrNull(settings.lastBackupAt)},

@@ -25,6 +25,9 @@ struct BackupSettings {
   std::optional<std::string> lastBackupAt;
   std::optional<std::string> lastBackupTarget;
   std::optional<std::string> lastError;
+  // A password was saved, but this device's key no longer opens it (device.key was lost,
+  // replaced or damaged): it must be entered again. `password` is then nothing.
+  bool passwordLost = false;
 
   [[nodiscard]] bool hasPassword() const { return password && !password->empty(); }
 };
@@ -39,16 +42,18 @@ struct BackupSettingsChange {
   std::optional<std::optional<std::string>> lastError;
 };
 
-// Reads without the write lock. A password this device cannot open (the device key was lost)
-// counts as not set; one stored as plain text (before protection) is read as it stands.
+// Reads without the write lock. A password this device cannot open (the device key was lost or
+// changed) counts as not set and is marked lost; one stored as plain text (before protection) is
+// read as it stands.
 BackupSettings loadBackupSettings();
 
 // Merges defaults, the record as it is now and the change inside one write sequence, so two saves
 // of different fields never undo each other; every other stored member is carried along. The
-// password is sealed afresh at every write. Answers the merged settings.
+// password is sealed afresh at every write; a lost one stays as it was stored until a new one is
+// given. Answers the merged settings.
 BackupSettings saveBackupSettings(const BackupSettingsChange& change);
 
-// The settings as the page sees them: `passwordSet` in place of the password.
+// The settings as the page sees them: `passwordSet` and `passwordLost` in place of the password.
 Json settingsForPage(const BackupSettings& settings);
 
 }  // namespace velmora::backup

@@ -18,6 +18,7 @@
 
 #include "core/store/data_folder.hpp"
 #include "core/store/record_store.hpp"
+#include "core/store/set_aside.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/random.hpp"
 
@@ -129,7 +130,15 @@ std::shared_ptr<const WipedKey> deviceKey(bool create) {
   std::lock_guard lock(keyMutex);
   auto& cache = keyCache();
   if (const auto found = cache.find(path); found != cache.end()) return found->second;
-  std::optional<Key> key = readKeyFile(path);
+  std::optional<Key> key;
+  try {
+    key = readKeyFile(path);
+  } catch (const StoreError&) {
+    if (!create) throw;
+    // An empty file, one of the wrong size or a folder holds no key that any secret could still
+    // be opened with: it is kept aside and a new key takes its place.
+    setAside(path, "damaged");
+  }
   if (!key && !create) return nullptr;
   if (!key) key = makeKeyFile(path);
   auto held = std::make_shared<WipedKey>();

@@ -44,6 +44,12 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The disk holding the data folder is full: nothing more can be written until space is freed.
+class DiskFullError : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
 // Negative, zero or positive: createdAt first, then id, both by UTF-16 code units.
 int compareRecords(const StoredRecord& a, const StoredRecord& b);
 int compareRecords(const RecordText& a, const RecordText& b);

@@ -116,7 +116,10 @@ const StatementTexts& statementTexts() {
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
   if (db == nullptr) throw StoreError(std::string(what) + ": out of memory");
   const char* file = sqlite3_db_filename(db, "main");
-  throw StoreError(std::string(what) + " " + (file ? file : "") + ": " + sqlite3_errmsg(db));
+  const std::string text = std::string(what) + " " + (file ? file : "") + ": " + sqlite3_errmsg(db);
+  const int code = sqlite3_extended_errcode(db);
+  if ((code & 0xff) == SQLITE_FULL) throw DiskFullError(text);
+  throw SqliteError(text, code);
 }
 
 std::string errorText(int number) { return std::generic_category().message(number); }
@@ -132,6 +135,10 @@ void createPrivateFile(const std::filesystem::path& file) {
     if (privateMode) return;
     throw StoreError("Could not make the record store " + file.string() +
                      " private: " + errorText(savedErrno));
+  }
+  if (errno == ENOSPC || errno == EDQUOT) {
+    throw DiskFullError("Could not create the record store " + file.string() + ": " +
+                        errorText(errno));
   }
   if (errno != EEXIST) {
     throw StoreError("Could not open the record store " + file.string() + ": " + errorText(errno));
@@ -242,6 +249,11 @@ StatementUse SqliteConnection::use(Sql sql) {
     slot.reset(raw);
   }
   return {db_.get(), slot.get()};
+}
+
+bool SqliteConnection::passesQuickCheck() {
+  // The first problem is enough: the answer only decides whether the file can be used.
+  return firstText("PRAGMA quick_check(1)") == "ok";
 }
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }

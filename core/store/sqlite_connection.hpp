@@ -8,10 +8,22 @@
 #include <string>
 #include <string_view>
 
+#include "core/store/record_store.hpp"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace velmora::store {
+
+// A failure SQLite reported, with its extended result code.
+class SqliteError : public StoreError {
+ public:
+  SqliteError(const std::string& what, int code) : StoreError(what), code_(code) {}
+  [[nodiscard]] int code() const { return code_; }
+
+ private:
+  int code_;
+};
 
 // The statements the record store runs; each connection prepares one of each on first use.
 enum class Sql : std::size_t {
@@ -66,6 +78,9 @@ class SqliteConnection {
   ~SqliteConnection();
 
   StatementUse use(Sql sql);
+  // Whether SQLite's quick check finds the pages and their b-trees whole. Reads every page once;
+  // throws SqliteError when a page cannot even be read.
+  [[nodiscard]] bool passesQuickCheck();
   // False once SQLite has ended the transaction on its own (for example after a full disk).
   [[nodiscard]] bool inTransaction() const;
 

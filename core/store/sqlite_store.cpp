@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include <sqlite3.h>
+
 #include "core/util/json.hpp"
 
 namespace velmora::store {
@@ -135,8 +137,29 @@ class SqliteStore::ReadLease {
 SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
   try {
     writer_ = std::make_unique<SqliteConnection>(file_, SqliteConnection::Role::writer);
+  } catch (const DiskFullError& error) {
+    openError_ = error.what();
+    openFailure_ = OpenFailure::diskFull;
+  } catch (const SqliteError& error) {
+    openError_ = error.what();
+    const int primary = error.code() & 0xff;
+    openFailure_ = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? OpenFailure::damaged
+                                                                         : OpenFailure::other;
   } catch (const std::exception& error) {
     openError_ = error.what();
+    openFailure_ = OpenFailure::other;
+  }
+}
+
+bool SqliteStore::passesQuickCheck() {
+  throwIfUnopened();
+  std::lock_guard lock(writeMutex_);
+  try {
+    return writer_->passesQuickCheck();
+  } catch (const SqliteError& error) {
+    const int primary = error.code() & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return false;
+    throw;
   }
 }
 

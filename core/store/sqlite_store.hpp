@@ -33,6 +33,11 @@ class SqliteStore final : public RecordStore {
   [[nodiscard]] std::string_view kind() const override { return "sqlite"; }
   // Why the database could not be opened, for the program to report at start.
   [[nodiscard]] const std::optional<std::string>& openError() const { return openError_; }
+  // The kind of that failure, as far as start-up tells the user apart.
+  enum class OpenFailure { none, damaged, diskFull, other };
+  [[nodiscard]] OpenFailure openFailure() const { return openFailure_; }
+  // Whether every page of the open database reads back whole (SQLite's quick check).
+  [[nodiscard]] bool passesQuickCheck();
 
   std::vector<StoredRecord> all(std::string_view table) override;
   std::optional<StoredRecord> get(std::string_view table, std::string_view id) override;
@@ -66,6 +71,7 @@ class SqliteStore final : public RecordStore {
 
   std::filesystem::path file_;
   std::optional<std::string> openError_;
+  OpenFailure openFailure_ = OpenFailure::none;
 
   // Held by a write sequence from begin to commit or rollback; writes outside a sequence take
   // it for their own statement.

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "core/store/store_start.hpp"
 #include "core/store/writer_wait.hpp"
 #include "host/protocol/embedded_files.hpp"
 #include "host/protocol/ipc_router.hpp"
@@ -137,7 +138,13 @@ int Builder::run(config::ApplicationContext context, HostServices& services) && 
   }
 
   try {
-    services.data.open(services.dataFolder);
+    // The page offers the way out of this one; the dialog makes sure it is not missed.
+    if (const auto notice = services.data.open(services.dataFolder)) runtime->showError(*notice);
+  } catch (const store::StartRefused& error) {
+    err << "velmora: " << error.what() << std::endl;
+    runtime->showError(error.what());
+    services.data.close();
+    return EXIT_START_FAILED;
   } catch (const std::exception& error) {
     // Running on without the database would lose every change at the next start.
     err << "velmora: cannot open the database in " << services.dataFolder.string() << ": "

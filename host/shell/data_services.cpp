@@ -8,14 +8,14 @@
 #include "core/auth/session.hpp"
 #include "core/backup/drive_sign_in.hpp"
 #include "core/store/data_folder.hpp"
-#include "core/store/sqlite_store.hpp"
+#include "core/store/store_start.hpp"
 #include "core/store/write_lock.hpp"
 #include "host/config/app_config.hpp"
 
 namespace velmora::host::shell {
 namespace {
 
-void openCoreData(const std::filesystem::path& folder) {
+std::optional<std::string> openCoreData(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw std::runtime_error("cannot create " + folder.string() + ": " + error.message());
@@ -23,10 +23,16 @@ void openCoreData(const std::filesystem::path& folder) {
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace, error);
   store::setDataFolder(folder);
-  auto records = store::openSqliteStore(folder);
-  if (records->openError()) throw std::runtime_error(*records->openError());
-  store::setStore(records);
+  auto started = store::openStoreAtStart(folder);
+  std::optional<std::string> notice;
+  if (started.fault) {
+    notice = started.fault->sentence;
+    store::setStoreFault(std::move(started.fault));
+  } else {
+    store::setStore(std::move(started.store));
+  }
   auth::openSessionTable(folder);
+  return notice;
 }
 
 // Made before the first sign-in, so that one for an unknown ID takes no longer than later ones.

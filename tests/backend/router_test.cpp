@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/backend/request_target.hpp"
+#include "core/store/data_folder.hpp"
+#include "core/store/store_start.hpp"
 #include "tests/backend/backend_support.hpp"
+#include "tests/store/temp_folder.hpp"
 
 namespace velmora::backend {
 namespace {
@@ -105,6 +111,50 @@ TEST_F(RouterTest, StoreFailureAnswers500AndLogsOnlyTheError) {
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.data, errorBody("Could not read or save data on this device."));
   EXPECT_EQ(log, "[local-backend] disk I/O error\n");
+}
+
+TEST_F(RouterTest, AFullDiskAnswers507WithItsSentence) {
+  struct FullStore final : store::MemoryStore {
+    std::vector<store::StoredRecord> all(std::string_view) override {
+      throw store::DiskFullError("database or disk is full");
+    }
+  };
+  store::setStore(std::make_shared<FullStore>());
+  ::testing::internal::CaptureStderr();
+  const auto response = handleLocalRequest({"GET", "/api/data/services", std::nullopt, ""});
+  (void)::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(response.status, 507);
+  EXPECT_EQ(response.data,
+            errorBody("The disk is full. Free some space on this computer, then try again."));
+}
+
+TEST_F(RouterTest, AFaultyDataFileAnswersOnlyItsSentenceUntilItIsSetAside) {
+  const std::string sentence = "The data file is damaged.";
+  store::testing::TempFolder folder;
+  std::ofstream(folder.path() / "velmora.db") << std::string(4096, '\x01');
+  store::setDataFolder(folder.path());
+  store::setStore(nullptr);
+  store::setStoreFault(store::StoreFault{store::StoreFaultKind::damaged, sentence});
+
+  const Json fault = {{"error", sentence}, {"storeFault", "damaged"}};
+  for (const char* path :
+       {"/api/auth/status", "/api/auth/me", "/api/data/services", "/api/backup/settings"}) {
+    const auto answer = call("GET", path);
+    EXPECT_EQ(answer.status, 503) << path;
+    EXPECT_EQ(answer.data, fault) << path;
+  }
+  EXPECT_EQ(call("GET", "/api/health").status, 200);
+  EXPECT_EQ(call("GET", "/api/store/fresh-start").status, 405);
+
+  const auto setAside = call("POST", "/api/store/fresh-start", "{}");
+  ASSERT_EQ(setAside.status, 200);
+  EXPECT_TRUE(
+      std::filesystem::exists(folder.path() / setAside.data["setAside"].get<std::string>()));
+  const auto status = call("GET", "/api/auth/status");
+  EXPECT_EQ(status.status, 200);
+  EXPECT_EQ(status.data["needsSetup"], true);
+  EXPECT_EQ(call("POST", "/api/store/fresh-start", "{}").status, 409);
+  store::setStore(nullptr);
 }
 
 TEST(RequestTarget, ReadsPathPiecesAsTheUrlParserLeavesThem) {

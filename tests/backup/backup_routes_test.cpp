@@ -113,6 +113,7 @@ TEST_F(BackupRoutesTest, SettingsChangesAreCheckedAndThePasswordNeverAnswered) {
   }
   EXPECT_EQ(util::toJson(rawSettings()).find(kPassword), std::string::npos);
   EXPECT_EQ(answers[1].data["settings"], (Json{{"passwordSet", true},
+                                               {"passwordLost", false},
                                                {"auto", "off"},
                                                {"folder", "/srv/b"},
                                                {"lastBackupAt", nullptr},

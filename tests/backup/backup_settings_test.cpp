@@ -1,10 +1,15 @@
 #include "core/backup/backup_settings.hpp"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/store/data_folder.hpp"
+#include "core/store/device_secret.hpp"
 #include "core/util/json.hpp"
 #include "settings_fixture.hpp"
 
@@ -20,6 +25,7 @@ TEST_F(BackupSettingsTest, DefaultsWithoutARecord) {
   EXPECT_FALSE(settings.folder || settings.lastBackupAt || settings.lastBackupTarget ||
                settings.lastError);
   EXPECT_EQ(settingsForPage(settings), (Json{{"passwordSet", false},
+                                             {"passwordLost", false},
                                              {"auto", "off"},
                                              {"folder", nullptr},
                                              {"lastBackupAt", nullptr},
@@ -68,6 +74,46 @@ TEST_F(BackupSettingsTest, APasswordThisDeviceCannotOpenCountsAsNotSet) {
   data["password"]["data"] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAA";
   store_->put("_meta", record("backup-settings", data));
   EXPECT_FALSE(loadBackupSettings().hasPassword());
+}
+
+TEST_F(BackupSettingsTest, APasswordSealedWithAKeyThisDeviceNoLongerHasIsMarkedLost) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> key;  // what device.key is now
+  };
+  const Case cases[] = {
+      {"lost", [](const fs::path&) {}},
+      {"changed", [](const fs::path&) { (void)store::sealForDevice("another key"); }},
+      {"empty", [](const fs::path& f) { std::ofstream(f / "device.key").flush(); }},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f / "device.key"); }},
+  };
+  saveBackupSettings(passwordChange("Tulip-9921"));
+  const Json sealed = rawSettings()["password"];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder other;
+    store::setDataFolder(other.path());
+    c.key(other.path());
+    store_->put("_meta", record("backup-settings", Json{{"password", sealed}}));
+
+    const BackupSettings settings = loadBackupSettings();
+    EXPECT_FALSE(settings.hasPassword());
+    EXPECT_TRUE(settings.passwordLost);
+    EXPECT_EQ(settingsForPage(settings)["passwordLost"], true);
+
+    // Other writes keep it as it was: the old key may come back.
+    BackupSettingsChange change;
+    change.lastError = std::string("10/06/2025: Something failed.");
+    EXPECT_TRUE(saveBackupSettings(change).passwordLost);
+    EXPECT_EQ(rawSettings()["password"], sealed);
+
+    // Entering it again seals it with a key this device can read.
+    const auto saved = saveBackupSettings(passwordChange("Tulip-9921"));
+    EXPECT_FALSE(saved.passwordLost);
+    EXPECT_EQ(loadBackupSettings().password, "Tulip-9921");
+    EXPECT_FALSE(loadBackupSettings().passwordLost);
+  }
 }
 
 TEST_F(BackupSettingsTest, ConcurrentSavesOfDifferentFieldsAreAllKept) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/store/store_start.hpp"
 #include "fake_runtime.hpp"
 #include "host/shell/context_thread.hpp"
 #include "host/shell/run_sequence.hpp"
@@ -30,6 +31,8 @@ struct Faults {
   bool context = false;
   bool build = false;
   bool data = false;
+  bool diskFull = false;      // the data cannot be opened for a reason told to the user
+  bool damagedStore = false;  // the data opens with a fault the page offers a way out of
   bool window = false;
   bool updaterSettings = false;
   bool restart = false;  // the page asks for a restart
@@ -67,9 +70,12 @@ Run runWith(const Faults& faults) {
   };
   env.services.relaunch = [&] { run.journal.push_back("relaunch"); };
   env.services.dispatch = [](const backend::LocalRequest&) { return api::okResponse({}); };
-  env.services.data.open = [&](const std::filesystem::path& folder) {
+  env.services.data.open = [&](const std::filesystem::path& folder) -> std::optional<std::string> {
     if (faults.data) throw std::runtime_error("unable to open database file");
+    if (faults.diskFull) throw store::StartRefused("The disk is full.");
     run.journal.push_back("data open " + folder.string());
+    if (faults.damagedStore) return "The data file is damaged.";
+    return std::nullopt;
   };
   env.services.data.close = [&] { run.journal.push_back("data closed"); };
   env.services.dataFolder = "/data/com.velmorasalon.desktop";
@@ -123,6 +129,15 @@ TEST(RunSequence, ClosingTheWindowEndsWithZeroAfterTheDataIsClosed) {
                                   "window closed", "data closed"}));
 }
 
+TEST(RunSequence, ADamagedStoreIsToldInADialogAndTheWindowStillOpens) {
+  const auto run = runWith({.damagedStore = true});
+  EXPECT_EQ(run.code, EXIT_OK);
+  EXPECT_EQ(run.journal, (Journal{"runtime", "build", "data open /data/com.velmorasalon.desktop",
+                                  "dialog: The data file is damaged.", "loop",
+                                  "window main velmora://localhost/index.html", "window closed",
+                                  "data closed"}));
+}
+
 TEST(RunSequence, RestartStartsAgainAfterTheDataIsClosedAndEndsWithZero) {
   const auto run = runWith({.restart = true});
   EXPECT_EQ(run.code, EXIT_OK);
@@ -155,6 +170,10 @@ TEST(RunSequence, EveryStartFailureEndsWith101AndSaysWhy) {
        {"runtime", "build",
         "dialog: Velmora could not open its data and has to close.\n\nunable to open database file",
         "data closed"}},
+      {"disk full",
+       {.diskFull = true},
+       "velmora: The disk is full.\n",
+       {"runtime", "build", "dialog: The disk is full.", "data closed"}},
       {"window",
        {.window = true},
        "Failed to setup app: no web view\n",

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,11 +63,30 @@ TEST(DeviceSecret, AnythingButAnUntouchedSealedValueOpensToNothing) {
   for (const Json& value : bad) EXPECT_EQ(openOnDevice(value), std::nullopt) << value.dump();
 }
 
-TEST(DeviceSecret, ADamagedKeyFileIsRefusedWithASentence) {
-  TempFolder folder;
-  setDataFolder(folder.path());
-  std::ofstream(folder.path() / "device.key") << "short";
-  EXPECT_THROW(sealForDevice("x"), StoreError);
+TEST(DeviceSecret, AnUnreadableKeyFileIsKeptAsideWhenANewSecretIsSealed) {
+  const std::function<void(const std::filesystem::path&)> damages[] = {
+      [](const std::filesystem::path& key) { std::ofstream(key) << "short"; },
+      [](const std::filesystem::path& key) { std::ofstream(key).flush(); },
+      [](const std::filesystem::path& key) { std::filesystem::create_directory(key); },
+  };
+  for (const auto& damage : damages) {
+    TempFolder folder;
+    setDataFolder(folder.path());
+    damage(folder.path() / "device.key");
+    EXPECT_THROW(
+        (void)openOnDevice(
+            Json{{"sealed", 1}, {"iv", "AAAAAAAAAAAAAAAA"}, {"data", "AAAAAAAAAAAAAAAAAAAAAAAA"}}),
+        StoreError);
+    const Json sealed = sealForDevice("x");
+    EXPECT_EQ(openOnDevice(sealed), "x");
+    EXPECT_EQ(std::filesystem::file_size(folder.path() / "device.key"), 32u);
+    const auto kept = std::count_if(std::filesystem::directory_iterator(folder.path()),
+                                    std::filesystem::directory_iterator(), [](const auto& entry) {
+                                      return entry.path().filename().string().rfind(
+                                                 "device.key.damaged-", 0) == 0;
+                                    });
+    EXPECT_EQ(kept, 1);
+  }
 }
 
 TEST(DeviceSecret, ThreadsStartingTogetherShareOneKey) {

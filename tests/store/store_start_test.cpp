@@ -1,0 +1,225 @@
+// What the program finds in its data folder at start, and how each fault ends: started, started
+// with a fault the page offers a way out of, or refused with a sentence. Nothing is ever lost.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include "core/auth/session.hpp"
+#include "core/store/data_folder.hpp"
+#include "core/store/device_secret.hpp"
+#include "core/store/store_start.hpp"
+#include "core/store/write_lock.hpp"
+#include "tests/store/full_disk_vfs.hpp"
+#include "tests/store/temp_folder.hpp"
+
+namespace velmora::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStamp = "2024-03-01T09:00:00.000Z";
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void overwrite(const fs::path& file, std::streamoff at, std::size_t count, char with) {
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(at);
+  const std::string junk(count, with);
+  out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+bool anyNamed(const fs::path& folder, const std::string& prefix) {
+  return std::any_of(fs::directory_iterator(folder), fs::directory_iterator(),
+                     [&](const fs::directory_entry& entry) {
+                       return entry.path().filename().string().rfind(prefix, 0) == 0;
+                     });
+}
+
+// How one start ended.
+struct Outcome {
+  bool started = false;
+  std::optional<StoreFaultKind> fault;
+  std::string refusal;  // the sentence of a refused start
+};
+
+// The program's start: the record store first, then the session table.
+Outcome startUp(const fs::path& folder) {
+  Outcome outcome;
+  setDataFolder(folder);
+  try {
+    auto started = openStoreAtStart(folder);
+    if (started.fault) outcome.fault = started.fault->kind;
+    setStore(std::move(started.store));
+    auth::openSessionTable(folder);
+    outcome.started = true;
+  } catch (const StartRefused& refused) {
+    outcome.refusal = refused.what();
+  }
+  return outcome;
+}
+
+void shutDown() {
+  auth::closeSessionTable();
+  setStore(nullptr);
+  setStoreFault(std::nullopt);
+}
+
+// A salon that has been used: a few hundred records over many pages, a session table, a key.
+void useSalon(const fs::path& folder) {
+  ASSERT_TRUE(startUp(folder).started);
+  const std::string text(300, 'x');
+  withWriteLock([&] {
+    for (int i = 0; i < 400; ++i) {
+      getStore()->put("customers",
+                      StoredRecord{"c" + std::to_string(i), Json{{"name", text}}, kStamp, kStamp});
+    }
+  });
+  (void)sealForDevice("backup password");
+  shutDown();
+}
+
+class StoreStartTest : public ::testing::Test {
+ protected:
+  void TearDown() override { shutDown(); }
+  [[nodiscard]] fs::path file() const { return folder_.path() / RECORD_DB_FILE; }
+  testing::TempFolder folder_;
+};
+
+TEST_F(StoreStartTest, EveryFaultOfTheDataFolderEndsInItsOutcomeWithNothingLost) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> damage;
+    bool started;
+    std::optional<StoreFaultKind> fault;
+    std::string refusalStart;  // the refused start's sentence begins so
+  };
+  const auto db = [](const fs::path& folder) { return folder / RECORD_DB_FILE; };
+  const Case cases[] = {
+      {"in order", [](const fs::path&) {}, true, std::nullopt, ""},
+      {"pages damaged", [&](const fs::path& f) { overwrite(db(f), 4096 * 20, 4096 * 4, '\x5a'); },
+       true, StoreFaultKind::damaged, ""},
+      {"header damaged", [&](const fs::path& f) { overwrite(db(f), 0, 100, '\x01'); }, true,
+       StoreFaultKind::damaged, ""},
+      {"truncated", [&](const fs::path& f) { fs::resize_file(db(f), fs::file_size(db(f)) / 2); },
+       true, StoreFaultKind::damaged, ""},
+      {"zero bytes beside the salon's other files",
+       [&](const fs::path& f) { fs::resize_file(db(f), 0); }, true, StoreFaultKind::empty, ""},
+      {"a folder in its place",
+       [&](const fs::path& f) {
+         fs::remove(db(f));
+         fs::create_directory(db(f));
+       },
+       false, std::nullopt, "Velmora cannot start: its data file "},
+      {"sessions.db damaged",
+       [](const fs::path& f) { overwrite(f / "sessions.db", 0, 100, '\x01'); }, true, std::nullopt,
+       ""},
+      {"sessions.db a folder",
+       [](const fs::path& f) {
+         fs::remove(f / "sessions.db");
+         fs::create_directories(f / "sessions.db" / "inside");
+       },
+       true, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    useSalon(folder.path());
+    c.damage(folder.path());
+    const bool fileWasThere = fs::is_regular_file(db(folder.path()));
+    const std::string before = fileWasThere ? bytesOf(db(folder.path())) : "";
+
+    const Outcome outcome = startUp(folder.path());
+    EXPECT_EQ(outcome.started, c.started);
+    EXPECT_EQ(outcome.fault, c.fault);
+    EXPECT_EQ(outcome.refusal.rfind(c.refusalStart, 0), 0u) << outcome.refusal;
+    if (!c.refusalStart.empty()) {
+      EXPECT_NE(outcome.refusal.find(db(folder.path()).string()), std::string::npos);
+    }
+    if (outcome.fault) {
+      // Neither written to nor taken for a new salon: the file is as the damage left it.
+      EXPECT_EQ(bytesOf(db(folder.path())), before);
+      EXPECT_THROW(getStore(), StoreError);
+    } else if (outcome.started) {
+      EXPECT_EQ(getStore()->all("customers").size(), 400u);
+    }
+    shutDown();
+  }
+}
+
+TEST_F(StoreStartTest, AZeroByteFileAloneIsANewSalon) {
+  fs::create_directories(folder_.path());
+  std::ofstream{file()}.flush();
+  const Outcome outcome = startUp(folder_.path());
+  EXPECT_TRUE(outcome.started);
+  EXPECT_FALSE(outcome.fault);
+  EXPECT_TRUE(getStore()->tables().empty());
+}
+
+TEST_F(StoreStartTest, ADamagedSessionTableIsSetAsideForANewOne) {
+  useSalon(folder_.path());
+  const std::string damaged(4096, '\x01');
+  std::ofstream(folder_.path() / "sessions.db", std::ios::binary | std::ios::trunc) << damaged;
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(startUp(folder_.path()).started);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("sessions.db could not be used"), std::string::npos) << said;
+  EXPECT_NE(said.find("set aside as sessions.db.damaged-"), std::string::npos) << said;
+  EXPECT_TRUE(anyNamed(folder_.path(), "sessions.db.damaged-"));
+  // The new table works: a remembered sign-in can be kept again.
+  EXPECT_EQ(bytesOf(folder_.path() / "sessions.db").substr(0, 15), "SQLite format 3");
+}
+
+TEST_F(StoreStartTest, AStartAfreshKeepsTheOldFileAndOpensANewStore) {
+  useSalon(folder_.path());
+  overwrite(file(), 0, 100, '\x01');
+  const std::string damaged = bytesOf(file());
+  auto started = openStoreAtStart(folder_.path());
+  ASSERT_TRUE(started.fault);
+  setStoreFault(started.fault);
+
+  const auto moved = startAfresh(folder_.path());
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->rfind("velmora.db.damaged-", 0), 0u) << *moved;
+  EXPECT_EQ(bytesOf(folder_.path() / *moved), damaged);
+  EXPECT_FALSE(storeFault());
+  EXPECT_TRUE(getStore()->tables().empty());
+  getStore()->put("customers", StoredRecord{"c1", Json::object(), kStamp, kStamp});
+  // Only once: a second request finds nothing to set aside.
+  EXPECT_FALSE(startAfresh(folder_.path()));
+  EXPECT_EQ(getStore()->all("customers").size(), 1u);
+}
+
+TEST_F(StoreStartTest, AFullDiskRefusesANewSalonAndLetsAUsedOneStartUntilItWrites) {
+  useSalon(folder_.path());
+  testing::TempFolder fresh;
+  {
+    const testing::FullDiskVfs full;
+    const Outcome newSalon = startUp(fresh.path() / "salon");
+    EXPECT_FALSE(newSalon.started);
+    EXPECT_EQ(newSalon.refusal, diskFullAtStart(fresh.path() / "salon"));
+    shutDown();
+
+    const Outcome used = startUp(folder_.path());
+    ASSERT_TRUE(used.started);
+    EXPECT_EQ(getStore()->all("customers").size(), 400u);
+    EXPECT_THROW(getStore()->put("customers", StoredRecord{"new", Json::object(), kStamp, kStamp}),
+                 DiskFullError);
+    shutDown();
+  }
+  // Space again: the salon is whole and takes writes.
+  ASSERT_TRUE(startUp(folder_.path()).started);
+  getStore()->put("customers", StoredRecord{"new", Json::object(), kStamp, kStamp});
+  EXPECT_EQ(getStore()->all("customers").size(), 401u);
+}
+
+}  // namespace
+}  // namespace velmora::store
