@@ -2,6 +2,7 @@
 
 #include "core/auth/session.hpp"
 #include "core/backup/backup_document.hpp"
+#include "core/store/legacy_import.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 
@@ -69,6 +70,8 @@ std::optional<std::vector<TableCount>> restoreBackupIf(
       }
       counts.push_back({want.table, count});
     }
+    // The one-time import takes writes without a session: a restored file never reopens it.
+    store::closeLegacyImport(*store);
     return counts;
   });
 

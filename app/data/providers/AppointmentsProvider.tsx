@@ -2,14 +2,15 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Appointment, AppointmentStatus, NewRow, PaymentMethod, PaymentStatus } from '../rows';
 import { decodeAppointment } from '../rows/appointments';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export const APPOINTMENTS_POLL_MS = 20_000;
 
 export interface AppointmentsValue {
   appointments: Appointment[];
-  addAppointment: (appointment: NewRow<Appointment>) => void;
+  /** Answers whether the core stored it; a refusal's sentence goes to `onRefused`. */
+  addAppointment: (appointment: NewRow<Appointment>, onRefused?: Refused) => Promise<boolean>;
   updateAppointmentStatus: (id: string, status: AppointmentStatus) => void;
   updateAppointmentPayment: (id: string, paymentMethod: PaymentMethod, paymentStatus: PaymentStatus) => void;
   deleteAppointment: (id: string) => void;
@@ -27,7 +28,8 @@ export function AppointmentsProvider({ children }: { children: ReactNode }) {
   const value = useMemo<AppointmentsValue>(
     () => ({
       appointments: items,
-      addAppointment: (appointment) => void create(withNewId<Appointment>('ap', appointment, current)),
+      addAppointment: async (appointment, onRefused) =>
+        (await create(withNewId<Appointment>('ap', appointment, current), onRefused)) !== undefined,
       updateAppointmentStatus: (id, status) => void update(id, { status }),
       updateAppointmentPayment: (id, paymentMethod, paymentStatus) => void update(id, { paymentMethod, paymentStatus }),
       deleteAppointment: (id) => void remove(id),

@@ -43,7 +43,7 @@ export function BookingWizard() {
             Continue
           </Button>
         ) : (
-          <Button variant="primary" onClick={wizard.confirm}>
+          <Button variant="primary" className="disabled:opacity-40" disabled={wizard.state.confirming} onClick={() => void wizard.confirm()}>
             Confirm Appointment
           </Button>
         )}
