@@ -172,7 +172,9 @@ BackupRun runBackup(BackupTarget target) {
     case BackupTarget::Folder: {
       // Only the desktop window grants folders; without its scope no folder can be written.
       const auto scope = files::installedFileWriteScope();
-      if (!scope || !settings.folder || settings.folder->empty()) throw BackupError(std::string(NO_BACKUP_FOLDER));
+      if (!scope || !settings.folder || settings.folder->empty()) {
+        throw BackupError(std::string(NO_BACKUP_FOLDER));
+      }
       report.enter(BackupStage::Writing);
       writeToFolder(*scope, folderFilePath(*settings.folder, file.name), file.bytes);
       label = *settings.folder;

@@ -48,9 +48,9 @@ std::string salonNameForRegistration() {
 void storeSealed(store::RecordStore& store, const BookingCredentials& credentials,
                  const std::string& createdAt) {
   const Json plain = {{"token", credentials.token}, {"url", credentials.url}};
-  store.put(store::META_TABLE, {std::string(BOOKING_CREDENTIALS_ID),
-                                store::sealForDevice(util::toJson(plain)), createdAt,
-                                util::nowIso()});
+  store.put(store::META_TABLE,
+            {std::string(BOOKING_CREDENTIALS_ID), store::sealForDevice(util::toJson(plain)),
+             createdAt, util::nowIso()});
 }
 
 BookingCredentials registerDevice() {

@@ -20,7 +20,8 @@ inline constexpr std::size_t MAX_CUSTOMER_BOOKINGS_PER_MINUTE = 10;
 
 inline constexpr std::string_view TOO_MANY_BOOKINGS =
     "Too many bookings at once. Please try again in a minute.";
-inline constexpr std::string_view SLOT_TAKEN = "That time was just taken. Please choose another time.";
+inline constexpr std::string_view SLOT_TAKEN =
+    "That time was just taken. Please choose another time.";
 
 // The booking as the portal's wizard writes it, each text trimmed and within its limit, or the
 // refusal. Every other field the caller sent is dropped; `status` and `paymentStatus` become

@@ -78,10 +78,9 @@ Json publicFeedback(const store::StoredRecord& record) {
 }  // namespace
 
 void registerTableHooks(api::TableHookRegistry& registry) {
-  registry.add(FEEDBACK_TABLE,
-               {.anonymousCreate = &keepCustomerFeedback,
-                .anonymousRead = &publicFeedback,
-                .anonymousStore = &giveFreeId});
+  registry.add(FEEDBACK_TABLE, {.anonymousCreate = &keepCustomerFeedback,
+                                .anonymousRead = &publicFeedback,
+                                .anonymousStore = &giveFreeId});
 }
 
 }  // namespace velmora::feedback

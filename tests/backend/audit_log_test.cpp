@@ -74,12 +74,13 @@ TEST_F(AuditLogTest, NoEntryAnswersASecretWhereverARestoredFilePutIt) {
   store_->put("_audit", {"audit-x", entry, "2025-01-01T00:00:00.000Z", "2025-01-01T00:00:00.000Z"});
   const Json entries = list();
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0], (Json{{"id", "audit-x"},
-                              {"table", "bills"},
-                              {"recordId", "bill-1"},
-                              {"action", "delete"},
-                              {"by", {{"userId", "owner1"}}},
-                              {"before", {{"totalAmount", 5}, {"lines", Json::array({{{"n", 1}}})}}}}));
+  EXPECT_EQ(entries[0],
+            (Json{{"id", "audit-x"},
+                  {"table", "bills"},
+                  {"recordId", "bill-1"},
+                  {"action", "delete"},
+                  {"by", {{"userId", "owner1"}}},
+                  {"before", {{"totalAmount", 5}, {"lines", Json::array({{{"n", 1}}})}}}}));
   EXPECT_EQ(util::toJson(list("?table=bills")).find("$2b$"), std::string::npos);
 }
 

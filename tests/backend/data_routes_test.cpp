@@ -241,10 +241,18 @@ TEST_F(DataRoutesTest, RowSizeLimitsCountALoneSurrogateAsTheSixCharactersOfItsEs
 }
 
 TEST_F(DataRoutesTest, CustomerBookingIsStoredPending) {
-  const Json booking = {{"id", "ap-1"},          {"clientName", "Asha"}, {"mobile", "98"},
-                        {"village", "Ooty"},     {"service", "Cut"},     {"stylist", "Meera"},
-                        {"date", "2025-06-12"},  {"time", "10:00 AM"},   {"durationMinutes", 30},
-                        {"price", 300},          {"status", "confirmed"}, {"paymentMethod", "cash"},
+  const Json booking = {{"id", "ap-1"},
+                        {"clientName", "Asha"},
+                        {"mobile", "98"},
+                        {"village", "Ooty"},
+                        {"service", "Cut"},
+                        {"stylist", "Meera"},
+                        {"date", "2025-06-12"},
+                        {"time", "10:00 AM"},
+                        {"durationMinutes", 30},
+                        {"price", 300},
+                        {"status", "confirmed"},
+                        {"paymentMethod", "cash"},
                         {"paymentStatus", "pending"}};
   const auto response = call("POST", "/api/data/appointments", booking, "");
   ASSERT_EQ(response.status, 200);

@@ -148,12 +148,12 @@ TEST_F(BookingImportTest, TheRequestedStylistIsTheStaffMemberItWasPublishedFor) 
   }
 
   store_->put("staff", staff[0]);
-  ASSERT_EQ(importBookingRequests({request({{"id", "r9"},
-                                            {"stylist", "Priya"},
-                                            {"date", "2025-06-12"},
-                                            {"time", "10:30 AM"}}),
-                                   request({{"id", "r10"}})}),
-            2);
+  ASSERT_EQ(
+      importBookingRequests(
+          {request(
+               {{"id", "r9"}, {"stylist", "Priya"}, {"date", "2025-06-12"}, {"time", "10:30 AM"}}),
+           request({{"id", "r10"}})}),
+      2);
   EXPECT_EQ(store_->get("appointments", "online-r9")->data["stylist"], "Priya Sharma");
   EXPECT_EQ(store_->get("appointments", "online-r10")->data["stylist"], "Any");
 }

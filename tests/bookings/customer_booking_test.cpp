@@ -45,18 +45,11 @@ TEST_F(CustomerBookingTest, KeepsOnlyTheFieldsTheWizardWrites) {
   body["paymentStatus"] = "paid";
   const auto answer = book(body);
   ASSERT_EQ(answer.status, 200);
-  const Json stored = {{"clientName", "Asha Rao"},
-                       {"mobile", "98765 43210"},
-                       {"village", "Kottayam"},
-                       {"service", "Haircut, Spa"},
-                       {"stylist", "Priya Sharma"},
-                       {"date", "2025-06-12"},
-                       {"time", "10:30 AM"},
-                       {"durationMinutes", 90},
-                       {"price", 1200},
-                       {"status", "pending"},
-                       {"paymentMethod", "cash"},
-                       {"paymentStatus", "pending"}};
+  const Json stored = {
+      {"clientName", "Asha Rao"},  {"mobile", "98765 43210"},   {"village", "Kottayam"},
+      {"service", "Haircut, Spa"}, {"stylist", "Priya Sharma"}, {"date", "2025-06-12"},
+      {"time", "10:30 AM"},        {"durationMinutes", 90},     {"price", 1200},
+      {"status", "pending"},       {"paymentMethod", "cash"},   {"paymentStatus", "pending"}};
   EXPECT_EQ(store_->get("appointments", "ap-1")->data, stored);
   Json row = {{"id", "ap-1"}};
   for (const auto& [key, value] : stored.items()) row[key] = value;
@@ -184,7 +177,7 @@ TEST_F(CustomerBookingTest, TakesAtMostTenBookingsAMinute) {
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(rate.take(1'000 + i));
   EXPECT_FALSE(rate.take(59'999));
   EXPECT_TRUE(rate.take(61'000)) << "the first one is a minute old";
-  EXPECT_FALSE(rate.take(61'001));
+  EXPECT_FALSE(rate.take(61'000)) << "the other nine are not";
 }
 
 }  // namespace

@@ -89,9 +89,7 @@ TEST_F(DriveRoutesTest, ASignInInProgressIsReplacedOnlyByItsOwnCaller) {
   // Every claim answers "not yet", so the sign-in keeps waiting until the test ends it.
   const ScopedSignInPause waiting(
       [](std::chrono::milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-  const auto keyed = [](const std::string& key) {
-    return util::toJson(Json{{"signInKey", key}});
-  };
+  const auto keyed = [](const std::string& key) { return util::toJson(Json{{"signInKey", key}}); };
   const auto first = call("POST", "/api/drive/connect");
   ASSERT_EQ(first.status, 200);
   const std::string key = first.data["signInKey"];

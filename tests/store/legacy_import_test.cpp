@@ -69,7 +69,8 @@ TEST_F(LegacyImportTest, WithoutOldListsWritesTheMarkerOnceWithZero) {
 TEST_F(LegacyImportTest, ReversesFeedbackAndTheLogAndStampsEachPosition) {
   const auto count = importLegacyStorage({
       .feedback = R"([{"id":"fb-new","rating":5},{"id":"fb-mid"},{"id":"fb-old","text":"ok"}])",
-      .galleryImages = R"([{"id":"img-1","url":"data:image/png;base64,AA"},{"id":"img-2","url":"https://a"}])",
+      .galleryImages =
+          R"([{"id":"img-1","url":"data:image/png;base64,AA"},{"id":"img-2","url":"https://a"}])",
       .whatsappLog = R"([{"id":"wa-2","status":"sent"},{"id":"wa-1"}])",
   });
   EXPECT_EQ(count, 7u);
@@ -80,7 +81,8 @@ TEST_F(LegacyImportTest, ReversesFeedbackAndTheLogAndStampsEachPosition) {
   EXPECT_EQ(store_->get("feedback", "fb-old").value().data, Json({{"text", "ok"}}));
   EXPECT_THAT(idsOf("gallery_images"), ElementsAre("img-1", "img-2"));
   EXPECT_EQ(stampOf("gallery_images", "img-1"), at(-2) + "/" + at(-2));
-  EXPECT_EQ(store_->get("gallery_images", "img-1").value().data, Json({{"url", "data:image/png;base64,AA"}}));
+  EXPECT_EQ(store_->get("gallery_images", "img-1").value().data,
+            Json({{"url", "data:image/png;base64,AA"}}));
   EXPECT_THAT(idsOf("whatsapp_log"), ElementsAre("wa-1", "wa-2"));
   EXPECT_EQ(store_->get("_meta", LEGACY_IMPORT_MARKER).value().data, Json({{"imported", 7}}));
 }
@@ -150,12 +152,16 @@ TEST_F(LegacyImportTest, KeepsTheRowLimitTheIdRuleAndOnlyPhotoSources) {
       {"a letter outside ASCII", "whatsapp_log", {{"id", "\u00e9t\u00e9"}}, false},
       {"over the row limit", "feedback", {{"id", "fb-big"}, {"text", big}}, false},
       // A gallery image may be larger, up to its table's own limit.
-      {"a large photo", "gallery_images", {{"id", "img-big"}, {"url", "data:image/png," + big}},
+      {"a large photo",
+       "gallery_images",
+       {{"id", "img-big"}, {"url", "data:image/png," + big}},
        true},
       {"an https photo", "gallery_images", {{"id", "img-web"}, {"url", "HTTPS://x/a.png"}}, true},
       {"a script", "gallery_images", {{"id", "img-js"}, {"url", "javascript:alert(1)"}}, false},
       {"a plain address", "gallery_images", {{"id", "img-http"}, {"url", "http://x/a.png"}}, false},
-      {"another data kind", "gallery_images", {{"id", "img-html"}, {"url", "data:text/html,x"}},
+      {"another data kind",
+       "gallery_images",
+       {{"id", "img-html"}, {"url", "data:text/html,x"}},
        false},
       {"no source", "gallery_images", {{"id", "img-none"}, {"caption", "?"}}, false},
   };
