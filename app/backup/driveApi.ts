@@ -46,9 +46,17 @@ export async function driveAccountLabel(): Promise<string | null> {
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Names this page to the core as the one that started the sign-in in progress, so that only
+// this page may start it again before it has ended.
+let signInKey: string | null = null;
+
 /** Runs the Google sign-in in the system browser and answers the new account's label. */
 export async function connectDrive(): Promise<string> {
-  const { url } = z.object({ url: z.string() }).parse(await apiCall('/api/drive/connect', { method: 'POST', body: '{}' }));
+  const answer = z
+    .object({ url: z.string(), signInKey: z.string().optional() })
+    .parse(await apiCall('/api/drive/connect', { method: 'POST', body: JSON.stringify(signInKey === null ? {} : { signInKey }) }));
+  signInKey = answer.signInKey ?? null;
+  const { url } = answer;
   if (!openExternal(url)) throw new Error(BROWSER_NOT_OPENED);
   const deadline = Date.now() + WAIT_LIMIT_MS;
   for (;;) {

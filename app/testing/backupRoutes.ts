@@ -301,7 +301,7 @@ export class BackupCore {
     } else {
       this.signIn = outcome.state === 'failed' ? { state: 'failed', error: outcome.error } : { state: 'waiting', error: null };
     }
-    return ok({ url: `https://cloud.test/oauth/google/start?state=${'0'.repeat(48)}` });
+    return ok({ url: `https://cloud.test/oauth/google/start?state=${'0'.repeat(48)}`, signInKey: '1'.repeat(48) });
   }
 
   private disconnect(): Answer {

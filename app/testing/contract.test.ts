@@ -20,6 +20,23 @@ interface Step {
   as?: 'owner' | 'staff';
 }
 
+const GUEST_BOOKING = {
+  id: 'ap-2',
+  clientName: ' Meena ',
+  mobile: '98765 43210',
+  village: 'Ooty',
+  service: 'Haircut',
+  stylist: 'Priya Sharma',
+  date: '2026-03-05',
+  time: '10:30 AM',
+  durationMinutes: 30,
+  price: 300,
+  status: 'confirmed',
+  paymentMethod: 'cash',
+  paymentStatus: 'paid',
+  customerId: 'cust-9',
+};
+
 const STEPS: Step[] = [
   { why: 'health', method: 'GET', path: '/api/health' },
   { why: 'status before setup', method: 'GET', path: '/api/auth/status' },
@@ -31,7 +48,9 @@ const STEPS: Step[] = [
   },
   { why: 'private table without a session', method: 'GET', path: '/api/data/bills' },
   { why: 'public table without a session', method: 'GET', path: '/api/data/services' },
-  { why: 'booking request', method: 'POST', path: '/api/data/appointments', body: { id: 'ap-1', status: 'confirmed' } },
+  { why: 'booking request without its fields', method: 'POST', path: '/api/data/appointments', body: { id: 'ap-1', status: 'confirmed' } },
+  { why: 'booking request', method: 'POST', path: '/api/data/appointments', body: GUEST_BOOKING },
+  { why: 'booking at a time just taken', method: 'POST', path: '/api/data/appointments', body: { ...GUEST_BOOKING, id: 'ap-3', paid: true } },
   { why: 'other write without a session', method: 'POST', path: '/api/data/feedback', body: { id: 'fb-1' } },
   { why: 'unknown table', method: 'GET', path: '/api/data/nope', as: 'owner' },
   { why: 'internal table', method: 'GET', path: '/api/data/users', as: 'owner' },

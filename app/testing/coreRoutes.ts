@@ -87,6 +87,50 @@ function customerFeedback(body: Json, serial: number): { row: Json } | { error: 
   return { row: { id: `fb-${Date.now()}${serial}`, customerName: name, rating, comment } };
 }
 
+const BOOKING_TEXTS: readonly [string, number, string][] = [
+  ['clientName', 80, 'Please enter your name (up to 80 characters).'],
+  ['mobile', 20, 'Please enter your phone number (up to 20 characters).'],
+  ['village', 80, 'Please enter your village or town (up to 80 characters).'],
+  ['service', 2000, 'Please choose at least one service.'],
+  ['stylist', 80, 'Please choose a stylist.'],
+];
+const SLOT_LABELS = new Set(
+  Array.from({ length: 19 }, (_, i) => {
+    const minutes = 600 + i * 30;
+    const hour = Math.floor(minutes / 60);
+    const twelve = hour > 12 ? hour - 12 : hour;
+    return `${String(twelve).padStart(2, '0')}:${minutes % 60 === 0 ? '00' : '30'} ${hour >= 12 ? 'PM' : 'AM'}`;
+  }),
+);
+const BOOKING_METHODS = new Set(['cash', 'upi', 'card', 'online', 'bank-transfer', 'other']);
+export const SLOT_TAKEN = 'That time was just taken. Please choose another time.';
+const isAmount = (value: unknown, max: number) => typeof value === 'number' && Number.isFinite(value) && value >= 0 && value <= max;
+
+/** A guest's booking as the core keeps it: only the wizard's fields, pending, within their limits. */
+function customerBooking(body: Json): { row: Json } | { error: string } {
+  const row: Json = { id: body.id };
+  for (const [field, max, error] of BOOKING_TEXTS) {
+    const text = typeof body[field] === 'string' ? (body[field] as string).trim() : '';
+    if (text === '' || text.length > max) return { error };
+    row[field] = text;
+  }
+  if (typeof body.date !== 'string' || !/^\d{4}-\d{2}-\d{2}$/.test(body.date)) return { error: 'Please choose a day.' };
+  row.date = body.date;
+  if (typeof body.time !== 'string' || !SLOT_LABELS.has(body.time)) return { error: 'Please choose a time.' };
+  row.time = body.time;
+  if (!isAmount(body.durationMinutes, 1440) || !isAmount(body.price, 10_000_000)) return { error: 'Please choose at least one service.' };
+  row.durationMinutes = body.durationMinutes;
+  row.price = body.price;
+  row.status = 'pending';
+  if (typeof body.paymentMethod !== 'string' || !BOOKING_METHODS.has(body.paymentMethod)) return { error: 'Please choose how you will pay.' };
+  row.paymentMethod = body.paymentMethod;
+  row.paymentStatus = 'pending';
+  return { row };
+}
+
+const holdsSlot = (held: Json, booking: Json) =>
+  held.status !== 'cancelled' && held.stylist === booking.stylist && held.date === booking.date && held.time === booking.time;
+
 const publicFeedback = (row: Json): Json => ({
   id: row.id,
   customerName: row.customerName,
@@ -380,7 +424,14 @@ export class CoreState {
       const booking = method === 'POST' && table === 'appointments' && body !== undefined;
       const review = method === 'POST' && table === 'feedback' && body !== undefined;
       if (!publicRead && !booking && !review) return NOT_LOGGED_IN;
-      if (booking) body = { ...body, status: 'pending' };
+      if (booking && body) {
+        const kept = customerBooking(body);
+        if ('error' in kept) return refuse(400, kept.error);
+        const held = this.tables.get('appointments') ?? [];
+        const wanted = kept.row;
+        if (held.some((row) => holdsSlot(row, wanted))) return refuse(409, SLOT_TAKEN);
+        body = wanted;
+      }
       if (review && body) {
         const kept = customerFeedback(body, ++this.nextId);
         if ('error' in kept) return refuse(400, kept.error);

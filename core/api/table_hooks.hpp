@@ -20,6 +20,11 @@ struct TableHooks {
   // Present: a GET without a session is let in and answers each row as this hook makes it, so
   // a table can show callers without a session only its public fields.
   Json (*anonymousRead)(const store::StoredRecord& record) = nullptr;
+  // Present: runs inside the write sequence for a row created without a session, before the id
+  // is looked up, so that what it checks against the stored rows cannot change under it. It may
+  // give the row another id and answers a refusal, or nothing to go on.
+  std::optional<ApiResponse> (*anonymousStore)(store::RecordStore& store, std::string& id,
+                                               const Json& data) = nullptr;
   // Runs inside the write sequence, after the id checks, before a new row is stored.
   void (*beforeCreate)(store::RecordStore& store, Json& data) = nullptr;
   // Runs inside the write sequence before a row replaces `stored`.

@@ -21,6 +21,15 @@ Json toAccount(const store::StoredRecord& record) {
   return account;
 }
 
+void dropSecretMembers(Json& value) {
+  if (value.is_object()) {
+    for (const auto name : SECRET_MEMBERS) value.erase(std::string(name));
+    for (auto& [key, member] : value.items()) dropSecretMembers(member);
+  } else if (value.is_array()) {
+    for (auto& element : value) dropSecretMembers(element);
+  }
+}
+
 bool isDeactivated(const Json& user) {
   const auto active = user.find("active");
   return active != user.end() && active->is_boolean() && !active->get<bool>();

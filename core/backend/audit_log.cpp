@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/api/body_fields.hpp"
+#include "core/auth/accounts.hpp"
 #include "core/auth/gate.hpp"
 #include "core/store/table_names.hpp"
 #include "core/store/write_lock.hpp"
@@ -46,10 +47,12 @@ Json authorOf(const Json& user) {
   return by;
 }
 
+// Entries may come from a restored file: whatever it put there, no secret is answered.
 Json listEntry(const StoredRecord& record) {
   Json entry = Json::object();
   entry["id"] = record.id;
   if (record.data.is_object()) util::assignMembers(entry, record.data);
+  auth::dropSecretMembers(entry);
   return entry;
 }
 

@@ -192,13 +192,16 @@ ApiResponse readPublicRows(std::string_view table, const TableHooks& hooks,
 }
 
 ApiResponse createRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
-                      const std::optional<Json>& body, std::string_view bodyText) {
+                      const std::optional<Json>& body, std::string_view bodyText, bool anonymous) {
   if (auth::isSingletonTable(table))
     return errorResponse(405, "Cannot POST to a singleton resource.");
   if (!body) return noObjectBody();
   auto row = splitRow(*body);
   if (!row) return badRowId();
   if (isTooLarge(table, row->data, bodyText, true)) return rowTooLarge();
+  if (anonymous && hooks.anonymousStore != nullptr) {
+    if (auto refusal = hooks.anonymousStore(store, row->id, row->data)) return std::move(*refusal);
+  }
   if (store.get(table, row->id)) return errorResponse(409, "A row with that id already exists.");
   if (hooks.beforeCreate) hooks.beforeCreate(store, row->data);
   const std::string now = util::nowIso();
@@ -282,7 +285,7 @@ ApiResponse handleData(const api::RouteCall& call) {
   store::WriteSequence sequence;
   ApiResponse response;
   if (method == "POST") {
-    response = createRow(sequence.store(), table, hooks, row, bodyText);
+    response = createRow(sequence.store(), table, hooks, row, bodyText, !session);
   } else if (method == "PUT") {
     response = replaceRow(sequence.store(), table, hooks, row, bodyText, session);
   } else if (method == "DELETE") {

@@ -12,10 +12,12 @@ using api::okResponse;
 
 api::ApiResponse handleLegacyImport(const api::RouteCall& call) {
   if (call.action != "import") return errorResponse(404, "Not found.");
-  if (call.method == "GET") return okResponse({{"imported", store::legacyImportDone()}});
+  if (call.method == "GET") return okResponse({{"imported", store::legacyImportClosed()}});
   if (call.method != "POST") return errorResponse(405, "Method not allowed.");
-  // Open for its one use only: once the marker exists nothing may write through it.
-  if (store::legacyImportDone()) return errorResponse(409, "The old lists were already imported.");
+  // Open for its one use on a device that holds nothing yet; never again after that.
+  if (store::legacyImportClosed()) {
+    return errorResponse(409, "The old lists were already imported.");
+  }
   const Json& body = call.body;
   if (!api::isPlainObject(body)) return errorResponse(400, "A JSON object body is required.");
 

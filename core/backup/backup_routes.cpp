@@ -86,6 +86,11 @@ std::variant<BackupSettingsChange, ApiResponse> changeOf(const Json& body) {
       change.autoMode = mode;
     } else if (member == "folder") {
       if (!value.is_null() && !value.is_string()) return errorResponse(400, kBadFolder);
+      // Only a folder the folder dialog returned; typed text could name any place.
+      if (value.is_string() && !value.get_ref<const std::string&>().empty() &&
+          !isGrantedBackupFolder(value.get_ref<const std::string&>())) {
+        return errorResponse(400, NO_BACKUP_FOLDER);
+      }
       change.folder = value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
     } else if (member == "lastBackupAt") {
       if (!value.is_null()) return errorResponse(400, kBadLastBackup);

@@ -22,7 +22,6 @@ namespace velmora::backup {
 namespace {
 
 constexpr const char* kNoPassword = "Set a backup password first.";
-constexpr const char* kNoFolder = "Choose a backup folder first.";
 
 // Runs still going, oldest first.
 struct RunningStage {
@@ -173,7 +172,9 @@ BackupRun runBackup(BackupTarget target) {
     case BackupTarget::Folder: {
       // Only the desktop window grants folders; without its scope no folder can be written.
       const auto scope = files::installedFileWriteScope();
-      if (!scope || !settings.folder || settings.folder->empty()) throw BackupError(kNoFolder);
+      if (!scope || !settings.folder || settings.folder->empty()) {
+        throw BackupError(std::string(NO_BACKUP_FOLDER));
+      }
       report.enter(BackupStage::Writing);
       writeToFolder(*scope, folderFilePath(*settings.folder, file.name), file.bytes);
       label = *settings.folder;

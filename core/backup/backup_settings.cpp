@@ -1,8 +1,11 @@
 #include "core/backup/backup_settings.hpp"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <utility>
 
+#include "core/files/file_write_scope.hpp"
 #include "core/store/device_secret.hpp"
 #include "core/store/record_store.hpp"
 #include "core/store/write_lock.hpp"
@@ -91,6 +94,14 @@ std::optional<BackupAutoMode> autoModeFromId(std::string_view id) {
     if (name == id) return value;
   }
   return std::nullopt;
+}
+
+bool isGrantedBackupFolder(std::string_view folder) {
+  const auto scope = files::installedFileWriteScope();
+  const auto normal = files::normalisedFolder(std::filesystem::path(folder));
+  if (!scope || !normal) return false;
+  const auto granted = scope->grantedFolders();
+  return std::ranges::find(granted, *normal) != granted.end();
 }
 
 BackupSettings loadBackupSettings() {

@@ -42,6 +42,12 @@ struct BackupSettingsChange {
   std::optional<std::optional<std::string>> lastError;
 };
 
+inline constexpr std::string_view NO_BACKUP_FOLDER = "Choose a backup folder first.";
+
+// Whether `folder` is one the desktop's folder dialog granted. The loopback server has no folder
+// dialog, so nothing is granted there.
+bool isGrantedBackupFolder(std::string_view folder);
+
 // Reads without the write lock. A password this device cannot open (the device key was lost or
 // changed) counts as not set and is marked lost; one stored as plain text (before protection) is
 // read as it stands.

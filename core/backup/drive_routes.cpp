@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "core/api/body_fields.hpp"
 #include "core/auth/gate.hpp"
 #include "core/backup/drive_files.hpp"
 #include "core/backup/drive_sign_in.hpp"
@@ -14,6 +15,10 @@ namespace {
 using api::ApiResponse;
 using api::errorResponse;
 using api::okResponse;
+
+constexpr std::string_view SIGN_IN_IN_PROGRESS =
+    "Another Google sign-in is in progress. Finish it in the browser, or try again in a few "
+    "minutes.";
 
 // Before the first account exists nobody can sign in, and the restore panel of the first-run
 // screen still has to reach Drive.
@@ -68,6 +73,21 @@ ApiResponse files() {
   }
 }
 
+// Before any account exists anybody may connect, so a sign-in in progress is replaced only by
+// the caller that started it.
+ApiResponse connect(const api::RouteCall& call) {
+  SignInCaller caller;
+  if (const Json* key = api::bodyField(call.body, "signInKey"); key && key->is_string()) {
+    caller.key = key->get<std::string>();
+  }
+  if (const auto session = auth::getCurrentSession(call.bearerToken)) {
+    caller.account = session->userRowId;
+  }
+  const auto started = startDriveSignIn(caller);
+  if (!started) return errorResponse(409, SIGN_IN_IN_PROGRESS);
+  return okResponse(Json{{"url", started->url}, {"signInKey", started->key}});
+}
+
 }  // namespace
 
 ApiResponse handleDrive(const api::RouteCall& call) {
@@ -91,7 +111,7 @@ ApiResponse handleDrive(const api::RouteCall& call) {
   if (auto refused = refusal(call, route->ownerOnly)) return std::move(*refused);
 
   if (route->action == "status") return status();
-  if (route->action == "connect") return okResponse(Json{{"url", startDriveSignIn()}});
+  if (route->action == "connect") return connect(call);
   if (route->action == "disconnect") {
     writeDriveToken(std::nullopt);
     return okResponse(Json{{"connected", false}});

@@ -46,14 +46,16 @@ class SignInWorker {
   SignInWorker& operator=(const SignInWorker&) = delete;
   ~SignInWorker() { stop(); }
 
-  std::string start() {
+  std::optional<SignInStart> start(const SignInCaller& caller) {
     std::string state = randomHex();
     std::lock_guard lock(mutex_);
+    if (status_.state == SignInState::waiting && !startedBy(caller)) return std::nullopt;
     pending_ = Job{state, ++generation_};
     status_ = {SignInState::waiting, std::nullopt};
+    starter_ = {randomHex(), caller.account};
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     wake_.notify_all();
-    return driveSignInUrl(state);
+    return SignInStart{driveSignInUrl(state), starter_.key};
   }
 
   DriveSignInStatus status() {
@@ -89,6 +91,11 @@ class SignInWorker {
   };
 
   bool current(std::uint64_t generation) const { return !stopping_ && generation == generation_; }
+
+  bool startedBy(const SignInCaller& caller) const {
+    return (!caller.key.empty() && caller.key == starter_.key) ||
+           (!caller.account.empty() && caller.account == starter_.account);
+  }
 
   bool pause(std::uint64_t generation, std::chrono::milliseconds length) {
     std::unique_lock lock(mutex_);
@@ -136,6 +143,7 @@ class SignInWorker {
   std::uint64_t generation_ = 0;
   std::optional<Job> pending_;
   DriveSignInStatus status_;
+  SignInCaller starter_;  // of the latest sign-in
   std::function<void(std::chrono::milliseconds)> testPause_;
 };
 
@@ -169,7 +177,9 @@ std::optional<std::string> awaitDriveSignIn(std::string_view state, const SignIn
   throw DriveError("Google sign-in was not completed in time.");
 }
 
-std::string startDriveSignIn() { return worker().start(); }
+std::optional<SignInStart> startDriveSignIn(const SignInCaller& caller) {
+  return worker().start(caller);
+}
 
 DriveSignInStatus driveSignInStatus() { return worker().status(); }
 

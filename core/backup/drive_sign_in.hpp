@@ -36,9 +36,21 @@ struct DriveSignInStatus {
   std::optional<std::string> error;  // the sentence of a failed sign-in
 };
 
-// Starts a sign-in on the background worker and answers at once with the address to open. A
-// sign-in still waiting is replaced: the worker ends it at its next pause.
-std::string startDriveSignIn();
+// Who asks for a sign-in: the key an earlier start answered to this caller (empty when none),
+// and the signed-in account (empty before any account exists).
+struct SignInCaller {
+  std::string key;
+  std::string account;
+};
+struct SignInStart {
+  std::string url;  // the address to open
+  std::string key;  // names this caller to a later start
+};
+
+// Starts a sign-in on the background worker and answers at once. A sign-in still waiting is
+// replaced only for the caller that started it (the same key, or the same account); the worker
+// ends it at its next pause. Anybody else gets nothing until that wait has ended.
+std::optional<SignInStart> startDriveSignIn(const SignInCaller& caller = {});
 // The latest sign-in since the program started.
 DriveSignInStatus driveSignInStatus();
 // Ends a waiting sign-in and joins the worker; for the program's exit (and tests). A later start

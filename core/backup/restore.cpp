@@ -8,6 +8,7 @@
 #include "core/backup/backup_outline.hpp"
 #include "core/backup/backup_text_reader.hpp"
 #include "core/backup/restore_rules.hpp"
+#include "core/store/legacy_import.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 
@@ -97,6 +98,8 @@ std::optional<RestoreResult> restoreFrom(const RecordSource& source, const Admis
       }
       result.counts.push_back({table.name, count});
     }
+    // The one-time import takes writes without a session: a restored file never reopens it.
+    store::closeLegacyImport(*store);
     return result;
   });
 

@@ -45,6 +45,14 @@ std::string salonNameForRegistration() {
   return asText(*name).value_or("Salon");
 }
 
+void storeSealed(store::RecordStore& store, const BookingCredentials& credentials,
+                 const std::string& createdAt) {
+  const Json plain = {{"token", credentials.token}, {"url", credentials.url}};
+  store.put(store::META_TABLE,
+            {std::string(BOOKING_CREDENTIALS_ID), store::sealForDevice(util::toJson(plain)),
+             createdAt, util::nowIso()});
+}
+
 BookingCredentials registerDevice() {
   std::optional<Json> answer;
   try {
@@ -74,12 +82,17 @@ BookingCredentials obtainBookingCredentials() {
     auto& store = *store::getStore();
     // Another process on this database may have registered meanwhile; its record stays.
     if (auto stored = openStored(store)) return *stored;
-    const std::string now = util::nowIso();
-    const Json plain = {{"token", fresh.token}, {"url", fresh.url}};
-    store.put(store::META_TABLE, {std::string(BOOKING_CREDENTIALS_ID),
-                                  store::sealForDevice(util::toJson(plain)), now, now});
+    storeSealed(store, fresh, util::nowIso());
     return fresh;
   });
+}
+
+void rememberBookingPageAddress(store::RecordStore& store, const std::string& url) {
+  auto credentials = openStored(store);
+  if (!credentials || credentials->url == url) return;
+  credentials->url = url;
+  const auto record = store.get(store::META_TABLE, BOOKING_CREDENTIALS_ID);
+  storeSealed(store, *credentials, record ? record->createdAt : util::nowIso());
 }
 
 }  // namespace velmora::bookings

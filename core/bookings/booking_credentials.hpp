@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/store/record_store.hpp"
+
 // The device's registration with the cloud service: a bearer token for the booking requests and
 // the address of its booking page. Kept sealed with the device key in the device-local `_meta`
 // record "booking-credentials", which never travels in a backup. The token never leaves the core
@@ -24,5 +26,10 @@ std::optional<BookingCredentials> storedBookingCredentials();
 // name) and stores the answer. Throws BookingSyncError with NOT_REGISTERED when that fails for
 // any reason. Thread safe; the network call runs outside the write lock.
 BookingCredentials obtainBookingCredentials();
+
+// Keeps `url`, the page address the cloud service answered to a publication, as the address of
+// the stored registration, so that it stays on this device and no restored file can change what
+// the Online booking tab shows. Only inside a write sequence; nothing without a registration.
+void rememberBookingPageAddress(store::RecordStore& store, const std::string& url);
 
 }  // namespace velmora::bookings

@@ -66,8 +66,23 @@ std::optional<BookingRequest> readBookingRequest(const Json& listed) {
   return request;
 }
 
-Json appointmentFor(const BookingRequest& request,
-                    const std::vector<store::StoredRecord>& services) {
+std::string stylistFor(const std::string& requested,
+                       const std::vector<store::StoredRecord>& staff) {
+  std::optional<std::string> match;
+  for (const auto& row : staff) {
+    const Json* status = row.data.is_object() ? member(row.data, "status") : nullptr;
+    if (status != nullptr && *status == "inactive") continue;  // never published
+    const Json* stored = row.data.is_object() ? member(row.data, "name") : nullptr;
+    auto name = stored == nullptr ? std::nullopt : asText(*stored);
+    if (!name || firstWord(*name) != requested) continue;
+    if (match) return requested;  // two published members share that first name
+    match = std::move(name);
+  }
+  return match.value_or(requested);
+}
+
+Json appointmentFor(const BookingRequest& request, const std::vector<store::StoredRecord>& services,
+                    const std::vector<store::StoredRecord>& staff) {
   std::string names;
   double minutes = 0;
   double price = 0;
@@ -89,7 +104,7 @@ Json appointmentFor(const BookingRequest& request,
   Json data = {{"clientName", request.name},
                {"mobile", request.mobile},
                {"service", matched ? names : std::string("Online booking")},
-               {"stylist", request.stylist.value_or("Any")},
+               {"stylist", request.stylist ? stylistFor(*request.stylist, staff) : "Any"},
                {"date", request.date},
                {"time", request.time},
                {"durationMinutes", numberValue(minutes)},
@@ -103,6 +118,7 @@ Json appointmentFor(const BookingRequest& request,
 int importBookingRequests(const std::vector<BookingRequest>& requests) {
   if (requests.empty()) return 0;
   const auto services = store::getStore()->all(SERVICES_TABLE);
+  const auto staff = store::getStore()->all(STAFF_TABLE);
   return store::withWriteLock([&] {
     auto store = store::getStore();
     int added = 0;
@@ -111,7 +127,7 @@ int importBookingRequests(const std::vector<BookingRequest>& requests) {
       if (store->get(APPOINTMENTS_TABLE, request.appointmentId)) continue;
       const std::string now = util::nowIso();
       store->put(APPOINTMENTS_TABLE,
-                 {request.appointmentId, appointmentFor(request, services), now, now});
+                 {request.appointmentId, appointmentFor(request, services, staff), now, now});
       ++added;
     }
     return added;

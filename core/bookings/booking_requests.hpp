@@ -28,12 +28,18 @@ struct BookingRequest {
 // would drop the booking at the cloud service.
 std::optional<BookingRequest> readBookingRequest(const Json& listed);
 
-// The appointment's data for a request, matched with the services in the store's order. Pure.
-Json appointmentFor(const BookingRequest& request,
-                    const std::vector<store::StoredRecord>& services);
+// The stylist a request names as the page published it (a first name) given back as the staff
+// member's stored name, when exactly one published member has that first name; otherwise the
+// name as sent. Pure.
+std::string stylistFor(const std::string& requested, const std::vector<store::StoredRecord>& staff);
+
+// The appointment's data for a request, matched with the services in the store's order and with
+// the published staff. Pure.
+Json appointmentFor(const BookingRequest& request, const std::vector<store::StoredRecord>& services,
+                    const std::vector<store::StoredRecord>& staff);
 
 // Stores each request not yet present as a pending appointment, all in one write sequence, and
-// answers how many were added. Reads the services before taking the lock.
+// answers how many were added. Reads the services and staff before taking the lock.
 int importBookingRequests(const std::vector<BookingRequest>& requests);
 
 }  // namespace velmora::bookings

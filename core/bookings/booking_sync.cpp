@@ -57,9 +57,10 @@ std::string publishBookingPage(bool enabled) {
   }
   std::string address = url->get<std::string>();
   store::withWriteLock([&] {
+    auto& records = *store::getStore();
     mergeBookingSyncState(
-        *store::getStore(),
-        Json{{"enabled", enabled}, {"publishedAt", util::nowIso()}, {"url", address}});
+        records, Json{{"enabled", enabled}, {"publishedAt", util::nowIso()}, {"url", address}});
+    rememberBookingPageAddress(records, address);
   });
   return address;
 }

@@ -44,12 +44,9 @@ BookingSyncStatus getBookingSyncStatus() {
   }
   status.publishedAt = textMember(state, "publishedAt");
   status.lastPulledAt = textMember(state, "lastPulledAt");
-  status.url = textMember(state, "url");
-  // A restored backup could carry any text here; only an https page is ever shown or opened.
-  if (status.url && !isHttpsAddress(*status.url)) status.url.reset();
-  if (!status.url) {
-    if (auto credentials = storedBookingCredentials()) status.url = credentials->url;
-  }
+  // The state's `url` travels in backups, so a restored file could name any page: the address
+  // shown is the one the cloud service gave this device, kept with its registration.
+  if (auto credentials = storedBookingCredentials()) status.url = credentials->url;
   return status;
 }
 

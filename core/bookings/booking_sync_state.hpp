@@ -13,8 +13,8 @@ namespace velmora::bookings {
 
 inline constexpr std::string_view BOOKING_SYNC_ID = "booking-sync";
 
-// What the Online booking tab shows; `url` falls back to the address that came with the
-// device's registration.
+// What the Online booking tab shows; `url` is the page address the cloud service gave this
+// device (kept with its registration, never read from the record, which a restore replaces).
 struct BookingSyncStatus {
   bool enabled = false;
   bool turnedOff = false;

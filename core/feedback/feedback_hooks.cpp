@@ -13,6 +13,18 @@ namespace {
 constexpr std::size_t kMaxNameChars = 80;
 constexpr std::size_t kMaxCommentChars = 1000;
 
+std::string feedbackId(std::int64_t ms) { return "fb-" + std::to_string(ms); }
+
+// The next free millisecond, looked up inside the write sequence, so that customers sending at
+// the same moment each keep their entry.
+std::optional<api::ApiResponse> giveFreeId(store::RecordStore& store, std::string& id,
+                                           const Json& /*data*/) {
+  std::int64_t ms = util::nowMs();
+  while (store.get(FEEDBACK_TABLE, feedbackId(ms))) ++ms;
+  id = feedbackId(ms);
+  return std::nullopt;
+}
+
 bool fitsLength(const std::string& text, std::size_t maxChars) {
   return !text.empty() && util::utf16Length(text) <= maxChars;
 }
@@ -45,8 +57,8 @@ std::optional<api::ApiResponse> keepCustomerFeedback(Json& body) {
   if (!fitsLength(comment, kMaxCommentChars)) {
     return api::errorResponse(400, "Please write a comment (up to 1000 characters).");
   }
-  // Anything else the caller sent, an id included, is dropped.
-  body = Json{{"id", "fb-" + std::to_string(util::nowMs())},
+  // Anything else the caller sent, an id included, is dropped; the id is given when it is stored.
+  body = Json{{"id", feedbackId(util::nowMs())},
               {"customerName", name},
               {"rating", *rating},
               {"comment", comment}};
@@ -66,8 +78,9 @@ Json publicFeedback(const store::StoredRecord& record) {
 }  // namespace
 
 void registerTableHooks(api::TableHookRegistry& registry) {
-  registry.add(FEEDBACK_TABLE,
-               {.anonymousCreate = &keepCustomerFeedback, .anonymousRead = &publicFeedback});
+  registry.add(FEEDBACK_TABLE, {.anonymousCreate = &keepCustomerFeedback,
+                                .anonymousRead = &publicFeedback,
+                                .anonymousStore = &giveFreeId});
 }
 
 }  // namespace velmora::feedback

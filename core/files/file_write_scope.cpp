@@ -83,6 +83,24 @@ void replaceInFolder(int dir, const std::string& name, const std::function<void(
   ::fsync(dir);
 }
 
+// Whether `path` is `folder` or lies inside it, compared part by part.
+bool isWithin(const fs::path& path, const fs::path& folder) {
+  auto part = path.begin();
+  for (const auto& wanted : folder) {
+    if (wanted.empty()) continue;  // the empty part a trailing separator leaves
+    if (part == path.end() || *part != wanted) return false;
+    ++part;
+  }
+  return true;
+}
+
+// The path with every link it passes through followed, as far as it exists.
+fs::path resolved(const fs::path& path) {
+  std::error_code error;
+  auto real = fs::weakly_canonical(path, error);
+  return error ? path : real;
+}
+
 std::vector<fs::path> readFolders(const fs::path& file) {
   std::vector<fs::path> folders;
   std::ifstream in(file);
@@ -123,7 +141,18 @@ std::optional<fs::path> normalisedTarget(const fs::path& path) {
 }
 
 FileWriteScope::FileWriteScope(fs::path grantedFoldersFile)
-    : listFile_(std::move(grantedFoldersFile)), folders_(readFolders(listFile_)) {}
+    : listFile_(std::move(grantedFoldersFile)),
+      dataFolder_(normalisedFolder(fs::absolute(listFile_).parent_path()).value_or(fs::path())) {
+  // A list written before this rule, or by hand, may name the data folder: it is not granted.
+  for (auto& folder : readFolders(listFile_)) {
+    if (!insideDataFolder(folder)) folders_.push_back(std::move(folder));
+  }
+}
+
+bool FileWriteScope::insideDataFolder(const fs::path& folder) const {
+  if (dataFolder_.empty()) return false;
+  return isWithin(folder, dataFolder_) || isWithin(resolved(folder), resolved(dataFolder_));
+}
 
 void FileWriteScope::grantFile(const fs::path& file) {
   const auto normal = normalisedTarget(file);
@@ -134,7 +163,7 @@ void FileWriteScope::grantFile(const fs::path& file) {
 
 bool FileWriteScope::grantFolder(const fs::path& folder) {
   const auto normal = normalisedFolder(folder);
-  if (!normal) return false;
+  if (!normal || insideDataFolder(*normal)) return false;
   std::lock_guard lock(mutex_);
   if (std::find(folders_.begin(), folders_.end(), *normal) != folders_.end()) return true;
   folders_.push_back(*normal);
@@ -150,7 +179,10 @@ bool FileWriteScope::admits(const fs::path& file) const {
 
 bool FileWriteScope::admitsLocked(const fs::path& normal) const {
   if (std::find(files_.begin(), files_.end(), normal) != files_.end()) return true;
-  return std::find(folders_.begin(), folders_.end(), normal.parent_path()) != folders_.end();
+  const auto folder = normal.parent_path();
+  // Checked again at each write: a granted folder may have become a link since.
+  return std::find(folders_.begin(), folders_.end(), folder) != folders_.end() &&
+         !insideDataFolder(folder);
 }
 
 std::vector<fs::path> FileWriteScope::grantedFolders() const {

@@ -24,14 +24,16 @@ class ScopeError : public std::runtime_error {
 // The files the save dialog returned in this run, and the files directly inside each folder the
 // folder dialog ever returned (kept in a list file, granted again at every start). Paths are
 // compared absolute and normalised; a path with a ".." part, a symbolic link or a folder as the
-// target is never admitted. Thread safe.
+// target is never admitted. The list file lives in the data folder, and no folder grant ever
+// covers the data folder or a folder inside it, also through a link. Thread safe.
 class FileWriteScope {
  public:
   // A missing or unreadable list counts as empty.
   explicit FileWriteScope(std::filesystem::path grantedFoldersFile);
 
   void grantFile(const std::filesystem::path& file);
-  // Answers false when the list could not be saved; the grant holds for this run anyway.
+  // Answers false when the list could not be saved (the grant holds for this run anyway), or
+  // when the folder is the data folder or lies inside it (nothing is granted).
   bool grantFolder(const std::filesystem::path& folder);
 
   [[nodiscard]] bool admits(const std::filesystem::path& file) const;
@@ -46,9 +48,11 @@ class FileWriteScope {
 
  private:
   [[nodiscard]] bool admitsLocked(const std::filesystem::path& normal) const;
+  [[nodiscard]] bool insideDataFolder(const std::filesystem::path& folder) const;
   bool saveFolders() const;
 
   std::filesystem::path listFile_;
+  std::filesystem::path dataFolder_;
   mutable std::mutex mutex_;
   std::vector<std::filesystem::path> files_;
   std::vector<std::filesystem::path> folders_;

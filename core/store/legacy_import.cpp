@@ -14,12 +14,20 @@
 namespace velmora::store {
 namespace {
 
-// The route needs no session, so what it writes keeps the bounds the data routes keep. Old ids
-// are taken as they are (they need not match the record-id pattern), only not empty or huge.
-// `marked` is the element as the page holds it, measured as the page measures it.
+// Only these photo sources can be shown without running anything or reaching a plain address.
+bool isGallerySource(const Json& element) {
+  const auto url = element.find("url");
+  if (url == element.end() || !url->is_string()) return false;
+  const std::string lower = util::asciiLower(url->get_ref<const std::string&>().substr(0, 11));
+  return lower.starts_with("data:image/") || lower.starts_with("https:");
+}
+
+// The route needs no session, so what it writes keeps the bounds the data routes keep, their id
+// rule included. `marked` is the element as the page holds it, measured as the page measures it.
 bool isImportable(std::string_view table, const std::string& id, Json marked,
                   std::string_view marker) {
-  if (id.empty() || util::utf16Length(id) > MAX_LEGACY_ID_LENGTH) return false;
+  if (!util::isRecordId(id)) return false;
+  if (table == "gallery_images" && !isGallerySource(marked)) return false;
   marked.erase("id");
   return util::pageJsonLength(marked, marker) <= rowLimitFor(table);
 }
@@ -57,7 +65,7 @@ std::size_t importList(RecordStore& store, std::string_view table, const Json& l
 std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
   const std::size_t imported = withWriteLock([&]() -> std::size_t {
     auto store = getStore();
-    if (store->get(META_TABLE, LEGACY_IMPORT_MARKER)) return 0;
+    if (legacyImportClosed(*store)) return 0;
     std::size_t count = 0;
     for (const auto& source : LEGACY_LISTS) {
       const auto& text = texts.*source.text;
@@ -75,6 +83,18 @@ std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
   return imported;
 }
 
-bool legacyImportDone() { return getStore()->get(META_TABLE, LEGACY_IMPORT_MARKER).has_value(); }
+bool legacyImportClosed(RecordStore& store) {
+  if (store.get(META_TABLE, LEGACY_IMPORT_MARKER)) return true;
+  const auto tables = store.tables();
+  return std::ranges::any_of(tables, [](const std::string& table) { return table != META_TABLE; });
+}
+
+bool legacyImportClosed() { return legacyImportClosed(*getStore()); }
+
+void closeLegacyImport(RecordStore& store) {
+  if (store.get(META_TABLE, LEGACY_IMPORT_MARKER)) return;
+  const auto now = util::nowIso();
+  store.put(META_TABLE, {std::string(LEGACY_IMPORT_MARKER), Json{{"imported", 0}}, now, now});
+}
 
 }  // namespace velmora::store

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/store/record_store.hpp"
+
 namespace velmora::store {
 
 // The "_meta" record whose presence means the old lists were imported.
@@ -33,15 +35,19 @@ inline constexpr std::array<LegacyList, 3> LEGACY_LISTS{{
 // Most text, in bytes, that one import request may carry; local storage holds far less.
 inline constexpr std::size_t MAX_LEGACY_IMPORT_BYTES = std::size_t{16} * 1024 * 1024;
 
-// Longest old row id taken over, in UTF-16 code units.
-inline constexpr std::size_t MAX_LEGACY_ID_LENGTH = 100;
-
 // Copies the old lists once into their tables as one write sequence and writes the marker
-// last. Answers the number of rows written; 0 without looking at the texts once the marker
-// exists. Throws StoreError when the store fails; the marker is then not written.
+// last. Answers the number of rows written; 0 without looking at the texts once the import is
+// closed. Throws StoreError when the store fails; the marker is then not written.
 std::size_t importLegacyStorage(const LegacyStorageTexts& texts);
 
-// Whether the marker exists.
-bool legacyImportDone();
+// Whether the import is closed: the marker exists, or the store holds any record outside
+// `_meta` (an account, salon data, the activity log). It takes writes without a session, so it
+// is open only on a device that holds nothing yet.
+bool legacyImportClosed(RecordStore& store);
+bool legacyImportClosed();
+
+// Writes the marker when it is missing, inside the caller's write sequence; a restore calls it so
+// that a restored file never opens the import again.
+void closeLegacyImport(RecordStore& store);
 
 }  // namespace velmora::store

@@ -62,6 +62,28 @@ TEST_F(AuditLogTest, ListsEntriesNewestFirstWithTheirFields) {
             entries[0]["at"]);
 }
 
+// A restored file decides what `_audit` holds; the answer never repeats an account's secrets.
+TEST_F(AuditLogTest, NoEntryAnswersASecretWhereverARestoredFilePutIt) {
+  const Json entry = {
+      {"table", "bills"},
+      {"recordId", "bill-1"},
+      {"action", "delete"},
+      {"passwordHash", "$2b$10$top"},
+      {"by", {{"userId", "owner1"}, {"passwordHash", "$2b$10$by"}, {"pin", "1234"}}},
+      {"before", {{"totalAmount", 5}, {"lines", Json::array({{{"password", "x"}, {"n", 1}}})}}}};
+  store_->put("_audit", {"audit-x", entry, "2025-01-01T00:00:00.000Z", "2025-01-01T00:00:00.000Z"});
+  const Json entries = list();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0],
+            (Json{{"id", "audit-x"},
+                  {"table", "bills"},
+                  {"recordId", "bill-1"},
+                  {"action", "delete"},
+                  {"by", {{"userId", "owner1"}}},
+                  {"before", {{"totalAmount", 5}, {"lines", Json::array({{{"n", 1}}})}}}}));
+  EXPECT_EQ(util::toJson(list("?table=bills")).find("$2b$"), std::string::npos);
+}
+
 TEST_F(AuditLogTest, EntriesOfOneMillisecondKeepTheirOrder) {
   util::ScopedFakeClock frozen(1'750'000'000'000, 0);
   for (const std::string id : {"bill-a", "bill-b", "bill-c"}) addBill(id);

@@ -10,6 +10,7 @@
 
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
+#include "core/bookings/booking_hooks.hpp"
 #include "core/store/memory_store.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
@@ -22,6 +23,7 @@ class BackendTest : public ::testing::Test {
   void SetUp() override {
     store_ = std::make_shared<store::MemoryStore>();
     store::setStore(store_);
+    bookings::forgetCustomerBookings();
   }
   void TearDown() override { store::setStore(nullptr); }
 

@@ -1,4 +1,6 @@
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,25 @@ TEST_F(CustomerFeedbackTest, RefusesWhatTheFormCouldNotHaveSent) {
   }
   EXPECT_EQ(store_->all("feedback").size(), accepted);
   EXPECT_EQ(call("POST", "/api/data/feedback", std::string("[1]"), "").status, 401);
+}
+
+// Customers sending in the same millisecond each keep their entry under an id of its own.
+TEST_F(CustomerFeedbackTest, FiftyParallelSubmissionsAreAllStored) {
+  const util::ScopedFakeClock standing(1'750'000'000'000);  // every reading the same millisecond
+  store_->put("feedback", {"fb-1750000000000", Json::object(), "t", "t"});  // the page's own
+  std::vector<std::thread> senders;
+  std::vector<int> statuses(50);
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    senders.emplace_back([&, i] { statuses[i] = send(kEntry).status; });
+  }
+  for (auto& sender : senders) sender.join();
+  for (const int status : statuses) EXPECT_EQ(status, 200);
+  const auto rows = store_->all("feedback");
+  ASSERT_EQ(rows.size(), 51U);
+  std::set<std::string> ids;
+  for (const auto& row : rows) ids.insert(row.id);
+  EXPECT_EQ(ids.size(), 51U);
+  EXPECT_TRUE(ids.contains("fb-1750000000050"));  // the next free milliseconds, in turn
 }
 
 TEST_F(CustomerFeedbackTest, ReadWithoutSessionAnswersOnlyThePublicFields) {

@@ -94,16 +94,15 @@ TEST_F(DataRoutesTest, AccessFollowsTheTableRulesForEveryRoleAndMethod) {
         const std::string path = "/api/data/" + table + (method == "DELETE" ? "?id=row-1" : "");
         const auto response = call(method, path, row, token);
         if (role.empty()) {
-          // Feedback from the customer mode is read and sent without a session; this row
-          // has no name, rating or comment, so it is refused by the feedback rule.
+          // Feedback and bookings from the customer mode are sent without a session; this row
+          // has none of their fields, so it is refused by their rules.
           const bool publicRead = method == "GET" && (rule.read == kAny || table == "feedback");
-          const bool booking = method == "POST" && table == "appointments";
-          if (method == "POST" && table == "feedback") {
+          if (method == "POST" && (table == "feedback" || table == "appointments")) {
             EXPECT_EQ(response.status, 400);
             continue;
           }
-          EXPECT_EQ(response.status, publicRead || booking ? 200 : 401);
-          if (!publicRead && !booking) {
+          EXPECT_EQ(response.status, publicRead ? 200 : 401);
+          if (!publicRead) {
             EXPECT_EQ(response.data, errorBody("Not logged in."));
           }
           continue;
@@ -242,16 +241,31 @@ TEST_F(DataRoutesTest, RowSizeLimitsCountALoneSurrogateAsTheSixCharactersOfItsEs
 }
 
 TEST_F(DataRoutesTest, CustomerBookingIsStoredPending) {
-  const Json booking = {{"id", "ap-1"}, {"status", "confirmed"}, {"customerName", "Asha"}};
+  const Json booking = {{"id", "ap-1"},
+                        {"clientName", "Asha"},
+                        {"mobile", "98"},
+                        {"village", "Ooty"},
+                        {"service", "Cut"},
+                        {"stylist", "Meera"},
+                        {"date", "2025-06-12"},
+                        {"time", "10:00 AM"},
+                        {"durationMinutes", 30},
+                        {"price", 300},
+                        {"status", "confirmed"},
+                        {"paymentMethod", "cash"},
+                        {"paymentStatus", "pending"}};
   const auto response = call("POST", "/api/data/appointments", booking, "");
   ASSERT_EQ(response.status, 200);
-  const Json stored = {{"id", "ap-1"}, {"status", "pending"}, {"customerName", "Asha"}};
+  Json stored = booking;
+  stored["status"] = "pending";
   EXPECT_EQ(response.data, (Json{{"row", stored}}));
   EXPECT_EQ(store_->get("appointments", "ap-1")->data["status"], "pending");
   // Only that request passes without a session; nothing else is stored.
   EXPECT_EQ(call("POST", "/api/data/customers", Json{{"id", "cust-1"}}, "").status, 401);
   EXPECT_EQ(call("PUT", "/api/data/appointments", booking, "").status, 401);
-  EXPECT_EQ(call("POST", "/api/data/appointments", booking, "").status, 409);
+  Json sameId = booking;
+  sameId["time"] = "11:00 AM";
+  EXPECT_EQ(call("POST", "/api/data/appointments", sameId, "").status, 409);
   EXPECT_TRUE(store_->all("customers").empty());
 }
 

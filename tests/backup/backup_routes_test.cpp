@@ -86,6 +86,9 @@ TEST_F(BackupRoutesTest, SettingsChangesAreCheckedAndThePasswordNeverAnswered) {
       {Json{{"password", 123456}}, "The backup password must be at least 6 characters."},
       {Json{{"auto", "daily"}}, "Automatic backup must be off, drive or folder."},
       {Json{{"folder", 7}}, "The backup folder must be a text."},
+      // The loopback server has no folder dialog: no folder is granted there.
+      {Json{{"folder", "/srv/b"}}, "Choose a backup folder first."},
+      {Json{{"folder", "../../../../etc"}}, "Choose a backup folder first."},
       {Json{{"lastBackupAt", "2025-06-10T10:00:00.000Z"}},
        "Only null can be saved as the last backup time."},
       {Json{{"lastError", nullptr}}, "These backup settings cannot be changed."},
@@ -97,6 +100,16 @@ TEST_F(BackupRoutesTest, SettingsChangesAreCheckedAndThePasswordNeverAnswered) {
     EXPECT_EQ(answer.data, (Json{{"error", c.error}})) << c.body.dump();
   }
   EXPECT_FALSE(store_->get("_meta", BACKUP_SETTINGS_ID));
+
+  // In the desktop window only a folder its dialog returned is taken.
+  const auto scope = std::make_shared<files::FileWriteScope>(data_.path() / "granted.json");
+  scope->grantFolder("/srv/b");
+  files::installFileWriteScope(scope);
+  for (const char* folder : {"/etc", "/srv/b/inner", "/srv", "srv/b"}) {
+    EXPECT_EQ(call("PUT", "settings", Json{{"folder", folder}}, owner).data,
+              (Json{{"error", "Choose a backup folder first."}}))
+        << folder;
+  }
 
   std::vector<api::ApiResponse> answers;
   answers.push_back(

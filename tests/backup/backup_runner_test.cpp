@@ -63,7 +63,8 @@ class BackupRunnerTest : public SettingsTest {
     return decryptBackup(bytes, kPassword)["counts"]["customers"];
   }
 
-  fs::path granted_ = data_.path() / "Backups";
+  TempFolder elsewhere_;  // never inside the data folder, which no grant may cover
+  fs::path granted_ = elsewhere_.path() / "Backups";
   std::shared_ptr<files::FileWriteScope> scope_;
 };
 

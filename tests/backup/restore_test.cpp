@@ -7,6 +7,7 @@
 
 #include "backup_fixture.hpp"
 #include "core/auth/session.hpp"
+#include "core/store/legacy_import.hpp"
 #include "core/store/row_limits.hpp"
 #include "core/store/sqlite_store.hpp"
 #include "core/store/write_lock.hpp"
@@ -136,7 +137,16 @@ TEST_P(RestoreTest, EmptyMetaListLeavesOnlyTheDeviceRecords) {
   const auto counts = restoreBackup(
       documentWith({{"users", Json::array({ownerRecord("u")})}, {"_meta", Json::array()}}));
   EXPECT_EQ(counts.back(), (TableCount{"_meta", 2}));
-  EXPECT_EQ(store_->all("_meta").size(), 2u);
+  // The device's two records, and the marker that keeps the one-time import closed.
+  EXPECT_EQ(store_->all("_meta").size(), 3u);
+}
+
+// The import takes writes without a session, so a file without its marker never reopens it.
+TEST_P(RestoreTest, ARestoreClosesTheOneTimeImportForGood) {
+  restoreBackup(documentWith({{"users", Json::array({ownerRecord("u")})}}));
+  EXPECT_TRUE(store_->get("_meta", store::LEGACY_IMPORT_MARKER));
+  EXPECT_EQ(store::importLegacyStorage({.feedback = R"([{"id":"fb-1"}])"}), 0u);
+  EXPECT_FALSE(store_->get("feedback", "fb-1"));
 }
 
 TEST_P(RestoreTest, FailureLeavesTheStoreAsItWas) {

@@ -112,8 +112,50 @@ TEST_F(BookingImportTest, RequestsBecomePendingAppointmentsPricedFromTheCatalogu
        R"("status":"pending","source":"online"})"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(util::toJson(appointmentFor(request(c.listed), services)), c.appointment) << c.why;
+    EXPECT_EQ(util::toJson(appointmentFor(request(c.listed), services, {})), c.appointment)
+        << c.why;
   }
+}
+
+// The page publishes first names only; the appointment carries the member's stored name, so that
+// the wizard and the Staff page, which match whole names, see the stylist as taken.
+TEST_F(BookingImportTest, TheRequestedStylistIsTheStaffMemberItWasPublishedFor) {
+  const std::vector<store::StoredRecord> staff = {
+      row("st-1", Json{{"name", "Priya Sharma"}, {"status", "available"}}),
+      row("st-2", Json{{"name", "Ravi Kumar"}, {"status", "inactive"}}),
+      row("st-3", Json{{"name", "Ravi"}, {"status", "busy"}}),
+      row("st-4", Json{{"name", "Asha Rao"}}),
+      row("st-5", Json{{"name", "Asha Menon"}, {"status", "leave"}}),
+      row("st-6", Json{{"name", 42}}),
+      row("st-7", Json::array()),
+  };
+  struct Case {
+    const char* why;
+    const char* requested;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"one member has that first name", "Priya", "Priya Sharma"},
+      {"an inactive member was never published", "Ravi", "Ravi"},
+      {"two published members share it", "Asha", "Asha"},
+      {"nobody has it", "Meera", "Meera"},
+      {"the whole name as sent", "Priya Sharma", "Priya Sharma"},
+      {"capitals count", "priya", "priya"},
+      {"a name that is a number", "42", "42"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(stylistFor(c.requested, staff), c.stored) << c.why;
+  }
+
+  store_->put("staff", staff[0]);
+  ASSERT_EQ(
+      importBookingRequests(
+          {request(
+               {{"id", "r9"}, {"stylist", "Priya"}, {"date", "2025-06-12"}, {"time", "10:30 AM"}}),
+           request({{"id", "r10"}})}),
+      2);
+  EXPECT_EQ(store_->get("appointments", "online-r9")->data["stylist"], "Priya Sharma");
+  EXPECT_EQ(store_->get("appointments", "online-r10")->data["stylist"], "Any");
 }
 
 TEST_F(BookingImportTest, ARequestAlreadyPresentOrListedTwiceIsStoredOnce) {

@@ -79,19 +79,32 @@ TEST_F(BookingSyncTest, PublishingRegistersOnceSealsTheTokenAndRecordsTheState) 
   EXPECT_EQ(state->updatedAt.substr(0, 16), "2025-06-10T23:59");
 }
 
-TEST_F(BookingSyncTest, TheStatusShowsTheRegisteredAddressUntilAPublicationIsRecorded) {
+TEST_F(BookingSyncTest, TheStatusShowsOnlyThePageAddressTheCloudGaveThisDevice) {
   cloud_.script([](CloudScript& s) { s.pageStatus = 500; });
   EXPECT_TRUE(failureOf([] { publishBookingPage(); }));
   const Json before = statusJson(getBookingSyncStatus());
   EXPECT_EQ(before, Json::parse(R"({"enabled":false,"turnedOff":false,"publishedAt":null,)"
                                 R"("lastPulledAt":null,"url":"https://book.example/s/glow"})"));
 
-  // A restored state from elsewhere never brings in an address other than https.
-  store_->put("_meta",
-              row("booking-sync", Json{{"enabled", false}, {"url", "javascript:alert(1)"}}));
-  const auto status = getBookingSyncStatus();
-  EXPECT_TRUE(status.turnedOff);
-  EXPECT_EQ(status.url, kPageUrl);
+  // A restored state from elsewhere never changes the address shown, https or not.
+  for (const char* restored : {"javascript:alert(1)", "https://evil.example/s/glow"}) {
+    store_->put("_meta", row("booking-sync", Json{{"enabled", false}, {"url", restored}}));
+    const auto status = getBookingSyncStatus();
+    EXPECT_TRUE(status.turnedOff);
+    EXPECT_EQ(status.url, kPageUrl) << restored;
+  }
+
+  // The page address a publication answers is kept on this device, with the registration.
+  const std::string moved = "https://book.example/s/glow-studio";
+  cloud_.script([&](CloudScript& s) {
+    s.pageStatus = 200;
+    s.pageBody = util::toJson(Json{{"url", moved}});
+  });
+  EXPECT_EQ(publishBookingPage(), moved);
+  store_->put("_meta", row("booking-sync", Json{{"url", "https://evil.example/"}}));
+  EXPECT_EQ(getBookingSyncStatus().url, moved);
+  EXPECT_EQ(util::toJson(store_->get("_meta", BOOKING_CREDENTIALS_ID)->data).find(kToken),
+            std::string::npos);
 }
 
 TEST_F(BookingSyncTest, FailedPublicationsLeaveTheStateAsItWas) {

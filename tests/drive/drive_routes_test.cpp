@@ -1,5 +1,8 @@
 #include "core/backup/drive_routes.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
 #include "core/backup/drive_sign_in.hpp"
@@ -29,8 +32,9 @@ class DriveRoutesTest : public DriveTest {
   }
 
   api::ApiResponse call(const std::string& method, const std::string& path,
-                        const std::string& token = "") {
-    return backend::handleLocalRequest({method, path, std::nullopt, token});
+                        const std::string& token = "",
+                        std::optional<std::string> body = std::nullopt) {
+    return backend::handleLocalRequest({method, path, std::move(body), token});
   }
 
   // Keeps the worker from waiting for real while a route starts a sign-in.
@@ -49,8 +53,9 @@ TEST_F(DriveRoutesTest, OnlyTheOwnerOrAFirstRunDeviceReachesDrive) {
                           {"GET", "/api/drive/files", true},
                           {"POST", "/api/drive/disconnect", false}};
   const auto statusOf = [&](const Route& route, const std::string& token) {
-    // A listing needs a connection, or it answers 409 whoever calls.
+    // A listing needs a connection, or it answers 409 whoever calls; no sign-in is waiting.
     connect();
+    stopDriveSignIns();
     return call(route.method, route.path, token).status;
   };
   for (const auto& route : routes) {
@@ -76,6 +81,41 @@ TEST_F(DriveRoutesTest, OnlyTheOwnerOrAFirstRunDeviceReachesDrive) {
   const std::string token = signIn("owner");
   EXPECT_EQ(call("POST", "/api/drive/status", token).status, 405);
   EXPECT_EQ(call("GET", "/api/drive/download", token).status, 404);
+}
+
+// Before any account exists anybody may connect: a sign-in in progress is replaced only by the
+// caller that started it, named by the key its connect answered, or by the same account.
+TEST_F(DriveRoutesTest, ASignInInProgressIsReplacedOnlyByItsOwnCaller) {
+  // Every claim answers "not yet", so the sign-in keeps waiting until the test ends it.
+  const ScopedSignInPause waiting(
+      [](std::chrono::milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+  const auto keyed = [](const std::string& key) { return util::toJson(Json{{"signInKey", key}}); };
+  const auto first = call("POST", "/api/drive/connect");
+  ASSERT_EQ(first.status, 200);
+  const std::string key = first.data["signInKey"];
+  EXPECT_EQ(key.size(), 48U);
+
+  const std::string busy =
+      "Another Google sign-in is in progress. Finish it in the browser, or try again in a few "
+      "minutes.";
+  for (const std::string& other : {std::string(), keyed("guess"), keyed(""), std::string("[]")}) {
+    const auto answer = call("POST", "/api/drive/connect", "", other);
+    EXPECT_EQ(answer.status, 409) << other;
+    EXPECT_EQ(answer.data, (Json{{"error", busy}})) << other;
+  }
+  const auto again = call("POST", "/api/drive/connect", "", keyed(key));
+  ASSERT_EQ(again.status, 200);
+  EXPECT_NE(again.data["url"], first.data["url"]);
+
+  // The owner's own session names the caller too, key or not.
+  const std::string owner = signIn("owner");
+  EXPECT_EQ(call("POST", "/api/drive/connect", owner).status, 409);
+  ASSERT_EQ(call("POST", "/api/drive/connect", owner, keyed(again.data["signInKey"])).status, 200);
+  EXPECT_EQ(call("POST", "/api/drive/connect", owner).status, 200);
+
+  // Once the wait has ended, a new sign-in may start.
+  stopDriveSignIns();
+  EXPECT_EQ(call("POST", "/api/drive/connect", signIn("owner")).status, 200);
 }
 
 TEST_F(DriveRoutesTest, AnswersTellTheAccountButNeverAToken) {

@@ -113,7 +113,7 @@ class DriveSignInWorkerTest : public DriveSignInTest {
 TEST_F(DriveSignInWorkerTest, StartAnswersTheAddressAndTheWorkerStoresTheConnection) {
   fake_.scriptClaims({{200, R"({"ready":false})"},
                       {200, R"({"ready":true,"refreshToken":"refresh-9","email":"a@b.c"})"}});
-  const std::string url = startDriveSignIn();
+  const std::string url = startDriveSignIn().value().url;
   const std::string prefix = fake_.url() + "/oauth/google/start?state=";
   ASSERT_TRUE(url.starts_with(prefix)) << url;
   const std::string state = url.substr(prefix.size());
@@ -125,11 +125,11 @@ TEST_F(DriveSignInWorkerTest, StartAnswersTheAddressAndTheWorkerStoresTheConnect
   EXPECT_EQ(driveAccountLabel(), "a@b.c");
   EXPECT_EQ(fake_.seenAt("/oauth/google/claim").back().target,
             "/oauth/google/claim?state=" + state);
-  EXPECT_NE(startDriveSignIn(), url) << "every sign-in has a state value of its own";
+  EXPECT_NE(startDriveSignIn().value().url, url) << "every sign-in has a state value of its own";
 }
 
 TEST_F(DriveSignInWorkerTest, ATimedOutSignInReportsItsSentence) {
-  startDriveSignIn();
+  ASSERT_TRUE(startDriveSignIn());
   const auto status = settled();
   EXPECT_EQ(status.state, SignInState::failed);
   EXPECT_EQ(status.error, "Google sign-in was not completed in time.");
@@ -150,12 +150,21 @@ TEST_F(DriveSignInWorkerTest, ANewSignInReplacesOneStillWaiting) {
     clock_.set(util::nowMs() + length.count());
   });
   fake_.scriptClaims({{200, R"({"ready":true,"refreshToken":"refresh-9"})"}});
-  startDriveSignIn();
+  const auto first = startDriveSignIn({.key = "", .account = "user-owner"});
+  ASSERT_TRUE(first);
   {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return pauses == 1; });
   }
-  const std::string second = startDriveSignIn();
+  // Anybody else waits until the first sign-in has ended; its own caller may start again.
+  EXPECT_FALSE(startDriveSignIn());
+  EXPECT_FALSE(startDriveSignIn({.key = "guessed", .account = ""}));
+  EXPECT_FALSE(startDriveSignIn({.key = "", .account = "user-other"}));
+  const auto byKey = startDriveSignIn({.key = first->key, .account = ""});
+  ASSERT_TRUE(byKey);
+  EXPECT_NE(byKey->key, first->key);
+  EXPECT_FALSE(startDriveSignIn({.key = first->key, .account = ""})) << "a key serves once";
+  const std::string second = startDriveSignIn({.key = byKey->key, .account = ""}).value().url;
   {
     std::lock_guard lock(mutex);
     released = true;
@@ -166,6 +175,8 @@ TEST_F(DriveSignInWorkerTest, ANewSignInReplacesOneStillWaiting) {
   const auto claims = fake_.seenAt("/oauth/google/claim");
   ASSERT_EQ(claims.size(), 1U) << "the replaced sign-in claims nothing more";
   EXPECT_TRUE(second.ends_with(claims[0].target.substr(claims[0].target.find('=') + 1)));
+  // Once the wait has ended, anybody may start.
+  EXPECT_TRUE(startDriveSignIn());
 }
 
 }  // namespace

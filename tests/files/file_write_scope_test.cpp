@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/files/file_write_scope.hpp"
+#include "core/util/json.hpp"
 
 namespace velmora::files {
 namespace {
@@ -118,6 +119,41 @@ TEST_F(FileWriteScopeTest, UnreadableListCountsAsEmpty) {
   std::ofstream(list_) << "[\"" << granted_.string() << "\", 7, \"relative/x\", \"/a/../b\"]";
   EXPECT_EQ(FileWriteScope(list_).grantedFolders(), std::vector<fs::path>{granted_});
   EXPECT_TRUE(FileWriteScope(data_ / "missing.json").grantedFolders().empty());
+}
+
+// The database and the device key live there: no folder grant may reach them.
+TEST_F(FileWriteScopeTest, TheDataFolderIsNeverGranted) {
+  fs::create_directories(data_ / "logs");
+  fs::create_directory_symlink(data_, root_ / "data-link");
+  fs::create_directory_symlink(data_ / "logs", granted_ / "logs-link");
+  const std::pair<fs::path, bool> cases[] = {
+      {data_, false},
+      {fs::path(data_.string() + "/"), false},
+      {data_ / "logs", false},
+      {data_ / "." / "logs", false},
+      {root_ / "data-link", false},
+      {granted_ / "logs-link", false},
+      {root_ / "database", true},  // a name that only begins like it
+      {granted_, true},
+  };
+  FileWriteScope scope(list_);
+  for (const auto& [folder, granted] : cases) {
+    fs::create_directories(folder);
+    EXPECT_EQ(scope.grantFolder(folder), granted) << folder;
+    EXPECT_EQ(scope.admits(folder / "velmora.db"), granted) << folder;
+  }
+  EXPECT_EQ(scope.grantedFolders(), (std::vector<fs::path>{root_ / "database", granted_}));
+
+  // A list that names the data folder anyway (written by hand, or before) grants nothing there.
+  std::ofstream(list_) << util::toJson(Json::array({data_.string(), granted_.string()}));
+  const FileWriteScope restarted(list_);
+  EXPECT_EQ(restarted.grantedFolders(), std::vector<fs::path>{granted_});
+  EXPECT_THROW(restarted.writeFile(data_ / "velmora.db", bytes("x")), ScopeError);
+
+  // A granted folder that turns into a link to the data folder admits nothing from then on.
+  fs::remove_all(root_ / "database");
+  fs::create_directory_symlink(data_, root_ / "database");
+  EXPECT_FALSE(scope.admits(root_ / "database" / "velmora.db"));
 }
 
 TEST_F(FileWriteScopeTest, AGrantThatCannotBeSavedStillHolds) {

@@ -11,13 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "core/store/sqlite_store.hpp"
+#include "core/util/json.hpp"
 #include "tests/server/raw_http.hpp"
 #include "tests/server/server_process.hpp"
 
 namespace velmora::server::testing {
 namespace {
 
-// Customers' booking requests need no sign-in, so they make a plain stream of writes.
+// Customers' feedback needs no sign-in, so it makes a plain stream of writes (bookings without a
+// session are held to a few a minute).
 TEST(ServerShutdown, SigtermDuringWritesLosesNoAnsweredWrite) {
   TempFolder folder;
   std::mutex mutex;
@@ -27,7 +29,7 @@ TEST(ServerShutdown, SigtermDuringWritesLosesNoAnsweredWrite) {
     ServerProcess server({"--listen", "127.0.0.1:0", "--data-dir", folder.path().string()});
     ASSERT_GT(server.port(), 0) << server.errorOutput();
     const std::string head =
-        "POST /api/data/appointments HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+        "POST /api/data/feedback HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
         "\r\nX-Velmora-Api: 1\r\n";
 
     constexpr int kWriters = 6;
@@ -36,8 +38,8 @@ TEST(ServerShutdown, SigtermDuringWritesLosesNoAnsweredWrite) {
     for (int w = 0; w < kWriters; ++w) {
       writers.emplace_back([&, w] {
         for (int i = 0; i < 2000; ++i) {
-          const std::string id = "ap-" + std::to_string(w) + "-" + std::to_string(i);
-          const std::string body = R"({"id":")" + id + R"(","customerName":"Guest"})";
+          const std::string body = R"({"customerName":"Guest )" + std::to_string(w) + "-" +
+                                   std::to_string(i) + R"(","rating":5,"comment":"Lovely."})";
           std::string request = head;
           request.append("Content-Length: ")
               .append(std::to_string(body.size()))
@@ -51,8 +53,10 @@ TEST(ServerShutdown, SigtermDuringWritesLosesNoAnsweredWrite) {
           }
           if (r.status == 0) return;  // closed unanswered while stopping
           ASSERT_EQ(r.status, 200) << r.body;
+          const auto answer = util::parseJson(r.body);
+          ASSERT_TRUE(answer) << r.body;
           std::lock_guard lock(mutex);
-          answered.insert(id);
+          answered.insert((*answer)["row"]["id"].get<std::string>());
           ++answeredCount;
         }
       });
@@ -69,10 +73,7 @@ TEST(ServerShutdown, SigtermDuringWritesLosesNoAnsweredWrite) {
   auto store = store::openSqliteStore(folder.path());
   ASSERT_FALSE(store->openError().has_value());
   std::set<std::string> stored;
-  for (const auto& record : store->all("appointments")) {
-    stored.insert(record.id);
-    EXPECT_EQ(record.data.value("status", ""), "pending");
-  }
+  for (const auto& record : store->all("feedback")) stored.insert(record.id);
   for (const auto& id : answered) EXPECT_TRUE(stored.contains(id)) << id << " was lost";
 }
 

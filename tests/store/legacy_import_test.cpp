@@ -53,13 +53,13 @@ class LegacyImportTest : public ::testing::Test {
 };
 
 TEST_F(LegacyImportTest, WithoutOldListsWritesTheMarkerOnceWithZero) {
-  EXPECT_FALSE(legacyImportDone());
+  EXPECT_FALSE(legacyImportClosed());
   EXPECT_EQ(importLegacyStorage({}), 0u);
   const auto marker = store_->get("_meta", LEGACY_IMPORT_MARKER);
   ASSERT_TRUE(marker.has_value());
   EXPECT_EQ(marker->data, Json({{"imported", 0}}));
   EXPECT_EQ(marker->createdAt, at(0));
-  EXPECT_TRUE(legacyImportDone());
+  EXPECT_TRUE(legacyImportClosed());
 
   // Once the marker exists, nothing is imported any more.
   EXPECT_EQ(importLegacyStorage({.feedback = R"([{"id":"fb-1"}])"}), 0u);
@@ -69,7 +69,8 @@ TEST_F(LegacyImportTest, WithoutOldListsWritesTheMarkerOnceWithZero) {
 TEST_F(LegacyImportTest, ReversesFeedbackAndTheLogAndStampsEachPosition) {
   const auto count = importLegacyStorage({
       .feedback = R"([{"id":"fb-new","rating":5},{"id":"fb-mid"},{"id":"fb-old","text":"ok"}])",
-      .galleryImages = R"([{"id":"img-1","src":"data:a"},{"id":"img-2"}])",
+      .galleryImages =
+          R"([{"id":"img-1","url":"data:image/png;base64,AA"},{"id":"img-2","url":"https://a"}])",
       .whatsappLog = R"([{"id":"wa-2","status":"sent"},{"id":"wa-1"}])",
   });
   EXPECT_EQ(count, 7u);
@@ -80,25 +81,23 @@ TEST_F(LegacyImportTest, ReversesFeedbackAndTheLogAndStampsEachPosition) {
   EXPECT_EQ(store_->get("feedback", "fb-old").value().data, Json({{"text", "ok"}}));
   EXPECT_THAT(idsOf("gallery_images"), ElementsAre("img-1", "img-2"));
   EXPECT_EQ(stampOf("gallery_images", "img-1"), at(-2) + "/" + at(-2));
-  EXPECT_EQ(store_->get("gallery_images", "img-1").value().data, Json({{"src", "data:a"}}));
+  EXPECT_EQ(store_->get("gallery_images", "img-1").value().data,
+            Json({{"url", "data:image/png;base64,AA"}}));
   EXPECT_THAT(idsOf("whatsapp_log"), ElementsAre("wa-1", "wa-2"));
   EXPECT_EQ(store_->get("_meta", LEGACY_IMPORT_MARKER).value().data, Json({{"imported", 7}}));
 }
 
 TEST_F(LegacyImportTest, SkipsElementsThatAreNoNewRecordButKeepsTheirPositions) {
-  store_->put(
-      "gallery_images",
-      {"img-kept", {{"src", "stored"}}, "2023-01-01T00:00:00.000Z", "2023-01-01T00:00:00.000Z"});
   const auto count = importLegacyStorage({.galleryImages = R"([
-      {"id": 5}, null, "text", {"src": "no id"}, {"id": "img-kept", "src": "old"},
-      {"id": "img-twice", "n": 1}, {"id": "img-twice", "n": 2}, {"id": "img-last"}])"});
+      {"id": 5}, null, "text", {"url": "https:no-id"}, {"id": "img-first", "url": "https:a"},
+      {"id": "img-twice", "url": "https:1"}, {"id": "img-twice", "url": "https:2"},
+      {"id": "img-last", "url": "https:last"}])"});
 
-  EXPECT_EQ(count, 2u);
-  EXPECT_EQ(store_->get("gallery_images", "img-kept").value().data, Json({{"src", "stored"}}));
-  EXPECT_EQ(store_->get("gallery_images", "img-twice").value().data, Json({{"n", 1}}));
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(store_->get("gallery_images", "img-twice").value().data, Json({{"url", "https:1"}}));
   EXPECT_EQ(stampOf("gallery_images", "img-twice"), at(-8 + 5) + "/" + at(-8 + 5));
   EXPECT_EQ(stampOf("gallery_images", "img-last"), at(-1) + "/" + at(-1));
-  EXPECT_EQ(store_->get("_meta", LEGACY_IMPORT_MARKER).value().data, Json({{"imported", 2}}));
+  EXPECT_EQ(store_->get("_meta", LEGACY_IMPORT_MARKER).value().data, Json({{"imported", 3}}));
 }
 
 TEST_F(LegacyImportTest, AListThatIsNotValidJsonOrNoListSkipsOnlyItsTable) {
@@ -111,7 +110,7 @@ TEST_F(LegacyImportTest, AListThatIsNotValidJsonOrNoListSkipsOnlyItsTable) {
   EXPECT_THAT(idsOf("feedback"), IsEmpty());
   EXPECT_THAT(idsOf("gallery_images"), IsEmpty());
   EXPECT_THAT(idsOf("whatsapp_log"), ElementsAre("wa-1"));
-  EXPECT_TRUE(legacyImportDone());
+  EXPECT_TRUE(legacyImportClosed());
 }
 
 TEST_F(LegacyImportTest, ANumberBeyondADoubleIsReadAsThePageReadsIt) {
@@ -135,26 +134,76 @@ TEST_F(LegacyImportTest, RoutesAnswerTheMarkerAndTheCount) {
   EXPECT_THAT(idsOf("whatsapp_log"), IsEmpty());
 }
 
-TEST_F(LegacyImportTest, KeepsTheRowLimitAndABoundedIdButTakesOldIdsAsTheyAre) {
+TEST_F(LegacyImportTest, KeepsTheRowLimitTheIdRuleAndOnlyPhotoSources) {
   const std::string big(1'000'000, 'x');  // with its quotes and key, over the row limit
-  const std::string longId(MAX_LEGACY_ID_LENGTH + 1, 'a');
-  const std::string list = util::toJson(Json::array({
-      {{"id", "fb 1 (old)"}, {"text", "plain text id"}},
-      {{"id", "\u00e9t\u00e9-2"}, {"text", "ok"}},
-      {{"id", std::string(MAX_LEGACY_ID_LENGTH, 'b')}, {"text", "longest id"}},
-      {{"id", longId}, {"text", "id too long"}},
-      {{"id", ""}, {"text", "empty id"}},
-      {{"id", "fb-big"}, {"text", big}},
-  }));
-  // A gallery image may be larger, up to its table's own limit.
-  const std::string gallery = util::toJson(Json::array({{{"id", "img-big"}, {"src", big}}}));
-  const auto answer = handleLegacyImport("POST", {{"feedback", list}, {"gallery_images", gallery}});
-  EXPECT_EQ(answer.data, Json({{"imported", 4}}));
-  EXPECT_TRUE(store_->get("feedback", "fb 1 (old)"));
-  EXPECT_TRUE(store_->get("feedback", std::string(MAX_LEGACY_ID_LENGTH, 'b')));
-  EXPECT_FALSE(store_->get("feedback", longId));
-  EXPECT_FALSE(store_->get("feedback", "fb-big"));
-  EXPECT_TRUE(store_->get("gallery_images", "img-big"));
+  struct Case {
+    const char* why;
+    const char* table;
+    Json element;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a record id", "feedback", {{"id", "fb-1:old.2"}, {"text", "ok"}}, true},
+      {"the longest id", "feedback", {{"id", std::string(100, 'b')}}, true},
+      {"an id too long", "feedback", {{"id", std::string(101, 'a')}}, false},
+      {"an empty id", "feedback", {{"id", ""}}, false},
+      {"a path", "feedback", {{"id", "../../etc/passwd"}}, false},
+      {"a blank inside", "whatsapp_log", {{"id", "wa 1"}}, false},
+      {"a letter outside ASCII", "whatsapp_log", {{"id", "\u00e9t\u00e9"}}, false},
+      {"over the row limit", "feedback", {{"id", "fb-big"}, {"text", big}}, false},
+      // A gallery image may be larger, up to its table's own limit.
+      {"a large photo",
+       "gallery_images",
+       {{"id", "img-big"}, {"url", "data:image/png," + big}},
+       true},
+      {"an https photo", "gallery_images", {{"id", "img-web"}, {"url", "HTTPS://x/a.png"}}, true},
+      {"a script", "gallery_images", {{"id", "img-js"}, {"url", "javascript:alert(1)"}}, false},
+      {"a plain address", "gallery_images", {{"id", "img-http"}, {"url", "http://x/a.png"}}, false},
+      {"another data kind",
+       "gallery_images",
+       {{"id", "img-html"}, {"url", "data:text/html,x"}},
+       false},
+      {"no source", "gallery_images", {{"id", "img-none"}, {"caption", "?"}}, false},
+  };
+  Json lists = Json::object();
+  for (const auto& c : cases) {
+    if (!lists.contains(c.table)) lists[c.table] = Json::array();
+    lists[c.table].push_back(c.element);
+  }
+  Json body = Json::object();
+  for (const auto& [table, list] : lists.items()) body[table] = util::toJson(list);
+  ASSERT_EQ(handleLegacyImport("POST", body).status, 200);
+  for (const auto& c : cases) {
+    const std::string id = c.element["id"];
+    EXPECT_EQ(store_->get(c.table, id).has_value(), c.kept) << c.why;
+  }
+}
+
+TEST_F(LegacyImportTest, ClosedForGoodOnceTheDeviceHoldsAnything) {
+  const std::string list = R"([{"id":"fb-1"}])";
+  struct Case {
+    const char* why;
+    const char* table;
+    const char* id;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"an account", "users", "user-1", true},
+      {"salon data", "services", "svc-1", true},
+      {"settings", "settings", "singleton", true},
+      {"the activity log", "_audit", "audit-1", true},
+      {"a customer's booking", "appointments", "ap-1", true},
+      {"only this device's own records", "_meta", "booking-credentials", false},
+  };
+  for (const auto& c : cases) {
+    store_->clearAll();
+    store_->put(c.table, {c.id, Json::object(), at(0), at(0)});
+    EXPECT_EQ(handleLegacyImport("GET", Json::object()).data, Json({{"imported", c.closed}}))
+        << c.why;
+    const auto answer = handleLegacyImport("POST", {{"feedback", list}});
+    EXPECT_EQ(answer.status, c.closed ? 409 : 200) << c.why;
+    EXPECT_EQ(store_->get("feedback", "fb-1").has_value(), !c.closed) << c.why;
+  }
 }
 
 // The page measures a lone surrogate as the six characters of its escape; it is stored as U+FFFD.
@@ -197,7 +246,7 @@ TEST_F(LegacyImportTest, RoutesRefuseWhatTheyCannotImport) {
     EXPECT_EQ(answer.status, c.status) << c.error;
     EXPECT_EQ(answer.data, Json({{"error", c.error}}));
   }
-  EXPECT_FALSE(legacyImportDone());
+  EXPECT_FALSE(legacyImportClosed());
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ describe('BookingWizard', () => {
     expect(button('Continue')).toBeEnabled();
   });
 
-  it('lets a guest book: the booking is stored as pending and the message still handed over', async () => {
+  it('lets a guest book: a time just taken is told on the confirm step with everything kept, another is stored as pending', async () => {
     const open = openedWindow();
     const { core, user } = await renderAsRole('signed-out', <AppointmentsPage />, { services, staff, appointments: [booking('Ravi')] });
     await screen.findByText('Haircut');
@@ -194,10 +194,23 @@ describe('BookingWizard', () => {
     await user.click(button('Continue'));
     await user.click(button('Continue'));
     await user.click(button('Confirm Appointment'));
+    expect(await screen.findByRole('alert')).toHaveTextContent('That time was just taken. Please choose another time.');
+    expect(screen.getByRole('heading', { name: 'Review & confirm' })).toBeVisible();
+    expect(screen.getByText(' Asha ', { normalizer: (text) => text })).toBeVisible();
+    expect(core.tables.get('appointments')).toHaveLength(1);
+    expect(open).not.toHaveBeenCalled();
+
+    await user.click(button('Back'));
+    await user.click(button('Back'));
+    expect(screen.queryByRole('alert')).not.toBeInTheDocument();
+    await user.click(button(/Meera/));
+    await user.click(button('Continue'));
+    await user.click(button('Continue'));
+    await user.click(button('Confirm Appointment'));
     expect(await screen.findByRole('heading', { name: 'Appointment confirmed' })).toBeVisible();
-    await waitFor(() => expect(core.tables.get('appointments')).toHaveLength(2));
-    expect(core.tables.get('appointments')?.[1]).toMatchObject({ clientName: 'Asha', status: 'pending' });
-    expect(open).toHaveBeenCalled();
+    expect(core.tables.get('appointments')).toHaveLength(2);
+    expect(core.tables.get('appointments')?.[1]).toMatchObject({ clientName: 'Asha', stylist: 'Meera', status: 'pending' });
+    expect(open).toHaveBeenCalledTimes(1);
     await waitFor(() => expect(core.requests('POST', '/api/data/whatsapp_log')).toHaveLength(1));
     expect(core.tables.get('whatsapp_log') ?? []).toEqual([]);
   });

@@ -44,11 +44,6 @@ export function BookingWizard() {
       <section ref={panel} className="min-w-0 rounded-2xl border border-border bg-surface p-4 sm:p-6" aria-label="Booking step">
         <Step wizard={wizard} />
       </section>
-      {wizard.refusal && (
-        <p role="alert" className="text-sm font-medium text-critical">
-          {wizard.refusal}
-        </p>
-      )}
       <div className="flex items-center justify-between gap-3">
         <Button variant="secondary" className="text-text-secondary disabled:opacity-40" disabled={step === 0} onClick={wizard.back}>
           Back
@@ -58,7 +53,7 @@ export function BookingWizard() {
             Continue
           </Button>
         ) : (
-          <Button variant="primary" disabled={wizard.confirming} onClick={() => void wizard.confirm()}>
+          <Button variant="primary" disabled={wizard.state.confirming} onClick={() => void wizard.confirm()}>
             Confirm Appointment
           </Button>
         )}

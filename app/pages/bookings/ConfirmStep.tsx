@@ -4,7 +4,7 @@ import { weekdayDayMonth } from './bookingDates';
 import { BookingSummaryCard } from './BookingSummaryCard';
 import type { BookingWizardModel } from './useBookingWizard';
 
-/** What is typed is shown as typed; only the stored fields are trimmed. */
+/** What is typed is shown as typed; only the stored fields are trimmed. A refused booking says why here. */
 export function ConfirmStep({ wizard }: { wizard: BookingWizardModel }) {
   const { state, selection, stylist } = wizard;
   return (
@@ -32,6 +32,11 @@ export function ConfirmStep({ wizard }: { wizard: BookingWizardModel }) {
           detail={state.paymentStatus === 'paid' ? 'Paid' : 'Pending'}
         />
       </div>
+      {state.confirmError !== null && (
+        <p role="alert" className="text-sm font-medium text-critical">
+          {state.confirmError}
+        </p>
+      )}
     </div>
   );
 }

@@ -4,7 +4,6 @@ import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
-import { refusalOf } from '../../data/refusalOf';
 import { isServiceEnabled } from '../catalog/services';
 import type { PaymentMethod } from './appointment';
 import {
@@ -20,6 +19,8 @@ import {
   type BookingChoices,
 } from './bookingRules';
 
+export const BOOKING_NOT_STORED = 'The booking could not be saved. Please try again.';
+
 export interface OnlinePaymentRequest {
   amount: number;
   receipt: string;
@@ -32,6 +33,10 @@ export interface WizardState extends BookingChoices {
   step: number;
   paymentMessage: string | null;
   paying: boolean;
+  /** While the core is asked to store the booking. */
+  confirming: boolean;
+  /** The core's sentence when it refused the booking (a time just taken, say). */
+  confirmError: string | null;
   booked: boolean;
 }
 
@@ -48,6 +53,8 @@ export const INITIAL_WIZARD: WizardState = {
   paymentStatus: 'pending',
   paymentMessage: null,
   paying: false,
+  confirming: false,
+  confirmError: null,
   booked: false,
 };
 
@@ -62,6 +69,8 @@ type Action =
   | { type: 'payEnded'; ok: boolean; message: string }
   | { type: 'next' }
   | { type: 'back' }
+  | { type: 'confirmStarted' }
+  | { type: 'confirmRefused'; message: string }
   | { type: 'booked' }
   | { type: 'reset' };
 
@@ -94,9 +103,13 @@ export function wizardReducer(state: WizardState, action: Action): WizardState {
     case 'next':
       return { ...state, step: Math.min(state.step + 1, LAST_STEP) };
     case 'back':
-      return { ...state, step: Math.max(state.step - 1, 0) };
+      return { ...state, step: Math.max(state.step - 1, 0), confirmError: null };
+    case 'confirmStarted':
+      return { ...state, confirming: true, confirmError: null };
+    case 'confirmRefused':
+      return { ...state, confirming: false, confirmError: action.message };
     case 'booked':
-      return { ...state, booked: true };
+      return { ...state, confirming: false, booked: true };
     case 'reset':
       return INITIAL_WIZARD;
   }
@@ -133,20 +146,18 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
     dispatch({ type: 'payEnded', ok: result.ok, message: result.message });
   };
 
-  // The core's sentence when it refused the booking; the wizard then stays on the last step.
-  const [refusal, setRefusal] = useState<string | null>(null);
-  const [confirming, setConfirming] = useState(false);
-
   const confirm = async () => {
     const { day, slot } = state;
-    if (confirming || selection.services.length === 0 || !stylist || day === null || slot === null) return;
-    setConfirming(true);
-    setRefusal(null);
-    // Confirmed, and the customer told so, only once the booking is stored.
-    const refused = await refusalOf((onRefused) => addAppointment(bookedAppointment({ ...state, day, slot }, selection, stylist), onRefused));
-    setConfirming(false);
-    if (refused !== undefined) {
-      setRefusal(refused);
+    if (state.confirming || selection.services.length === 0 || !stylist || day === null || slot === null) return;
+    dispatch({ type: 'confirmStarted' });
+    // Waited for, so that a refusal (a guest's time just taken) is told on this step with
+    // everything typed kept, and no confirmation goes out for a booking that was not stored.
+    let refusal = BOOKING_NOT_STORED;
+    const stored = await addAppointment(bookedAppointment({ ...state, day, slot }, selection, stylist), (sentence) => {
+      refusal = sentence;
+    });
+    if (stored === undefined) {
+      dispatch({ type: 'confirmRefused', message: refusal });
       return;
     }
     void sendAndLog({
@@ -155,7 +166,7 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
       type: 'appointment-confirmation',
       message: confirmationMessage(state.customerName, settings.salonName, day, slot, stylist.name),
     });
-    // The hand-over is not waited for; its outcome is in the message log.
+    // The hand-over is not waited for.
     dispatch({ type: 'booked' });
   };
 
@@ -177,13 +188,8 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
     chooseMethod: (method: PaymentMethod) => dispatch({ type: 'method', method }),
     pay,
     next: () => dispatch({ type: 'next' }),
-    back: () => {
-      setRefusal(null);
-      dispatch({ type: 'back' });
-    },
+    back: () => dispatch({ type: 'back' }),
     confirm,
-    confirming,
-    refusal,
     reset: () => dispatch({ type: 'reset' }),
   };
 }
