@@ -9,6 +9,8 @@ export const APPOINTMENTS_POLL_MS = 20_000;
 
 export interface AppointmentsValue {
   appointments: Appointment[];
+  /** The list has been read once: figures over it are whole. */
+  appointmentsLoaded: boolean;
   addAppointment: (appointment: NewRow<Appointment>) => void;
   updateAppointmentStatus: (id: string, status: AppointmentStatus) => void;
   updateAppointmentPayment: (id: string, paymentMethod: PaymentMethod, paymentStatus: PaymentStatus) => void;
@@ -23,16 +25,17 @@ export { useAppointments };
 
 export function AppointmentsProvider({ children }: { children: ReactNode }) {
   const table = useTable<Appointment>('appointments', { pollMs: APPOINTMENTS_POLL_MS, decode: decodeAppointment });
-  const { items, create, update, remove, current } = table;
+  const { items, loaded, create, update, remove, current } = table;
   const value = useMemo<AppointmentsValue>(
     () => ({
       appointments: items,
+      appointmentsLoaded: loaded,
       addAppointment: (appointment) => void create(withNewId<Appointment>('ap', appointment, current)),
       updateAppointmentStatus: (id, status) => void update(id, { status }),
       updateAppointmentPayment: (id, paymentMethod, paymentStatus) => void update(id, { paymentMethod, paymentStatus }),
       deleteAppointment: (id) => void remove(id),
     }),
-    [items, create, update, remove, current],
+    [items, loaded, create, update, remove, current],
   );
   return <AppointmentsContext.Provider value={value}>{children}</AppointmentsContext.Provider>;
 }

@@ -14,6 +14,21 @@ describe('PaymentsPage', () => {
     expect(navigate).toHaveBeenCalledWith('billing');
   });
 
+  it('while the bills are read shows dashes, not "No payments yet" or a zero', async () => {
+    let release = () => {};
+    await renderAsRole('owner', <PaymentsPage />, { bills: [sampleBill({ id: 'bill-1', date: today, totalAmount: 900, amountPaid: 900 })] }, {
+      setup: (core) => {
+        release = core.hold('GET', '/api/data/bills');
+      },
+    });
+    const summary = screen.getByRole('region', { name: 'Payments summary' });
+    expect(within(summary).getAllByText('—')).toHaveLength(4);
+    expect(screen.queryByText('No payments yet')).not.toBeInTheDocument();
+    expect(within(summary).queryByText('₹0')).not.toBeInTheDocument();
+    release();
+    expect(await within(summary).findAllByText('₹900')).toHaveLength(2);
+  });
+
   it('sums today, the dues and the week, and lists bills newest first', async () => {
     const bills = [
       sampleBill({ id: 'bill-1', billNumber: 'VL-1', date: '2020-01-01', totalAmount: 700, amountPaid: 700, paymentMethod: 'cash' }),

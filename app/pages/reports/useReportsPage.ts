@@ -7,6 +7,13 @@ import { localMidnight } from './days';
 import { exportRevenueCsv } from './revenueCsv';
 import { buildRevenueReport, chartSeries, REPORT_PERIODS, reportRangeStart, type ReportPeriod } from './revenueReport';
 
+/** Which lists have been read once; a total waits for every list it is drawn from. */
+export interface ReportLoaded {
+  appointments: boolean;
+  bills: boolean;
+  expenses: boolean;
+}
+
 export interface Range {
   start: Date;
   end: Date;
@@ -33,9 +40,9 @@ export function rangeOf(period: ReportPeriod, customStart: string, customEnd: st
 }
 
 export function useReportsPage() {
-  const { appointments } = useAppointments();
-  const { bills } = useBilling();
-  const { expenses } = useExpenses();
+  const { appointments, appointmentsLoaded } = useAppointments();
+  const { bills, billsLoaded } = useBilling();
+  const { expenses, expensesLoaded } = useExpenses();
   const [period, setPeriod] = useState<ReportPeriod>('week');
   const [customStart, setCustomStart] = useState(() => toDateKey(new Date()));
   const [customEnd, setCustomEnd] = useState(() => toDateKey(new Date()));
@@ -67,6 +74,7 @@ export function useReportsPage() {
     customStart,
     customEnd,
     report,
+    loaded: { appointments: appointmentsLoaded, bills: billsLoaded, expenses: expensesLoaded } satisfies ReportLoaded,
     series: chartSeries(report),
     choosePeriod,
     chooseStart,
