@@ -186,7 +186,7 @@ describe('BackupPanel on the desktop', () => {
     const invoke = installDesktop({ savePath: '/home/asha/salon-2026-03-01.vlbackup' });
     await user.click(button('Save backup file'));
     expect(await screen.findByText('Backup saved to a file.')).toBeVisible();
-    expect(invoke).toHaveBeenCalledWith('plugin:dialog|save', { options: { defaultPath: 'salon-2026-03-01.vlbackup' } }, undefined);
+    expect(invoke).toHaveBeenCalledWith('plugin:dialog|save', { options: { defaultPath: 'salon-2026-03-01.vlbackup', title: 'Save backup file' } }, undefined);
     expect(invoke).toHaveBeenCalledWith('plugin:fs|write_file', expect.any(Uint8Array), expect.anything());
     expect(core.backup.lastBackupTarget).toBe('a file');
   });

@@ -9,7 +9,7 @@ const today = toDateKey(new Date());
 describe('PaymentsPage', () => {
   it('shows only the empty state without bills, and its button opens Billing', async () => {
     const { user, navigate } = await renderAsRole('owner', <PaymentsPage />, { bills: [] });
-    expect(screen.getByText('No payments yet')).toBeVisible();
+    expect(await screen.findByText('No payments yet')).toBeVisible();
     await user.click(screen.getByRole('button', { name: 'Go to Billing / POS' }));
     expect(navigate).toHaveBeenCalledWith('billing');
   });
@@ -22,7 +22,9 @@ describe('PaymentsPage', () => {
       },
     });
     const summary = screen.getByRole('region', { name: 'Payments summary' });
-    expect(within(summary).getAllByText('—')).toHaveLength(4);
+    // Collected today, the dues and the week; the counts read "— bills".
+    expect(within(summary).getAllByText('—')).toHaveLength(3);
+    expect(within(summary).getByText('— bills')).toBeVisible();
     expect(screen.queryByText('No payments yet')).not.toBeInTheDocument();
     expect(within(summary).queryByText('₹0')).not.toBeInTheDocument();
     release();

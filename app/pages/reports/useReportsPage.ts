@@ -3,6 +3,7 @@ import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { useExpenses } from '../../data/providers/ExpensesProvider';
 import { toDateKey } from '../../shell/dates';
+import { useToast } from '../../ui';
 import { localMidnight } from './days';
 import { exportRevenueCsv } from './revenueCsv';
 import { buildRevenueReport, chartSeries, REPORT_PERIODS, reportRangeStart, type ReportPeriod } from './revenueReport';
@@ -43,6 +44,7 @@ export function useReportsPage() {
   const { appointments, appointmentsLoaded } = useAppointments();
   const { bills, billsLoaded } = useBilling();
   const { expenses, expensesLoaded } = useExpenses();
+  const toast = useToast();
   const [period, setPeriod] = useState<ReportPeriod>('week');
   const [customStart, setCustomStart] = useState(() => toDateKey(new Date()));
   const [customEnd, setCustomEnd] = useState(() => toDateKey(new Date()));
@@ -79,6 +81,11 @@ export function useReportsPage() {
     choosePeriod,
     chooseStart,
     chooseEnd,
-    exportCsv: () => exportRevenueCsv(report, first, last),
+    exportCsv: async () => {
+      const outcome = await exportRevenueCsv(report, first, last);
+      // The desktop says where the file went; a browser shows its own download.
+      if (outcome.status === 'saved' && outcome.path !== null) toast.done(`Saved the revenue CSV to ${outcome.path}.`);
+      else if (outcome.status === 'failed') toast.refused('Could not save the revenue CSV on this device.');
+    },
   };
 }
