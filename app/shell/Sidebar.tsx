@@ -10,7 +10,7 @@ import { useWindowFit } from './useWindowFit';
 
 // The frame's 24 px margin and its 1 px border, above and below the pinned bar.
 const FRAME_MARGIN = 25;
-const SHADOW = 'pointer-events-none absolute inset-x-0 h-6 from-black/35 to-transparent transition-opacity';
+const SHADOW = 'pointer-events-none absolute inset-x-0 h-6 from-black/35 to-transparent';
 
 export interface SidebarProps {
   isOpen: boolean;
@@ -76,7 +76,8 @@ export function Sidebar({ isOpen, onClose, activePage, onNavigate }: SidebarProp
           isOpen ? 'visible translate-x-0 transition-transform' : 'invisible -translate-x-full transition-[transform,visibility]',
         )}
       >
-        <div className="flex items-center gap-1.5 py-4 pl-4 pr-1.5">
+        {/* Tighter in the drawer, where the close button shares the row: a 12-letter name stays whole. */}
+        <div className="flex items-center gap-1 py-4 pl-3 pr-1.5 lg:gap-1.5 lg:pl-4">
           <span className="flex h-[34px] w-[34px] shrink-0 items-center justify-center overflow-hidden rounded-[10px] bg-sidebar-logo-bg">
             <img src={settings.logoUrl ?? undefined} alt={settings.salonName} className="h-full w-full object-cover" />
           </span>

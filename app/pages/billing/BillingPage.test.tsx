@@ -194,7 +194,8 @@ describe('BillingPage', () => {
     const { user, core } = await setup([bill]);
     await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
     expect(await screen.findByText('Opened WhatsApp with the bill as text — tap Send in the chat.')).toBeVisible();
-    expect(invoke.mock.calls.filter(([command]) => command === 'plugin:dialog|save')).toHaveLength(1);
+    const commands = invoke.mock.calls.map((call: unknown[]) => call[0]);
+    expect(commands.filter((command) => command === 'plugin:dialog|save')).toHaveLength(1);
     await waitFor(() => expect(storedBills(core)[0]?.whatsappSent).toBe(true));
   });
 
