@@ -281,19 +281,30 @@ std::string currentFolder(GtkFileChooser* chooser) {
   return text;
 }
 
-// Answers the open file dialog as the user would; false while none is open yet.
+// Answers the open file dialog as the user would, over a few ticks: it checks where the dialog
+// opened once its folder has loaded, moves to `chooseIn` when given and waits for that too, then
+// accepts or cancels. False until it has answered.
 bool answerFileDialog(const std::string& title, const std::filesystem::path& startsIn,
                       const std::filesystem::path& chooseIn, bool accept) {
+  static bool checked = false;
   GtkFileChooserDialog* dialog = openFileDialog();
   if (dialog == nullptr) return false;
   auto* chooser = GTK_FILE_CHOOSER(dialog);
-  const std::string shown = gtk_window_get_title(GTK_WINDOW(dialog));
-  if (shown != title) probe.fail("file dialog titled \"" + shown + "\", not \"" + title + "\"");
-  if (currentFolder(chooser) != startsIn.string()) {
-    probe.fail(title + " opened in " + currentFolder(chooser) + ", not " + startsIn.string());
+  const std::string folder = currentFolder(chooser);
+  if (folder.empty()) return false;  // still loading
+  if (!checked) {
+    checked = true;
+    const std::string shown = gtk_window_get_title(GTK_WINDOW(dialog));
+    if (shown != title) probe.fail("file dialog titled \"" + shown + "\", not \"" + title + "\"");
+    if (folder != startsIn.string()) probe.fail(title + " opened in " + folder + ", not " + startsIn.string());
+    std::cout << "dialog: " << shown << " in " << folder << std::endl;
+    if (!chooseIn.empty() && chooseIn != startsIn) {
+      gtk_file_chooser_set_current_folder(chooser, chooseIn.c_str());
+      return false;
+    }
   }
-  std::cout << "dialog: " << shown << " in " << currentFolder(chooser) << std::endl;
-  if (!chooseIn.empty()) gtk_file_chooser_set_current_folder(chooser, chooseIn.c_str());
+  if (!chooseIn.empty() && folder != chooseIn.string()) return false;
+  checked = false;
   gtk_dialog_response(GTK_DIALOG(dialog), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
   return true;
 }
@@ -326,7 +337,7 @@ void onBillSaved(GObject* view, GAsyncResult* result, gpointer) {
 void saveBill(WebKitWebView* view) {
   probe.savedBill.clear();
   webkit_web_view_call_async_javascript_function(view, kSaveBill, -1, nullptr, nullptr, nullptr,
-                                                 onBillSaved, nullptr);
+                                                 nullptr, onBillSaved, nullptr);
 }
 
 void takeScreenshot(GtkWindow* window) {
@@ -391,7 +402,7 @@ gboolean tick(gpointer) {
     if (probe.savedBill != "cancelled") probe.fail("a cancelled save answered " + probe.savedBill);
     probe.stage = "opening the backup field";
     webkit_web_view_call_async_javascript_function(page, kOpenBackupField, -1, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr);
+                                                   nullptr, nullptr, nullptr, nullptr);
     return G_SOURCE_CONTINUE;
   }
   if (probe.stage == "opening the backup field") {
