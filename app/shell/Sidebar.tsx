@@ -100,7 +100,7 @@ export function Sidebar({ isOpen, onClose, activePage, onNavigate }: SidebarProp
         <div className="relative flex min-h-0 flex-1 flex-col">
           <nav ref={list} aria-label="Admin pages" className="min-h-0 flex-1 overflow-y-auto px-3 py-1">
             {groups.map(({ group, items }) => (
-              <div key={group} className="mb-4">
+              <div key={group} className="mb-4 last:mb-0">
                 <h2 className="px-2 pb-1.5 text-[10px] uppercase tracking-[0.2em] text-sidebar-gold">{group}</h2>
                 <ul className="flex flex-col gap-0.5">
                   {items.map(({ id, label, icon: Icon }) => {
