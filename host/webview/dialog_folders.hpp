@@ -27,7 +27,7 @@ class DialogFolders {
                                                std::string_view fileName) const;
   // Remembers the folder that holds `chosen` (a file), or `chosen` itself for a folder choice,
   // and saves the list. A list that cannot be saved still holds for this run.
-  void remember(std::string_view title, const std::filesystem::path& chosen, bool isFolder);
+  void remember(std::string_view title, const std::filesystem::path& chosen, bool isFolderChoice);
 
  private:
   std::filesystem::path listFile_;
