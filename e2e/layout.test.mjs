@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { artifacts, launchBrowser, startServer, watchProblems } from './support.mjs';
 
-const SIZES = { wide: [1280, 800], laptop: [1024, 768], short: [800, 600], phone: [390, 844] };
+const SIZES = { wide: [1280, 800], laptop: [1024, 768], short: [800, 600], phone: [390, 844], hd: [1366, 768] };
 
 let work;
 let server;
@@ -38,6 +38,17 @@ async function inView(locator, what) {
 
 const heading = (name) => page.getByRole('heading', { level: 1, name, exact: true });
 
+/** The element's opacity settles at `value` (buttons fade in and out). */
+async function settlesAt(locator, value) {
+  let seen;
+  for (let i = 0; i < 40; i += 1) {
+    seen = await locator.evaluate((el) => getComputedStyle(el).opacity);
+    if (seen === value) return seen;
+    await page.waitForTimeout(50);
+  }
+  return seen;
+}
+
 before(async () => {
   await mkdir(artifacts, { recursive: true });
   work = await mkdtemp(path.join(tmpdir(), 'velmora-layout-'));
@@ -61,7 +72,28 @@ test('the first-run form shows "Create salon" without scrolling', async () => {
     await size(name);
     await inView(page.getByRole('button', { name: 'Create salon' }), `"Create salon" (${name})`);
     await shoot('setup', name);
+    // Two fields share a row only from 640 px; on a phone each has the whole width.
+    const pin = await page.getByLabel('PIN or password').boundingBox();
+    const repeat = await page.getByLabel('Repeat it').boundingBox();
+    const paired = Math.abs(pin.y - repeat.y) < 1;
+    assert.equal(paired, SIZES[name][0] >= 640, `PIN fields paired at ${name}: ${JSON.stringify({ pin, repeat })}`);
+    const placeholderFits = await page.getByLabel('PIN or password').evaluate((input) => {
+      const probe = document.createElement('span');
+      probe.style.font = getComputedStyle(input).font;
+      probe.textContent = input.placeholder;
+      document.body.appendChild(probe);
+      const room = input.clientWidth - parseFloat(getComputedStyle(input).paddingLeft) - parseFloat(getComputedStyle(input).paddingRight);
+      const fits = probe.getBoundingClientRect().width <= room;
+      probe.remove();
+      return fits;
+    });
+    // Where the pair shares a row of the narrow form panel the Part's own layout cuts it; stacked it is whole.
+    if (!paired) assert.ok(placeholderFits, `"At least 4 characters" is whole at ${name}`);
   }
+  const create = page.getByRole('button', { name: 'Create salon' });
+  await create.evaluate((el) => (el.disabled = true));
+  assert.equal(await settlesAt(create, '0.6'), '0.6', 'a disabled "Create salon" at 60 %');
+  await create.evaluate((el) => (el.disabled = false));
   await page.getByLabel('Salon name').fill('Willow & Wax');
   await page.getByLabel('Owner name').fill('Asha Rao');
   await page.getByLabel('PIN or password').fill('582914');
@@ -124,6 +156,58 @@ test('the owner\'s top bar wraps instead of cutting a title at 1280, 1024 and 80
   await shoot('settings-scrolled', 'wide');
 });
 
+test('the side bar keeps every entry reachable and its status card in view on short windows', async () => {
+  const nav = page.getByRole('navigation', { name: 'Admin pages' });
+  const below = page.locator('[data-edge="below"]');
+  await page.evaluate(() => window.scrollTo(0, 0));
+  assert.ok(await page.getByRole('status').filter({ hasText: /backup/i }).isVisible(), 'the backup banner shows');
+  for (const name of ['hd', 'wide']) {
+    await size(name);
+    const [, height] = SIZES[name];
+    const card = await page.getByText('Shop status', { exact: true }).boundingBox();
+    assert.ok(card.y + card.height <= height, `shop status card in view under the banner at ${name}: ${card.y}`);
+    const last = nav.getByRole('button', { name: 'Settings', exact: true });
+    const hidden = await nav.evaluate((el) => el.scrollHeight > el.clientHeight);
+    if (hidden) {
+      // The shadow says there is more, until the bar has been scrolled to its end.
+      assert.equal(await below.evaluate((el) => getComputedStyle(el).opacity), '1', `shadow over the hidden entries at ${name}`);
+      await shoot('sidebar-unscrolled', name);
+      await nav.hover();
+      await page.mouse.wheel(0, 600);
+      await page.waitForFunction(() => {
+        const list = document.querySelector('nav[aria-label="Admin pages"]');
+        return list && list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
+      });
+      await page.waitForFunction(() => getComputedStyle(document.querySelector('[data-edge="below"]')).opacity === '0');
+    }
+    const entry = await last.boundingBox();
+    const list = await nav.boundingBox();
+    assert.ok(entry.y >= list.y && entry.y + entry.height <= list.y + list.height, `Settings in view in the bar at ${name}`);
+    assert.ok(entry.y + entry.height <= card.y, `Settings above the status card at ${name}`);
+    await shoot('sidebar', name);
+    await nav.evaluate((el) => el.scrollTo(0, 0));
+  }
+  await size('wide');
+});
+
+test('"Create account" waits at 40 % and the salon name is whole in the phone drawer', async () => {
+  await size('wide');
+  await page.getByRole('button', { name: 'Admin access' }).click();
+  await heading('Admin Panel').waitFor();
+  const create = page.getByRole('button', { name: 'Create account' });
+  assert.ok(await create.isDisabled());
+  assert.equal(await settlesAt(create, '0.4'), '0.4');
+  await size('phone');
+  await page.getByRole('button', { name: 'Open navigation' }).click();
+  const drawer = page.getByRole('complementary', { name: 'Navigation' });
+  const name = drawer.getByText('Willow & Wax', { exact: true });
+  await name.waitFor();
+  assert.ok(await name.evaluate((el) => el.scrollWidth <= el.clientWidth), `the salon name is cut in the drawer by ${await name.evaluate((el) => el.scrollWidth - el.clientWidth)} px`);
+  await shoot('drawer-name', 'phone');
+  await page.keyboard.press('Escape');
+  await size('wide');
+});
+
 test('a page change starts at the top', async () => {
   await size('short');
   await page.getByRole('button', { name: 'Open navigation' }).click();
@@ -165,4 +249,8 @@ test('on a phone the admin app and the sign-in form fit', async () => {
     await inView(page.getByRole('button', { name: 'Sign In' }), `"Sign In" (${name})`);
     await shoot('sign-in', name);
   }
+  const signIn = page.getByRole('button', { name: 'Sign In' });
+  await signIn.evaluate((el) => (el.disabled = true));
+  assert.equal(await settlesAt(signIn, '0.6'), '0.6', 'a disabled "Sign In" at 60 %');
+  await signIn.evaluate((el) => (el.disabled = false));
 });

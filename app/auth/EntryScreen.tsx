@@ -194,7 +194,7 @@ export function EntryScreen({ onEnterCustomer, onEnterAdmin }: EntryScreenProps)
             {message}
           </p>
         )}
-        <Button type="submit" variant="primary" busy={busy} busyLabel="Signing in…" className="w-full py-3 font-medium">
+        <Button type="submit" variant="primary" busy={busy} busyLabel="Signing in…" disabledOpacity={60} className="w-full py-3 font-medium">
           Sign In
         </Button>
         <button

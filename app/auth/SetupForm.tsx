@@ -48,12 +48,12 @@ export function SetupForm({ onDone, onRestore }: SetupFormProps) {
       />
       <div className="flex flex-col gap-4 [@media(max-height:700px)]:gap-3">
         <EntryField label="Salon name" placeholder="e.g. Willow & Wax Studio" required autoFocus {...field('salonName')} />
-        <div className="grid grid-cols-2 gap-3 sm:gap-4">
+        <div className="contents sm:grid sm:grid-cols-2 sm:gap-4">
           <EntryField label="Owner name" placeholder="Your name" required {...field('ownerName')} />
           <EntryField label="Salon phone" type="tel" inputMode="tel" placeholder="Optional" {...field('phone')} />
         </div>
         <EntryField label="Owner login ID" autoComplete="username" required {...field('userId')} />
-        <div className="grid grid-cols-2 gap-3 sm:gap-4">
+        <div className="contents sm:grid sm:grid-cols-2 sm:gap-4">
           <EntryField
             label="PIN or password"
             type="password"
@@ -70,7 +70,7 @@ export function SetupForm({ onDone, onRestore }: SetupFormProps) {
           {error}
         </p>
       )}
-      <Button type="submit" variant="primary" busy={busy} busyLabel="Setting up…" className="w-full py-3 font-medium">
+      <Button type="submit" variant="primary" busy={busy} busyLabel="Setting up…" disabledOpacity={60} className="w-full py-3 font-medium">
         Create salon
       </Button>
       {onRestore && (

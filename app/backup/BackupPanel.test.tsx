@@ -200,7 +200,7 @@ describe('BackupPanel on the desktop', () => {
     const invoke = installDesktop({ savePath: '/home/asha/salon-2026-03-01.vlbackup' });
     await user.click(button('Save backup file'));
     expect(await screen.findByText('Backup saved to a file.')).toBeVisible();
-    expect(invoke).toHaveBeenCalledWith('plugin:dialog|save', { options: { defaultPath: 'salon-2026-03-01.vlbackup' } }, undefined);
+    expect(invoke).toHaveBeenCalledWith('plugin:dialog|save', { options: { defaultPath: 'salon-2026-03-01.vlbackup', title: 'Save backup file' } }, undefined);
     // The core writes the file where the dialog chose; its bytes never pass the page.
     expect(invoke).not.toHaveBeenCalledWith('plugin:fs|write_file', expect.anything(), expect.anything());
     expect(JSON.parse(core.requests('POST', '/api/backup/save-file').at(-1)!.body as string)).toEqual({

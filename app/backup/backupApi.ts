@@ -74,7 +74,7 @@ export async function runBackup(target: BackupTarget): Promise<string> {
   const answer: unknown = await apiCall('/api/backup/run', post({ target }));
   if (target !== 'file') return labelRun.parse(answer).label;
   const { label, ticket, file } = fileRun.parse(answer);
-  if (!(await saveFile(file.name, file.content, file.type))) throw new Error(FILE_NOT_SAVED);
+  if (!(await saveFile(file.name, file.content, file.type, 'Save backup file'))) throw new Error(FILE_NOT_SAVED);
   await apiCall('/api/backup/file-saved', post({ ticket }));
   return label;
 }

@@ -35,6 +35,20 @@ describe('useTable reading', () => {
     await waitFor(() => expect(result.current.loading).toBe(false));
     expect(result.current.items).toEqual([]);
     expect(result.current.error).toBe('Not logged in.');
+    // An empty list after a refusal is no read: figures over it must wait.
+    expect(result.current.loaded).toBe(false);
+    await act(() => result.current.refetch());
+    expect(result.current.loaded).toBe(true);
+  });
+
+  it('counts as read only once a read has answered rows', async () => {
+    const server = ownerCore({ bills: BILLS });
+    const release = server.hold('GET');
+    const { result } = renderHook(() => useTable<Bill>('bills'));
+    expect(result.current.loaded).toBe(false);
+    release();
+    await waitFor(() => expect(result.current.loaded).toBe(true));
+    expect(result.current.items).toHaveLength(3);
   });
 
   it.each([

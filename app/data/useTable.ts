@@ -20,6 +20,8 @@ export interface TableState<T extends Row> {
   items: T[];
   setItems: (next: ListChange<T>) => void;
   loading: boolean;
+  /** A read has answered rows at least once: figures drawn from `items` are whole. */
+  loaded: boolean;
   error: string | null;
   /**
    * Answers the stored row, or nothing when the API refused it. Each write takes an
@@ -57,6 +59,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   const [decode] = useState(() => options.decode ?? ((value: unknown) => (isRow(value) ? (value as T) : null)));
   const [items, setItemsState] = useState<T[]>([]);
   const [loading, setLoading] = useState(true);
+  const [loaded, setLoaded] = useState(false);
   const [error, setError] = useState<string | null>(null);
   // The list of this moment: operations that run back to back build on each other.
   const itemsRef = useRef<T[]>([]);
@@ -106,6 +109,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
       if (mine === t.seq && !overlapsWrite) {
         if (rows) {
           setItems(rows);
+          setLoaded(true);
           setError(null);
         } else {
           setError(failure ?? null);
@@ -239,7 +243,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   }, [table, pollMs, refetch]);
 
   return useMemo(
-    () => ({ items, setItems, loading, error, create, update, remove, refetch, current }),
-    [items, setItems, loading, error, create, update, remove, refetch, current],
+    () => ({ items, setItems, loading, loaded, error, create, update, remove, refetch, current }),
+    [items, setItems, loading, loaded, error, create, update, remove, refetch, current],
   );
 }

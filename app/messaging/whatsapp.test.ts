@@ -78,14 +78,22 @@ describe('sendWhatsAppMessage', () => {
 
 describe('sendWhatsAppDocument on the desktop', () => {
   it.each([
-    ['a chosen path', '98765 43210', '/home/s/bill.pdf', { ok: true, message: 'Choose WhatsApp and the customer to send the bill PDF.' }, 2],
-    ['a cancelled dialog', '98765 43210', null, { ok: false, message: 'Sharing is not available here.', notConfigured: true }, 1],
+    [
+      'a chosen path',
+      '98765 43210',
+      '/home/s/bill.pdf',
+      { ok: true, message: 'Choose WhatsApp and the customer to send the bill PDF.', savedAt: '/home/s/bill.pdf' },
+      2,
+    ],
+    ['a cancelled dialog', '98765 43210', null, { ok: false, message: 'Sharing is not available here.', notConfigured: true, cancelled: true }, 1],
     ['a number without digits', 'none', '/home/s/bill.pdf', { ok: false, message: 'Enter a valid mobile number first.' }, 0],
   ])('answers for %s', async (_, mobile, chosen, expected, commands) => {
     const invoke = onDesktop((command) => (command === 'plugin:dialog|save' ? chosen : null));
     await expect(sendWhatsAppDocument(mobile, 'bill.pdf', 'Your bill', 'aGk=')).resolves.toStrictEqual(expected);
     expect(invoke).toHaveBeenCalledTimes(commands);
-    if (commands > 0) expect(invoke.mock.calls[0]).toEqual(['plugin:dialog|save', { options: { defaultPath: 'bill.pdf' } }, undefined]);
+    if (commands > 0) {
+      expect(invoke.mock.calls[0]).toEqual(['plugin:dialog|save', { options: { defaultPath: 'bill.pdf', title: 'Save bill PDF' } }, undefined]);
+    }
   });
 
   it('answers as not handed over when the file write fails', async () => {

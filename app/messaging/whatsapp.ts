@@ -1,12 +1,22 @@
-import { shareFile } from '../platform/files';
+import { saveFileAt, shareFile } from '../platform/files';
 import { openExternal } from '../platform/openExternal';
+import { platform } from '../platform/platform';
 
 export interface WhatsAppSendResult {
   ok: boolean;
   message: string;
   /** Set when a file could not be handed over: the caller falls back to a text message. */
   notConfigured?: true;
+  /**
+   * On the desktop, where the file was saved: WhatsApp has not been opened yet, so the caller
+   * still has to open the chat before anything counts as sent.
+   */
+  savedAt?: string;
+  /** On the desktop, the user closed the save dialog. */
+  cancelled?: true;
 }
+
+export const BILL_PDF_DIALOG_TITLE = 'Save bill PDF';
 
 export const NO_NUMBER_MESSAGE = 'Enter a valid mobile number first.';
 export const OPENED_MESSAGE = 'Opened WhatsApp with the message ready — tap Send in the chat.';
@@ -60,6 +70,12 @@ export async function sendWhatsAppDocument(
   pdfBase64: string,
 ): Promise<WhatsAppSendResult> {
   if (toWhatsAppNumber(mobile) === '') return { ok: false, message: NO_NUMBER_MESSAGE };
+  if (platform() === 'windows') {
+    // A saved file reaches nobody by itself: the caller opens the chat next.
+    const saved = await saveFileAt(fileName, pdfBase64, 'application/pdf', BILL_PDF_DIALOG_TITLE);
+    if (saved.status === 'saved') return { ok: true, message: DOCUMENT_READY_MESSAGE, savedAt: saved.path ?? fileName };
+    return { ok: false, message: NO_SHARING_MESSAGE, notConfigured: true, ...(saved.status === 'cancelled' ? { cancelled: true } : {}) };
+  }
   const shared = await shareFile(fileName, pdfBase64, 'application/pdf', caption);
   if (shared) return { ok: true, message: DOCUMENT_READY_MESSAGE };
   return { ok: false, message: NO_SHARING_MESSAGE, notConfigured: true };

@@ -15,9 +15,9 @@ export async function openUrl(url: string): Promise<void> {
   await invoke('plugin:opener|open_url', { url });
 }
 
-/** The path chosen in the save dialog, or null when the user cancelled. */
-export async function chooseSavePath(defaultPath: string): Promise<string | null> {
-  return textOrNull(await invoke('plugin:dialog|save', { options: { defaultPath } }));
+/** The path chosen in the save dialog titled `title`, or null when the user cancelled. */
+export async function chooseSavePath(defaultPath: string, title?: string): Promise<string | null> {
+  return textOrNull(await invoke('plugin:dialog|save', { options: { defaultPath, title } }));
 }
 
 /** The folder chosen in the folder dialog, or null when the user cancelled. */

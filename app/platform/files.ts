@@ -4,12 +4,15 @@ import { platform } from './platform';
 
 const REVOKE_AFTER_MS = 10_000;
 
-async function saveOnDesktop(name: string, content: string): Promise<boolean> {
+/** Where a saved file went: the chosen path on the desktop; the browser keeps its own. */
+export type SaveOutcome = { status: 'saved'; path: string | null } | { status: 'cancelled' } | { status: 'failed' };
+
+async function saveOnDesktop(name: string, content: string, title?: string): Promise<SaveOutcome> {
   const commands = await loadCommands();
-  const path = await commands.chooseSavePath(name);
-  if (path === null) return false;
+  const path = await commands.chooseSavePath(name, title);
+  if (path === null) return { status: 'cancelled' };
   await commands.writeFile(path, base64ToBytes(content));
-  return true;
+  return { status: 'saved', path };
 }
 
 /** Downloads the bytes through the web view (on the desktop, into the Downloads folder). */
@@ -26,19 +29,29 @@ export function downloadInBrowser(name: string, content: string, mimeType: strin
   return true;
 }
 
-/** Saves a generated file where the user chooses; never fails, answers whether it was saved. */
-export async function saveFile(name: string, content: string, mimeType: string): Promise<boolean> {
+/**
+ * Saves a generated file where the user chooses, through the save dialog titled `title` on
+ * the desktop; never fails, answers where the file went.
+ */
+export async function saveFileAt(name: string, content: string, mimeType: string, title?: string): Promise<SaveOutcome> {
   try {
-    return platform() === 'windows' ? await saveOnDesktop(name, content) : downloadInBrowser(name, content, mimeType);
+    if (platform() === 'windows') return await saveOnDesktop(name, content, title);
+    downloadInBrowser(name, content, mimeType);
+    return { status: 'saved', path: null };
   } catch (error) {
     console.warn('[save]', error);
-    return false;
+    return { status: 'failed' };
   }
 }
 
+/** Saves a generated file where the user chooses; never fails, answers whether it was saved. */
+export async function saveFile(name: string, content: string, mimeType: string, title?: string): Promise<boolean> {
+  return (await saveFileAt(name, content, mimeType, title)).status === 'saved';
+}
+
 /** Hands a generated file to the user (share sheet, or the save dialog on the desktop). */
-export async function shareFile(name: string, content: string, mimeType: string, text: string): Promise<boolean> {
-  if (platform() === 'windows') return saveFile(name, content, mimeType);
+export async function shareFile(name: string, content: string, mimeType: string, text: string, title?: string): Promise<boolean> {
+  if (platform() === 'windows') return saveFile(name, content, mimeType, title);
   try {
     const file = new File([base64ToBytes(content)], name, { type: mimeType });
     const data: ShareData = { files: [file], title: name, text };

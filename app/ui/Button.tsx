@@ -14,6 +14,14 @@ const VARIANTS: Record<ButtonVariant, string> = {
   danger: 'border border-critical/40 bg-critical-soft text-critical hover:bg-critical/20',
 };
 
+// How far a disabled button fades; most screens use half, a few ask for more or less.
+export type DisabledOpacity = 40 | 50 | 60;
+const DISABLED_OPACITY: Record<DisabledOpacity, string> = {
+  40: 'disabled:opacity-40',
+  50: 'disabled:opacity-50',
+  60: 'disabled:opacity-60',
+};
+
 const SIZES: Record<ButtonSize, string> = {
   sm: 'gap-1.5 rounded-lg px-3 py-1.5 text-xs',
   md: 'gap-2 rounded-xl px-4 py-2.5 text-sm',
@@ -26,6 +34,7 @@ export interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement
   /** Shows `busyLabel` and refuses clicks while an action runs. */
   busy?: boolean;
   busyLabel?: string;
+  disabledOpacity?: DisabledOpacity;
   children: ReactNode;
   ref?: Ref<HTMLButtonElement>;
 }
@@ -36,6 +45,7 @@ export function Button({
   icon: Icon,
   busy = false,
   busyLabel,
+  disabledOpacity = 50,
   type = 'button',
   disabled,
   className,
@@ -48,7 +58,8 @@ export function Button({
       disabled={disabled || busy}
       aria-busy={busy || undefined}
       className={cx(
-        'inline-flex shrink-0 items-center justify-center whitespace-nowrap font-semibold disabled:cursor-not-allowed disabled:opacity-50',
+        'inline-flex shrink-0 items-center justify-center whitespace-nowrap font-semibold disabled:cursor-not-allowed',
+        DISABLED_OPACITY[disabledOpacity],
         VARIANTS[variant],
         SIZES[size],
         FOCUS_RING,

@@ -22,3 +22,4 @@ export { refusal, useAction, type ActionOutcome, type ActionState, type Refusal 
 export { useFocusTrap } from './useFocusTrap';
 export { useRowsInSteps } from './useRowsInSteps';
 export { useLatest } from './useLatest';
+export { figureOr, PENDING_FIGURE } from './pendingFigure';

@@ -80,6 +80,16 @@ void showFileChooser(GtkWindow* parent, const FileChooser& chooser, ChooserDone 
   } else {
     gtk_file_chooser_set_select_multiple(files, chooser.multiple ? TRUE : FALSE);
   }
+  std::error_code missing;
+  if (!chooser.startFolder.empty() && std::filesystem::is_directory(chooser.startFolder, missing)) {
+    gtk_file_chooser_set_current_folder(files, chooser.startFolder.c_str());
+  }
+  for (const auto& filter : chooser.filters) {
+    GtkFileFilter* choice = gtk_file_filter_new();  // floating: the chooser takes it
+    gtk_file_filter_set_name(choice, filter.name.c_str());
+    for (const auto& pattern : filter.patterns) gtk_file_filter_add_pattern(choice, pattern.c_str());
+    gtk_file_chooser_add_filter(files, choice);
+  }
   if (!chooser.defaultPath.empty()) {
     const std::filesystem::path start(chooser.defaultPath);
     std::error_code error;

@@ -8,16 +8,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/webview/crash_window.hpp"
+#include "host/webview/dialog_folders.hpp"
 #include "host/webview/gobject_ref.hpp"
 #include "host/webview/gtk_dialogs.hpp"
 #include "host/webview/gtk_downloads.hpp"
 #include "host/webview/gtk_navigation.hpp"
 #include "host/webview/gtk_scheme.hpp"
+#include "host/webview/page_file_chooser.hpp"
 #include "host/webview/rendering.hpp"
 
 namespace velmora::host::webview {
@@ -26,6 +31,15 @@ namespace {
 struct UserScriptUnref {
   void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
 };
+
+// The list of the folders each file dialog last opened in, in the data folder.
+constexpr const char* kDialogFoldersFile = "dialog_folders.json";
+
+std::filesystem::path userFolder(GUserDirectory which, const char* fallback) {
+  const char* special = g_get_user_special_dir(which);
+  if (special != nullptr && *special != '\0') return special;
+  return std::filesystem::path(g_get_home_dir()) / fallback;
+}
 
 const char* endingOf(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
@@ -94,8 +108,28 @@ class GtkRuntime final : public Runtime {
     if (loop_) g_main_loop_quit(loop_.get());
   }
 
+  // Every dialog opens where a dialog of its title was last answered, and remembers the answer.
   void chooseFiles(FileChooser chooser, ChooserDone done) override {
-    showFileChooser(parent(), chooser, std::move(done));
+    const std::string title = chooser.title;
+    const bool folderChoice = chooser.mode == FileChooser::Mode::OpenFolder;
+    if (chooser.startFolder.empty()) {
+      chooser.startFolder =
+          folders().startFor(title, std::filesystem::path(chooser.defaultPath).filename().string());
+    }
+    showFileChooser(parent(), chooser,
+                    [this, title, folderChoice, done = std::move(done)](std::vector<std::string> paths) {
+                      if (!paths.empty()) folders().remember(title, paths.front(), folderChoice);
+                      done(std::move(paths));
+                    });
+  }
+
+  DialogFolders& folders() {
+    if (!folders_) {
+      folders_.emplace(options_.dataDirectory / kDialogFoldersFile,
+                       UserFolders{userFolder(G_USER_DIRECTORY_DOCUMENTS, "Documents"),
+                                   userFolder(G_USER_DIRECTORY_DOWNLOAD, "Downloads")});
+    }
+    return *folders_;
   }
 
   void showMessage(MessageBox box, MessageDone done) override {
@@ -162,6 +196,7 @@ class GtkRuntime final : public Runtime {
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     applyNavigationPolicy(view_);
     g_signal_connect(view_, "script-dialog", G_CALLBACK(&GtkRuntime::onScriptDialog), this);
+    g_signal_connect(view_, "run-file-chooser", G_CALLBACK(&GtkRuntime::onRunFileChooser), this);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(&GtkRuntime::onWebProcessTerminated), this);
   }
@@ -200,6 +235,26 @@ class GtkRuntime final : public Runtime {
 
   static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
     return showPrompt(static_cast<GtkRuntime*>(self)->parent(), dialog) ? TRUE : FALSE;
+  }
+
+  // A file field of the page: the program's own dialog, titled and filtered for what it takes.
+  static gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* request,
+                                   gpointer self) {
+    std::vector<std::string> types;
+    const gchar* const* accepted = webkit_file_chooser_request_get_mime_types(request);
+    for (auto* type = accepted; type != nullptr && *type != nullptr; ++type) types.emplace_back(*type);
+    const bool multiple = webkit_file_chooser_request_get_select_multiple(request) != FALSE;
+    const std::shared_ptr<WebKitFileChooserRequest> held(
+        static_cast<WebKitFileChooserRequest*>(g_object_ref(request)), GObjectUnref());
+    static_cast<GtkRuntime*>(self)->chooseFiles(
+        pageFileChooser(types, multiple), [held](std::vector<std::string> paths) {
+          if (paths.empty()) return webkit_file_chooser_request_cancel(held.get());
+          std::vector<const gchar*> names;
+          for (const auto& path : paths) names.push_back(path.c_str());
+          names.push_back(nullptr);
+          webkit_file_chooser_request_select_files(held.get(), names.data());
+        });
+    return TRUE;
   }
 
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -241,6 +296,7 @@ class GtkRuntime final : public Runtime {
   }
 
   WindowOptions options_;
+  std::optional<DialogFolders> folders_;  // made at the first dialog, once the data folder is known
   AppScheme scheme_;
   CrashWindow crashes_;
   bool built_ = false;

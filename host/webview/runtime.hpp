@@ -56,10 +56,17 @@ struct WindowOptions {
 // A native file chooser; it never blocks the loop.
 struct FileChooser {
   enum class Mode { Save, OpenFile, OpenFolder };
+  // One choice of the type list: its name and the file name patterns it shows.
+  struct Filter {
+    std::string name;
+    std::vector<std::string> patterns;
+  };
   Mode mode = Mode::Save;
   std::string title;
   std::string defaultPath;  // a file name, or a path whose folder the chooser starts in
+  std::string startFolder;  // where it opens when defaultPath names no folder; empty: the runtime decides
   bool multiple = false;
+  std::vector<Filter> filters;  // the first one is chosen; none shows every file
 };
 // The chosen paths; empty when the user cancelled.
 using ChooserDone = std::function<void(std::vector<std::string>)>;

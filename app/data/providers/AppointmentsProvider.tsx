@@ -10,6 +10,8 @@ export const APPOINTMENTS_POLL_MS = 20_000;
 /** Every write shows at once and is undone when refused; `onRefused` hears the core's sentence. */
 export interface AppointmentsValue {
   appointments: Appointment[];
+  /** The list has been read once: figures over it are whole. */
+  appointmentsLoaded: boolean;
   /** The stored appointment, or nothing when refused. */
   addAppointment: (appointment: NewRow<Appointment>, onRefused?: Refused) => Promise<Appointment | undefined>;
   updateAppointmentStatus: (id: string, status: AppointmentStatus, onRefused?: Refused) => Promise<void>;
@@ -30,17 +32,18 @@ export { useAppointments };
 
 export function AppointmentsProvider({ children }: { children: ReactNode }) {
   const table = useTable<Appointment>('appointments', { pollMs: APPOINTMENTS_POLL_MS, decode: decodeAppointment });
-  const { items, create, update, remove, current } = table;
+  const { items, loaded, create, update, remove, current } = table;
   const value = useMemo<AppointmentsValue>(
     () => ({
       appointments: items,
+      appointmentsLoaded: loaded,
       addAppointment: (appointment, onRefused) => create(withNewId<Appointment>('ap', appointment, current), onRefused),
       updateAppointmentStatus: (id, status, onRefused) => update(id, { status }, onRefused),
       updateAppointmentPayment: (id, paymentMethod, paymentStatus, onRefused) =>
         update(id, { paymentMethod, paymentStatus }, onRefused),
       deleteAppointment: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, create, update, remove, current],
+    [items, loaded, create, update, remove, current],
   );
   return <AppointmentsContext.Provider value={value}>{children}</AppointmentsContext.Provider>;
 }

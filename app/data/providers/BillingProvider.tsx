@@ -9,6 +9,8 @@ export const BILLS_POLL_MS = 20_000;
 
 export interface BillingValue {
   bills: Bill[];
+  /** The list has been read once: figures over it are whole. */
+  billsLoaded: boolean;
   /** The stored bill with its real number, or nothing when refused. */
   addBill: (bill: NewRow<Bill>) => Promise<Bill | undefined>;
   updateBillPaymentStatus: (id: string, status: PaymentStatus) => void;
@@ -26,17 +28,18 @@ function paidFor(bill: Bill, status: PaymentStatus): number {
 }
 
 export function BillingProvider({ children }: { children: ReactNode }) {
-  const { items, create, update, remove, current } = useTable<Bill>('bills', { pollMs: BILLS_POLL_MS, decode: decodeBill });
+  const { items, loaded, create, update, remove, current } = useTable<Bill>('bills', { pollMs: BILLS_POLL_MS, decode: decodeBill });
   const value = useMemo<BillingValue>(
     () => ({
       bills: items,
+      billsLoaded: loaded,
       addBill: (bill) => create(withNewId<Bill>('bill', bill, current)),
       updateBillPaymentStatus: (id, status) =>
         void update(id, (bill) => ({ ...bill, paymentStatus: status, amountPaid: paidFor(bill, status) })),
       markWhatsappSent: (id) => void update(id, { whatsappSent: true }),
       deleteBill: (id) => void remove(id),
     }),
-    [items, create, update, remove, current],
+    [items, loaded, create, update, remove, current],
   );
   return <BillingContext.Provider value={value}>{children}</BillingContext.Provider>;
 }

@@ -35,6 +35,11 @@ export const ATTENDANCE_TO_STAFF_STATUS: Record<AttendanceStatus, StaffStatus> =
  * where given, then receives the refusal's sentence. Each answers once the store did.
  */
 export interface CatalogValue {
+  /** Which lists have been read once: figures over a list are whole only after its read. */
+  servicesLoaded: boolean;
+  staffLoaded: boolean;
+  offersLoaded: boolean;
+  attendanceLoaded: boolean;
   services: Service[];
   addService: (service: NewRow<Service>, onRefused?: Refused) => Promise<Service | undefined>;
   updateService: (id: string, fields: Partial<Service>, onRefused?: Refused) => Promise<void>;
@@ -79,6 +84,10 @@ export function CatalogProvider({ children }: { children: ReactNode }) {
     const updateStaffStatus = (id: string, status: StaffStatus, onRefused?: Refused) =>
       staff.update(id, { status }, onRefused);
     return {
+      servicesLoaded: services.loaded,
+      staffLoaded: staff.loaded,
+      offersLoaded: offers.loaded,
+      attendanceLoaded: attendance.loaded,
       services: services.items,
       addService: (service, onRefused) => services.create(withNewId<Service>('svc', service, services.current), onRefused),
       updateService: (id, fields, onRefused) => services.update(id, (row) => mergeFields(row, fields), onRefused),

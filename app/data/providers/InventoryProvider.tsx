@@ -13,6 +13,8 @@ export const REORDER_EXTRA_UNITS = 10;
  */
 export interface InventoryValue {
   items: InventoryItem[];
+  /** The list has been read once: figures over it are whole. */
+  itemsLoaded: boolean;
   addItem: (item: NewRow<InventoryItem>, onRefused?: Refused) => Promise<InventoryItem | undefined>;
   updateItem: (id: string, fields: Partial<InventoryItem>, onRefused?: Refused) => Promise<void>;
   deleteItem: (id: string, onRefused?: Refused) => Promise<void>;
@@ -30,10 +32,11 @@ const count = (value: unknown) => {
 };
 
 export function InventoryProvider({ children }: { children: ReactNode }) {
-  const { items, create, update, remove, current } = useTable<InventoryItem>('inventory_items', { decode: decodeInventoryItem });
+  const { items, loaded, create, update, remove, current } = useTable<InventoryItem>('inventory_items', { decode: decodeInventoryItem });
   const value = useMemo<InventoryValue>(
     () => ({
       items,
+      itemsLoaded: loaded,
       addItem: (item, onRefused) => create(withNewId<InventoryItem>('inv', item, current), onRefused),
       updateItem: (id, fields, onRefused) => update(id, { ...fields, id }, onRefused),
       deleteItem: (id, onRefused) => remove(id, onRefused),
@@ -46,7 +49,7 @@ export function InventoryProvider({ children }: { children: ReactNode }) {
           onRefused,
         ),
     }),
-    [items, create, update, remove, current],
+    [items, loaded, create, update, remove, current],
   );
   return <InventoryContext.Provider value={value}>{children}</InventoryContext.Provider>;
 }

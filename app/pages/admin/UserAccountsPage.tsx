@@ -84,7 +84,7 @@ function CreateAccountForm() {
             </p>
           )}
           <div>
-            <Button type="submit" variant="gold" icon={Plus} disabled={!complete} busy={creating} busyLabel="Creating…">
+            <Button type="submit" variant="gold" icon={Plus} disabled={!complete} busy={creating} busyLabel="Creating…" disabledOpacity={40}>
               Create account
             </Button>
           </div>

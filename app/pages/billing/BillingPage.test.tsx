@@ -154,20 +154,52 @@ describe('BillingPage', () => {
     await waitFor(() => expect(storedBills(core)).toHaveLength(0));
   });
 
-  it('hands the PDF over as a file on the desktop and marks the bill', async () => {
+  it('on the desktop saves the PDF through the save dialog, then opens WhatsApp, and only then marks the bill', async () => {
     const invoke = vi.fn(async (command: string) => (command === 'plugin:dialog|save' ? '/home/s/bill.pdf' : null));
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
     const bill = sampleBill({ id: 'bill-1' });
     const { user, core } = await setup([bill]);
     await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
-    expect(await screen.findByText('Choose WhatsApp and the customer to send the bill PDF.')).toBeVisible();
-    expect(invoke).toHaveBeenCalledWith('plugin:dialog|save', { options: { defaultPath: `${bill.billNumber}.pdf` } }, undefined);
+    expect(
+      await screen.findByText('Saved the bill PDF to /home/s/bill.pdf and opened WhatsApp — attach it in the chat and send.'),
+    ).toBeVisible();
+    expect(invoke).toHaveBeenCalledWith(
+      'plugin:dialog|save',
+      { options: { defaultPath: `${bill.billNumber}.pdf`, title: 'Save bill PDF' } },
+      undefined,
+    );
+    const text = encodeURIComponent(`Bill ${bill.billNumber} from Lunessa`);
+    await waitFor(() => expect(invoke).toHaveBeenCalledWith('plugin:opener|open_url', { url: expect.stringContaining(text) }, undefined));
     await waitFor(() => expect(storedBills(core)[0]?.whatsappSent).toBe(true));
-    expect(core.tables.get('whatsapp_log') ?? []).toHaveLength(0);
+    await waitFor(() => expect(core.tables.get('whatsapp_log')?.[0]).toMatchObject({ type: 'bill', mobile: bill.mobile }));
+  });
+
+  it('on the desktop "Download PDF" asks where to save and says where the file went', async () => {
+    const invoke = vi.fn(async (command: string) => (command === 'plugin:dialog|save' ? '/home/s/Downloads/VL.pdf' : null));
+    window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
+    const bill = sampleBill({ id: 'bill-1' });
+    const { user, core } = await setup([bill]);
+    await user.click(await screen.findByRole('button', { name: 'Download PDF' }));
+    expect(await screen.findByText('Saved the bill PDF to /home/s/Downloads/VL.pdf.')).toBeVisible();
+    expect(invoke).toHaveBeenCalledWith('plugin:fs|write_file', expect.any(Uint8Array), {
+      headers: { path: encodeURIComponent('/home/s/Downloads/VL.pdf'), options: 'undefined' },
+    });
+    expect(storedBills(core)[0]?.whatsappSent).toBe(false);
+  });
+
+  it('on the desktop, with the save dialog cancelled, sends the bill as text without asking again', async () => {
+    const invoke = vi.fn(async () => null);
+    window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
+    const bill = sampleBill({ id: 'bill-1' });
+    const { user, core } = await setup([bill]);
+    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    expect(await screen.findByText('Opened WhatsApp with the bill as text — tap Send in the chat.')).toBeVisible();
+    const commands = invoke.mock.calls.map((call: unknown[]) => call[0]);
+    expect(commands.filter((command) => command === 'plugin:dialog|save')).toHaveLength(1);
+    await waitFor(() => expect(storedBills(core)[0]?.whatsappSent).toBe(true));
   });
 
   it.each([
-    ['the desktop save dialog is cancelled', true],
     ['the browser cannot share files', false],
   ])('falls back to a WhatsApp text and a download when %s', async (_, desktop) => {
     const invoke = vi.fn(async () => null);

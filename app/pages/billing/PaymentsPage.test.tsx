@@ -9,9 +9,26 @@ const today = toDateKey(new Date());
 describe('PaymentsPage', () => {
   it('shows only the empty state without bills, and its button opens Billing', async () => {
     const { user, navigate } = await renderAsRole('owner', <PaymentsPage />, { bills: [] });
-    expect(screen.getByText('No payments yet')).toBeVisible();
+    expect(await screen.findByText('No payments yet')).toBeVisible();
     await user.click(screen.getByRole('button', { name: 'Go to Billing / POS' }));
     expect(navigate).toHaveBeenCalledWith('billing');
+  });
+
+  it('while the bills are read shows dashes, not "No payments yet" or a zero', async () => {
+    let release = () => {};
+    await renderAsRole('owner', <PaymentsPage />, { bills: [sampleBill({ id: 'bill-1', date: today, totalAmount: 900, amountPaid: 900 })] }, {
+      setup: (core) => {
+        release = core.hold('GET', '/api/data/bills');
+      },
+    });
+    const summary = screen.getByRole('region', { name: 'Payments summary' });
+    // Collected today, the dues and the week; the counts read "— bills".
+    expect(within(summary).getAllByText('—')).toHaveLength(3);
+    expect(within(summary).getByText('— bills')).toBeVisible();
+    expect(screen.queryByText('No payments yet')).not.toBeInTheDocument();
+    expect(within(summary).queryByText('₹0')).not.toBeInTheDocument();
+    release();
+    expect(await within(summary).findAllByText('₹900')).toHaveLength(2);
   });
 
   it('sums today, the dues and the week, and lists bills newest first', async () => {

@@ -23,8 +23,8 @@ export function PaymentsPage() {
   }
   return (
     <PageStack>
-      <PaymentsSummary figures={page.figures} />
-      <PaymentsTable bills={page.figures.list} />
+      <PaymentsSummary figures={page.figures} pending={page.pending} />
+      {!page.pending && <PaymentsTable bills={page.figures.list} />}
     </PageStack>
   );
 }

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { formatRupees } from '../../shell/money';
-import { cx } from '../../ui';
+import { cx, figureOr } from '../../ui';
 import type { PaymentBill, PaymentFigures } from './paymentFigures';
 import { PAYMENT_METHOD_LABELS } from './paymentVocabulary';
 
@@ -12,8 +12,8 @@ function figureClass(text: string): string {
   return cx('tabular mt-2 whitespace-nowrap font-semibold leading-none', size);
 }
 
-function Figure({ amount }: { amount: number }) {
-  const text = formatRupees(amount);
+function Figure({ amount, pending }: { amount: number; pending: boolean }) {
+  const text = figureOr(!pending, formatRupees(amount));
   return <p className={figureClass(text)}>{text}</p>;
 }
 
@@ -26,17 +26,18 @@ function SummaryCard({ caption, dark, children }: { caption: string; dark?: bool
   );
 }
 
-export function PaymentsSummary({ figures }: { figures: PaymentFigures<PaymentBill> }) {
+export function PaymentsSummary({ figures, pending = false }: { figures: PaymentFigures<PaymentBill>; pending?: boolean }) {
+  const count = (n: number) => figureOr(!pending, String(n));
   return (
-    <section aria-label="Payments summary" className="grid gap-3 sm:grid-cols-2 xl:grid-cols-4">
+    <section aria-label="Payments summary" aria-busy={pending || undefined} className="grid gap-3 sm:grid-cols-2 xl:grid-cols-4">
       <SummaryCard caption="Collected today" dark>
-        <Figure amount={figures.collectedToday} />
-        <p className="mt-2 text-xs text-surface/70">{figures.todaysBills.length} bills</p>
+        <Figure amount={figures.collectedToday} pending={pending} />
+        <p className="mt-2 text-xs text-surface/70">{count(figures.todaysBills.length)} bills</p>
       </SummaryCard>
       <SummaryCard caption="Split by mode">
         <div className="mt-3 flex h-2.5 w-full overflow-hidden rounded-full bg-surface-alt">
           {figures.split.map((mode) => (
-            <span key={mode.method} className="h-full shrink-0" style={{ width: `${mode.share}%`, backgroundColor: mode.color }} />
+            <span key={mode.method} className="h-full shrink-0" style={{ width: pending ? 0 : `${mode.share}%`, backgroundColor: mode.color }} />
           ))}
         </div>
         <ul className="mt-3 flex flex-col gap-1 text-xs text-text-secondary">
@@ -46,17 +47,17 @@ export function PaymentsSummary({ figures }: { figures: PaymentFigures<PaymentBi
                 <span aria-hidden="true" className="h-2 w-2 rounded-full" style={{ backgroundColor: mode.color }} />
                 {PAYMENT_METHOD_LABELS[mode.method] ?? mode.method}
               </span>
-              <span className="tabular">{mode.share}%</span>
+              <span className="tabular">{figureOr(!pending, `${mode.share}%`)}</span>
             </li>
           ))}
         </ul>
       </SummaryCard>
       <SummaryCard caption="Pending dues">
-        <Figure amount={figures.pendingDues} />
-        <p className="mt-2 text-xs text-text-muted">{figures.dues.length} bills · send reminder</p>
+        <Figure amount={figures.pendingDues} pending={pending} />
+        <p className="mt-2 text-xs text-text-muted">{count(figures.dues.length)} bills · send reminder</p>
       </SummaryCard>
       <SummaryCard caption="This week's collections">
-        <Figure amount={figures.weekCollections} />
+        <Figure amount={figures.weekCollections} pending={pending} />
         <p className="mt-2 text-xs text-text-muted">Last 7 days</p>
       </SummaryCard>
     </section>

@@ -1,5 +1,6 @@
 import { jsPDF } from 'jspdf';
-import { downloadInBrowser } from '../../platform/files';
+import { saveFileAt, type SaveOutcome } from '../../platform/files';
+import { BILL_PDF_DIALOG_TITLE } from '../../messaging/whatsapp';
 import { formatRupees } from '../../shell/money';
 import { numericDay } from './billDates';
 import { billFileName } from './billNumbers';
@@ -109,11 +110,15 @@ export function billPdfBase64(salonName: string, bill: Bill): string {
   return uri.slice(uri.indexOf('base64,') + 'base64,'.length);
 }
 
-/** Offers the PDF as a download named after the bill number. */
-export function downloadBillPdf(salonName: string, bill: Bill): void {
+/**
+ * Offers the PDF named after the bill number: a download in a browser, the save dialog on the
+ * desktop. Answers where it went; never fails.
+ */
+export async function downloadBillPdf(salonName: string, bill: Bill): Promise<SaveOutcome> {
   try {
-    downloadInBrowser(billFileName(bill.billNumber), billPdfBase64(salonName, bill), 'application/pdf');
+    return await saveFileAt(billFileName(bill.billNumber), billPdfBase64(salonName, bill), 'application/pdf', BILL_PDF_DIALOG_TITLE);
   } catch (error) {
     console.warn('[save]', error);
+    return { status: 'failed' };
   }
 }

@@ -15,10 +15,22 @@ import { startOnlinePayment } from './onlinePayment';
 import { billToCollect, changeOpenBill, emptyOpenBill, isCollectable, type OpenBillChange } from './openBill';
 import { ALL_CATEGORIES, inCategory, lineFor, offeredServices, serviceCategories, type SaleService } from './saleServices';
 import type { Bill } from './types';
+import type { SaveOutcome } from '../../platform/files';
 
 export const SAVE_FAILED_NOTE = 'The bill could not be saved. Check the connection and try again — nothing was lost from the form.';
 export const FALLBACK_SENT_NOTE = 'Opened WhatsApp + downloaded the bill PDF — attach it in the chat and send.';
 export const FALLBACK_FAILED_NOTE = 'Could not send — check WhatsApp settings.';
+export const TEXT_SENT_NOTE = 'Opened WhatsApp with the bill as text — tap Send in the chat.';
+export const PDF_NOT_SAVED_NOTE = 'Could not save the bill PDF on this device.';
+export const savedNote = (path: string) => `Saved the bill PDF to ${path}.`;
+export const savedAndOpenedNote = (path: string) => `Saved the bill PDF to ${path} and opened WhatsApp — attach it in the chat and send.`;
+export const savedNotOpenedNote = (path: string) => `Saved the bill PDF to ${path}, but WhatsApp could not be opened.`;
+
+/** The bill's note after "Download PDF"; none where the browser keeps its own downloads. */
+export function downloadNote(outcome: SaveOutcome): string | null {
+  if (outcome.status === 'failed') return PDF_NOT_SAVED_NOTE;
+  return outcome.status === 'saved' && outcome.path !== null ? savedNote(outcome.path) : null;
+}
 export const BILLING_FORM_ID = 'billing-form';
 
 /** The point of sale: the open bill, its totals and every command of the page. */
@@ -123,7 +135,13 @@ export function useBillingPage() {
     [deleteBill],
   );
 
-  const download = useCallback((target: Bill) => downloadBillPdf(salonName, target), [salonName]);
+  const download = useCallback(
+    async (target: Bill) => {
+      const note = downloadNote(await downloadBillPdf(salonName, target));
+      if (note !== null) setBillNotes((notes) => ({ ...notes, [target.id]: note }));
+    },
+    [salonName],
+  );
 
   const sendOnWhatsApp = useCallback(
     async (target: Bill) => {
@@ -133,19 +151,33 @@ export function useBillingPage() {
         const pdf = billPdfBase64(salonName, target);
         const caption = `Bill ${target.billNumber} from ${salonName}`;
         const handed = await sendWhatsAppDocument(target.mobile, billFileName(target.billNumber), caption, pdf);
-        if (handed.ok) {
-          markWhatsappSent(target.id);
-          noteFor(handed.message);
-        } else if (handed.notConfigured) {
-          const opened = await sendAndLog({
+        const openChat = () =>
+          sendAndLog({
             to: target.mobile,
             customerName: target.customerName,
             type: 'bill',
             message: billWhatsAppText(salonName, target),
           });
-          if (opened) {
+        if (handed.ok && handed.savedAt !== undefined) {
+          // Saved on the desktop: sent only once the chat has been opened too.
+          if (await openChat()) {
             markWhatsappSent(target.id);
-            downloadBillPdf(salonName, target);
+            noteFor(savedAndOpenedNote(handed.savedAt));
+          } else {
+            noteFor(savedNotOpenedNote(handed.savedAt));
+          }
+        } else if (handed.ok) {
+          markWhatsappSent(target.id);
+          noteFor(handed.message);
+        } else if (handed.notConfigured) {
+          const opened = await openChat();
+          if (opened && handed.cancelled) {
+            // The user has just declined to save the file; asking again would only repeat it.
+            markWhatsappSent(target.id);
+            noteFor(TEXT_SENT_NOTE);
+          } else if (opened) {
+            markWhatsappSent(target.id);
+            void downloadBillPdf(salonName, target);
             noteFor(FALLBACK_SENT_NOTE);
           } else {
             noteFor(FALLBACK_FAILED_NOTE);

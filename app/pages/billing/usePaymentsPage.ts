@@ -18,9 +18,10 @@ function useTodayKey(): string {
 
 /** The Payments page only reads: every figure is derived from the bills list. */
 export function usePaymentsPage() {
-  const { bills } = useBilling();
+  const { bills, billsLoaded } = useBilling();
   const { navigate } = useAdminNavigation();
   const today = useTodayKey();
   const figures = useMemo(() => paymentFigures(bills, today), [bills, today]);
-  return { empty: bills.length === 0, figures, openBilling: () => navigate('billing') };
+  // Until the bills are read the page neither sums part of them nor calls itself empty.
+  return { pending: !billsLoaded, empty: billsLoaded && bills.length === 0, figures, openBilling: () => navigate('billing') };
 }

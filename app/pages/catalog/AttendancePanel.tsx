@@ -1,7 +1,7 @@
 import { CalendarCheck } from 'lucide-react';
 import type { AttendanceStatus, StaffMember } from '../../data/rows';
 import { formatRupees } from '../../shell/money';
-import { Avatar, Card, cx, FOCUS_RING, TextField } from '../../ui';
+import { Avatar, Card, cx, figureOr, FOCUS_RING, TextField } from '../../ui';
 import { ATTENDANCE_MARKS, shortDayLabel } from './staff';
 import { NO_WORK, type Tally } from './staffFigures';
 
@@ -12,10 +12,13 @@ export interface AttendancePanelProps {
   marks: ReadonlyMap<string, AttendanceStatus>;
   counts: { present: number; leave: number };
   figures: ReadonlyMap<string, Tally>;
+  /** The lists behind the counts and behind each member's work of the day have been read. */
+  countsRead: boolean;
+  figuresRead: boolean;
   onMark: (member: StaffMember, mark: AttendanceStatus) => void;
 }
 
-export function AttendancePanel({ day, onPickDay, staff, marks, counts, figures, onMark }: AttendancePanelProps) {
+export function AttendancePanel({ day, onPickDay, staff, marks, counts, figures, countsRead, figuresRead, onMark }: AttendancePanelProps) {
   return (
     <Card>
       <div className="mb-4 flex flex-wrap items-end justify-between gap-3">
@@ -24,7 +27,7 @@ export function AttendancePanel({ day, onPickDay, staff, marks, counts, figures,
             <CalendarCheck size={18} aria-hidden="true" className="text-gold-bright" />
             {`Attendance · ${shortDayLabel(day)}`}
           </h3>
-          <p className="tabular mt-1 text-sm text-text-muted">{`${counts.present} present · ${counts.leave} on leave`}</p>
+          <p className="tabular mt-1 text-sm text-text-muted">{`${figureOr(countsRead, String(counts.present))} present · ${figureOr(countsRead, String(counts.leave))} on leave`}</p>
         </div>
         <TextField label="Day" labelHidden type="date" value={day} onChange={onPickDay} className="w-44" />
       </div>
@@ -43,7 +46,7 @@ export function AttendancePanel({ day, onPickDay, staff, marks, counts, figures,
                     <span aria-hidden="true" className="hidden sm:inline">
                       {' · '}
                     </span>
-                    <span className="tabular block sm:inline">{`Today: ${tally.jobs} jobs · ${formatRupees(tally.revenue)}`}</span>
+                    <span className="tabular block sm:inline">{`Today: ${figureOr(figuresRead, String(tally.jobs))} jobs · ${figureOr(figuresRead, formatRupees(tally.revenue))}`}</span>
                   </p>
                 </div>
               </div>

@@ -1,10 +1,11 @@
 import { Wallet } from 'lucide-react';
 import type { StaffMember } from '../../data/rows';
 import { formatRupees } from '../../shell/money';
-import { Card } from '../../ui';
+import { Card, figureOr } from '../../ui';
 import { salaryOf } from './staffFigures';
 
-export function PayoutPanel({ staff, total }: { staff: readonly StaffMember[]; total: number }) {
+/** `read`: the staff list has been read, so the total and "No staff added yet." hold. */
+export function PayoutPanel({ staff, total, read = true }: { staff: readonly StaffMember[]; total: number; read?: boolean }) {
   return (
     <Card
       title={
@@ -14,7 +15,7 @@ export function PayoutPanel({ staff, total }: { staff: readonly StaffMember[]; t
         </>
       }
     >
-      {staff.length === 0 ? (
+      {!read ? null : staff.length === 0 ? (
         <p className="text-sm text-text-muted">No staff added yet.</p>
       ) : (
         <ul className="flex max-h-72 flex-col gap-2 overflow-y-auto">
@@ -28,7 +29,7 @@ export function PayoutPanel({ staff, total }: { staff: readonly StaffMember[]; t
       )}
       <div className="mt-3 flex items-center justify-between gap-3 border-t border-border pt-3 text-sm font-semibold">
         <span className="text-text-primary">Total</span>
-        <span className="tabular text-text-primary">{formatRupees(total)}</span>
+        <span className="tabular text-text-primary">{figureOr(read, formatRupees(total))}</span>
       </div>
     </Card>
   );

@@ -18,11 +18,26 @@ const top = () => screen.getByRole('region', { name: 'Top performer' });
 describe('StaffPage', () => {
   it('with no members shows the empty figures', async () => {
     await renderAsRole('owner', <StaffPage />);
-    expect(screen.getByText('0 present · 0 on leave')).toBeVisible();
-    expect(within(payout()).getByText('No staff added yet.')).toBeVisible();
+    expect(await screen.findByText('0 present · 0 on leave')).toBeVisible();
+    expect(await within(payout()).findByText('No staff added yet.')).toBeVisible();
+    await within(top()).findByText('No completed services recorded yet this month.');
     expect(within(payout()).getByText('₹0')).toBeVisible();
     expect(within(top()).getByText('No completed services recorded yet this month.')).toBeVisible();
     expect(screen.queryAllByRole('article')).toEqual([]);
+  });
+
+  it('shows dashes for the day and month figures while the bills are read', async () => {
+    let release = () => {};
+    await renderAsRole('owner', <StaffPage />, { staff: [asha] }, {
+      setup: (core) => {
+        release = core.hold('GET', '/api/data/bills');
+      },
+    });
+    await screen.findByText('Today: — jobs · —');
+    expect(within(top()).getByText('—')).toBeVisible();
+    release();
+    await screen.findByText('Today: 0 jobs · ₹0');
+    expect(within(top()).getByText('No completed services recorded yet this month.')).toBeVisible();
   });
 
   it('adds a member with only a name and a role', async () => {

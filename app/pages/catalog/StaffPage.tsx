@@ -17,6 +17,8 @@ export function StaffPage() {
         marks={page.marks}
         counts={page.counts}
         figures={page.dayFigures}
+        countsRead={page.ready.counts}
+        figuresRead={page.ready.work}
         onMark={page.mark}
       />
       <div className="grid items-start gap-[18px] lg:grid-cols-3">
@@ -28,8 +30,8 @@ export function StaffPage() {
           onSubmit={page.submit}
           onCancel={page.cancel}
         />
-        <PayoutPanel staff={page.staff} total={page.payout} />
-        <TopPerformerPanel top={page.top} />
+        <PayoutPanel staff={page.staff} total={page.payout} read={page.ready.staff} />
+        <TopPerformerPanel top={page.top} read={page.ready.top} />
       </div>
       {page.staff.length > 0 && (
         <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-3">

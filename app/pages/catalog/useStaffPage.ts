@@ -13,9 +13,13 @@ import { useEditForm } from './useEditForm';
 
 /** The Staff page's state, figures and commands; no markup. */
 export function useStaffPage() {
-  const { staff, attendance, addStaff, updateStaff, deleteStaff, updateStaffStatus, markAttendance } = useCatalog();
-  const { appointments } = useAppointments();
-  const { bills } = useBilling();
+  const { staff, attendance, addStaff, updateStaff, deleteStaff, updateStaffStatus, markAttendance, staffLoaded, attendanceLoaded } =
+    useCatalog();
+  const { appointments, appointmentsLoaded } = useAppointments();
+  const { bills, billsLoaded } = useBilling();
+  // Each figure waits for every list it is drawn from, so none is ever a sum of part of them.
+  const workRead = appointmentsLoaded && billsLoaded;
+  const ready = { staff: staffLoaded, counts: staffLoaded && attendanceLoaded, work: workRead, top: staffLoaded && workRead };
   const work = appointments as readonly WorkAppointment[];
   const takings = bills as readonly WorkBill[];
 
@@ -74,6 +78,7 @@ export function useStaffPage() {
 
   return {
     staff,
+    ready,
     day,
     // An emptied date field keeps the day shown until another is picked.
     pickDay: (next: string) => {

@@ -21,6 +21,7 @@ const dye = product('inv-2', { product: 'Hair colour 5.0', brand: 'Rangoli', inS
 async function openPage(rows: InventoryItem[] = [serum, dye], setup?: Parameters<typeof renderAsRole>[3]) {
   const view = await renderAsRole('owner', <InventoryPage />, { inventory_items: rows }, setup);
   if (rows.length > 0) await screen.findByRole('table', { name: 'Stock ledger' });
+  else await screen.findByText('Product stock levels and supply tracking will live here.');
   return view;
 }
 
@@ -48,6 +49,20 @@ describe('InventoryPage', () => {
     expect(within(ledger).getAllByRole('row')).toHaveLength(1);
     // Only the form's own submit button is left.
     expect(screen.getAllByRole('button', { name: 'Add product' })).toHaveLength(1);
+  });
+
+  it('shows dashes and no empty state until the stock has been read', async () => {
+    let release = () => {};
+    await renderAsRole('owner', <InventoryPage />, { inventory_items: [serum, dye] }, {
+      setup: (core) => {
+        release = core.hold('GET', '/api/data/inventory_items');
+      },
+    });
+    expect(tiles()).toEqual(['Low stock', '—', 'Need reordering soon', 'Stock value', '—', 'Across — SKUs', 'Used this month', '—', '—', 'Retail sold', '—', 'This month']);
+    expect(screen.queryByText('Product stock levels and supply tracking will live here.')).not.toBeInTheDocument();
+    release();
+    await screen.findByRole('table', { name: 'Stock ledger' });
+    expect(tiles()[1]).toBe('1 items');
   });
 
   it('adds a product with its counts rounded and its cost kept, and says so', async () => {

@@ -11,7 +11,7 @@ export function InventoryPage() {
   return (
     <PageStack>
       {/* Two tiles a row even on a phone, so the ledger starts within the first screen; four only where a lakh-sized value fits. */}
-      <section aria-label="Inventory summary" className="grid grid-cols-2 gap-3 xl:grid-cols-4">
+      <section aria-label="Inventory summary" aria-busy={!page.loaded || undefined} className="grid grid-cols-2 gap-3 xl:grid-cols-4">
         {page.summary.map((tile) => (
           <SummaryTile key={tile.label} {...tile} />
         ))}
@@ -19,7 +19,8 @@ export function InventoryPage() {
       {form.open && (
         <ProductForm key={form.editingId ?? 'new'} form={form} onChange={page.setField} onSave={page.save} onCancel={page.cancel} />
       )}
-      {page.items.length === 0 && !form.open ? (
+      {/* Until the first read the page cannot tell an empty stock from one not yet read. */}
+      {!page.loaded ? null : page.items.length === 0 && !form.open ? (
         <EmptyState
           title="Inventory"
           description="Product stock levels and supply tracking will live here."

@@ -1,4 +1,5 @@
 import { formatRupees } from '../../shell/money';
+import { PENDING_FIGURE } from '../../ui/pendingFigure';
 import { stockLevel } from './stockLevel';
 import type { InventoryItem } from './types';
 
@@ -21,8 +22,16 @@ export function leadingItem(items: readonly InventoryItem[]): InventoryItem | un
 const sum = (items: readonly InventoryItem[], value: (item: InventoryItem) => number) =>
   items.reduce((total, item) => total + value(item), 0);
 
-/** The four tiles above the ledger, in their order. */
-export function inventorySummary(items: readonly InventoryItem[]): SummaryFigure[] {
+/** The four tiles above the ledger, in their order; before the first read every figure waits. */
+export function inventorySummary(items: readonly InventoryItem[], read = true): SummaryFigure[] {
+  if (!read) {
+    return [
+      { label: 'Low stock', value: PENDING_FIGURE, note: 'Need reordering soon', inverted: true },
+      { label: 'Stock value', value: PENDING_FIGURE, note: `Across ${PENDING_FIGURE} SKUs`, inverted: false },
+      { label: 'Used this month', value: PENDING_FIGURE, note: PENDING_FIGURE, inverted: false },
+      { label: 'Retail sold', value: PENDING_FIGURE, note: 'This month', inverted: false },
+    ];
+  }
   const short = items.filter((item) => stockLevel(item) !== 'healthy').length;
   const lead = leadingItem(items);
   return [

@@ -23,9 +23,9 @@ export const removeQuestion = (product: string) => `Remove "${product}" from inv
 /** The Inventory page's state and commands; no markup. */
 export function useInventoryPage() {
   const inventory = useInventory();
-  const { items } = inventory;
+  const { items, itemsLoaded } = inventory;
   const toast = useToast();
-  const summary = useMemo(() => inventorySummary(items), [items]);
+  const summary = useMemo(() => inventorySummary(items, itemsLoaded), [items, itemsLoaded]);
   const [form, setFormState] = useState<ProductFormState>(CLOSED);
   // The form of this moment, for answers that arrive after it has moved on.
   const formRef = useRef(form);
@@ -90,5 +90,5 @@ export function useInventoryPage() {
     else toast.refused(message);
   };
 
-  return { items, summary, form, openAdd, openEdit, cancel, setField, save, stockIn, reorder, remove };
+  return { items, loaded: itemsLoaded, summary, form, openAdd, openEdit, cancel, setField, save, stockIn, reorder, remove };
 }

@@ -1,21 +1,27 @@
 import { CalendarDays, Gift, Scissors, Sparkles, UserCog } from 'lucide-react';
+import { useUsers } from '../../auth/UsersProvider';
+import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useShopStatus } from '../../data/providers/ShopStatusProvider';
-import { Button } from '../../ui';
+import { Button, figureOr } from '../../ui';
 import type { PortalPageId } from './portalPages';
 import { usePortalBookings } from './usePortalBookings';
 
 export function PortalHome({ onNavigate }: { onNavigate: (page: PortalPageId) => void }) {
   const { settings } = useSettings();
   const { isOpen } = useShopStatus();
-  const { services, staff, offers } = useCatalog();
+  const { services, staff, offers, servicesLoaded, staffLoaded, offersLoaded } = useCatalog();
+  const { currentUser } = useUsers();
+  const { appointmentsLoaded } = useAppointments();
   const bookings = usePortalBookings();
+  // Without a session the portal shows no bookings at all, so there is nothing to wait for.
+  const bookingsRead = !currentUser || appointmentsLoaded;
   const tiles = [
-    { icon: CalendarDays, count: bookings.length, label: 'Appointments booked', page: 'bookings' },
-    { icon: Scissors, count: services.length, label: 'Services available', page: 'services' },
-    { icon: UserCog, count: staff.length, label: 'Stylists on our team', page: 'staff' },
-    { icon: Gift, count: offers.length, label: 'Active offers', page: 'offers' },
+    { icon: CalendarDays, count: figureOr(bookingsRead, String(bookings.length)), label: 'Appointments booked', page: 'bookings' },
+    { icon: Scissors, count: figureOr(servicesLoaded, String(services.length)), label: 'Services available', page: 'services' },
+    { icon: UserCog, count: figureOr(staffLoaded, String(staff.length)), label: 'Stylists on our team', page: 'staff' },
+    { icon: Gift, count: figureOr(offersLoaded, String(offers.length)), label: 'Active offers', page: 'offers' },
   ] as const;
   return (
     <div className="grid gap-4">

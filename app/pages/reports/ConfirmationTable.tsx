@@ -2,7 +2,7 @@ import { Trash2 } from 'lucide-react';
 import type { Appointment, AppointmentStatus, PaymentStatus } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
 import { formatRupees } from '../../shell/money';
-import { Avatar, CompactSelect, IconButton } from '../../ui';
+import { Avatar, CompactSelect, figureOr, IconButton } from '../../ui';
 import { PAYMENT_STATUSES } from '../billing/paymentVocabulary';
 import { PaymentStatusBadge } from '../billing/PaymentStatusBadge';
 import { APPOINTMENT_STATUSES, paymentStatusOf } from '../bookings/appointment';
@@ -69,7 +69,8 @@ const SHOWN_WHEN_TABLE_DOES_NOT_FIT = '[@container(min-width:48rem)]:hidden';
 
 const HEADS = ['Time', 'Client', 'Service', 'Stylist', 'Price', 'Status', 'Payment'];
 
-export function ConfirmationTable({ data }: { data: readonly Appointment[] }) {
+/** `pending`: the appointments have not been read yet, so their count is not shown. */
+export function ConfirmationTable({ data, pending = false }: { data: readonly Appointment[]; pending?: boolean }) {
   const actions = useConfirmationActions();
   // Every booking is listed; a long history is drawn a screenful at a time.
   const list = useGrowingList(data);
@@ -86,7 +87,7 @@ export function ConfirmationTable({ data }: { data: readonly Appointment[] }) {
       <div className="mb-4 flex flex-wrap items-start justify-between gap-2">
         <div>
           <h3 className="text-sm font-semibold text-text-secondary">Customer Confirmation</h3>
-          <p className="mt-0.5 text-xs text-text-muted">{data.length} bookings scheduled</p>
+          <p className="mt-0.5 text-xs text-text-muted">{figureOr(!pending, String(data.length))} bookings scheduled</p>
         </div>
         <span className="rounded-full border border-border bg-surface-alt px-3 py-1 text-xs font-medium text-text-secondary">
           {todayPill()}

@@ -44,6 +44,28 @@ describe('DashboardPage', () => {
     expect(screen.getByRole('img', { name: 'Revenue over the last 14 days' })).toBeInTheDocument();
   });
 
+  it('shows a dash, never a part sum, for each figure whose lists are still being read', async () => {
+    let releaseBills = () => {};
+    await renderAsRole('owner', <DashboardPage />, tables, {
+      setup: (core) => {
+        releaseBills = core.hold('GET', '/api/data/bills');
+      },
+    });
+    const metrics = within(screen.getByRole('region', { name: 'Key metrics' }));
+    const value = (label: string) => metrics.getByText(label).parentElement?.nextElementSibling?.textContent;
+    // The appointments alone would give ₹2,000 and the expenses ₹400: figures of their own lists show.
+    await waitFor(() => expect(value("Today's Appointments")).toBe('2'));
+    expect(value("Today's Expenses")).toBe('₹400');
+    for (const label of ["Today's Revenue", 'This Week Revenue', 'This Month Revenue', 'Net Revenue (today)', 'Total Customers']) {
+      expect(value(label)).toBe('—');
+    }
+    expect(screen.queryByText('₹2,000')).not.toBeInTheDocument();
+    expect(within(screen.getByRole('region', { name: 'Revenue trend' })).getByText('—')).toBeInTheDocument();
+    releaseBills();
+    await waitFor(() => expect(value("Today's Revenue")).toBe('₹3,500'));
+    expect(value('Total Customers')).toBe('2');
+  });
+
   it('sends the cancellation message when a booking is cancelled, and nothing for a no-show', async () => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     const { core, user } = await renderAsRole('owner', <DashboardPage />, tables);

@@ -15,9 +15,9 @@ import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useExpenses } from '../../data/providers/ExpensesProvider';
-import { cx, FOCUS_RING } from '../../ui';
+import { cx, FOCUS_RING, PENDING_FIGURE } from '../../ui';
 import { ConfirmationTable } from './ConfirmationTable';
-import { dashboardFigures } from './dashboardFigures';
+import { dashboardFigures, kpisAsRead } from './dashboardFigures';
 import { KpiCard } from './KpiCard';
 import { RevenueTrendChart } from './RevenueTrendChart';
 import { StaffPerformanceCard } from './StaffPerformanceCard';
@@ -62,17 +62,19 @@ function QuickActions() {
 }
 
 export function DashboardPage() {
-  const { appointments } = useAppointments();
-  const { bills } = useBilling();
-  const { staff } = useCatalog();
-  const { expenses } = useExpenses();
+  const { appointments, appointmentsLoaded } = useAppointments();
+  const { bills, billsLoaded } = useBilling();
+  const { staff, staffLoaded } = useCatalog();
+  const { expenses, expensesLoaded } = useExpenses();
   // Recomputed at each drawing, so "today" moves on at the first drawing after midnight.
   const figures = dashboardFigures({ appointments, bills, staff, expenses }, new Date());
+  const loaded = { appointments: appointmentsLoaded, bills: billsLoaded, staff: staffLoaded, expenses: expensesLoaded };
+  const kpis = kpisAsRead(figures.kpis, loaded);
 
   return (
     <div className="flex min-w-0 flex-col gap-[18px]">
-      <section aria-label="Key metrics" className="grid gap-3 [grid-template-columns:repeat(auto-fill,minmax(180px,1fr))]">
-        {figures.kpis.map((kpi, i) => (
+      <section aria-label="Key metrics" aria-busy={kpis.some((kpi) => kpi.value === PENDING_FIGURE) || undefined} className="grid gap-3 [grid-template-columns:repeat(auto-fill,minmax(180px,1fr))]">
+        {kpis.map((kpi, i) => (
           <KpiCard key={kpi.id} data={kpi} inverted={i === 0} />
         ))}
       </section>
@@ -81,11 +83,11 @@ export function DashboardPage() {
         className="grid min-w-0 gap-[18px] lg:grid-cols-[minmax(0,1.6fr)_minmax(0,1fr)]"
       >
         <div className="flex min-w-0 flex-col gap-[18px]">
-          <RevenueTrendChart data={figures.series} />
-          <ConfirmationTable data={appointments} />
+          <RevenueTrendChart data={figures.series} pending={!appointmentsLoaded || !billsLoaded} />
+          <ConfirmationTable data={appointments} pending={!appointmentsLoaded} />
         </div>
         <div className="flex min-w-0 flex-col gap-[18px]">
-          <StaffPerformanceCard data={figures.staffRows} />
+          <StaffPerformanceCard data={figures.staffRows} pending={!appointmentsLoaded} />
           <QuickActions />
         </div>
       </section>

@@ -40,6 +40,21 @@ describe('ReportsPage', () => {
     expect(total('Total Revenue')).toBe('₹1,500');
   });
 
+  it('waits with the expense totals and the export while the expenses are read', async () => {
+    let release = () => {};
+    await renderAsRole('owner', <ReportsPage />, tables, {
+      setup: (core) => {
+        release = core.hold('GET', '/api/data/expenses');
+      },
+    });
+    await waitFor(() => expect(total('Total Revenue')).toBe('₹3,000'));
+    expect([total('Total Expenses'), total('Net Revenue')]).toEqual(['—', '—']);
+    expect(screen.getByRole('button', { name: 'Export CSV' })).toBeDisabled();
+    release();
+    await waitFor(() => expect(total('Net Revenue')).toBe('₹-200'));
+    expect(screen.getByRole('button', { name: 'Export CSV' })).toBeEnabled();
+  });
+
   it('keeps its range while a start date is typed digit by digit', async () => {
     const { user } = await renderAsRole('owner', <ReportsPage />, tables);
     await waitFor(() => expect(total('Total Revenue')).toBe('₹3,000'));

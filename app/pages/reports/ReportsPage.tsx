@@ -1,28 +1,40 @@
 import { Download } from 'lucide-react';
 import { formatRupees } from '../../shell/money';
-import { Button, cx, FittedText, FITS_TEXT, FOCUS_RING, TextField } from '../../ui';
+import { Button, cx, figureOr, FittedText, FITS_TEXT, FOCUS_RING, TextField } from '../../ui';
 import { REPORT_PERIODS, type RevenueReport } from './revenueReport';
 import { RevenueTrendChart } from './RevenueTrendChart';
-import { FIRST_REPORT_DAY, LAST_REPORT_DAY, useReportsPage } from './useReportsPage';
+import { FIRST_REPORT_DAY, LAST_REPORT_DAY, useReportsPage, type ReportLoaded } from './useReportsPage';
 
 type Figure = { caption: string; figure: string; colour: string };
 
-export function reportTotals(report: RevenueReport): Figure[] {
+const EVERY_LIST: ReportLoaded = { appointments: true, bills: true, expenses: true };
+
+export function reportTotals(report: RevenueReport, loaded: ReportLoaded = EVERY_LIST): Figure[] {
+  const revenue = loaded.appointments && loaded.bills;
   return [
-    { caption: 'Total Revenue', figure: formatRupees(report.totalRevenue), colour: 'text-brand-cream' },
-    { caption: 'Total Expenses', figure: formatRupees(report.totalExpenses), colour: 'text-critical' },
-    { caption: 'Net Revenue', figure: formatRupees(report.totalRevenue - report.totalExpenses), colour: 'text-text-primary' },
-    { caption: 'Number of Bills', figure: String(report.billCount), colour: 'text-text-primary' },
+    { caption: 'Total Revenue', figure: figureOr(revenue, formatRupees(report.totalRevenue)), colour: 'text-brand-cream' },
+    { caption: 'Total Expenses', figure: figureOr(loaded.expenses, formatRupees(report.totalExpenses)), colour: 'text-critical' },
+    {
+      caption: 'Net Revenue',
+      figure: figureOr(revenue && loaded.expenses, formatRupees(report.totalRevenue - report.totalExpenses)),
+      colour: 'text-text-primary',
+    },
+    { caption: 'Number of Bills', figure: figureOr(loaded.bills, String(report.billCount)), colour: 'text-text-primary' },
     // Halves upward, as the bill average is shown in whole rupees.
-    { caption: 'Average Bill Value', figure: formatRupees(Math.floor(report.avgBill + 0.5)), colour: 'text-text-primary' },
-    { caption: 'Paid Amount', figure: formatRupees(report.paidAmount), colour: 'text-good' },
-    { caption: 'Pending Amount', figure: formatRupees(report.pendingAmount), colour: 'text-warning' },
-    { caption: 'Discount Amount', figure: formatRupees(report.discountAmount), colour: 'text-text-primary' },
+    {
+      caption: 'Average Bill Value',
+      figure: figureOr(revenue, formatRupees(Math.floor(report.avgBill + 0.5))),
+      colour: 'text-text-primary',
+    },
+    { caption: 'Paid Amount', figure: figureOr(loaded.bills, formatRupees(report.paidAmount)), colour: 'text-good' },
+    { caption: 'Pending Amount', figure: figureOr(loaded.bills, formatRupees(report.pendingAmount)), colour: 'text-warning' },
+    { caption: 'Discount Amount', figure: figureOr(loaded.bills, formatRupees(report.discountAmount)), colour: 'text-text-primary' },
   ];
 }
 
 export function ReportsPage() {
   const page = useReportsPage();
+  const everyListRead = page.loaded.appointments && page.loaded.bills && page.loaded.expenses;
   return (
     <div className="flex min-w-0 flex-col gap-[18px]">
       <section
@@ -56,14 +68,15 @@ export function ReportsPage() {
           </div>
         )}
         <div className="ml-auto">
-          <Button variant="secondary" icon={Download} onClick={page.exportCsv}>
+          {/* A file of part of the data would pass for the whole report. */}
+          <Button variant="secondary" icon={Download} onClick={page.exportCsv} disabled={!everyListRead}>
             Export CSV
           </Button>
         </div>
       </section>
 
-      <section aria-label="Report totals" className="grid gap-3 sm:grid-cols-2 min-[1280px]:grid-cols-4">
-        {reportTotals(page.report).map((total, i) => (
+      <section aria-label="Report totals" aria-busy={!everyListRead || undefined} className="grid gap-3 sm:grid-cols-2 min-[1280px]:grid-cols-4">
+        {reportTotals(page.report, page.loaded).map((total, i) => (
           <div
             key={total.caption}
             className={cx('min-w-0 rounded-2xl p-5', FITS_TEXT, i === 0 ? 'bg-text-primary' : 'border border-border bg-surface')}
@@ -82,7 +95,11 @@ export function ReportsPage() {
         ))}
       </section>
 
-      <RevenueTrendChart data={page.series} periodLabel={page.periodLabel} />
+      <RevenueTrendChart
+        data={page.series}
+        periodLabel={page.periodLabel}
+        pending={!page.loaded.appointments || !page.loaded.bills}
+      />
 
       <p className="text-xs text-text-muted">
         Revenue is calculated from appointment and bill dates within the selected period. Appointments booked before this

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState, type PointerEvent } from 'react';
 import { formatRupees } from '../../shell/money';
+import { figureOr } from '../../ui';
 import { dayShortMonth } from '../bookings/bookingDates';
 import { CHART, chartFigures, hoveredIndex, labelEvery, tickY } from './chartGeometry';
 import { formatRupeesCompact } from './compactRupees';
@@ -9,6 +10,8 @@ import type { ChartPoint } from './widgetTypes';
 export interface RevenueTrendChartProps {
   data: readonly ChartPoint[];
   periodLabel?: string;
+  /** A table of the series has not been read yet: the frame shows without a line. */
+  pending?: boolean;
 }
 
 function useHolderWidth() {
@@ -27,14 +30,14 @@ function useHolderWidth() {
   return { holder, width };
 }
 
-export function RevenueTrendChart({ data, periodLabel = 'last 14 days' }: RevenueTrendChartProps) {
+export function RevenueTrendChart({ data, periodLabel = 'last 14 days', pending = false }: RevenueTrendChartProps) {
   const { holder, width } = useHolderWidth();
   const [hovered, setHovered] = useState<number | null>(null);
   const figures = useMemo(() => chartFigures(data, width), [data, width]);
   const every = labelEvery(width);
-  const last = figures.points.at(-1);
+  const last = pending ? undefined : figures.points.at(-1);
   const lastPoint = data.at(-1);
-  const active = hovered !== null && hovered < data.length ? hovered : null;
+  const active = !pending && hovered !== null && hovered < data.length ? hovered : null;
   const activeAt = active === null ? undefined : figures.points[active];
   const activePoint = active === null ? undefined : data[active];
 
@@ -47,17 +50,17 @@ export function RevenueTrendChart({ data, periodLabel = 'last 14 days' }: Revenu
 
   const line = figures.points.map((p) => `${p.x},${p.y}`).join(' ');
   const area =
-    figures.points.length > 0 && last && figures.points[0]
+    !pending && figures.points.length > 0 && last && figures.points[0]
       ? `${line} ${last.x},${CHART.bottom} ${figures.points[0].x},${CHART.bottom}`
       : '';
   const imageName =
     periodLabel === 'last 14 days' ? 'Revenue over the last 14 days' : `Revenue over ${periodLabel}`;
 
   return (
-    <section aria-label="Revenue trend" className="min-w-0 rounded-2xl border border-border bg-surface p-5">
+    <section aria-label="Revenue trend" aria-busy={pending || undefined} className="min-w-0 rounded-2xl border border-border bg-surface p-5">
       <h3 className="text-sm font-semibold text-text-secondary">Revenue trend</h3>
       <p className="mt-1 flex flex-wrap items-baseline gap-2">
-        <span className="tabular text-2xl font-semibold text-text-primary">{formatRupees(figures.total)}</span>
+        <span className="tabular text-2xl font-semibold text-text-primary">{figureOr(!pending, formatRupees(figures.total))}</span>
         <span className="text-xs text-text-muted">{periodLabel}</span>
       </p>
       <div ref={holder} className="relative mt-4 w-full">
@@ -84,14 +87,14 @@ export function RevenueTrendChart({ data, periodLabel = 'last 14 days' }: Revenu
               <g key={tick}>
                 <line x1={CHART.left} x2={width - CHART.right} y1={y} y2={y} stroke="var(--color-gridline)" strokeWidth={1} />
                 <text x={CHART.left - 10} y={y + 4} textAnchor="end" fontSize={11} fill="var(--color-text-muted)">
-                  {formatRupeesCompact(tick)}
+                  {pending ? '' : formatRupeesCompact(tick)}
                 </text>
               </g>
             );
           })}
           {area && <polygon points={area} fill="var(--color-gold)" fillOpacity={0.1} />}
           <polyline
-            points={line}
+            points={pending ? '' : line}
             fill="none"
             stroke="var(--color-gold-bright)"
             strokeWidth={2}

@@ -2,6 +2,7 @@
 import type { Appointment, Bill, Expense, StaffMember } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
 import { formatRupees } from '../../shell/money';
+import { PENDING_FIGURE } from '../../ui/pendingFigure';
 import { shortWeekday } from '../bookings/bookingDates';
 import { addDays } from './days';
 import { dailyRevenue, DASHBOARD_RULES, sumOver } from './revenue';
@@ -18,6 +19,29 @@ export interface DashboardFigures {
   kpis: KpiCardData[];
   series: ChartPoint[];
   staffRows: StaffPerformanceRow[];
+}
+
+/** Which lists have been read once; a figure waits for every list it is drawn from. */
+export type DashboardLoaded = Record<keyof DashboardLists, boolean>;
+
+const KPI_LISTS: Record<string, readonly (keyof DashboardLists)[]> = {
+  'today-revenue': ['appointments', 'bills'],
+  'week-revenue': ['appointments', 'bills'],
+  'month-revenue': ['appointments', 'bills'],
+  'net-revenue': ['appointments', 'bills', 'expenses'],
+  'today-appts': ['appointments'],
+  'completed-appts': ['appointments'],
+  'pending-appts': ['appointments'],
+  customers: ['appointments', 'bills'],
+  'today-expenses': ['expenses'],
+};
+
+/** The key figures with the pending mark in place of each one whose lists are not all read. */
+export function kpisAsRead(kpis: readonly KpiCardData[], loaded: DashboardLoaded): KpiCardData[] {
+  return kpis.map((kpi) => {
+    const lists = KPI_LISTS[kpi.id] ?? ['appointments', 'bills', 'staff', 'expenses'];
+    return lists.every((list) => loaded[list]) ? kpi : { ...kpi, value: PENDING_FIGURE };
+  });
 }
 
 const SERIES_DAYS = 14;

@@ -1,4 +1,7 @@
 // The revenue report CSV: a header, the period's appointments, then its bills.
+import { bytesToBase64 } from '../../platform/base64';
+import { saveFileAt, type SaveOutcome } from '../../platform/files';
+import { platform } from '../../platform/platform';
 import type { RevenueReport } from './revenueReport';
 
 const HEADER = ['Type', 'Date', 'Name', 'Amount', 'Payment Method', 'Payment Status'];
@@ -37,8 +40,15 @@ export function revenueCsvFileName(first: string, last: string): string {
   return `revenue-report-${first}-to-${last}.csv`;
 }
 
-/** Makes the file in memory and hands it to the web view as a download. */
-export function exportRevenueCsv(report: RevenueReport, first: string, last: string): void {
+/**
+ * Makes the file in memory: on the desktop it is saved where the user chooses in the save
+ * dialog, in a browser it is handed to the browser as a download. Answers where it went.
+ */
+export async function exportRevenueCsv(report: RevenueReport, first: string, last: string): Promise<SaveOutcome> {
+  if (platform() === 'windows') {
+    const content = bytesToBase64(new TextEncoder().encode(revenueCsvText(report)));
+    return saveFileAt(revenueCsvFileName(first, last), content, 'text/csv', 'Save revenue CSV');
+  }
   const blob = new Blob([revenueCsvText(report)], { type: 'text/csv' });
   const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
@@ -48,4 +58,5 @@ export function exportRevenueCsv(report: RevenueReport, first: string, last: str
   link.click();
   link.remove();
   URL.revokeObjectURL(url);
+  return { status: 'saved', path: null };
 }

@@ -3,9 +3,17 @@ import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { useExpenses } from '../../data/providers/ExpensesProvider';
 import { toDateKey } from '../../shell/dates';
+import { useToast } from '../../ui';
 import { localMidnight } from './days';
 import { exportRevenueCsv } from './revenueCsv';
 import { buildRevenueReport, chartSeries, REPORT_PERIODS, reportRangeStart, type ReportPeriod } from './revenueReport';
+
+/** Which lists have been read once; a total waits for every list it is drawn from. */
+export interface ReportLoaded {
+  appointments: boolean;
+  bills: boolean;
+  expenses: boolean;
+}
 
 export interface Range {
   start: Date;
@@ -33,9 +41,10 @@ export function rangeOf(period: ReportPeriod, customStart: string, customEnd: st
 }
 
 export function useReportsPage() {
-  const { appointments } = useAppointments();
-  const { bills } = useBilling();
-  const { expenses } = useExpenses();
+  const { appointments, appointmentsLoaded } = useAppointments();
+  const { bills, billsLoaded } = useBilling();
+  const { expenses, expensesLoaded } = useExpenses();
+  const toast = useToast();
   const [period, setPeriod] = useState<ReportPeriod>('week');
   const [customStart, setCustomStart] = useState(() => toDateKey(new Date()));
   const [customEnd, setCustomEnd] = useState(() => toDateKey(new Date()));
@@ -67,10 +76,16 @@ export function useReportsPage() {
     customStart,
     customEnd,
     report,
+    loaded: { appointments: appointmentsLoaded, bills: billsLoaded, expenses: expensesLoaded } satisfies ReportLoaded,
     series: chartSeries(report),
     choosePeriod,
     chooseStart,
     chooseEnd,
-    exportCsv: () => exportRevenueCsv(report, first, last),
+    exportCsv: async () => {
+      const outcome = await exportRevenueCsv(report, first, last);
+      // The desktop says where the file went; a browser shows its own download.
+      if (outcome.status === 'saved' && outcome.path !== null) toast.done(`Saved the revenue CSV to ${outcome.path}.`);
+      else if (outcome.status === 'failed') toast.refused('Could not save the revenue CSV on this device.');
+    },
   };
 }

@@ -37,6 +37,7 @@ struct Probe {
   std::vector<std::string> failures;
   std::string stage = "waiting for the window";
   bool pageChecked = false;
+  std::string savedBill;  // what the page's bill save answered; empty while it runs
   bool busy = false;
 
   void fail(const std::string& what) { failures.push_back(what); }
@@ -97,6 +98,29 @@ constexpr const char* kDownload = R"JS(
   link.click();
   link.remove();
   return 'started';
+)JS";
+
+// A bill PDF saved as the Billing page saves it: the save dialog, then the write to its answer.
+constexpr const char* kSaveBill = R"JS(
+  const host = window.__VELMORA_HOST__;
+  const path = await host.invoke('plugin:dialog|save', {
+    options: { defaultPath: 'VL-2026-00001.pdf', title: 'Save bill PDF' },
+  });
+  if (typeof path !== 'string') return 'cancelled';
+  await host.invoke('plugin:fs|write_file', new TextEncoder().encode('%PDF-1.3 bill'), {
+    headers: { path: encodeURIComponent(path), options: 'undefined' },
+  });
+  return path;
+)JS";
+
+// The restore panel's file field, opened as a click on it would.
+constexpr const char* kOpenBackupField = R"JS(
+  const field = document.createElement('input');
+  field.type = 'file';
+  field.accept = '.vlbackup,application/octet-stream';
+  document.body.appendChild(field);
+  field.click();
+  return 'asked';
 )JS";
 
 std::string read(const std::filesystem::path& file) {
@@ -237,6 +261,85 @@ bool answerPrompt() {
   return answered;
 }
 
+// The mapped file dialog, if one is open.
+GtkFileChooserDialog* openFileDialog() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkFileChooserDialog* found = nullptr;
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+      found = GTK_FILE_CHOOSER_DIALOG(item->data);
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+std::string currentFolder(GtkFileChooser* chooser) {
+  gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+  std::string text = folder != nullptr ? folder : "";
+  g_free(folder);
+  return text;
+}
+
+// Answers the open file dialog as the user would, over a few ticks: it checks where the dialog
+// opened once its folder has loaded, moves to `chooseIn` when given and waits for that too, then
+// accepts or cancels. False until it has answered.
+bool answerFileDialog(const std::string& title, const std::filesystem::path& startsIn,
+                      const std::filesystem::path& chooseIn, bool accept) {
+  static bool checked = false;
+  GtkFileChooserDialog* dialog = openFileDialog();
+  if (dialog == nullptr) return false;
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  const std::string folder = currentFolder(chooser);
+  if (folder.empty()) return false;  // still loading
+  if (!checked) {
+    checked = true;
+    const std::string shown = gtk_window_get_title(GTK_WINDOW(dialog));
+    if (shown != title) probe.fail("file dialog titled \"" + shown + "\", not \"" + title + "\"");
+    if (folder != startsIn.string()) probe.fail(title + " opened in " + folder + ", not " + startsIn.string());
+    std::cout << "dialog: " << shown << " in " << folder << std::endl;
+    if (!chooseIn.empty() && chooseIn != startsIn) {
+      gtk_file_chooser_set_current_folder(chooser, chooseIn.c_str());
+      return false;
+    }
+  }
+  if (!chooseIn.empty() && folder != chooseIn.string()) return false;
+  checked = false;
+  gtk_dialog_response(GTK_DIALOG(dialog), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+  return true;
+}
+
+// The backup field's dialog shows backups first, with every file one choice away.
+bool checkBackupDialog(const std::filesystem::path& startsIn) {
+  GtkFileChooserDialog* dialog = openFileDialog();
+  if (dialog == nullptr) return false;
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
+  const char* name = filter != nullptr ? gtk_file_filter_get_name(filter) : nullptr;
+  if (name == nullptr || std::string(name) != "Velmora backup (*.vlbackup)") {
+    probe.fail(std::string("backup dialog filter ") + (name != nullptr ? name : "none"));
+  }
+  GSList* filters = gtk_file_chooser_list_filters(chooser);
+  if (g_slist_length(filters) != 2) probe.fail("backup dialog without an \"All files\" choice");
+  g_slist_free(filters);
+  return answerFileDialog("Open backup file", startsIn, {}, false);
+}
+
+void onBillSaved(GObject* view, GAsyncResult* result, gpointer) {
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  gchar* text = value != nullptr ? jsc_value_to_string(value) : nullptr;
+  probe.savedBill = text != nullptr ? text : "failed";
+  g_free(text);
+  if (value != nullptr) g_object_unref(value);
+}
+
+void saveBill(WebKitWebView* view) {
+  probe.savedBill.clear();
+  webkit_web_view_call_async_javascript_function(view, kSaveBill, -1, nullptr, nullptr, nullptr,
+                                                 nullptr, onBillSaved, nullptr);
+}
+
 void takeScreenshot(GtkWindow* window) {
   probe.stage = "taking the screenshot";
   webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))),
@@ -268,8 +371,42 @@ gboolean tick(gpointer) {
     answerPrompt();
     return G_SOURCE_CONTINUE;
   }
+  auto* page = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
+  const auto bills = probe.home / "bills";
+  // The first bill dialog opens in Downloads; the user picks another folder, and the next bill
+  // dialog opens there.
   if (probe.stage == "prompt answered") {
-    takeScreenshot(window);
+    probe.stage = "saving the first bill";
+    std::filesystem::create_directories(bills);
+    saveBill(page);
+    return G_SOURCE_CONTINUE;
+  }
+  if (probe.stage == "saving the first bill") {
+    if (answerFileDialog("Save bill PDF", downloads, bills, true)) probe.stage = "first bill answered";
+    return G_SOURCE_CONTINUE;
+  }
+  if (probe.stage == "first bill answered") {
+    if (probe.savedBill.empty()) return G_SOURCE_CONTINUE;
+    if (probe.savedBill != (bills / "VL-2026-00001.pdf").string()) probe.fail("bill saved as " + probe.savedBill);
+    if (read(bills / "VL-2026-00001.pdf") != "%PDF-1.3 bill") probe.fail("the saved bill's bytes");
+    probe.stage = "saving the second bill";
+    saveBill(page);
+    return G_SOURCE_CONTINUE;
+  }
+  if (probe.stage == "saving the second bill") {
+    if (answerFileDialog("Save bill PDF", bills, {}, false)) probe.stage = "second bill answered";
+    return G_SOURCE_CONTINUE;
+  }
+  if (probe.stage == "second bill answered") {
+    if (probe.savedBill.empty()) return G_SOURCE_CONTINUE;
+    if (probe.savedBill != "cancelled") probe.fail("a cancelled save answered " + probe.savedBill);
+    probe.stage = "opening the backup field";
+    webkit_web_view_call_async_javascript_function(page, kOpenBackupField, -1, nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+    return G_SOURCE_CONTINUE;
+  }
+  if (probe.stage == "opening the backup field") {
+    if (checkBackupDialog(probe.home / "Documents")) takeScreenshot(window);
     return G_SOURCE_CONTINUE;
   }
   if (probe.pageChecked) return G_SOURCE_CONTINUE;
@@ -319,7 +456,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path home = mkdtemp(pattern);
   probe.root = home;
   probe.home = home / "home";
-  std::filesystem::create_directories(probe.home);
+  std::filesystem::create_directories(probe.home / "Documents");
   // Before GLib reads and caches them; no user-dirs file, so downloads go to ~/Downloads.
   setenv("HOME", probe.home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);

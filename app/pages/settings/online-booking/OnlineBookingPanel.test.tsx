@@ -1,10 +1,10 @@
 import { screen, waitFor } from '@testing-library/react';
 import { renderAsRole, type FakeCore, type Json } from '../../../testing';
-import { saveFile } from '../../../platform/files';
+import { saveFileAt, type SaveOutcome } from '../../../platform/files';
 import { openExternal } from '../../../platform/openExternal';
 import { OnlineBookingPanel } from './OnlineBookingPanel';
 
-vi.mock('../../../platform/files', () => ({ saveFile: vi.fn() }));
+vi.mock('../../../platform/files', () => ({ saveFileAt: vi.fn() }));
 vi.mock('../../../platform/openExternal', () => ({ openExternal: vi.fn(() => true) }));
 // The test's web view has no canvas to draw on; the poster itself is tested on its own.
 vi.mock('./qrPoster', async (original) => ({ ...(await original<object>()), renderQrPoster: vi.fn(() => 'UE5H') }));
@@ -93,16 +93,21 @@ describe('the actions', () => {
     expect(button('Turn off')).toBeVisible();
   });
 
-  it.each([
-    [true, 'QR poster ready — print it for your counter.'],
-    [false, 'Could not save the QR poster on this device.'],
-  ])('saves the poster (saved: %s)', async (saved, text) => {
-    vi.mocked(saveFile).mockResolvedValueOnce(saved);
+  it.each<[string, SaveOutcome, string]>([
+    ['in a browser', { status: 'saved', path: null }, 'QR poster ready — print it for your counter.'],
+    [
+      'on the desktop',
+      { status: 'saved', path: '/home/s/Documents/willow-wax-booking-qr.png' },
+      'QR poster ready — print it for your counter. Saved to /home/s/Documents/willow-wax-booking-qr.png.',
+    ],
+    ['cancelled', { status: 'cancelled' }, 'Could not save the QR poster on this device.'],
+  ])('saves the poster (%s)', async (_, saved, text) => {
+    vi.mocked(saveFileAt).mockResolvedValueOnce(saved);
     const { user } = await openPanel(PUBLISHED);
     await user.click(await screen.findByRole('button', { name: 'Download QR poster' }));
     expect(await screen.findByText(text)).toBeVisible();
     expect(screen.queryByRole('alert')).toBeNull();
-    expect(saveFile).toHaveBeenCalledWith('willow-wax-booking-qr.png', 'UE5H', 'image/png');
+    expect(saveFileAt).toHaveBeenCalledWith('willow-wax-booking-qr.png', 'UE5H', 'image/png', 'Save QR poster');
   });
 
   it('copies and shares the link while another action is under way', async () => {

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { messageOf } from '../../../data/errors';
 import { useSettings } from '../../../data/providers/SettingsProvider';
 import { whatsAppLink } from '../../../messaging/whatsapp';
-import { saveFile } from '../../../platform/files';
+import { saveFileAt } from '../../../platform/files';
 import { openExternal } from '../../../platform/openExternal';
 import { getBookingSyncStatus, publishBookingPage, pullBookingRequests, type BookingSyncStatus } from './bookingSync';
 import { posterFileName, renderQrPoster } from './qrPoster';
@@ -97,7 +97,10 @@ export function useOnlineBookingPanel() {
     downloadPoster: () =>
       runAction(async () => {
         const poster = renderQrPoster(link, salonName);
-        return (await saveFile(posterFileName(salonName), poster, 'image/png')) ? POSTER_SAVED : POSTER_NOT_SAVED;
+        const saved = await saveFileAt(posterFileName(salonName), poster, 'image/png', 'Save QR poster');
+        if (saved.status !== 'saved') return POSTER_NOT_SAVED;
+        // The desktop's dialog chose the place; say it, so the file can be found to print.
+        return saved.path === null ? POSTER_SAVED : `${POSTER_SAVED} Saved to ${saved.path}.`;
       }),
     checkNow: () =>
       runAction(async () => {
