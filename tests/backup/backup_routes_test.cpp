@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
 #include "core/backup/backup_scheduler.hpp"
+#include "core/files/file_write_scope.hpp"
 #include "core/util/json.hpp"
 #include "settings_fixture.hpp"
 
@@ -157,6 +162,39 @@ TEST_F(BackupRoutesTest, ASavedFileIsRecordedOnceThroughItsTicket) {
   EXPECT_EQ(saved.data["settings"]["lastBackupTarget"], "a file");
   EXPECT_EQ(call("POST", "file-saved", ticket, owner).data,
             (Json{{"error", "This backup file is no longer known. Save a backup again."}}));
+}
+
+// The desktop's save: the core writes the made file where the save dialog chose, and the page's
+// upload of it opens again.
+TEST_F(BackupRoutesTest, TheDesktopSavesAMadeFileThroughTheCore) {
+  const std::string owner = signIn("owner");
+  call("PUT", "settings", Json{{"password", kPassword}}, owner);
+  const auto run = call("POST", "run", Json{{"target", "file"}, {"delivery", "path"}}, owner);
+  ASSERT_EQ(run.status, 200) << run.data.dump();
+  EXPECT_FALSE(run.data["file"].contains("content"));
+  const auto target = data_.path() / "chosen" / "salon.vlbackup";
+  std::filesystem::create_directories(target.parent_path());
+  const Json save{{"ticket", run.data["ticket"]}, {"path", target.string()}};
+
+  // No save dialog granted the path (and the loopback server has no scope at all).
+  EXPECT_EQ(call("POST", "save-file", save, owner).status, 400);
+  auto scope = std::make_shared<files::FileWriteScope>(data_.path() / "granted_folders.json");
+  files::installFileWriteScope(scope);
+  EXPECT_EQ(call("POST", "save-file", save, owner).status, 403);
+  scope->grantFile(target);
+  const auto saved = call("POST", "save-file", save, owner);
+  files::installFileWriteScope(nullptr);
+  ASSERT_EQ(saved.status, 200) << saved.data.dump();
+  EXPECT_EQ(saved.data["settings"]["lastBackupTarget"], "a file");
+
+  std::ifstream in(target, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const auto upload = backend::handleLocalRequest(
+      backend::LocalRequest{"POST", "/api/backup/upload", bytes, owner});
+  ASSERT_EQ(upload.status, 200) << upload.data.dump();
+  const auto opened =
+      call("POST", "open", Json{{"password", kPassword}, {"upload", upload.data["upload"]}}, owner);
+  EXPECT_EQ(opened.status, 200) << opened.data.dump();
 }
 
 TEST_F(BackupRoutesTest, OpenSummarisesAndRestoreReplacesTheData) {
