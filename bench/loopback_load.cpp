@@ -115,14 +115,17 @@ std::string field(const std::string& json, const std::string& name) {
   return json.substr(start, json.find('"', start) - start);
 }
 
-long residentKb(pid_t pid) {
+// A figure of /proc/PID/status in kB, such as "VmRSS" (all resident memory) or "RssAnon".
+long statusKb(pid_t pid, const std::string& name) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
   }
   return -1;
 }
+
+long residentKb(pid_t pid) { return statusKb(pid, "VmRSS"); }
 
 long threads(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -217,7 +220,8 @@ pid_t startWrk(int port, const std::string& token, const fs::path& work) {
 void burst(const Server& server, const std::string& token, const fs::path& work,
            int secondsAfter) {
   const long before = residentKb(server.pid);
-  std::cout << std::flush;
+  std::cout << "before the burst: heap and stacks " << mb(statusKb(server.pid, "RssAnon"))
+            << ", files " << mb(statusKb(server.pid, "RssFile")) << std::endl;
   const pid_t wrk = startWrk(server.port, token, work);
   long peak = before;
   long peakThreads = 0;
@@ -238,7 +242,9 @@ void burst(const Server& server, const std::string& token, const fs::path& work,
             << "  right after it:                         " << mb(rightAfter) << "\n"
             << "  " << secondsAfter << " s after it:                         " << mb(later)
             << " (" << static_cast<double>(later) / static_cast<double>(before)
-            << " x before; " << threads(server.pid) << " threads)\n";
+            << " x before; " << threads(server.pid) << " threads; heap and stacks "
+            << mb(statusKb(server.pid, "RssAnon")) << ", files " << mb(statusKb(server.pid, "RssFile"))
+            << ")\n";
 }
 
 }  // namespace

@@ -109,6 +109,11 @@ void ConnectionHub::drain() {
   idle_.wait(lock, [this] { return answering_ == 0; });
 }
 
+void ConnectionHub::whenQuiet(std::function<void()> work) {
+  std::lock_guard lock(mutex_);
+  quietWork_ = std::move(work);
+}
+
 void ConnectionHub::wake() const {
   const std::uint64_t one = 1;
   (void)!write(wakeFd_, &one, sizeof one);
@@ -216,14 +221,20 @@ void ConnectionHub::expire(Clock::time_point now) {
 }
 
 void ConnectionHub::trimWhenQuiet(Clock::time_point now) {
+  std::function<void()> work;
   {
     std::lock_guard lock(mutex_);
     if (!answeredSinceTrim_ || answering_ > 0 || now - lastAnswer_ < limits_.quietBeforeTrim) {
       return;
     }
     answeredSinceTrim_ = false;
+    work = quietWork_;
   }
-  util::giveBackFreedMemory();
+  if (work) {
+    work();
+  } else {
+    util::giveBackFreedMemory();
+  }
 }
 
 }  // namespace velmora::server

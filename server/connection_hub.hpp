@@ -67,6 +67,9 @@ class ConnectionHub {
   void stopReading();
   // Returns once no answer is in progress.
   void drain();
+  // Runs on the hub's thread once a burst is over (nothing answered for quietBeforeTrim);
+  // gives freed memory back to the system unless told otherwise.
+  void whenQuiet(std::function<void()> work);
 
  private:
   void handOver(Connection connection);
@@ -90,6 +93,7 @@ class ConnectionHub {
   std::size_t answering_ = 0;
   Clock::time_point lastAnswer_;
   bool answeredSinceTrim_ = false;
+  std::function<void()> quietWork_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> ending_{false};
 

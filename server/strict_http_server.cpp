@@ -236,6 +236,8 @@ void StrictHttpServer::setAnswerHeaders(httplib::Headers headers) {
   set_default_headers(std::move(headers));
 }
 
+void StrictHttpServer::whenQuiet(std::function<void()> work) { hub_->whenQuiet(std::move(work)); }
+
 void StrictHttpServer::stopReading() {
   stopping_.store(true);
   hub_->stopReading();

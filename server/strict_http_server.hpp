@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ class StrictHttpServer : public httplib::Server {
 
   // Headers that every answer carries, also the refusals made before httplib reads a request.
   void setAnswerHeaders(httplib::Headers headers);
+  // What to do once a burst of requests is over; by default, give freed memory back.
+  void whenQuiet(std::function<void()> work);
   // Binds and listens with the system's usual backlog; answers the port, or -1. Port 0 picks a
   // free one.
   int bindTo(const std::string& ip, int port);

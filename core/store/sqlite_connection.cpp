@@ -245,4 +245,6 @@ StatementUse SqliteConnection::use(Sql sql) {
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
 
+void SqliteConnection::releaseCache() { sqlite3_db_release_memory(db_.get()); }
+
 }  // namespace velmora::store
