@@ -100,8 +100,8 @@ std::string request(int port, const std::string& method, const std::string& path
                      "\r\nX-Velmora-Api: 1\r\nConnection: close\r\n";
   if (!token.empty()) text += "Authorization: Bearer " + token + "\r\n";
   if (method != "GET") {
-    text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-            "\r\n";
+    text +=
+        "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   }
   const Socket socket(port);
   socket.sendAll(text + "\r\n" + body);
@@ -217,8 +217,7 @@ pid_t startWrk(int port, const std::string& token, const fs::path& work) {
   return pid;
 }
 
-void burst(const Server& server, const std::string& token, const fs::path& work,
-           int secondsAfter) {
+void burst(const Server& server, const std::string& token, const fs::path& work, int secondsAfter) {
   const long before = residentKb(server.pid);
   std::cout << "before the burst: heap and stacks " << mb(statusKb(server.pid, "RssAnon"))
             << ", files " << mb(statusKb(server.pid, "RssFile")) << std::endl;
@@ -240,11 +239,11 @@ void burst(const Server& server, const std::string& token, const fs::path& work,
             << "  peak during it:                         " << mb(peak) << " (" << peakThreads
             << " threads)\n"
             << "  right after it:                         " << mb(rightAfter) << "\n"
-            << "  " << secondsAfter << " s after it:                         " << mb(later)
-            << " (" << static_cast<double>(later) / static_cast<double>(before)
-            << " x before; " << threads(server.pid) << " threads; heap and stacks "
-            << mb(statusKb(server.pid, "RssAnon")) << ", files " << mb(statusKb(server.pid, "RssFile"))
-            << ")\n";
+            << "  " << secondsAfter << " s after it:                         " << mb(later) << " ("
+            << static_cast<double>(later) / static_cast<double>(before) << " x before; "
+            << threads(server.pid) << " threads; heap and stacks "
+            << mb(statusKb(server.pid, "RssAnon")) << ", files "
+            << mb(statusKb(server.pid, "RssFile")) << ")\n";
 }
 
 }  // namespace
@@ -267,16 +266,17 @@ int main(int argc, char** argv) {
     if (token.empty()) throw std::runtime_error("setup failed: " + setup);
     for (int i = 0; i < kBills; ++i) {
       const std::string n = std::to_string(100'000 + i).substr(1);
-      const auto created = request(server.port, "POST", "/api/data/bills", token,
-              R"({"id":"bill-)" + n + R"(","billNumber":"VL-2025-)" + n +
-                  R"(","customerName":"Customer )" + n +
-                  R"(","mobile":"98100)" + n +
-                  R"(","staffName":"Priya","items":[{"serviceId":"svc-1",)"
-                  R"("serviceName":"Haircut and styling","price":450},{"serviceId":"svc-2",)"
-                  R"("serviceName":"Head massage","price":300.5}],"subtotal":750.5,)"
-                  R"("discount":37.5,"tax":128,"totalAmount":841,"date":"2025-03-01",)"
-                  R"("paymentMethod":"upi","paymentStatus":"paid","amountPaid":841})");
-      if (!created.starts_with("HTTP/1.1 2")) throw std::runtime_error("no bill stored: " + created);
+      const auto created =
+          request(server.port, "POST", "/api/data/bills", token,
+                  R"({"id":"bill-)" + n + R"(","billNumber":"VL-2025-)" + n +
+                      R"(","customerName":"Customer )" + n + R"(","mobile":"98100)" + n +
+                      R"(","staffName":"Priya","items":[{"serviceId":"svc-1",)"
+                      R"("serviceName":"Haircut and styling","price":450},{"serviceId":"svc-2",)"
+                      R"("serviceName":"Head massage","price":300.5}],"subtotal":750.5,)"
+                      R"("discount":37.5,"tax":128,"totalAmount":841,"date":"2025-03-01",)"
+                      R"("paymentMethod":"upi","paymentStatus":"paid","amountPaid":841})");
+      if (!created.starts_with("HTTP/1.1 2"))
+        throw std::runtime_error("no bill stored: " + created);
     }
     std::cout << "velmora-server " << argv[1] << "\n"
               << "salon: " << kBills << " bills; resident memory at rest "

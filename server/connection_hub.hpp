@@ -39,9 +39,9 @@ class Connection {
 };
 
 struct HubLimits {
-  std::chrono::milliseconds silence{5'000};       // longest pause inside a request's head
+  std::chrono::milliseconds silence{5'000};        // longest pause inside a request's head
   std::chrono::milliseconds headDeadline{10'000};  // the head, from the connect or first byte
-  std::chrono::milliseconds idle{5'000};          // a kept-alive connection between requests
+  std::chrono::milliseconds idle{5'000};           // a kept-alive connection between requests
   // A burst's freed memory goes back to the system once nothing has been answered this long.
   std::chrono::milliseconds quietBeforeTrim{2'000};
   std::size_t maxHeadBytes = 0;

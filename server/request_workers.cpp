@@ -53,9 +53,8 @@ RequestWorkers::RequestWorkers(std::size_t cap, std::chrono::milliseconds idleEn
 
 RequestWorkers::~RequestWorkers() {
   std::unique_lock lock(state_->mutex);
-  state_->done.wait(lock, [&] {
-    return state_->busy == 0 && (state_->tasks.empty() || state_->threads == 0);
-  });
+  state_->done.wait(
+      lock, [&] { return state_->busy == 0 && (state_->tasks.empty() || state_->threads == 0); });
 }
 
 void RequestWorkers::run(std::function<void()> task) {

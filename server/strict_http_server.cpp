@@ -180,8 +180,7 @@ std::string forHttplib(std::string_view head) {
   return out;
 }
 
-void sendRefusal(int fd, int status, const httplib::Headers& headers,
-                 const Deadlines& deadlines) {
+void sendRefusal(int fd, int status, const httplib::Headers& headers, const Deadlines& deadlines) {
   const std::string reason = status == 431 ? "Request Header Fields Too Large" : "Bad Request";
   const std::string body = status == 431 ? "The request's headers are too large." : "Bad request.";
   std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";

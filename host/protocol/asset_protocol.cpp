@@ -18,11 +18,10 @@ namespace {
 webview::Responder guarded(webview::Responder respond) {
   return [respond = std::move(respond)](webview::Response response) {
     for (const auto& [name, value] : embed::guardHeaders(config::CONTENT_SECURITY_POLICY)) {
-      const bool present =
-          std::any_of(response.headers.begin(), response.headers.end(),
-                      [name = name](const webview::Header& h) {
-                        return util::equalsIgnoreAsciiCase(h.first, name);
-                      });
+      const bool present = std::any_of(response.headers.begin(), response.headers.end(),
+                                       [name = name](const webview::Header& h) {
+                                         return util::equalsIgnoreAsciiCase(h.first, name);
+                                       });
       if (!present) response.headers.emplace_back(name, value);
     }
     respond(std::move(response));

@@ -226,11 +226,10 @@ TEST(AssetProtocol, EveryKindOfAnswerForbidsFraming) {
     return Response{200, "text/html", {{"Content-Security-Policy", "page policy"}}, "<html>"};
   };
   const auto page = h.send(pageRequest("GET", "/index.html"));
-  EXPECT_EQ(std::count_if(page.headers.begin(), page.headers.end(),
-                          [](const webview::Header& x) {
-                            return x.first == "Content-Security-Policy";
-                          }),
-            1);
+  EXPECT_EQ(
+      std::count_if(page.headers.begin(), page.headers.end(),
+                    [](const webview::Header& x) { return x.first == "Content-Security-Policy"; }),
+      1);
   EXPECT_EQ(header(page, "Content-Security-Policy"), "page policy");
   EXPECT_EQ(header(page, "X-Frame-Options"), "DENY");
 }

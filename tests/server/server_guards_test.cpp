@@ -161,9 +161,9 @@ TEST_F(ServerGuards, AnUnchangedTableAnswers304WithoutABody) {
 // No page of another origin may frame any answer, and no answer's type is guessed.
 void expectGuarded(const RawResponse& r, const std::string& what) {
   const auto policy = embed::parsePolicy(r.header("content-security-policy"));
-  EXPECT_EQ(policy.count("frame-ancestors") ? policy.at("frame-ancestors")
-                                            : std::vector<std::string>{},
-            std::vector<std::string>{"'none'"})
+  EXPECT_EQ(
+      policy.count("frame-ancestors") ? policy.at("frame-ancestors") : std::vector<std::string>{},
+      std::vector<std::string>{"'none'"})
       << what;
   EXPECT_EQ(policy.count("base-uri") ? policy.at("base-uri") : std::vector<std::string>{},
             std::vector<std::string>{"'none'"})
@@ -204,8 +204,8 @@ TEST_F(ServerGuards, EveryKindOfAnswerForbidsFraming) {
        411},
       {"malformed head", exchange(server_->port(), "GET /\r\n" + host + "\r\n"), 400},
       {"head too large",
-       exchange(server_->port(), "GET / HTTP/1.1\r\n" + host + "X: " +
-                                     std::string(MAX_HEAD_BYTES, 'x') + "\r\n\r\n"),
+       exchange(server_->port(), "GET / HTTP/1.1\r\n" + host +
+                                     "X: " + std::string(MAX_HEAD_BYTES, 'x') + "\r\n\r\n"),
        431},
       {"body too large",
        exchange(server_->port(), "POST /api/health HTTP/1.1\r\n" + host +
