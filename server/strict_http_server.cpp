@@ -184,7 +184,9 @@ void sendRefusal(int fd, int status, const httplib::Headers& headers, const Dead
   const std::string reason = status == 431 ? "Request Header Fields Too Large" : "Bad Request";
   const std::string body = status == 431 ? "The request's headers are too large." : "Bad request.";
   std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
-  for (const auto& [name, value] : headers) response += name + ": " + value + "\r\n";
+  for (const auto& [name, value] : headers) {
+    response.append(name).append(": ").append(value).append("\r\n");
+  }
   response += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
               "\r\nConnection: close\r\n\r\n" + body;
   if (deadlines.writable(fd)) send(fd, response.data(), response.size(), MSG_NOSIGNAL);
