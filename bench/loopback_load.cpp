@@ -193,6 +193,7 @@ void idleConnections(const Server& server) {
             << "  held by the server after 1 s:           " << held() << "\n"
             << "  server threads with them open:          " << threads(server.pid) << "\n";
   std::vector<double> delays;
+  delays.reserve(5);
   for (int i = 0; i < 5; ++i) delays.push_back(healthDelayMs(server.port));
   std::sort(delays.begin(), delays.end());
   std::cout << "  real request with them open (5 tries):  median " << delays[2] << " ms, max "
@@ -266,17 +267,19 @@ int main(int argc, char** argv) {
     if (token.empty()) throw std::runtime_error("setup failed: " + setup);
     for (int i = 0; i < kBills; ++i) {
       const std::string n = std::to_string(100'000 + i).substr(1);
-      const auto created =
-          request(server.port, "POST", "/api/data/bills", token,
-                  R"({"id":"bill-)" + n + R"(","billNumber":"VL-2025-)" + n +
-                      R"(","customerName":"Customer )" + n + R"(","mobile":"98100)" + n +
-                      R"(","staffName":"Priya","items":[{"serviceId":"svc-1",)"
-                      R"("serviceName":"Haircut and styling","price":450},{"serviceId":"svc-2",)"
-                      R"("serviceName":"Head massage","price":300.5}],"subtotal":750.5,)"
-                      R"("discount":37.5,"tax":128,"totalAmount":841,"date":"2025-03-01",)"
-                      R"("paymentMethod":"upi","paymentStatus":"paid","amountPaid":841})");
-      if (!created.starts_with("HTTP/1.1 2"))
+      std::string bill = R"({"id":"bill-)";
+      bill.append(n).append(R"(","billNumber":"VL-2025-)").append(n);
+      bill.append(R"(","customerName":"Customer )").append(n).append(R"(","mobile":"98100)");
+      bill.append(n).append(
+          R"(","staffName":"Priya","items":[{"serviceId":"svc-1",)"
+          R"("serviceName":"Haircut and styling","price":450},{"serviceId":"svc-2",)"
+          R"("serviceName":"Head massage","price":300.5}],"subtotal":750.5,)"
+          R"("discount":37.5,"tax":128,"totalAmount":841,"date":"2025-03-01",)"
+          R"("paymentMethod":"upi","paymentStatus":"paid","amountPaid":841})");
+      const auto created = request(server.port, "POST", "/api/data/bills", token, bill);
+      if (!created.starts_with("HTTP/1.1 2")) {
         throw std::runtime_error("no bill stored: " + created);
+      }
     }
     std::cout << "velmora-server " << argv[1] << "\n"
               << "salon: " << kBills << " bills; resident memory at rest "
