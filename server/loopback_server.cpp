@@ -13,6 +13,7 @@
 #include "core/backup/backup_open.hpp"
 #include "core/util/json.hpp"
 #include "core/util/utf16.hpp"
+#include "embed/serving/guard_headers.hpp"
 #include "embed/serving/serving_rules.hpp"
 
 namespace velmora::server {
@@ -228,7 +229,8 @@ void LoopbackServer::answer(const Request& req, Response& res, const ContentRead
   const embed::ServedAnswer served = embed::serveEmbeddedFile(files_, origin_, url);
   res.status = served.status;
   res.set_header("Access-Control-Allow-Origin", served.allowOrigin);
-  if (served.contentSecurityPolicy) {
+  if (served.contentSecurityPolicy) {  // in place of the one every answer carries
+    res.headers.erase("Content-Security-Policy");
     res.set_header("Content-Security-Policy", *served.contentSecurityPolicy);
   }
   res.set_content(served.body, served.contentType);
@@ -238,6 +240,11 @@ void LoopbackServer::install() {
   // Only a backup file may be larger than MAX_BODY_BYTES; every other body is refused past it
   // (readBody, and the pre-routing check for bodies httplib reads itself).
   http_.set_payload_max_length(backup::MAX_RECEIVED_BACKUP_BYTES);
+  httplib::Headers guards;
+  for (const auto& [name, value] : embed::guardHeaders(embed::CONTENT_SECURITY_POLICY)) {
+    guards.emplace(name, value);
+  }
+  http_.setAnswerHeaders(std::move(guards));
 
   // A client that asks first is told before it sends an oversized body.
   http_.set_expect_100_continue_handler([](const Request& req, Response& res) {

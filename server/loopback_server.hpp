@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ class LoopbackServer {
   void run();
   // From any thread, before or during run(); returns when run() has returned.
   void stop();
+  // Runs once a burst of requests is over; by default it gives freed memory back.
+  void whenQuiet(std::function<void()> work) { http_.whenQuiet(std::move(work)); }
 
  private:
   void install();

@@ -165,6 +165,12 @@ int serve(const Arguments& args) {
   int status = 0;
   {
     server::LoopbackServer http(embed::interfaceFiles(), args.listen);
+    // After a burst, the pages the idle database connections cached and the memory the answers
+    // freed go back to the system.
+    http.whenQuiet([&records] {
+      records->releaseIdleMemory();
+      util::giveBackFreedMemory();
+    });
     try {
       http.bind();
     } catch (const std::exception& e) {
@@ -192,6 +198,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the server
   util::keepFreedMemory();
+  util::useOneHeap();
 
   const auto parsed = parseArguments(argc, argv);
   if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;

@@ -9,24 +9,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 #include "core/util/utf16.hpp"
+#include "server/connection_hub.hpp"
 #include "server/request_head.hpp"
 
 namespace velmora::server {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 // Waits are cut into slices this long, so that a stop is noticed soon.
 constexpr auto kSlice = std::chrono::milliseconds(100);
 
@@ -98,6 +93,11 @@ class PrefixedStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    // httplib writes each status line and its headers in one piece.
+    const std::string_view text(ptr, size);
+    if (text.starts_with("HTTP/1.1 ") && text.size() >= 12) {
+      answeredStatus_ = std::atoi(std::string(text.substr(9, 3)).c_str());
+    }
     if (!is_writable()) return -1;
     ssize_t n = 0;
     do {
@@ -122,31 +122,18 @@ class PrefixedStream final : public httplib::Stream {
   }
   socket_t socket() const override { return fd_; }
 
+  // The bytes read with the head that httplib left: the start of the next request.
+  [[nodiscard]] std::string unread() const { return prefix_.substr(offset_); }
+  // The status of the last answer written, or 0 before any.
+  [[nodiscard]] int answeredStatus() const { return answeredStatus_; }
+
  private:
   int fd_;
   std::string prefix_;
   size_t offset_ = 0;
   Deadlines deadlines_;
+  int answeredStatus_ = 0;
 };
-
-// The bytes up to and including the empty line that ends the head, and whatever of the body
-// came with them; nothing when the client closed, stalled or sent too much.
-std::optional<std::string> readHead(int fd, const Deadlines& deadlines, bool& tooLarge) {
-  std::string bytes;
-  char buf[4096];
-  while (bytes.find("\r\n\r\n") == std::string::npos) {
-    if (bytes.size() > MAX_HEAD_BYTES) {
-      tooLarge = true;
-      return std::nullopt;
-    }
-    if (!deadlines.readable(fd)) return std::nullopt;
-    const ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::nullopt;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  return bytes;
-}
 
 // The checked head as httplib is to read it. httplib percent-decodes header values (cutting
 // them at %00), so each "%" goes in as "%25" to come out as sent. It also drops a header with
@@ -193,78 +180,68 @@ std::string forHttplib(std::string_view head) {
   return out;
 }
 
-void sendRefusal(int fd, int status, const Deadlines& deadlines) {
+void sendRefusal(int fd, int status, const httplib::Headers& headers, const Deadlines& deadlines) {
   const std::string reason = status == 431 ? "Request Header Fields Too Large" : "Bad Request";
   const std::string body = status == 431 ? "The request's headers are too large." : "Bad request.";
-  const std::string response =
-      "HTTP/1.1 " + std::to_string(status) + " " + reason +
-      "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-      "\r\nConnection: close\r\n\r\n" + body;
+  std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+  for (const auto& [name, value] : headers) {
+    response.append(name).append(": ").append(value).append("\r\n");
+  }
+  response += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+              "\r\nConnection: close\r\n\r\n" + body;
   if (deadlines.writable(fd)) send(fd, response.data(), response.size(), MSG_NOSIGNAL);
 }
 
-// A thread for each connection up to a cap, so that slow clients never hold up the others;
-// connections beyond the cap wait for the next thread to come free.
-class ConnectionThreads final : public httplib::TaskQueue {
+// Answers that leave the connection in doubt: the request may not have been read to its end.
+bool closesTheConnection(int status) {
+  return status == 0 || status == 400 || status == 408 || status == 411 || status == 413 ||
+         status == 414 || status == 415 || status == 417 || status == 431 || status >= 500;
+}
+
+// httplib hands each accepted socket to its task queue; this one passes it straight to the
+// hub, on the accepting thread, and waits for the answers in progress when the server stops.
+class HandToHub final : public httplib::TaskQueue {
  public:
-  explicit ConnectionThreads(std::size_t cap) : state_(std::make_shared<State>()) {
-    state_->cap = std::max<std::size_t>(cap, 1);
-  }
-
-  void enqueue(std::function<void()> fn) override {
-    std::lock_guard lock(state_->mutex);
-    state_->waiting.push_back(std::move(fn));
-    if (state_->running >= state_->cap) return;
-    ++state_->running;
-    try {
-      std::thread([state = state_] { work(*state); }).detach();
-    } catch (const std::system_error&) {
-      --state_->running;  // left waiting for a running thread, if any
-    }
-  }
-
-  // Returns once every connection handed over has been served.
-  void shutdown() override {
-    std::unique_lock lock(state_->mutex);
-    state_->idle.wait(lock, [&] { return state_->running == 0 && state_->waiting.empty(); });
-  }
+  explicit HandToHub(ConnectionHub& hub) : hub_(hub) {}
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override { hub_.drain(); }
 
  private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable idle;
-    std::deque<std::function<void()>> waiting;
-    std::size_t running = 0;
-    std::size_t cap = 1;
-  };
-
-  static void work(State& state) {
-    std::unique_lock lock(state.mutex);
-    while (!state.waiting.empty()) {
-      auto fn = std::move(state.waiting.front());
-      state.waiting.pop_front();
-      lock.unlock();
-      fn();
-      lock.lock();
-    }
-    --state.running;
-    state.idle.notify_all();
-  }
-
-  std::shared_ptr<State> state_;
+  ConnectionHub& hub_;
 };
 
 }  // namespace
 
-StrictHttpServer::StrictHttpServer(ConnectionLimits limits) : limits_(limits) {
+StrictHttpServer::StrictHttpServer(ConnectionLimits limits)
+    : limits_(limits),
+      hub_(std::make_unique<ConnectionHub>(
+          HubLimits{limits.silence, limits.headDeadline, limits.idle, limits.quietBeforeTrim,
+                    MAX_HEAD_BYTES},
+          limits.maxConcurrent, [this](Connection connection) { serve(std::move(connection)); })) {
   // httplib takes ownership of the queue it is handed.
-  new_task_queue = [cap = limits_.maxConcurrent] {
-    return new ConnectionThreads(cap);  // NOLINT(cppcoreguidelines-owning-memory)
+  new_task_queue = [this] {
+    return new HandToHub(*hub_);  // NOLINT(cppcoreguidelines-owning-memory)
   };
   set_socket_options([this](socket_t sock) {
     httplib::default_socket_options(sock);
     listener_ = sock;
   });
+  set_keep_alive_timeout(std::chrono::ceil<std::chrono::seconds>(limits.idle).count());
+  set_keep_alive_max_count(limits.maxRequests);
+}
+
+StrictHttpServer::~StrictHttpServer() = default;
+
+void StrictHttpServer::setAnswerHeaders(httplib::Headers headers) {
+  answerHeaders_ = headers;
+  set_default_headers(std::move(headers));
+}
+
+void StrictHttpServer::whenQuiet(std::function<void()> work) { hub_->whenQuiet(std::move(work)); }
+
+void StrictHttpServer::stopReading() {
+  stopping_.store(true);
+  hub_->stopReading();
 }
 
 int StrictHttpServer::bindTo(const std::string& ip, int port) {
@@ -275,31 +252,34 @@ int StrictHttpServer::bindTo(const std::string& ip, int port) {
 }
 
 bool StrictHttpServer::process_and_close_socket(socket_t sock) {
-  const auto start = Clock::now();
-  const Deadlines reading{limits_.silence, start + limits_.headDeadline,
-                          start + limits_.writeDeadline, &stopping_};
-  bool ok = false;
-  bool tooLarge = false;
-  if (auto bytes = readHead(sock, reading, tooLarge)) {
-    const auto headEnd = bytes->find("\r\n\r\n") + 4;
-    const std::string_view head = std::string_view(*bytes).substr(0, headEnd);
-    if (const auto problem = requestHeadProblem(head)) {
-      sendRefusal(sock, *problem, reading);
-    } else {
-      std::string prefix = forHttplib(head);
-      prefix.append(*bytes, headEnd);
-      Deadlines body = reading;
-      body.read = start + limits_.readDeadline;
-      PrefixedStream stream(sock, std::move(prefix), body);
-      bool connectionClosed = false;
-      ok = process_request(stream, true, connectionClosed, nullptr);
-    }
-  } else if (tooLarge) {
-    sendRefusal(sock, 431, reading);
+  hub_->adopt(sock);
+  return true;
+}
+
+void StrictHttpServer::serve(Connection connection) {
+  const int fd = connection.fd();
+  const auto start = connection.started;
+  const Deadlines deadlines{limits_.silence, start + limits_.readDeadline,
+                            start + limits_.writeDeadline, &stopping_};
+  const auto headEnd = connection.pending.find("\r\n\r\n");
+  if (headEnd == std::string::npos || headEnd + 4 > MAX_HEAD_BYTES) {
+    return sendRefusal(fd, 431, answerHeaders_, deadlines);
   }
-  shutdown(sock, SHUT_RDWR);
-  close(sock);
-  return ok;
+  const std::string_view head = std::string_view(connection.pending).substr(0, headEnd + 4);
+  if (const auto problem = requestHeadProblem(head)) {
+    return sendRefusal(fd, *problem, answerHeaders_, deadlines);
+  }
+  std::string prefix = forHttplib(head);
+  prefix.append(connection.pending, headEnd + 4);
+  connection.pending.clear();
+  PrefixedStream stream(fd, std::move(prefix), deadlines);
+  ++connection.answered;
+  const bool last = connection.answered >= static_cast<int>(limits_.maxRequests) || stopping_;
+  bool clientCloses = false;
+  const bool ok = process_request(stream, last, clientCloses, nullptr);
+  if (!ok || last || clientCloses || closesTheConnection(stream.answeredStatus())) return;
+  connection.pending = stream.unread();
+  hub_->resume(std::move(connection));
 }
 
 }  // namespace velmora::server

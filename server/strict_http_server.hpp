@@ -3,42 +3,63 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <httplib.h>
 
 namespace velmora::server {
 
+class Connection;
+class ConnectionHub;
+
 // How long a connection may take. A client that stays silent, or trickles, past these is cut
 // off, so that it holds nothing for long.
 struct ConnectionLimits {
   std::chrono::milliseconds silence{5'000};          // longest pause while reading or writing
-  std::chrono::milliseconds headDeadline{10'000};    // the request head, from the connect
-  std::chrono::milliseconds readDeadline{30'000};    // head and body, from the connect
+  std::chrono::milliseconds headDeadline{10'000};    // the request head, from its start
+  std::chrono::milliseconds readDeadline{30'000};    // head and body, from the head's start
   std::chrono::milliseconds writeDeadline{120'000};  // the whole exchange, answer included
-  // Connections served at once, each on its own thread; later ones wait for a free one.
+  std::chrono::milliseconds idle{5'000};             // a kept-alive connection between requests
+  std::size_t maxRequests = 100;                     // answered on one connection
+  // Requests answered at once, each on a thread of its own; later ones wait for a free one.
+  // Connections waiting for a request hold no thread.
   std::size_t maxConcurrent = 256;
+  // Memory freed after a burst goes back to the system once nothing was answered this long.
+  std::chrono::milliseconds quietBeforeTrim{2'000};
 };
 
-// httplib's server, one request per connection, whose request head is read and checked here
-// first (requestHeadProblem) before httplib parses it.
+// httplib's server with connections kept alive between requests. One thread watches every
+// connection that waits for a request and reads request heads; each head is checked here
+// (requestHeadProblem) before httplib parses it, and answered on a worker thread.
 class StrictHttpServer : public httplib::Server {
  public:
   explicit StrictHttpServer(ConnectionLimits limits = {});
+  StrictHttpServer(const StrictHttpServer&) = delete;
+  StrictHttpServer& operator=(const StrictHttpServer&) = delete;
+  ~StrictHttpServer() override;
 
+  // Headers that every answer carries, also the refusals made before httplib reads a request.
+  void setAnswerHeaders(httplib::Headers headers);
+  // What to do once a burst of requests is over; by default, give freed memory back.
+  void whenQuiet(std::function<void()> work);
   // Binds and listens with the system's usual backlog; answers the port, or -1. Port 0 picks a
   // free one.
   int bindTo(const std::string& ip, int port);
-  // Stops reading requests that are still arriving, so that stopping waits only for those
-  // already received. Call before stop().
-  void stopReading() { stopping_.store(true); }
+  // Stops reading requests that are still arriving and closes the connections that wait for
+  // one, so that stopping waits only for requests already received. Call before stop().
+  void stopReading();
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  void serve(Connection connection);
 
   ConnectionLimits limits_;
+  httplib::Headers answerHeaders_;
   std::atomic<bool> stopping_{false};
   socket_t listener_ = INVALID_SOCKET;
+  std::unique_ptr<ConnectionHub> hub_;
 };
 
 }  // namespace velmora::server

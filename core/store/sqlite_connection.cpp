@@ -258,4 +258,6 @@ bool SqliteConnection::passesQuickCheck() {
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
 
+void SqliteConnection::releaseCache() { sqlite3_db_release_memory(db_.get()); }
+
 }  // namespace velmora::store

@@ -83,6 +83,8 @@ class SqliteConnection {
   [[nodiscard]] bool passesQuickCheck();
   // False once SQLite has ended the transaction on its own (for example after a full disk).
   [[nodiscard]] bool inTransaction() const;
+  // Frees the pages it keeps cached; they are read again when needed.
+  void releaseCache();
 
  private:
   struct Close {

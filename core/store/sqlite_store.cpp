@@ -134,6 +134,11 @@ class SqliteStore::ReadLease {
   std::unique_ptr<SqliteConnection> connection_;
 };
 
+void SqliteStore::releaseIdleMemory() {
+  std::lock_guard lock(readersMutex_);
+  for (const auto& reader : idleReaders_) reader->releaseCache();
+}
+
 SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
   try {
     writer_ = std::make_unique<SqliteConnection>(file_, SqliteConnection::Role::writer);

@@ -45,6 +45,9 @@ class SqliteStore final : public RecordStore {
   void remove(std::string_view table, std::string_view id) override;
   std::vector<std::string> tables() override;
   void clearAll() override;
+  // Hands back the pages that idle reading connections keep cached: a burst of reads leaves
+  // one such connection for each read that ran at once.
+  void releaseIdleMemory();
 
   std::vector<RecordText> allTexts(std::string_view table) override;
   void eachText(std::string_view table, const std::function<void(const RecordTextView&)>& each,

@@ -17,4 +17,16 @@ void keepFreedMemory() {
 #endif
 }
 
+void useOneHeap() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace velmora::util

@@ -7,11 +7,13 @@
 namespace velmora::embed {
 
 // The policy every HTML answer starts from. Native commands travel to the app origin's own
-// /__ipc/ path, so the command channel's origin is the desktop app origin itself.
+// /__ipc/ path, so the command channel's origin is the desktop app origin itself. No page may
+// frame the app: a page on another loopback port is the same site and shares its storage.
 inline constexpr std::string_view CONTENT_SECURITY_POLICY =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data: blob: https:; font-src 'self' data:; "
-    "connect-src 'self' ipc: velmora://localhost https:";
+    "connect-src 'self' ipc: velmora://localhost https:; "
+    "frame-ancestors 'none'; base-uri 'none'; form-action 'self'";
 
 // `policy` with the hash sources appended to script-src (which is added, and given 'self', when
 // it lacks either). Directives are re-written as name, space, sources joined by single spaces,

@@ -1,16 +1,32 @@
 #include "host/protocol/asset_protocol.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/backend/constants.hpp"
 #include "core/backend/transport.hpp"
 #include "core/util/json.hpp"
 #include "core/util/utf16.hpp"
+#include "embed/serving/guard_headers.hpp"
 #include "host/config/app_config.hpp"
 #include "host/protocol/sender_check.hpp"
 
 namespace velmora::host::protocol {
 namespace {
+
+// Every answer of the scheme carries the guard headers; an HTML page keeps its own policy.
+webview::Responder guarded(webview::Responder respond) {
+  return [respond = std::move(respond)](webview::Response response) {
+    for (const auto& [name, value] : embed::guardHeaders(config::CONTENT_SECURITY_POLICY)) {
+      const bool present = std::any_of(response.headers.begin(), response.headers.end(),
+                                       [name = name](const webview::Header& h) {
+                                         return util::equalsIgnoreAsciiCase(h.first, name);
+                                       });
+      if (!present) response.headers.emplace_back(name, value);
+    }
+    respond(std::move(response));
+  };
+}
 
 webview::Response refusedPreflight() {
   webview::Response response;
@@ -66,7 +82,8 @@ AssetProtocol::AssetProtocol(ServeFile serve, ApiDispatch dispatch, WorkerPool& 
       post_(std::move(post)),
       ipc_(std::move(ipc)) {}
 
-void AssetProtocol::handle(webview::Request request, webview::Responder respond) {
+void AssetProtocol::handle(webview::Request request, webview::Responder unguarded) {
+  webview::Responder respond = guarded(std::move(unguarded));
   if (request.method == "OPTIONS") return respond(refusedPreflight());
   if (isCommandRequest(request)) return ipc_(std::move(request), std::move(respond));
   if (!isMarkedApiRequest(request)) return respond(serve_(request));

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kHashes{"'sha256-a'", "'sha256-b'"};
 
-TEST(ContentPolicy, ConfiguredPolicyHasTheSixDirectives) {
+TEST(ContentPolicy, ConfiguredPolicyHasTheNineDirectives) {
   const PolicyMap expected{
       {"default-src", {"'self'"}},
       {"script-src", {"'self'"}},
@@ -20,6 +20,9 @@ TEST(ContentPolicy, ConfiguredPolicyHasTheSixDirectives) {
       {"img-src", {"'self'", "data:", "blob:", "https:"}},
       {"font-src", {"'self'", "data:"}},
       {"connect-src", {"'self'", "ipc:", "velmora://localhost", "https:"}},
+      {"frame-ancestors", {"'none'"}},
+      {"base-uri", {"'none'"}},
+      {"form-action", {"'self'"}},
   };
   EXPECT_EQ(parsePolicy(CONTENT_SECURITY_POLICY), expected);
 }

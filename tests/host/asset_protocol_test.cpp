@@ -5,7 +5,11 @@
 #include <optional>
 #include <thread>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "core/backend/constants.hpp"
+#include "host/config/app_config.hpp"
 #include "host/protocol/asset_protocol.hpp"
 #include "host/protocol/worker_pool.hpp"
 
@@ -38,16 +42,20 @@ struct Harness {
   std::thread::id coreThread;
   int served = 0;
   std::vector<std::string> commands;
+  std::function<webview::Response()> file = [] {
+    return Response{200, "text/html", {}, "<!doctype html>"};
+  };
+  std::function<api::ApiResponse()> core = [] { return api::okResponse({{"ok", true}}); };
   WorkerPool workers{2};
   AssetProtocol protocol{[this](const Request&) {
                            ++served;
-                           return Response{200, "text/html", {}, "<!doctype html>"};
+                           return file();
                          },
                          [this](const backend::LocalRequest& request) {
                            std::lock_guard lock(mutex);
                            seen = request;
                            coreThread = std::this_thread::get_id();
-                           return api::okResponse({{"ok", true}});
+                           return core();
                          },
                          workers,
                          [this](std::function<void()> task) {
@@ -162,6 +170,68 @@ TEST(AssetProtocol, OwnOriginAndTooLargeBodies) {
   const auto answer = big.send(std::move(request));
   EXPECT_EQ(answer.status, 413);
   EXPECT_FALSE(big.seen);
+}
+
+// No page of another origin may frame any answer of the scheme, and no type is guessed.
+TEST(AssetProtocol, EveryKindOfAnswerForbidsFraming) {
+  struct Kind {
+    const char* what;
+    std::function<void(Harness&)> arrange;
+    Request request;
+    int status;
+  };
+  const auto none = [](Harness&) {};
+  api::ApiResponse unchanged;
+  unchanged.status = 304;
+  unchanged.etag = "\"v1\"";
+  auto tooLarge = marked("POST", "/api/data/gallery_images");
+  tooLarge.bodyTooLarge = true;
+  auto foreign = marked("GET", "/api/health");
+  foreign.headers.emplace_back("Origin", "https://evil.example");
+  const Kind kinds[] = {
+      {"script file",
+       [](Harness& h) {
+         h.file = [] { return Response{200, "text/javascript", {}, "export {};"}; };
+       },
+       pageRequest("GET", "/assets/index.js"), 200},
+      {"API answer", none, marked("GET", "/api/health"), 200},
+      {"API error",
+       [](Harness& h) { h.core = [] { return api::errorResponse(401, "Not logged in."); }; },
+       marked("GET", "/api/data/bills"), 401},
+      {"unchanged table", [unchanged](Harness& h) { h.core = [unchanged] { return unchanged; }; },
+       marked("GET", "/api/data/services"), 304},
+      {"core failure",
+       [](Harness& h) { h.core = []() -> api::ApiResponse { throw std::runtime_error("x"); }; },
+       marked("GET", "/api/data/bills"), 500},
+      {"foreign sender", none, foreign, 403},
+      {"body too large", none, tooLarge, 413},
+      {"preflight", none, pageRequest("OPTIONS", "/api/health"), 403},
+      {"command", none, pageRequest("POST", "/__ipc/plugin%3Afs%7Cwrite_file"), 200},
+  };
+  for (const auto& kind : kinds) {
+    Harness h;
+    kind.arrange(h);
+    const auto answer = h.send(kind.request);
+    EXPECT_EQ(answer.status, kind.status) << kind.what;
+    EXPECT_EQ(header(answer, "Content-Security-Policy"), config::CONTENT_SECURITY_POLICY)
+        << kind.what;
+    EXPECT_EQ(header(answer, "X-Frame-Options"), "DENY") << kind.what;
+    EXPECT_EQ(header(answer, "X-Content-Type-Options"), "nosniff") << kind.what;
+  }
+  EXPECT_NE(config::CONTENT_SECURITY_POLICY.find("frame-ancestors 'none'"), std::string::npos);
+
+  // A page keeps the policy it was served with, hash sources and all, and carries only that one.
+  Harness h;
+  h.file = [] {
+    return Response{200, "text/html", {{"Content-Security-Policy", "page policy"}}, "<html>"};
+  };
+  const auto page = h.send(pageRequest("GET", "/index.html"));
+  EXPECT_EQ(
+      std::count_if(page.headers.begin(), page.headers.end(),
+                    [](const webview::Header& x) { return x.first == "Content-Security-Policy"; }),
+      1);
+  EXPECT_EQ(header(page, "Content-Security-Policy"), "page policy");
+  EXPECT_EQ(header(page, "X-Frame-Options"), "DENY");
 }
 
 TEST(AssetProtocol, BearerTokens) {

@@ -47,7 +47,7 @@ TEST(AppConfig, MainWindowAsConfigured) {
   EXPECT_EQ(config.identifier.size(), 24u);
 }
 
-TEST(AppConfig, ContentSecurityPolicyHasTheSixDirectives) {
+TEST(AppConfig, ContentSecurityPolicyHasTheNineDirectives) {
   const auto parsed = directives(buildConfig().security.csp);
   const std::map<std::string, std::vector<std::string>> expected{
       {"default-src", {"'self'"}},
@@ -56,6 +56,9 @@ TEST(AppConfig, ContentSecurityPolicyHasTheSixDirectives) {
       {"img-src", {"'self'", "data:", "blob:", "https:"}},
       {"font-src", {"'self'", "data:"}},
       {"connect-src", {"'self'", "ipc:", std::string(IPC_ORIGIN), "https:"}},
+      {"frame-ancestors", {"'none'"}},
+      {"base-uri", {"'none'"}},
+      {"form-action", {"'self'"}},
   };
   EXPECT_EQ(parsed, expected);
 }

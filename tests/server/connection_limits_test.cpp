@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -82,6 +83,7 @@ class ConnectionLimitsTest : public ::testing::Test {
     limits.silence = 1s;
     limits.headDeadline = 2s;
     limits.readDeadline = 3s;
+    limits.idle = 1s;
     server_ = std::make_unique<StrictHttpServer>(limits);
     server_->Get("/", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("hello", "text/plain");
@@ -139,6 +141,53 @@ TEST_F(ConnectionLimitsTest, SlowClientsHoldUpNobodyAndAreCutOff) {
   for (const auto& client : slow) EXPECT_TRUE(client->closedWithin(5s));
   trickling = false;
   trickle.join();
+}
+
+long threadsOfThisProcess() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) return std::stol(line.substr(8));
+  }
+  return -1;
+}
+
+std::size_t count(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ConnectionLimitsTest, ConnectionsStayOpenAcrossRequests) {
+  run();
+  const Client client(port_);
+  // Two requests in one write, a body between them: both are answered, in order.
+  ASSERT_TRUE(client.sendText(head("POST", 3) + "abc" + head("GET")));
+  auto answers = client.receive(500ms);
+  EXPECT_EQ(count(answers, "HTTP/1.1 200"), 2u) << answers;
+  EXPECT_LT(answers.find("\r\n\r\n3"), answers.find("hello")) << answers;
+  EXPECT_NE(answers.find("Keep-Alive: timeout=1"), std::string::npos) << answers;
+  // A later request on the same connection.
+  ASSERT_TRUE(client.sendText(head("GET")));
+  EXPECT_TRUE(client.receive(500ms).starts_with("HTTP/1.1 200"));
+  // Past the idle time with nothing sent, the server lets it go.
+  EXPECT_TRUE(client.closedWithin(3s));
+
+  // "Connection: close" is honoured.
+  const Client once(port_);
+  ASSERT_TRUE(once.sendText("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_TRUE(once.closedWithin(500ms));
+}
+
+TEST_F(ConnectionLimitsTest, SilentConnectionsHoldNoThread) {
+  run();
+  const long before = threadsOfThisProcess();
+  std::vector<std::unique_ptr<Client>> silent;
+  for (int i = 0; i < 300; ++i) silent.push_back(std::make_unique<Client>(port_));
+  const Client normal(port_);
+  ASSERT_TRUE(normal.sendText(head("GET")));
+  EXPECT_TRUE(normal.receive(2s).starts_with("HTTP/1.1 200")) << "a normal request waited";
+  EXPECT_LT(threadsOfThisProcess() - before, 8) << "a thread for each silent connection";
+  for (const auto& client : silent) EXPECT_TRUE(client->closedWithin(3s));
 }
 
 TEST_F(ConnectionLimitsTest, StoppingDoesNotWaitForARequestStillArriving) {

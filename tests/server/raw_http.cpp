@@ -13,6 +13,28 @@
 namespace velmora::server::testing {
 namespace {
 
+// Interim "100 Continue" heads come before the answer itself.
+std::string_view withoutInterim(std::string_view text) {
+  while (text.starts_with("HTTP/1.1 100")) {
+    const auto end = text.find("\r\n\r\n");
+    if (end == std::string_view::npos) return {};
+    text.remove_prefix(end + 4);
+  }
+  return text;
+}
+
+bool wholeAnswer(std::string_view text) {
+  text = withoutInterim(text);
+  const auto end = text.find("\r\n\r\n");
+  if (end == std::string_view::npos) return false;
+  std::string head(text.substr(0, end));
+  std::transform(head.begin(), head.end(), head.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto at = head.find("\r\ncontent-length:");
+  const std::size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 17));
+  return text.size() >= end + 4 + length;
+}
+
 class Socket {
  public:
   explicit Socket(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
@@ -36,10 +58,11 @@ class Socket {
     }
     return true;
   }
-  std::string readAll() const {
+  // Until one whole answer has come (its head and Content-Length bytes), or the server closes.
+  std::string readAnswer() const {
     std::string out;
     char buf[65536];
-    for (;;) {
+    while (!wholeAnswer(out)) {
       const auto n = recv(fd_, buf, sizeof buf, 0);
       if (n <= 0) break;
       out.append(buf, static_cast<std::size_t>(n));
@@ -51,7 +74,8 @@ class Socket {
   int fd_;
 };
 
-RawResponse parse(const std::string& text) {
+RawResponse parse(std::string_view whole) {
+  const std::string text(withoutInterim(whole));
   RawResponse response;
   const auto end = text.find("\r\n\r\n");
   std::istringstream head(text.substr(0, end));
@@ -85,7 +109,7 @@ RawResponse exchange(int port, std::string_view request, std::size_t extra) {
       extra -= n;
     }
   }
-  return parse(socket.readAll());
+  return parse(socket.readAnswer());
 }
 
 }  // namespace velmora::server::testing

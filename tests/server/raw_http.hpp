@@ -18,9 +18,9 @@ struct RawResponse {
   }
 };
 
-// Sends `request` exactly as given to 127.0.0.1:port, then `extra` bytes of filler, and reads
-// the answer until the server closes the connection. Filler the server refuses to read is
-// not an error: the answer already sent still counts.
+// Sends `request` exactly as given to 127.0.0.1:port, then `extra` bytes of filler, and reads one
+// answer: its head and Content-Length bytes, or what came before the server closed. Filler the
+// server refuses to read is not an error: the answer already sent still counts.
 RawResponse exchange(int port, std::string_view request, std::size_t extra = 0);
 
 }  // namespace velmora::server::testing

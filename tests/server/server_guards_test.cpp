@@ -7,6 +7,8 @@
 
 #include "core/backend/constants.hpp"
 #include "core/util/json.hpp"
+#include "embed/serving/content_policy.hpp"
+#include "server/request_head.hpp"
 #include "tests/embed/policy_parser.hpp"
 #include "tests/server/raw_http.hpp"
 #include "tests/server/server_process.hpp"
@@ -157,6 +159,70 @@ TEST_F(ServerGuards, AnUnchangedTableAnswers304WithoutABody) {
   EXPECT_EQ(stale.body, first.body);
 }
 
+// No page of another origin may frame any answer, and no answer's type is guessed.
+void expectGuarded(const RawResponse& r, const std::string& what) {
+  const auto policy = embed::parsePolicy(r.header("content-security-policy"));
+  EXPECT_EQ(
+      policy.count("frame-ancestors") ? policy.at("frame-ancestors") : std::vector<std::string>{},
+      std::vector<std::string>{"'none'"})
+      << what;
+  EXPECT_EQ(policy.count("base-uri") ? policy.at("base-uri") : std::vector<std::string>{},
+            std::vector<std::string>{"'none'"})
+      << what;
+  EXPECT_EQ(policy.count("form-action") ? policy.at("form-action") : std::vector<std::string>{},
+            std::vector<std::string>{"'self'"})
+      << what;
+  EXPECT_EQ(r.header("x-frame-options"), "DENY") << what;
+  EXPECT_EQ(r.header("x-content-type-options"), "nosniff") << what;
+}
+
+TEST_F(ServerGuards, EveryKindOfAnswerForbidsFraming) {
+  const auto page = send("GET", "/");
+  const auto script = page.body.find("/assets/");
+  ASSERT_NE(script, std::string::npos);
+  const std::string scriptPath = page.body.substr(script, page.body.find('"', script) - script);
+  const auto services = send("GET", "/api/data/services", kMarked);
+  const std::string etag = services.header("etag");
+  const std::string host = "Host: " + hostHeader() + "\r\n";
+  struct Kind {
+    const char* what;
+    RawResponse answer;
+    int status;
+  };
+  const Kind kinds[] = {
+      {"start page", page, 200},
+      {"script", send("GET", scriptPath), 200},
+      {"logo", send("GET", "/logo.png"), 200},
+      {"API answer", send("GET", "/api/health", kMarked), 200},
+      {"API error", send("GET", "/api/data/bills", kMarked), 401},
+      {"unchanged table",
+       send("GET", "/api/data/services", std::string(kMarked) + "If-None-Match: " + etag + "\r\n"),
+       304},
+      {"other host", send("GET", "/", "Host: evil.example\r\n"), 421},
+      {"other origin", send("GET", "/", "Origin: http://127.0.0.1:1\r\n"), 403},
+      {"preflight", send("OPTIONS", "/api/health"), 405},
+      {"no length", exchange(server_->port(), "POST /api/health HTTP/1.1\r\n" + host + "\r\n"),
+       411},
+      {"malformed head", exchange(server_->port(), "GET /\r\n" + host + "\r\n"), 400},
+      {"head too large",
+       exchange(server_->port(), "GET / HTTP/1.1\r\n" + host +
+                                     "X: " + std::string(MAX_HEAD_BYTES, 'x') + "\r\n\r\n"),
+       431},
+      {"body too large",
+       exchange(server_->port(), "POST /api/health HTTP/1.1\r\n" + host +
+                                     "X-Velmora-Api: 1\r\nExpect: 100-continue\r\n"
+                                     "Content-Length: " +
+                                     std::to_string(backend::MAX_BODY_BYTES + 1) + "\r\n\r\n"),
+       413},
+  };
+  for (const auto& kind : kinds) {
+    EXPECT_EQ(kind.answer.status, kind.status) << kind.what;
+    expectGuarded(kind.answer, kind.what);
+  }
+  // The page's own policy, with its script hashes, is the only one it carries.
+  EXPECT_GT(embed::parsePolicy(page.header("content-security-policy")).at("script-src").size(), 1u);
+}
+
 struct Refused {
   std::string method;
   std::string target;
@@ -177,7 +243,7 @@ TEST_P(ServerRefusals, AnswerWithoutServingOrCallingTheCore) {
   if (at != std::string::npos) headers.replace(at, 6, std::to_string(server_->port()));
   const auto r = send(c.method, c.target, headers, c.method == "GET" ? "" : "{}");
   EXPECT_EQ(r.status, c.status);
-  EXPECT_FALSE(r.has("content-security-policy"));
+  EXPECT_EQ(r.header("content-security-policy"), embed::CONTENT_SECURITY_POLICY);
   EXPECT_FALSE(r.has("access-control-allow-origin"));
   EXPECT_FALSE(r.has("access-control-allow-methods"));
   EXPECT_FALSE(r.has("access-control-allow-headers"));
