@@ -20,5 +20,5 @@ export { TextArea, TextField, type TextAreaProps, type TextFieldProps } from './
 export { ToastProvider, useToast, type ToastValue } from './Toast';
 export { refusal, useAction, type ActionOutcome, type ActionState, type Refusal } from './useAction';
 export { useFocusTrap } from './useFocusTrap';
-export { useRowsInSteps } from './useRowsInSteps';
+export { useRowsInView, type RowsInView } from './useRowsInView';
 export { useLatest } from './useLatest';
