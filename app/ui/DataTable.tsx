@@ -152,7 +152,7 @@ export function DataTable<T>({
   onRowClick,
   rowClassName,
 }: DataTableProps<T>) {
-  const view = useRowsInView(rows.length, ROW_ESTIMATE);
+  const { place, items, before, after, measure } = useRowsInView(rows.length, ROW_ESTIMATE);
   if (rows.length === 0 && empty) return <>{empty}</>;
   const span = columns.length + (actions ? 1 : 0);
   return (
@@ -184,16 +184,16 @@ export function DataTable<T>({
             )}
           </tr>
         </thead>
-        <tbody ref={view.listRef} className="max-sm:block">
-          {view.before > 0 && <Spacer height={view.before} span={span} />}
-          {view.items.map((item) => {
+        <tbody ref={place} className="max-sm:block">
+          {before > 0 && <Spacer height={before} span={span} />}
+          {items.map((item) => {
             const row = rows[item.index] as T;
             return (
               <DataRow
                 key={rowKey(row)}
                 row={row}
                 index={item.index}
-                measure={view.measure}
+                measure={measure}
                 columns={columns}
                 actions={actions}
                 onRowClick={onRowClick}
@@ -201,7 +201,7 @@ export function DataTable<T>({
               />
             );
           })}
-          {view.after > 0 && <Spacer height={view.after} span={span} />}
+          {after > 0 && <Spacer height={after} span={span} />}
         </tbody>
       </table>
     </div>

@@ -9,6 +9,7 @@ export { Drawer, type DrawerProps } from './Drawer';
 export { EmptyState, type EmptyStateProps } from './EmptyState';
 export { Field, type ControlProps, type FieldProps } from './Field';
 export { FittedText, FITS_TEXT } from './FittedText';
+export { ListInView, type ListInViewProps } from './ListInView';
 export { IconButton, type IconButtonProps } from './IconButton';
 export { Badge, Card, PageHeader, PageStack, SummaryTile, TileRow, type Tone } from './layout';
 export { NumberField, NOT_A_NUMBER, type NumberFieldProps } from './NumberField';
@@ -22,3 +23,4 @@ export { refusal, useAction, type ActionOutcome, type ActionState, type Refusal 
 export { useFocusTrap } from './useFocusTrap';
 export { useRowsInView, type RowsInView } from './useRowsInView';
 export { useLatest } from './useLatest';
+export { useWideWindow } from './useWideWindow';

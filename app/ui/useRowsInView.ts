@@ -1,12 +1,12 @@
 import { useWindowVirtualizer, type VirtualItem } from '@tanstack/react-virtual';
-import { useLayoutEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 
 /** Rows drawn past each edge of the window, so a short scroll or a Tab never meets a gap. */
 const OVERSCAN = 10;
 
 export interface RowsInView {
   /** Put on the element that holds the rows: where it starts on the page decides what is in view. */
-  listRef: (element: HTMLElement | null) => void;
+  place: (element: HTMLElement | null) => void;
   /** The rows to draw now, each with its index in the whole list. */
   items: readonly VirtualItem[];
   /** Room to leave above and below the drawn rows, in pixels, so the list keeps its full height. */
@@ -28,16 +28,19 @@ function heightWithMargins(element: Element): number {
  * into the page.
  */
 export function useRowsInView(count: number, estimate: number): RowsInView {
-  const [list, setList] = useState<HTMLElement | null>(null);
   const [top, setTop] = useState(0);
 
   // Where the list starts moves when what is above it changes (figures loading, a form
-  // opening); reading it after each render keeps the drawn rows lined up with the view.
-  useLayoutEffect(() => {
-    if (!list) return;
-    const start = Math.round(list.getBoundingClientRect().top + window.scrollY);
-    if (start !== top) setTop(start);
-  });
+  // opening), and the page's height changes with it: it is read again each time.
+  const place = useCallback((element: HTMLElement | null) => {
+    if (!element) return undefined;
+    const read = () => setTop(Math.round(element.getBoundingClientRect().top + window.scrollY));
+    read();
+    if (typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(read);
+    observer.observe(document.body);
+    return () => observer.disconnect();
+  }, []);
 
   const virtualizer = useWindowVirtualizer({
     count,
@@ -54,5 +57,5 @@ export function useRowsInView(count: number, estimate: number): RowsInView {
   const before = first ? Math.max(0, first.start - top) : 0;
   const after = last ? Math.max(0, total - (last.end - top)) : 0;
 
-  return { listRef: setList, items, before, after, measure: virtualizer.measureElement };
+  return { place, items, before, after, measure: virtualizer.measureElement };
 }

@@ -16,7 +16,10 @@ import { useBilling } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useExpenses } from '../../data/providers/ExpensesProvider';
 import { cx, FOCUS_RING } from '../../ui';
+import { useMemo } from 'react';
+import { toDateKey } from '../../shell/dates';
 import { ConfirmationTable } from './ConfirmationTable';
+import { confirmationOrder } from './confirmationOrder';
 import { dashboardFigures } from './dashboardFigures';
 import { KpiCard } from './KpiCard';
 import { RevenueTrendChart } from './RevenueTrendChart';
@@ -68,6 +71,9 @@ export function DashboardPage() {
   const { expenses } = useExpenses();
   // Recomputed at each drawing, so "today" moves on at the first drawing after midnight.
   const figures = dashboardFigures({ appointments, bills, staff, expenses }, new Date());
+  const today = toDateKey(new Date());
+  // Sorted once per change of the list (or of the day), not at each drawing.
+  const bookings = useMemo(() => confirmationOrder(appointments, today), [appointments, today]);
 
   return (
     <div className="flex min-w-0 flex-col gap-[18px]">
@@ -82,13 +88,14 @@ export function DashboardPage() {
       >
         <div className="flex min-w-0 flex-col gap-[18px]">
           <RevenueTrendChart data={figures.series} />
-          <ConfirmationTable data={appointments} />
         </div>
         <div className="flex min-w-0 flex-col gap-[18px]">
           <StaffPerformanceCard data={figures.staffRows} />
           <QuickActions />
         </div>
       </section>
+      {/* The whole width under the chart, so that the table's columns fit beside each other. */}
+      <ConfirmationTable data={bookings} />
     </div>
   );
 }
