@@ -45,7 +45,7 @@ describe('long ranges', () => {
   };
 
   it.each([
-    ['92 days, a point a day', '2026-01-01', '2026-04-02', 92, [300, 50]],
+    ['92 days, a point a day', '2026-01-01', '2026-04-02', 92, [100, 0]],
     ['93 days, a point a week, the last one short', '2026-01-01', '2026-04-03', 14, [300, 50]],
     ['two years, a point a week', '2026-01-01', '2028-01-01', 105, [300, 50]],
     ['from 2026 to the last day allowed, a point a month', '2026-01-01', '2999-12-31', 974 * 12, [350, 0]],
@@ -53,8 +53,7 @@ describe('long ranges', () => {
     const report = buildRevenueReport(rows.appointments, rows.bills, [], ...range(first, last));
     expect(report.series).toHaveLength(points);
     const values = report.series.map((point) => point.value);
-    if (points === 92) expect(values[0] + values[6] + values[7]).toBe(350);
-    else expect(values.slice(0, 2)).toEqual([firstPoint, secondPoint]);
+    expect(values.slice(0, 2)).toEqual([firstPoint, secondPoint]);
     // Every row of the range is in one point, whatever the points' length.
     expect(values.reduce((sum, value) => sum + value, 0)).toBe(report.totalRevenue);
   });
