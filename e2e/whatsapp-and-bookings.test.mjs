@@ -68,8 +68,8 @@ test('the owner retries, deletes and clears WhatsApp messages', async () => {
     const table = page.getByRole('table', { name: 'WhatsApp messages' });
     await table.waitFor();
     const rows = table.locator('tbody tr');
-    // Rows after the first screen come a frame later.
-    await page.waitForFunction(() => document.querySelectorAll('tbody tr').length === 60);
+    // All 60 entries are in the table, only those near the view in the page.
+    await page.waitForFunction(() => document.querySelector('table[aria-label="WhatsApp messages"]')?.getAttribute('aria-rowcount') === '61');
     await shot(page, 'whatsapp-log-1280.png');
 
     // The newest entry failed for want of a number; its retry fails again and heads the log.
