@@ -158,6 +158,7 @@ test('the owner reads a month on the Dashboard, cancels a booking and exports th
     const minutes = (time) => (Number(time.slice(0, 2)) % 12 + (time.endsWith('PM') ? 12 : 0)) * 60 + Number(time.slice(3, 5));
     const [earliest] = rows.appointments.filter((row) => row.date === today).sort((a, b) => minutes(a.time) - minutes(b.time));
     const panel = page.getByRole('region', { name: 'Customer Confirmation' });
+    await panel.evaluate((element) => element.scrollIntoView());
     const firstRow = panel.getByRole('row').nth(1);
     assert.match(await firstRow.textContent(), new RegExp(`^${earliest.time}${earliest.clientName}`));
     const drawn = await panel.getByRole('row').count();

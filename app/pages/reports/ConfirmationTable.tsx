@@ -64,7 +64,7 @@ function DeleteButton({ row, actions }: { row: Appointment; actions: Actions }) 
 
 const HEADS = ['Time', 'Client', 'Service', 'Stylist', 'Price', 'Status', 'Payment'];
 // Fixed, so that the columns keep their widths while rows scroll in and out of the page.
-const WIDTHS = ['11%', '17%', '15%', '12%', '10%', '14.5%', '13%', '7.5%'];
+const WIDTHS = ['9%', '18%', '15%', '10%', '9%', '17%', '14%', '8%'];
 
 // A table row with its two selects, and a card below 640 px; each drawn row's own height
 // replaces these.
@@ -87,9 +87,10 @@ function Room({ height, table }: { height: number; table: boolean }) {
 function BookingsTable({ data, actions, view }: { data: readonly Appointment[]; actions: Actions; view: View }) {
   const { place, items, before, after, measure } = view;
   return (
-    // A window just over 640 px leaves the panel narrower than the columns: it scrolls sideways.
+    // Below about 900 px the panel is narrower than the columns with a status badge as long as
+    // "Appointment Booked": the table then scrolls sideways.
     <div className="overflow-x-auto">
-      <table aria-rowcount={data.length + 1} className="w-full min-w-[34rem] table-fixed border-collapse text-[13px]">
+      <table aria-rowcount={data.length + 1} className="w-full min-w-[48rem] table-fixed border-collapse text-[13px]">
         <colgroup>
           {WIDTHS.map((width, index) => (
             <col key={index} style={{ width }} />
