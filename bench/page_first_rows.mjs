@@ -147,16 +147,22 @@ function floorDraw(page, table, token, keep = false) {
 
 // Long tasks on the main thread while the page reads its tables again after one bill written
 // from outside (a second device), the re-read asked for as a focus of the window does.
-async function rereadAfterWrite(page, api, n) {
+async function rereadAfterWrite(page, url, token, n) {
   await page.evaluate(() => {
     window.__longTasks = [];
     new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
   });
-  await api.send('POST', '/api/data/bills', {
+  const bill = {
     billNumber: `VL-2026-9${String(n).padStart(5, '0')}`, customerName: 'Outside Write', mobile: '9800000001', staffName: 'Meera Nair',
     items: [{ serviceId: 'svc-1', serviceName: 'Haircut', price: 500 }], subtotal: 500, discount: 0, tax: 90, totalAmount: 590,
     date: new Date().toISOString(), paymentMethod: 'cash', paymentStatus: 'paid', amountPaid: 590, whatsappSent: false,
+  };
+  const answer = await fetch(new URL('/api/data/bills', url), {
+    method: 'POST',
+    headers: { 'X-Velmora-Api': '1', 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+    body: JSON.stringify({ id: `bill-${Date.now()}`, ...bill }),
   });
+  if (!answer.ok) throw new Error(`the outside bill was refused: ${answer.status} ${await answer.text()}`);
   await page.evaluate(() => window.dispatchEvent(new Event('focus')));
   await page.waitForTimeout(3000);
   const tasks = await page.evaluate(() => window.__longTasks);
@@ -230,7 +236,7 @@ async function measure(years) {
         (timings[entry.label] ??= []).push({ first, last });
       }
     }
-    const reread = await rereadAfterWrite(page, api, years);
+    const reread = await rereadAfterWrite(page, server.url, session.token, years);
     const appMemory = { pss: rendererPss(), heap: await heapMb(cdp), nodes: await domNodes(cdp) };
 
     // The floor, in the same browser: a bare document of the same origin.

@@ -112,6 +112,8 @@ test('the owner adds a product, books stock in, reorders, edits and removes one'
     assert.equal(dialog.message(), 'Remove "Rose water toner" from inventory?');
     void dialog.accept();
   });
+  // Editing scrolled the page up to the form.
+  await scrollUntil(page, row);
   await row.getByRole('button', { name: 'Delete Rose water toner' }).click();
   await page.getByRole('status').filter({ hasText: 'Removed "Rose water toner".' }).waitFor();
   assert.equal((await stored('inventory_items')).length, 60);
