@@ -206,6 +206,11 @@ const PAGES = [
   { label: 'Reports & Analytics', ready: 'main svg[role="img"] polyline', table: 'bills' },
 ];
 
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
 const fixed = (value, digits = 0) => (value === undefined ? '-' : value.toFixed(digits));
 const ratio = (value, floor) => (floor > 0 ? `${(value / floor).toFixed(2)}x` : '-');
 
