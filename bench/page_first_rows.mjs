@@ -244,16 +244,19 @@ async function measure(years) {
     const reread = await rereadAfterWrite(page, server.url, session.token, years);
     const appMemory = { pss: rendererPss(), heap: await heapMb(cdp), nodes: await domNodes(cdp) };
 
+    // Printed at once: the floor's documents of every row are slow to leave at five years.
+    console.log(`${years} year(s) app: ${JSON.stringify({ timings, reread, appMemory })}`);
+
     // The floor, in the same browser: a bare document of the same origin.
     const floors = {};
     for (let run = 0; run < runs; run += 1) {
       for (const { table } of PAGES) {
-        await page.goto(`${server.url}/?floor`);
+        await page.goto(`${server.url}/?floor`, { waitUntil: 'commit', timeout: 300_000 });
         await page.setContent('<!doctype html><title>floor</title>');
         (floors[table] ??= []).push(await floorDraw(page, table, session.token));
       }
     }
-    await page.goto(`${server.url}/?floor`);
+    await page.goto(`${server.url}/?floor`, { waitUntil: 'commit', timeout: 300_000 });
     await page.setContent('<!doctype html><title>floor</title>');
     // Every page's table drawn in one bare document, as the app has visited every page.
     for (const { table } of PAGES) await floorDraw(page, table, session.token, true);
