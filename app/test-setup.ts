@@ -5,6 +5,9 @@ import { afterEach, vi } from 'vitest';
 // How long findBy and waitFor wait for the screen; a busy machine needs longer than the default second.
 configure({ asyncUtilTimeout: 5_000 });
 
+// jsdom has no layout: the lists that follow the window ask it to scroll, which it cannot.
+if (typeof window !== 'undefined') window.scrollTo = () => {};
+
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.useRealTimers();

@@ -8,7 +8,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
-import { apiClient, artifacts, launchBrowser, shoot, startServer } from './support.mjs';
+import { apiClient, artifacts, launchBrowser, scrollUntil, shoot, startServer } from './support.mjs';
 
 const STORED_BILLS = 36_000;
 const OWNER = { userId: 'asha', password: 'Lunessa-2026' };
@@ -173,7 +173,7 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     await nav.getByRole('button', { name: 'Payments' }).click();
     const summary = page.getByRole('region', { name: 'Payments summary' });
     await summary.getByText('₹3,422', { exact: true }).first().waitFor();
-    await page.getByRole('table', { name: 'Bills' }).getByText(expected).waitFor();
+    await scrollUntil(page, page.getByRole('table', { name: 'Bills' }).getByText(expected));
     // At 1024 px the table scrolls sideways rather than cutting the customer's name short.
     await page.setViewportSize({ width: 1024, height: 768 });
     const nameCell = page.getByRole('table', { name: 'Bills' }).getByRole('row').filter({ hasText: expected }).getByText('Priya Sharma');

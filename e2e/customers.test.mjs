@@ -5,7 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { apiClient, artifacts, openSignedIn, setUpSalon, shoot, startServer } from './support.mjs';
+import { apiClient, artifacts, openSignedIn, scrollUntil, setUpSalon, shoot, startServer } from './support.mjs';
 
 
 const FIRST = ['Priya', 'Ravi', 'Meena', 'Anil', 'Kavya', 'Suresh', 'Lakshmi', 'Arjun', 'Divya', 'Farhan', 'Sneha', 'Imran'];
@@ -92,7 +92,10 @@ after(async () => {
 test('the owner finds, adds and deletes customers, and reads a profile', async () => {
   await open('Customers');
   const table = page.getByRole('table', { name: 'Customers' });
-  await table.getByText(`CUST-0${PEOPLE}`).waitFor();
+  // The last customer is one scroll away; only the rows near the view are in the page.
+  await scrollUntil(page, table.getByText(`CUST-0${PEOPLE}`));
+  assert.ok((await table.locator('tbody tr').count()) < PEOPLE / 2);
+  await page.evaluate(() => window.scrollTo(0, 0));
   const chips = page.getByRole('group', { name: 'Show customers' });
   await chips.getByRole('button', { name: `All · ${PEOPLE}` }).waitFor();
   await shoot(page, 'customers-list', { top: true });
@@ -126,7 +129,7 @@ test('the owner finds, adds and deletes customers, and reads a profile', async (
   await page.getByLabel('Village').fill('Kothrud');
   await page.getByRole('button', { name: 'Add customer' }).last().click();
   await page.getByRole('searchbox', { name: 'Search customers' }).fill('zoya');
-  await table.getByText('Zoya Mirza').waitFor();
+  await scrollUntil(page, table.getByText('Zoya Mirza'));
   await chips.getByRole('button', { name: `All · ${PEOPLE + 1}` }).waitFor();
 
   // Delete: the question first, then the record, appointments and bills go.

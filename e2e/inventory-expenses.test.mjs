@@ -5,7 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { apiClient, artifacts, openSignedIn, setUpSalon, shoot, startServer } from './support.mjs';
+import { apiClient, artifacts, openSignedIn, scrollUntil, setUpSalon, shoot, startServer } from './support.mjs';
 
 
 const PRODUCTS = ['Argan oil serum', 'Keratin shampoo', 'Hair colour 5.0', 'Developer 20 vol', 'Nail polish remover', 'Wax strips', 'Face bleach', 'Henna powder'];
@@ -68,7 +68,8 @@ after(async () => {
 test('the owner adds a product, books stock in, reorders, edits and removes one', async () => {
   await open('Inventory');
   const ledger = page.getByRole('table', { name: 'Stock ledger' });
-  await ledger.getByRole('row').nth(60).waitFor();
+  await scrollUntil(page, ledger.locator('[aria-rowindex="61"]'));
+  await page.evaluate(() => window.scrollTo(0, 0));
   await shoot(page, 'inventory-ledger', { top: true });
 
   await page.getByRole('button', { name: 'Add product' }).click();
@@ -82,6 +83,7 @@ test('the owner adds a product, books stock in, reorders, edits and removes one'
   await page.getByRole('status').filter({ hasText: 'Added "Rose water toner".' }).waitFor();
 
   const row = ledger.getByRole('row').filter({ hasText: 'Rose water toner' });
+  await scrollUntil(page, row);
   await row.getByText('Reorder', { exact: true }).first().waitFor();
   page.once('dialog', (dialog) => {
     assert.equal(dialog.message(), 'Units of "Rose water toner" received');
@@ -110,6 +112,8 @@ test('the owner adds a product, books stock in, reorders, edits and removes one'
     assert.equal(dialog.message(), 'Remove "Rose water toner" from inventory?');
     void dialog.accept();
   });
+  // Editing scrolled the page up to the form.
+  await scrollUntil(page, row);
   await row.getByRole('button', { name: 'Delete Rose water toner' }).click();
   await page.getByRole('status').filter({ hasText: 'Removed "Rose water toner".' }).waitFor();
   assert.equal((await stored('inventory_items')).length, 60);
@@ -118,7 +122,8 @@ test('the owner adds a product, books stock in, reorders, edits and removes one'
 test('the owner adds an expense and removes it, with totals by category', async () => {
   await open('Expenses');
   const list = page.getByRole('list', { name: 'Expenses' });
-  await list.getByRole('listitem').nth(239).waitFor();
+  await scrollUntil(page, list.locator('[aria-posinset="240"]'));
+  await page.evaluate(() => window.scrollTo(0, 0));
   const before = (await stored('expenses')).reduce((sum, row) => sum + row.amount, 0);
   const totalText = (amount) => `Total: ₹${new Intl.NumberFormat('en-IN', { maximumFractionDigits: 3 }).format(amount)}`;
   await page.getByText(totalText(before)).waitFor();
@@ -159,7 +164,8 @@ test('on a 1024x768 laptop window the tiles, the ledger and the category bars fi
   try {
     await open('Inventory');
     const ledger = page.getByRole('table', { name: 'Stock ledger' });
-    await ledger.getByRole('row').nth(60).waitFor();
+    await scrollUntil(page, ledger.locator('[aria-rowindex="61"]'));
+    await page.evaluate(() => window.scrollTo(0, 0));
     // A value cut with an ellipsis is wider inside than its box.
     const cut = await page.getByRole('region', { name: 'Inventory summary' }).locator('p[title]').evaluateAll((values) =>
       values.filter((value) => value.scrollWidth > value.clientWidth).map((value) => value.textContent),
@@ -171,7 +177,8 @@ test('on a 1024x768 laptop window the tiles, the ledger and the category bars fi
     assert.ok(box && box.x + box.width <= 1024, `the row's last action is in view: ${JSON.stringify(box)}`);
 
     await open('Expenses');
-    await page.getByRole('list', { name: 'Expenses' }).getByRole('listitem').nth(239).waitFor();
+    await scrollUntil(page, page.getByRole('list', { name: 'Expenses' }).locator('[aria-posinset="240"]'));
+    await page.evaluate(() => window.scrollTo(0, 0));
     // Every bar's track is as wide as the others, so the bars compare.
     const tracks = await page.locator('section', { hasText: 'By category' }).locator('span[aria-hidden="true"]').evaluateAll((bars) =>
       bars.map((bar) => Math.round(bar.getBoundingClientRect().width)),

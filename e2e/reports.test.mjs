@@ -142,8 +142,8 @@ test('the owner reads a month on the Dashboard, cancels a booking and exports th
     await page.getByRole('img', { name: 'Revenue over the last 14 days' }).hover();
     await shoot(page, 'dashboard', { settleMs: 250 });
     assert.deepEqual(await overflowsIn(page, 'Key metrics'), [], 'every key figure shows whole');
-    // Beside the staff card at 1,280 px the panel lists cards; given the width, it is a table.
-    for (const [width, height, shown] of [[1280, 800, 'list'], [900, 800, 'table'], [390, 844, 'list']]) {
+    // A table from 640 px wide, cards below.
+    for (const [width, height, shown] of [[1280, 800, 'table'], [900, 800, 'table'], [390, 844, 'list']]) {
       await page.setViewportSize({ width, height });
       const panel = page.getByRole('region', { name: 'Customer Confirmation' });
       await panel.evaluate((element) => element.scrollIntoView());
@@ -154,9 +154,20 @@ test('the owner reads a month on the Dashboard, cancels a booking and exports th
     }
     await page.setViewportSize({ width: 1280, height: 800 });
 
-    // Cancel the first booking still open, from the list; the chat opens with the message.
-    const target = rows.appointments.find((row) => row.status === 'confirmed');
-    const table = page.getByRole('list', { name: 'Bookings' });
+    // Today's bookings come first, earliest first, and only the rows near the view are in the page.
+    const minutes = (time) => (Number(time.slice(0, 2)) % 12 + (time.endsWith('PM') ? 12 : 0)) * 60 + Number(time.slice(3, 5));
+    const [earliest] = rows.appointments.filter((row) => row.date === today).sort((a, b) => minutes(a.time) - minutes(b.time));
+    const panel = page.getByRole('region', { name: 'Customer Confirmation' });
+    await panel.evaluate((element) => element.scrollIntoView());
+    const firstRow = panel.getByRole('row').nth(1);
+    assert.match(await firstRow.textContent(), new RegExp(`^${earliest.time}\\w*?${earliest.clientName}(?!\\d)`));
+    const drawn = await panel.getByRole('row').count();
+    assert.ok(drawn < rows.appointments.length / 4, `${drawn} of ${rows.appointments.length} rows in the page`);
+
+    // Cancel a booking still open, from the table; the chat opens with the message.
+    const target = rows.appointments.filter((row) => row.date === today).find((row) => row.status === 'confirmed') ??
+      rows.appointments.find((row) => row.date > today);
+    const table = panel.getByRole('table');
     const popup = context.waitForEvent('page');
     await table.getByLabel(`Status of ${target.clientName}'s appointment`).first().selectOption('cancelled');
     await (await popup).close();

@@ -129,3 +129,27 @@ export async function shoot(page, name, { sizes = [[1280, 800], [390, 844]], ful
   }
   await page.setViewportSize({ width: 1280, height: 800 });
 }
+
+/**
+ * Long lists put only the rows near the view in the page: scrolls the window down a screen at a
+ * time until `locator` is there (from the top again while the rows are still arriving), and
+ * answers its first match scrolled into view.
+ */
+export async function scrollUntil(page, locator, { timeout = 30_000 } = {}) {
+  const end = Date.now() + timeout;
+  await page.evaluate(() => window.scrollTo(0, 0));
+  while (Date.now() < end) {
+    if ((await locator.count()) > 0) {
+      await locator.first().scrollIntoViewIfNeeded();
+      return locator.first();
+    }
+    const moved = await page.evaluate(() => {
+      const before = window.scrollY;
+      window.scrollBy(0, Math.round(window.innerHeight * 0.8));
+      return window.scrollY !== before;
+    });
+    await page.waitForTimeout(moved ? 30 : 250);
+    if (!moved) await page.evaluate(() => window.scrollTo(0, 0));
+  }
+  throw new Error(`${locator} did not come into the page within ${timeout} ms of scrolling`);
+}

@@ -68,15 +68,15 @@ test('the owner retries, deletes and clears WhatsApp messages', async () => {
     const table = page.getByRole('table', { name: 'WhatsApp messages' });
     await table.waitFor();
     const rows = table.locator('tbody tr');
-    // Rows after the first screen come a frame later.
-    await page.waitForFunction(() => document.querySelectorAll('tbody tr').length === 60);
+    // All 60 entries are in the table, only those near the view in the page.
+    await page.waitForFunction(() => document.querySelector('table[aria-label="WhatsApp messages"]')?.getAttribute('aria-rowcount') === '61');
     await shot(page, 'whatsapp-log-1280.png');
 
     // The newest entry failed for want of a number; its retry fails again and heads the log.
     const newest = rows.first();
     assert.match(await newest.innerText(), /Fatima Shaikh[\s\S]*no number[\s\S]*Failed/);
     await newest.getByRole('button', { name: 'Retry' }).click();
-    await page.waitForFunction(() => document.querySelectorAll('tbody tr').length === 61);
+    await page.waitForFunction(() => document.querySelector('table[aria-label="WhatsApp messages"]')?.getAttribute('aria-rowcount') === '62');
     assert.match(await rows.nth(0).innerText(), /Fatima Shaikh[\s\S]*Failed/);
     assert.match(await rows.nth(1).innerText(), /Fatima Shaikh[\s\S]*Failed/);
     assert.equal(links.length, 0, 'a number without digits opens no chat');
@@ -91,7 +91,7 @@ test('the owner retries, deletes and clears WhatsApp messages', async () => {
     await table.waitFor();
     const fixed = rows.filter({ hasText: '98765 43210' });
     await fixed.getByRole('button', { name: 'Retry' }).click();
-    await page.waitForFunction(() => document.querySelectorAll('tbody tr').length === 62);
+    await page.waitForFunction(() => document.querySelector('table[aria-label="WhatsApp messages"]')?.getAttribute('aria-rowcount') === '63');
     assert.match(await rows.first().innerText(), /Fatima Shaikh[\s\S]*98765 43210[\s\S]*Sent/);
     for (let i = 0; i < 50 && links.length === 0; i += 1) await page.waitForTimeout(100);
     assert.equal(links.length, 1);

@@ -1,6 +1,6 @@
 import { RotateCcw, Trash2 } from 'lucide-react';
 import { createContext, useCallback, useContext } from 'react';
-import { Button, DataTable, IconButton, useLatest, useRowsInSteps, type Column } from '../ui';
+import { Button, DataTable, IconButton, useLatest, type Column } from '../ui';
 import { whatsAppTypeLabel, type WhatsAppLogEntry } from './log';
 import { logDateText } from './logDates';
 import { SendStatusPill } from './SendStatusPill';
@@ -56,7 +56,6 @@ function RetryButton({ entry, onRetry }: { entry: WhatsAppLogEntry; onRetry: (en
 }
 
 export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAppLogTableProps) {
-  const shown = useRowsInSteps(log);
   // The page's handlers are new at each of its renders; the actions stay the same, so that
   // a log of thousands of entries re-renders only the rows that changed.
   const handlersRef = useLatest({ onRetry, onDelete });
@@ -80,7 +79,7 @@ export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAp
       <DataTable
         label="WhatsApp messages"
         columns={COLUMNS}
-        rows={shown}
+        rows={log}
         minWidth="760px"
         actionsWidth="9rem"
         actionsHeader="Action"

@@ -1,10 +1,11 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useAccessControl } from '../auth/AccessControlProvider';
 import { AdminNavigationProvider } from '../data/providers/AdminNavigationProvider';
 import { ToastProvider } from '../ui';
 import { UpdateBanner } from '../updates/UpdateBanner';
 import { ADMIN_ROUTES, type AdminRouteId } from './adminRoutes';
 import { AppShell, MAIN_ID } from './AppShell';
+import { preloadPages } from './lazyPage';
 import { NAV_ITEMS, pageShown, pageTitle } from './navigation';
 import { PageBoundary } from './PageBoundary';
 import { SkipLink } from './SkipLink';
@@ -24,6 +25,8 @@ export function AdminApp({ onLogout }: AdminAppProps) {
   useScrollToTop(page);
   // The way back from a broken page: the first page this role may open, or the accounts when that is the broken one.
   const home = NAV_ITEMS.find((item) => isAllowed(item.id) && item.id !== page);
+  // No page's first opening waits for its module.
+  useEffect(() => preloadPages(Object.values(ADMIN_ROUTES)), []);
 
   return (
     <AdminNavigationProvider navigate={setRequested}>

@@ -1,5 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { vi } from 'vitest';
 import { lazyPage } from './lazyPage';
 import { PageBoundary } from './PageBoundary';
 
@@ -34,5 +35,26 @@ describe('PageBoundary', () => {
     );
     expect(screen.getByRole('status', { name: 'Loading page' })).toBeInTheDocument();
     expect(await screen.findByRole('heading', { name: 'Reports' })).toBeVisible();
+  });
+
+  it('draws a preloaded page at once, without the loading state', async () => {
+    const Page = lazyPage(async () => ({ ReportsPage: () => <h2>Reports</h2> }), 'ReportsPage');
+    await Page.preload?.();
+    render(
+      <PageBoundary onLeave={() => undefined} leaveLabel="Back">
+        <Page />
+      </PageBoundary>,
+    );
+    expect(screen.getByRole('heading', { name: 'Reports' })).toBeVisible();
+    expect(screen.queryByRole('status', { name: 'Loading page' })).not.toBeInTheDocument();
+  });
+
+  it('asks again for a module that failed to arrive', async () => {
+    const load = vi.fn(async () => ({ ReportsPage: () => <h2>Reports</h2> }));
+    load.mockRejectedValueOnce(new Error('offline'));
+    const Page = lazyPage(load, 'ReportsPage');
+    await expect(Page.preload?.()).rejects.toThrow('offline');
+    await Page.preload?.();
+    expect(load).toHaveBeenCalledTimes(2);
   });
 });

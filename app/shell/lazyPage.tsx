@@ -1,11 +1,51 @@
-import { lazy, type ComponentType } from 'react';
+import { createElement, lazy, type ComponentType } from 'react';
 
-export type PageComponent = ComponentType<Record<string, never>>;
+export type PageComponent = ComponentType<Record<string, never>> & {
+  /** Fetches the page's module ahead of its first opening. */
+  preload?: () => Promise<unknown>;
+};
 
 /**
- * A page loaded the first time it is opened, so that what it needs (the PDF writer,
- * the QR encoder) never weighs on the first screen.
+ * A page loaded the first time it is opened, or earlier through `preload`, so that what it
+ * needs (the PDF writer, the QR encoder) never weighs on the first screen. A page whose
+ * module is already here draws at once, without passing through a loading state.
  */
 export function lazyPage<M, K extends keyof M>(load: () => Promise<M>, exportName: K): PageComponent {
-  return lazy(async () => ({ default: (await load())[exportName] as PageComponent }));
+  let loaded: PageComponent | null = null;
+  let loading: Promise<{ default: PageComponent }> | null = null;
+  const fetchPage = () => {
+    loading ??= load().then((module) => {
+      loaded = module[exportName] as PageComponent;
+      return { default: loaded };
+    });
+    // A module that failed to arrive is asked for again at the next opening.
+    loading.catch(() => {
+      loading = null;
+    });
+    return loading;
+  };
+  const Waiting = lazy(fetchPage);
+  function Page(props: Record<string, never>) {
+    return createElement(loaded ?? Waiting, props);
+  }
+  Page.preload = fetchPage;
+  return Page;
+}
+
+/** Fetches every page's module once the first screen has been drawn and the window is idle. */
+export function preloadPages(pages: readonly PageComponent[]): () => void {
+  const idle = (run: () => void) =>
+    typeof window.requestIdleCallback === 'function' ? window.requestIdleCallback(run) : window.setTimeout(run, 200);
+  let cancelled = false;
+  // After the next frame, so that the first screen is drawn before any page module is parsed.
+  const frame = requestAnimationFrame(() =>
+    idle(() => {
+      if (cancelled) return;
+      for (const page of pages) void page.preload?.().catch(() => undefined);
+    }),
+  );
+  return () => {
+    cancelled = true;
+    cancelAnimationFrame(frame);
+  };
 }

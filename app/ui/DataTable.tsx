@@ -1,5 +1,6 @@
 import { memo, type CSSProperties, type ReactNode } from 'react';
 import { cx } from './classes';
+import { useRowsInView } from './useRowsInView';
 
 export interface Column<T> {
   id: string;
@@ -56,18 +57,23 @@ function content<T>(column: Column<T>, row: T): ReactNode {
 
 interface DataRowProps<T> {
   row: T;
+  index: number;
+  measure: (element: Element | null) => void;
   columns: readonly Column<T>[];
   actions?: (row: T) => ReactNode;
   onRowClick?: (row: T) => void;
   rowClassName?: (row: T) => string | undefined;
 }
 
-function DataRowOf<T>({ row, columns, actions, onRowClick, rowClassName }: DataRowProps<T>) {
+function DataRowOf<T>({ row, index, measure, columns, actions, onRowClick, rowClassName }: DataRowProps<T>) {
   return (
     <tr
+      ref={measure}
+      data-index={index}
+      aria-rowindex={index + 2}
       onClick={onRowClick ? () => onRowClick(row) : undefined}
       className={cx(
-        'group border-b border-gridline hover:bg-overlay sm:group-last/body:last:border-0',
+        'group border-b border-gridline hover:bg-overlay sm:last:border-0',
         onRowClick && 'cursor-pointer',
         CARD_ROW,
         rowClassName?.(row),
@@ -99,17 +105,6 @@ function DataRowOf<T>({ row, columns, actions, onRowClick, rowClassName }: DataR
   );
 }
 
-// Rows go in bodies of a fixed size, so that a long table growing at its end restyles and
-// repaints its last bodies rather than one body of every row.
-const ROWS_PER_BODY = 100;
-
-function bodiesOf<T>(rows: readonly T[]): (readonly T[])[] {
-  if (rows.length <= ROWS_PER_BODY) return [rows];
-  const bodies: (readonly T[])[] = [];
-  for (let start = 0; start < rows.length; start += ROWS_PER_BODY) bodies.push(rows.slice(start, start + ROWS_PER_BODY));
-  return bodies;
-}
-
 // Rows are values: one whose fields are all the same objects as before shows the same.
 function sameRow(a: unknown, b: unknown): boolean {
   if (a === b) return true;
@@ -124,6 +119,8 @@ function sameRow(a: unknown, b: unknown): boolean {
 const DataRow = memo(
   DataRowOf,
   (before, after) =>
+    before.index === after.index &&
+    before.measure === after.measure &&
     before.columns === after.columns &&
     before.actions === after.actions &&
     before.onRowClick === after.onRowClick &&
@@ -131,6 +128,22 @@ const DataRow = memo(
     sameRow(before.row, after.row),
 ) as <T>(props: DataRowProps<T>) => ReactNode;
 
+// About one row of one line; each drawn row's own height replaces it.
+const ROW_ESTIMATE = 49;
+
+/** The room of the rows not drawn, above or below those in view. */
+function Spacer({ height, span }: { height: number; span: number }) {
+  return (
+    <tr aria-hidden="true" className="max-sm:block" style={{ height }}>
+      <td colSpan={span} className="p-0 max-sm:block" />
+    </tr>
+  );
+}
+
+/**
+ * A table of every row, of which only those in and near the window are in the page, so that
+ * a list of tens of thousands draws as quickly as a short one.
+ */
 export function DataTable<T>({
   label,
   columns,
@@ -145,10 +158,12 @@ export function DataTable<T>({
   onRowClick,
   rowClassName,
 }: DataTableProps<T>) {
+  const { place, items, before, after, measure } = useRowsInView(rows.length, ROW_ESTIMATE);
   if (rows.length === 0 && empty) return <>{empty}</>;
+  const span = columns.length + (actions ? 1 : 0);
   return (
     <div className="w-full overflow-x-auto rounded-2xl border border-border bg-surface max-sm:overflow-visible max-sm:border-0 max-sm:bg-transparent">
-      <table aria-label={label} className="w-full table-fixed border-collapse text-sm max-sm:block sm:min-w-[var(--table-min)]"
+      <table aria-label={label} aria-rowcount={rows.length + 1} className="w-full table-fixed border-collapse text-sm max-sm:block sm:min-w-[var(--table-min)]"
         style={{ '--table-min': minWidth } as CSSProperties}
       >
         <colgroup className="max-sm:hidden">
@@ -183,20 +198,25 @@ export function DataTable<T>({
             )}
           </tr>
         </thead>
-        {bodiesOf(rows).map((body, index) => (
-          <tbody key={index} className="group/body max-sm:block">
-            {body.map((row) => (
+        <tbody ref={place} className="max-sm:block">
+          {before > 0 && <Spacer height={before} span={span} />}
+          {items.map((item) => {
+            const row = rows[item.index] as T;
+            return (
               <DataRow
                 key={rowKey(row)}
                 row={row}
+                index={item.index}
+                measure={measure}
                 columns={columns}
                 actions={actions}
                 onRowClick={onRowClick}
                 rowClassName={rowClassName}
               />
-            ))}
-          </tbody>
-        ))}
+            );
+          })}
+          {after > 0 && <Spacer height={after} span={span} />}
+        </tbody>
       </table>
     </div>
   );

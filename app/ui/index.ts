@@ -9,6 +9,7 @@ export { Drawer, type DrawerProps } from './Drawer';
 export { EmptyState, type EmptyStateProps } from './EmptyState';
 export { Field, type ControlProps, type FieldProps } from './Field';
 export { FittedText, FITS_TEXT } from './FittedText';
+export { ListInView, type ListInViewProps } from './ListInView';
 export { IconButton, type IconButtonProps } from './IconButton';
 export { Badge, Card, PageHeader, PageStack, SummaryTile, TileRow, type Tone } from './layout';
 export { NumberField, NOT_A_NUMBER, type NumberFieldProps } from './NumberField';
@@ -20,6 +21,7 @@ export { TextArea, TextField, type TextAreaProps, type TextFieldProps } from './
 export { ToastOutlet, ToastProvider, useToast, type ToastValue } from './Toast';
 export { refusal, useAction, type ActionOutcome, type ActionState, type Refusal } from './useAction';
 export { useFocusTrap } from './useFocusTrap';
-export { useRowsInSteps } from './useRowsInSteps';
+export { useRowsInView, type RowsInView } from './useRowsInView';
 export { useLatest } from './useLatest';
 export { figureOr, PENDING_FIGURE } from './pendingFigure';
+export { useWideWindow } from './useWideWindow';

@@ -1,11 +1,10 @@
 import { MessageCircle, Printer, Trash2 } from 'lucide-react';
 import { memo } from 'react';
 import { formatRupees } from '../../shell/money';
-import { Button, Card, cx, FOCUS_RING, IconButton } from '../../ui';
+import { Button, Card, cx, FOCUS_RING, IconButton, ListInView } from '../../ui';
 import { shortDay } from './billDates';
 import { methodCode } from './paymentVocabulary';
 import { PaymentStatusBadge } from './PaymentStatusBadge';
-import { MoreOnScroll, useGrowingList } from './useGrowingList';
 import type { Bill } from './types';
 
 export interface PastBillsProps {
@@ -27,7 +26,7 @@ const BillCard = memo(function BillCard({ bill, sending, note, onToggle, onDelet
     (part): part is string => typeof part === 'string' && part !== '',
   );
   return (
-    <li className="rounded-xl border border-border bg-surface-alt p-4">
+    <div className="rounded-xl border border-border bg-surface-alt p-4">
       <div className="flex flex-wrap items-start justify-between gap-3">
         <div className="min-w-0 flex-1">
           <p className="truncate text-sm font-semibold text-text-primary">
@@ -59,34 +58,33 @@ const BillCard = memo(function BillCard({ bill, sending, note, onToggle, onDelet
         {bill.whatsappSent && <span className="text-xs font-medium text-good">✓ WhatsApp sent</span>}
       </div>
       {note && <p className="mt-2 text-xs text-text-muted">{note}</p>}
-    </li>
+    </div>
   );
 });
 
 export const PastBills = memo(function PastBills({ bills, sendingId, notes, onToggle, onDelete, onSend, onDownload }: PastBillsProps) {
-  const list = useGrowingList(bills);
   return (
     <Card title="Past bills">
       {bills.length === 0 ? (
         <p className="text-sm text-text-muted">No bills created yet.</p>
       ) : (
-        <>
-          <ul className="flex flex-col gap-3">
-            {list.visible.map((bill) => (
-              <BillCard
-                key={bill.id}
-                bill={bill}
-                sending={sendingId === bill.id}
-                note={notes[bill.id]}
-                onToggle={onToggle}
-                onDelete={onDelete}
-                onSend={onSend}
-                onDownload={onDownload}
-              />
-            ))}
-          </ul>
-          {list.more && <MoreOnScroll onMore={list.showMore} shown={list.shown} label="Show more bills" />}
-        </>
+        <ListInView
+          rows={bills}
+          rowKey={(bill) => bill.id}
+          estimate={170}
+          rowClassName="pb-3 last:pb-0"
+          renderRow={(bill) => (
+            <BillCard
+              bill={bill}
+              sending={sendingId === bill.id}
+              note={notes[bill.id]}
+              onToggle={onToggle}
+              onDelete={onDelete}
+              onSend={onSend}
+              onDownload={onDownload}
+            />
+          )}
+        />
       )}
     </Card>
   );

@@ -3,7 +3,6 @@ import { DataTable, type Column } from '../../ui';
 import { PAYMENT_METHOD_LABELS } from './paymentVocabulary';
 import { PaymentStatusBadge } from './PaymentStatusBadge';
 import type { Bill } from './types';
-import { MoreOnScroll, useGrowingList } from './useGrowingList';
 
 const COLUMNS: readonly Column<Bill>[] = [
   { id: 'bill', header: 'Bill', text: (bill) => bill.billNumber, width: '9.5rem' },
@@ -15,13 +14,11 @@ const COLUMNS: readonly Column<Bill>[] = [
 ];
 
 export function PaymentsTable({ bills }: { bills: readonly Bill[] }) {
-  const list = useGrowingList(bills);
   return (
     <div className="flex flex-col gap-3">
       {/* Wide enough for a customer's and a stylist's full name beside the fixed columns; a
           narrower window scrolls the table sideways rather than cutting names to a letter. */}
-      <DataTable label="Bills" columns={COLUMNS} rows={list.visible} minWidth="52rem" />
-      {list.more && <MoreOnScroll onMore={list.showMore} shown={list.shown} label="Show more bills" />}
+      <DataTable label="Bills" columns={COLUMNS} rows={bills} minWidth="52rem" />
     </div>
   );
 }

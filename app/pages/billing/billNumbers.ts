@@ -1,10 +1,20 @@
+import { oncePerList } from '../../data/oncePerList';
 import type { Bill } from './types';
 
-function runningNumber(billNumber: unknown, ofYear: RegExp): number {
-  if (typeof billNumber !== 'string') return 0;
-  const match = ofYear.exec(billNumber);
-  return match ? Number(match[1]) : 0;
-}
+const YEAR_AND_NUMBER = /-(\d{4})-(\d{1,9})$/;
+
+// The highest running number of each year, read once per bills list.
+const highestByYear = oncePerList((bills: readonly Pick<Bill, 'billNumber'>[]) => {
+  const highest = new Map<string, number>();
+  for (const bill of bills) {
+    if (typeof bill.billNumber !== 'string') continue;
+    const match = YEAR_AND_NUMBER.exec(bill.billNumber);
+    if (!match?.[1]) continue;
+    const running = Number(match[2]);
+    if (running > (highest.get(match[1]) ?? 0)) highest.set(match[1], running);
+  }
+  return highest;
+});
 
 /**
  * The number shown while a bill is composed: the prefix as stored, the year of
@@ -19,11 +29,7 @@ export function previewBillNumber(
 ): string {
   const year = (date === '' ? todayUtc : date).slice(0, 4);
   // A year that is not four digits matches no stored number.
-  let highest = 0;
-  if (/^\d{4}$/.test(year)) {
-    const ofYear = new RegExp(`-${year}-(\\d{1,9})$`);
-    for (const bill of bills) highest = Math.max(highest, runningNumber(bill.billNumber, ofYear));
-  }
+  const highest = /^\d{4}$/.test(year) ? (highestByYear(bills).get(year) ?? 0) : 0;
   return `${prefix}-${year}-${String(highest + 1).padStart(5, '0')}`;
 }
 

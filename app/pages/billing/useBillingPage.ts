@@ -7,7 +7,7 @@ import { sendWhatsAppDocument } from '../../messaging/whatsapp';
 import { confirmAction } from '../../shell/confirmAction';
 import { todayUtcDate } from '../../shell/dates';
 import { previewBillNumber, billFileName } from './billNumbers';
-import { newestFirst } from './billOrder';
+import { billsNewestFirst } from './billOrder';
 import { billPdfBase64, downloadBillPdf } from './billPdf';
 import { billWhatsAppText } from './billText';
 import { billTotals } from './billTotals';
@@ -62,7 +62,7 @@ export function useBillingPage() {
     () => previewBillNumber(bills, bill.date, settings.invoicePrefix, todayUtcDate()),
     [bills, bill.date, settings.invoicePrefix],
   );
-  const pastBills = useMemo(() => newestFirst(bills), [bills]);
+  const pastBills = billsNewestFirst(bills);
   const collectable = isCollectable(bill, totals);
 
   const change = useCallback((next: OpenBillChange) => dispatch(next), []);

@@ -1,7 +1,7 @@
 import { Pencil, Trash2 } from 'lucide-react';
 import { useCallback, useMemo } from 'react';
 import { formatRupees } from '../../shell/money';
-import { DataTable, IconButton, initialsOf, useRowsInSteps, type Column } from '../../ui';
+import { DataTable, IconButton, initialsOf, type Column } from '../../ui';
 import { dayMonthYear } from './customerDates';
 import type { CustomerRow } from './customerList';
 
@@ -47,7 +47,6 @@ function columnsOpening(onOpen: (row: CustomerRow) => void): Column<CustomerRow>
 }
 
 export function CustomerTable({ rows, onOpen, onEdit, onDelete }: Props) {
-  const shown = useRowsInSteps(rows);
   // Kept while the handlers are, so that a list of a thousand customers re-renders only
   // the rows that changed.
   const columns = useMemo(() => columnsOpening(onOpen), [onOpen]);
@@ -64,7 +63,7 @@ export function CustomerTable({ rows, onOpen, onEdit, onDelete }: Props) {
     <DataTable
       label="Customers"
       columns={columns}
-      rows={shown}
+      rows={rows}
       rowKey={(row) => row.customerId}
       minWidth="600px"
       empty="No customers match this filter yet."

@@ -1,6 +1,6 @@
 import { Trash2, Wallet } from 'lucide-react';
 import { formatRupees } from '../../shell/money';
-import { Card, IconButton } from '../../ui';
+import { Card, IconButton, ListInView } from '../../ui';
 import { formatExpenseDay } from './expenseDay';
 import type { Expense } from './types';
 
@@ -24,9 +24,15 @@ export function ExpenseList({ expenses, total, onDelete }: ExpenseListProps) {
       {expenses.length === 0 ? (
         <p className="py-6 text-center text-sm text-text-muted">No expenses recorded yet.</p>
       ) : (
-        <ul aria-label="Expenses" className="flex flex-col divide-y divide-gridline">
-          {expenses.map((expense) => (
-            <li key={expense.id} className="flex items-center gap-3 py-3">
+        <ListInView
+          label="Expenses"
+          rows={expenses}
+          rowKey={(expense) => expense.id}
+          estimate={61}
+          className="flex flex-col divide-y divide-gridline"
+          rowClassName="flex items-center gap-3 py-3"
+          renderRow={(expense) => (
+            <>
               <span aria-hidden="true" className="flex h-9 w-9 shrink-0 items-center justify-center rounded-xl bg-gold-soft">
                 <Wallet size={16} className="text-gold-bright" />
               </span>
@@ -40,9 +46,9 @@ export function ExpenseList({ expenses, total, onDelete }: ExpenseListProps) {
               </div>
               <span className="tabular shrink-0 text-sm font-semibold text-text-primary">{formatRupees(expense.amount ?? 0)}</span>
               <IconButton size="sm" icon={Trash2} tone="danger" label={`Delete ${expense.details}`} onClick={() => onDelete(expense)} />
-            </li>
-          ))}
-        </ul>
+            </>
+          )}
+        />
       )}
     </Card>
   );

@@ -2,12 +2,11 @@ import { Trash2 } from 'lucide-react';
 import type { Appointment, AppointmentStatus, PaymentStatus } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
 import { formatRupees } from '../../shell/money';
-import { Avatar, CompactSelect, figureOr, IconButton } from '../../ui';
+import { Avatar, CompactSelect, figureOr, IconButton, useRowsInView, useWideWindow } from '../../ui';
 import { PAYMENT_STATUSES } from '../billing/paymentVocabulary';
 import { PaymentStatusBadge } from '../billing/PaymentStatusBadge';
 import { APPOINTMENT_STATUSES, paymentStatusOf } from '../bookings/appointment';
 import { AppointmentStatusBadge } from '../bookings/AppointmentStatusBadge';
-import { MoreOnScroll, useGrowingList } from '../billing/useGrowingList';
 import { useConfirmationActions } from './confirmationActions';
 
 const DATE_PILL = new Intl.DateTimeFormat('en-IN', { day: 'numeric', month: 'short', year: 'numeric', timeZone: 'UTC' });
@@ -30,7 +29,7 @@ function StatusControl({ row, actions }: { row: Appointment; actions: Actions })
         label={`Status of ${row.clientName}'s appointment`}
         value={row.status}
         options={STATUS_CHOICES}
-        onChange={(status) => void actions.changeStatus(row, status)}
+        onChange={(status) => actions.changeStatus(row, status)}
       />
     </div>
   );
@@ -63,63 +62,73 @@ function DeleteButton({ row, actions }: { row: Appointment; actions: Actions }) 
   );
 }
 
-// About the width the table takes with a status badge as long as "Appointment Booked".
-const SHOWN_WHEN_TABLE_FITS = 'hidden overflow-x-auto [@container(min-width:48rem)]:block';
-const SHOWN_WHEN_TABLE_DOES_NOT_FIT = '[@container(min-width:48rem)]:hidden';
-
 const HEADS = ['Time', 'Client', 'Service', 'Stylist', 'Price', 'Status', 'Payment'];
+// Fixed, so that the columns keep their widths while rows scroll in and out of the page.
+const WIDTHS = ['9%', '18%', '15%', '10%', '9%', '17%', '14%', '8%'];
 
-/** `pending`: the appointments have not been read yet, so their count is not shown. */
-export function ConfirmationTable({ data, pending = false }: { data: readonly Appointment[]; pending?: boolean }) {
-  const actions = useConfirmationActions();
-  // Every booking is listed; a long history is drawn a screenful at a time.
-  const list = useGrowingList(data);
-  const more = list.more && (
-    <MoreOnScroll onMore={list.showMore} label="Show more bookings" shown={list.shown} />
+// A table row with its two selects, and a card below 640 px; each drawn row's own height
+// replaces these.
+const ROW_ESTIMATE = 64;
+const CARD_ESTIMATE = 150;
+
+type View = ReturnType<typeof useRowsInView>;
+
+function Room({ height, table }: { height: number; table: boolean }) {
+  if (height <= 0) return null;
+  return table ? (
+    <tr aria-hidden="true" style={{ height }}>
+      <td colSpan={HEADS.length + 1} className="p-0" />
+    </tr>
+  ) : (
+    <li aria-hidden="true" style={{ height }} />
   );
-  return (
-    // The panel shares its row with the staff card, so whether the table fits depends on the
-    // panel's own width, not the window's: narrower than the table, it lists cards.
-    <section
-      aria-label="Customer Confirmation"
-      className="min-w-0 rounded-2xl border border-border bg-surface p-5 [container-type:inline-size]"
-    >
-      <div className="mb-4 flex flex-wrap items-start justify-between gap-2">
-        <div>
-          <h3 className="text-sm font-semibold text-text-secondary">Customer Confirmation</h3>
-          <p className="mt-0.5 text-xs text-text-muted">{figureOr(!pending, String(data.length))} bookings scheduled</p>
-        </div>
-        <span className="rounded-full border border-border bg-surface-alt px-3 py-1 text-xs font-medium text-text-secondary">
-          {todayPill()}
-        </span>
-      </div>
+}
 
-      <div className={SHOWN_WHEN_TABLE_FITS}>
-        <table className="w-full border-collapse text-[13px]">
-          <thead>
-            <tr className="border-b border-border text-left text-[11px] uppercase tracking-wider text-text-muted">
-              {HEADS.map((head) => (
-                <th key={head} scope="col" className="px-1.5 py-2 font-medium">
-                  {head}
-                </th>
-              ))}
-              <th scope="col" className="sticky right-0 bg-surface px-1.5 py-2 text-right font-medium">
-                Actions
+function BookingsTable({ data, actions, view }: { data: readonly Appointment[]; actions: Actions; view: View }) {
+  const { place, items, before, after, measure } = view;
+  return (
+    // Below about 900 px the panel is narrower than the columns with a status badge as long as
+    // "Appointment Booked": the table then scrolls sideways.
+    <div className="overflow-x-auto">
+      <table aria-rowcount={data.length + 1} className="w-full min-w-[48rem] table-fixed border-collapse text-[13px]">
+        <colgroup>
+          {WIDTHS.map((width, index) => (
+            <col key={index} style={{ width }} />
+          ))}
+        </colgroup>
+        <thead>
+          <tr className="border-b border-border text-left text-[11px] uppercase tracking-wider text-text-muted">
+            {HEADS.map((head) => (
+              <th key={head} scope="col" className="px-1.5 py-2 font-medium">
+                {head}
               </th>
-            </tr>
-          </thead>
-          <tbody>
-            {list.visible.map((row) => (
-              <tr key={row.id} className="border-b border-border/60 align-middle last:border-0">
+            ))}
+            <th scope="col" className="sticky right-0 bg-surface px-1.5 py-2 text-right font-medium">
+              Actions
+            </th>
+          </tr>
+        </thead>
+        <tbody ref={place}>
+          <Room height={before} table />
+          {items.map((item) => {
+            const row = data[item.index] as Appointment;
+            return (
+              <tr
+                key={row.id}
+                ref={measure}
+                data-index={item.index}
+                aria-rowindex={item.index + 2}
+                className="border-b border-border/60 align-middle last:border-0"
+              >
                 <td className="whitespace-nowrap px-1.5 py-2.5 text-text-secondary">{row.time}</td>
-                <td className="px-1.5 py-2.5">
+                <td className="break-words px-1.5 py-2.5">
                   <span className="flex items-center gap-2">
                     <Avatar name={row.clientName} size="sm" />
-                    <span className="font-medium text-text-primary">{row.clientName}</span>
+                    <span className="min-w-0 font-medium text-text-primary">{row.clientName}</span>
                   </span>
                 </td>
-                <td className="px-1.5 py-2.5 text-text-secondary">{row.service}</td>
-                <td className="px-1.5 py-2.5 text-text-secondary">{row.stylist}</td>
+                <td className="break-words px-1.5 py-2.5 text-text-secondary">{row.service}</td>
+                <td className="break-words px-1.5 py-2.5 text-text-secondary">{row.stylist}</td>
                 <td className="tabular whitespace-nowrap px-1.5 py-2.5 text-text-primary">{formatRupees(row.price)}</td>
                 <td className="px-1.5 py-2.5">
                   <StatusControl row={row} actions={actions} />
@@ -131,16 +140,31 @@ export function ConfirmationTable({ data, pending = false }: { data: readonly Ap
                   <DeleteButton row={row} actions={actions} />
                 </td>
               </tr>
-            ))}
-          </tbody>
-        </table>
-        {more}
-      </div>
+            );
+          })}
+          <Room height={after} table />
+        </tbody>
+      </table>
+    </div>
+  );
+}
 
-      <div className={SHOWN_WHEN_TABLE_DOES_NOT_FIT}>
-      <ul className="flex flex-col gap-3" aria-label="Bookings">
-        {list.visible.map((row) => (
-          <li key={row.id} className="rounded-xl border border-border bg-surface-alt/50 p-3">
+function BookingCards({ data, actions, view }: { data: readonly Appointment[]; actions: Actions; view: View }) {
+  const { place, items, before, after, measure } = view;
+  return (
+    <ul ref={place} aria-label="Bookings">
+      <Room height={before} table={false} />
+      {items.map((item) => {
+        const row = data[item.index] as Appointment;
+        return (
+          <li
+            key={row.id}
+            ref={measure}
+            data-index={item.index}
+            aria-setsize={data.length}
+            aria-posinset={item.index + 1}
+            className="mb-3 rounded-xl border border-border bg-surface-alt/50 p-3"
+          >
             <div className="flex flex-wrap items-start justify-between gap-2">
               <span className="flex min-w-0 items-center gap-2">
                 <Avatar name={row.clientName} size="sm" />
@@ -162,10 +186,37 @@ export function ConfirmationTable({ data, pending = false }: { data: readonly Ap
               <DeleteButton row={row} actions={actions} />
             </div>
           </li>
-        ))}
-      </ul>
-      {more}
+        );
+      })}
+      <Room height={after} table={false} />
+    </ul>
+  );
+}
+
+function Bookings({ data, table }: { data: readonly Appointment[]; table: boolean }) {
+  const actions = useConfirmationActions();
+  const view = useRowsInView(data.length, table ? ROW_ESTIMATE : CARD_ESTIMATE);
+  return table ? <BookingsTable data={data} actions={actions} view={view} /> : <BookingCards data={data} actions={actions} view={view} />;
+}
+
+/** `pending`: the appointments have not been read yet, so their count is not shown. */
+export function ConfirmationTable({ data, pending = false }: { data: readonly Appointment[]; pending?: boolean }) {
+  // Every booking is listed, only those in and near the window in the page: a table from
+  // 640 px, cards below.
+  const wide = useWideWindow();
+  return (
+    <section aria-label="Customer Confirmation" className="min-w-0 rounded-2xl border border-border bg-surface p-5">
+      <div className="mb-4 flex flex-wrap items-start justify-between gap-2">
+        <div>
+          <h3 className="text-sm font-semibold text-text-secondary">Customer Confirmation</h3>
+          <p className="mt-0.5 text-xs text-text-muted">{figureOr(!pending, String(data.length))} bookings scheduled</p>
+        </div>
+        <span className="rounded-full border border-border bg-surface-alt px-3 py-1 text-xs font-medium text-text-secondary">
+          {todayPill()}
+        </span>
       </div>
+      {/* Keyed, so that the two kinds of rows never share one list's measured heights. */}
+      <Bookings key={wide ? 'table' : 'cards'} data={data} table={wide} />
     </section>
   );
 }

@@ -16,7 +16,10 @@ import { useBilling } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useExpenses } from '../../data/providers/ExpensesProvider';
 import { cx, FOCUS_RING, PENDING_FIGURE } from '../../ui';
+import { useMemo } from 'react';
+import { toDateKey } from '../../shell/dates';
 import { ConfirmationTable } from './ConfirmationTable';
+import { confirmationOrder } from './confirmationOrder';
 import { dashboardFigures, kpisAsRead } from './dashboardFigures';
 import { KpiCard } from './KpiCard';
 import { RevenueTrendChart } from './RevenueTrendChart';
@@ -70,6 +73,9 @@ export function DashboardPage() {
   const figures = dashboardFigures({ appointments, bills, staff, expenses }, new Date());
   const loaded = { appointments: appointmentsLoaded, bills: billsLoaded, staff: staffLoaded, expenses: expensesLoaded };
   const kpis = kpisAsRead(figures.kpis, loaded);
+  const today = toDateKey(new Date());
+  // Sorted once per change of the list (or of the day), not at each drawing.
+  const bookings = useMemo(() => confirmationOrder(appointments, today), [appointments, today]);
 
   return (
     <div className="flex min-w-0 flex-col gap-[18px]">
@@ -84,13 +90,14 @@ export function DashboardPage() {
       >
         <div className="flex min-w-0 flex-col gap-[18px]">
           <RevenueTrendChart data={figures.series} pending={!appointmentsLoaded || !billsLoaded} />
-          <ConfirmationTable data={appointments} pending={!appointmentsLoaded} />
         </div>
         <div className="flex min-w-0 flex-col gap-[18px]">
           <StaffPerformanceCard data={figures.staffRows} pending={!appointmentsLoaded} />
           <QuickActions />
         </div>
       </section>
+      {/* The whole width under the chart, so that the table's columns fit beside each other. */}
+      <ConfirmationTable data={bookings} pending={!appointmentsLoaded} />
     </div>
   );
 }

@@ -34,7 +34,7 @@ export function RevenueTrendChart({ data, periodLabel = 'last 14 days', pending 
   const { holder, width } = useHolderWidth();
   const [hovered, setHovered] = useState<number | null>(null);
   const figures = useMemo(() => chartFigures(data, width), [data, width]);
-  const every = labelEvery(width);
+  const every = labelEvery(width, data.length);
   const last = pending ? undefined : figures.points.at(-1);
   const lastPoint = data.at(-1);
   const active = !pending && hovered !== null && hovered < data.length ? hovered : null;
@@ -69,7 +69,7 @@ export function RevenueTrendChart({ data, periodLabel = 'last 14 days', pending 
             className="pointer-events-none absolute bottom-full z-10 -translate-x-1/2 whitespace-nowrap rounded-lg border border-border bg-surface px-2.5 py-1.5 text-xs shadow-sm"
             style={{ left: `${(activeAt.x / width) * 100}%` }}
           >
-            <p className="text-text-muted">{dayShortMonth(pointDayKey(activePoint.date))}</p>
+            <p className="text-text-muted">{activePoint.title ?? dayShortMonth(pointDayKey(activePoint.date))}</p>
             <p className="tabular font-semibold text-text-primary">{formatRupees(activePoint.value)}</p>
           </div>
         )}
@@ -101,19 +101,20 @@ export function RevenueTrendChart({ data, periodLabel = 'last 14 days', pending 
             strokeLinecap="round"
             strokeLinejoin="round"
           />
-          {data.map((point, i) => (
-            <text
-              key={point.date}
-              x={figures.points[i]?.x}
-              y={CHART.labelBaseline}
-              textAnchor="middle"
-              fontSize={11}
-              fill="var(--color-text-muted)"
-              opacity={i % every === 0 ? 1 : 0}
-            >
-              {point.label}
-            </text>
-          ))}
+          {data.map((point, i) =>
+            i % every === 0 ? (
+              <text
+                key={point.date}
+                x={figures.points[i]?.x}
+                y={CHART.labelBaseline}
+                textAnchor="middle"
+                fontSize={11}
+                fill="var(--color-text-muted)"
+              >
+                {point.label}
+              </text>
+            ) : null,
+          )}
           {last && lastPoint && (
             <g>
               <circle cx={last.x} cy={last.y} r={4} fill="var(--color-gold-bright)" stroke="var(--color-surface)" strokeWidth={2} />

@@ -50,11 +50,15 @@ export function tickY(tick: number, niceMax: number): number {
   return CHART.bottom - (tick / niceMax) * PLOT_HEIGHT;
 }
 
-/** Every k-th day label is visible, counted from the first. */
-export function labelEvery(width: number): number {
-  if (width < 420) return 3;
-  if (width < 560) return 2;
-  return 1;
+// The narrowest room one axis label takes.
+const LABEL_ROOM = 44;
+
+/** Every k-th point's label is drawn, counted from the first, so that labels never overlap. */
+export function labelEvery(width: number, count = 0): number {
+  const fixed = width < 420 ? 3 : width < 560 ? 2 : 1;
+  const plotWidth = width - CHART.left - CHART.right;
+  const fitting = Math.max(1, Math.floor(plotWidth / LABEL_ROOM));
+  return Math.max(fixed, Math.ceil(count / fitting));
 }
 
 /** The point under a pointer at drawing x, held within the series. */

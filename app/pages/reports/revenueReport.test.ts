@@ -38,6 +38,36 @@ describe('report ranges', () => {
   });
 });
 
+describe('long ranges', () => {
+  const rows = {
+    appointments: [appointment({ date: '2026-01-01', price: 100 }), appointment({ date: '2026-01-07', price: 200 })],
+    bills: [bill({ date: '2026-01-08T10:00:00.000Z', totalAmount: 50 }), bill({ date: '2999-12-31', totalAmount: 7 })],
+  };
+
+  it.each([
+    ['92 days, a point a day', '2026-01-01', '2026-04-02', 92, [100, 0]],
+    ['93 days, a point a week, the last one short', '2026-01-01', '2026-04-03', 14, [300, 50]],
+    ['two years, a point a week', '2026-01-01', '2028-01-01', 105, [300, 50]],
+    ['from 2026 to the last day allowed, a point a month', '2026-01-01', '2999-12-31', 974 * 12, [350, 0]],
+  ])('%s', (_, first, last, points, [firstPoint, secondPoint]) => {
+    const report = buildRevenueReport(rows.appointments, rows.bills, [], ...range(first, last));
+    expect(report.series).toHaveLength(points);
+    const values = report.series.map((point) => point.value);
+    expect(values.slice(0, 2)).toEqual([firstPoint, secondPoint]);
+    // Every row of the range is in one point, whatever the points' length.
+    expect(values.reduce((sum, value) => sum + value, 0)).toBe(report.totalRevenue);
+  });
+
+  it('names a week and a month in the tooltip', () => {
+    const weeks = buildRevenueReport([], [], [], ...range('2026-01-01', '2026-06-30')).series;
+    expect(weeks[0]).toMatchObject({ label: '1 Jan', title: '1 Jan – 7 Jan' });
+    expect(weeks.at(-1)?.title).toBe('25 Jun – 30 Jun');
+    const months = buildRevenueReport([], [], [], ...range('2026-01-15', '2030-03-02')).series;
+    expect(months[0]).toMatchObject({ date: localMidnight('2026-01-01').toISOString(), title: 'Jan 2026' });
+    expect(months.at(-1)?.title).toBe('Mar 2030');
+  });
+});
+
 describe('report totals', () => {
   const appointments = [
     appointment({ date: '2026-12-09', price: 600, status: 'completed' }),

@@ -39,6 +39,60 @@ function pointOf(key: string): ChartPoint {
   return { date: localMidnight(key).toISOString(), label: dayShortMonth(key), value: 0 };
 }
 
+/** The longest range drawn a day a point; up to `WEEKLY_UP_TO` days a week a point, then a month. */
+export const DAILY_UP_TO = 92;
+export const WEEKLY_UP_TO = 731;
+
+const MONTH_YEAR = new Intl.DateTimeFormat('en-IN', { month: 'short', year: 'numeric' });
+
+interface Buckets {
+  series: ChartPoint[];
+  /** The point a day key falls in; every key passed lies in the range. */
+  pointOf: (key: string) => ChartPoint | undefined;
+}
+
+// A long range is summed by week or month, so that the chart holds at most a few hundred
+// points a century rather than a point a day.
+function bucketsOf(first: string, last: string): Buckets {
+  const days = dayCount(first, last);
+  if (days <= DAILY_UP_TO) {
+    const byDay = new Map<string, ChartPoint>();
+    const series: ChartPoint[] = [];
+    for (let i = 0; i < days; i += 1) {
+      const key = addDays(first, i);
+      const point = pointOf(key);
+      series.push(point);
+      byDay.set(key, point);
+    }
+    return { series, pointOf: (key) => byDay.get(key) };
+  }
+  if (days <= WEEKLY_UP_TO) {
+    const series: ChartPoint[] = [];
+    for (let i = 0; i < days; i += 7) {
+      const key = addDays(first, i);
+      const end = addDays(first, Math.min(i + 6, days - 1));
+      series.push({ ...pointOf(key), title: `${dayShortMonth(key)} – ${dayShortMonth(end)}` });
+    }
+    return { series, pointOf: (key) => series[Math.floor((dayCount(first, key) - 1) / 7)] };
+  }
+  const [firstYear, firstMonth] = utcParts(first);
+  const [lastYear, lastMonth] = utcParts(last);
+  const months = (lastYear - firstYear) * 12 + (lastMonth - firstMonth) + 1;
+  const series: ChartPoint[] = [];
+  for (let i = 0; i < months; i += 1) {
+    const start = new Date(firstYear, firstMonth + i, 1);
+    const label = MONTH_YEAR.format(start);
+    series.push({ date: start.toISOString(), label, value: 0, title: label });
+  }
+  return {
+    series,
+    pointOf: (key) => {
+      const [year, month] = utcParts(key);
+      return series[(year - firstYear) * 12 + (month - firstMonth)];
+    },
+  };
+}
+
 /** The number of days first..last, at least 1 (an end before the start gives the start alone). */
 export function dayCount(first: string, last: string): number {
   const days = Math.round((Date.UTC(...utcParts(last)) - Date.UTC(...utcParts(first))) / 86_400_000) + 1;
@@ -59,15 +113,7 @@ export function buildRevenueReport(
 ): RevenueReport {
   const first = toDateKey(rangeStart);
   const last = toDateKey(rangeEnd);
-  const series: ChartPoint[] = [];
-  const pointByDay = new Map<string, ChartPoint>();
-  const days = dayCount(first, last);
-  for (let i = 0; i < days; i += 1) {
-    const key = addDays(first, i);
-    const point = pointOf(key);
-    series.push(point);
-    pointByDay.set(key, point);
-  }
+  const { series, pointOf: pointOfDay } = bucketsOf(first, last);
 
   let totalRevenue = 0;
   const periodAppointments: Appointment[] = [];
@@ -76,7 +122,7 @@ export function buildRevenueReport(
     if (!inPeriod(row.date, first, last)) continue;
     periodAppointments.push(row);
     totalRevenue += row.price;
-    const point = pointByDay.get(row.date);
+    const point = pointOfDay(row.date);
     if (point) point.value += row.price;
   }
 
@@ -92,7 +138,7 @@ export function buildRevenueReport(
     paidAmount += row.amountPaid;
     pendingAmount += row.totalAmount - row.amountPaid;
     discountAmount += row.discount;
-    const point = pointByDay.get(day);
+    const point = pointOfDay(day);
     if (point) point.value += row.totalAmount;
   }
 

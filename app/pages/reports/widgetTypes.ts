@@ -7,6 +7,8 @@ export interface ChartPoint {
   /** The axis label, ready to show. */
   label: string;
   value: number;
+  /** The tooltip's name of a point that sums a week or a month; a day's point names its day. */
+  title?: string;
 }
 
 export type KpiIcon = 'revenue' | 'appointments' | 'clients' | 'ticket';

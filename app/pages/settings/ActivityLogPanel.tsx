@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { apiRequest, type ApiResult } from '../../data/api';
 import { raiseDataChanged } from '../../data/events';
 import { describeAuditEntry, formatAuditTime, isRestorable, type AuditEntry } from './auditEntry';
-import { Button, Select } from '../../ui';
+import { Button, ListInView, Select } from '../../ui';
 
 type Filter = '' | 'bills' | 'expenses';
 
@@ -41,7 +41,7 @@ interface EntryRowProps {
 function EntryRow({ entry, restoring, busy, onRestore }: EntryRowProps) {
   const deleted = entry.action === 'delete';
   return (
-    <li className="flex items-start justify-between gap-4 py-3">
+    <div className="flex items-start justify-between gap-4 py-3">
       <div className="min-w-0">
         <p className="text-sm text-text-primary">
           <span className={deleted ? 'font-semibold text-critical' : 'font-semibold'}>
@@ -59,7 +59,7 @@ function EntryRow({ entry, restoring, busy, onRestore }: EntryRowProps) {
           {restoring ? 'Restoring…' : 'Restore'}
         </Button>
       )}
-    </li>
+    </div>
   );
 }
 
@@ -151,17 +151,20 @@ export function ActivityLogPanel() {
       )}
       {entries !== null && entries.length === 0 && <p className="text-sm text-text-muted">No edits or deletes yet.</p>}
       {entries !== null && entries.length > 0 && (
-        <ul className="divide-y divide-border">
-          {entries.map((entry) => (
+        <ListInView
+          rows={entries}
+          rowKey={(entry) => entry.id}
+          estimate={64}
+          className="divide-y divide-border"
+          renderRow={(entry) => (
             <EntryRow
-              key={entry.id}
               entry={entry}
               restoring={restoringId === entry.id}
               busy={restoringId !== null}
               onRestore={() => void restore(entry)}
             />
-          ))}
-        </ul>
+          )}
+        />
       )}
     </section>
   );

@@ -1,0 +1,61 @@
+import { useWindowVirtualizer, type VirtualItem } from '@tanstack/react-virtual';
+import { useCallback, useState } from 'react';
+
+/** Rows drawn past each edge of the window, so a short scroll or a Tab never meets a gap. */
+const OVERSCAN = 10;
+
+export interface RowsInView {
+  /** Put on the element that holds the rows: where it starts on the page decides what is in view. */
+  place: (element: HTMLElement | null) => void;
+  /** The rows to draw now, each with its index in the whole list. */
+  items: readonly VirtualItem[];
+  /** Room to leave above and below the drawn rows, in pixels, so the list keeps its full height. */
+  before: number;
+  after: number;
+  /** Put on each drawn row (with `data-index`), so its real height replaces the estimate. */
+  measure: (element: Element | null) => void;
+}
+
+// Cards below 640 px stand apart by a margin, which is part of the room a row takes.
+function heightWithMargins(element: Element): number {
+  const style = getComputedStyle(element);
+  return element.getBoundingClientRect().height + (parseFloat(style.marginTop) || 0) + (parseFloat(style.marginBottom) || 0);
+}
+
+/**
+ * The rows of a long list that are in or near the window, which scrolls the page: every row
+ * stays one scroll (or one Tab) away while a list of tens of thousands puts only a few dozen
+ * into the page.
+ */
+export function useRowsInView(count: number, estimate: number): RowsInView {
+  const [top, setTop] = useState(0);
+
+  // Where the list starts moves when what is above it changes (figures loading, a form
+  // opening), and the page's height changes with it: it is read again each time.
+  const place = useCallback((element: HTMLElement | null) => {
+    if (!element) return undefined;
+    const read = () => setTop(Math.round(element.getBoundingClientRect().top + window.scrollY));
+    read();
+    if (typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(read);
+    observer.observe(document.body);
+    return () => observer.disconnect();
+  }, []);
+
+  const virtualizer = useWindowVirtualizer({
+    count,
+    estimateSize: () => estimate,
+    overscan: OVERSCAN,
+    scrollMargin: top,
+    measureElement: heightWithMargins,
+  });
+
+  const items = virtualizer.getVirtualItems();
+  const total = virtualizer.getTotalSize();
+  const first = items[0];
+  const last = items[items.length - 1];
+  const before = first ? Math.max(0, first.start - top) : 0;
+  const after = last ? Math.max(0, total - (last.end - top)) : 0;
+
+  return { place, items, before, after, measure: virtualizer.measureElement };
+}
