@@ -13,7 +13,7 @@ const services = [
 ];
 const staff = [{ id: 'st-1', name: 'Meera', status: 'available' }];
 const settings = { salonName: 'Lunessa', taxPercent: 18, invoicePrefix: 'VL' };
-const YEAR = new Date().toISOString().slice(0, 4);
+const YEAR = String(new Date().getFullYear());
 
 function setup(bills: object[] = [], extra: Record<string, unknown> = {}) {
   return renderAsRole('owner', <BillingPage />, { services, staff, settings, bills, ...extra });
@@ -202,5 +202,35 @@ describe('BillingPage', () => {
     await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
     expect(await screen.findByText('Enter a valid mobile number first.')).toBeVisible();
     expect(storedBills(core)[0]?.whatsappSent).toBe(false);
+  });
+});
+
+// Node reads TZ afresh whenever it is assigned.
+declare const process: { env: Record<string, string | undefined> };
+
+// Around midnight at the turn of the year the UTC day is another day, and another year.
+describe.each(['Asia/Kolkata', 'America/New_York'])('a new bill in %s', (zone) => {
+  let saved: string | undefined;
+  beforeAll(() => {
+    saved = process.env.TZ;
+    process.env.TZ = zone;
+  });
+  afterAll(() => {
+    if (saved === undefined) delete process.env.TZ;
+    else process.env.TZ = saved;
+  });
+
+  it.each([
+    ['00:30 on 1 January', () => new Date(2027, 0, 1, 0, 30), '2027-01-01'],
+    ['23:30 on 31 December', () => new Date(2026, 11, 31, 23, 30), '2026-12-31'],
+  ])('is dated on the local day at %s, also after Park', async (_, localTime, day) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(localTime());
+    const { user } = await setup();
+    expect(screen.getByLabelText('Date')).toHaveValue(day);
+    expect(screen.getByRole('heading', { name: `Bill VL-${day.slice(0, 4)}-00001` })).toBeVisible();
+    await retype(user, 'Date', '2026-06-01');
+    await user.click(screen.getByRole('button', { name: 'Park' }));
+    expect(screen.getByLabelText('Date')).toHaveValue(day);
   });
 });

@@ -8,7 +8,7 @@ function runningNumber(billNumber: unknown, ofYear: RegExp): number {
 
 /**
  * The number shown while a bill is composed: the prefix as stored, the year of
- * the bill's day (today's UTC year while the day is empty) and one more than the
+ * the bill's day (today's local year while the day is empty) and one more than the
  * highest running number of that year. The local API gives the real one.
  */
 export function previewBillNumber(
