@@ -15,9 +15,9 @@ export function previewBillNumber(
   bills: readonly Pick<Bill, 'billNumber'>[],
   date: string,
   prefix: string,
-  todayUtc: string,
+  today: string,
 ): string {
-  const year = (date === '' ? todayUtc : date).slice(0, 4);
+  const year = (date === '' ? today : date).slice(0, 4);
   // A year that is not four digits matches no stored number.
   let highest = 0;
   if (/^\d{4}$/.test(year)) {
