@@ -10,6 +10,7 @@ const services = [
   { id: 'svc-colour', name: 'Global colour', category: 'Hair', price: 2600, offerPrice: 2400, durationMinutes: 120 },
   { id: 'svc-facial', name: 'Gold facial', category: 'Skin', price: 1800, durationMinutes: 60 },
   { id: 'svc-old', name: 'Retired wax', category: 'Wax', price: 300, enabled: false },
+  { id: 'svc-thread', name: 'Threading', category: 'Skin', price: 100, offerPrice: 0, durationMinutes: 10 },
 ];
 const staff = [{ id: 'st-1', name: 'Meera', status: 'available' }];
 const settings = { salonName: 'Lunessa', taxPercent: 18, invoicePrefix: 'VL' };
@@ -46,6 +47,11 @@ describe('BillingPage', () => {
     expect(screen.getAllByLabelText('Price of Global colour').map((f) => (f as HTMLInputElement).value)).toEqual(['2400', '2400']);
     await user.click(screen.getAllByRole('button', { name: 'Remove Global colour' })[0]!);
     expect(screen.getAllByLabelText('Price of Global colour')).toHaveLength(1);
+
+    // An offer price of 0 means no offer: the tile and the line carry the price, as the cards show it.
+    expect(await tile('Threading')).toHaveTextContent('₹100');
+    await user.click(await tile('Threading'));
+    expect(screen.getByLabelText('Price of Threading')).toHaveValue('100');
 
     await user.click(screen.getByRole('button', { name: 'Skin' }));
     expect(screen.queryByRole('button', { name: /^Haircut/ })).not.toBeInTheDocument();
@@ -109,6 +115,27 @@ describe('BillingPage', () => {
     expect(stored).not.toHaveProperty('staffName');
     expect(stored).not.toHaveProperty('splitPayments');
     expect(stored.paymentMethod).toBe('cash');
+  });
+
+  it('keeps a cleared price empty while it is typed, and says why a negative price holds the bill', async () => {
+    const { user, core } = await setup();
+    await user.click(await tile('Gold facial'));
+    await fillCustomer(user);
+    const price = screen.getByLabelText('Price of Gold facial');
+    await user.clear(price);
+    expect(price).toHaveValue('');
+    expect(screen.getByText('Subtotal').nextSibling).toHaveTextContent('₹0');
+    await user.type(price, '450');
+    expect(price).toHaveValue('450');
+
+    await retype(user, 'Price of Gold facial', '-450');
+    expect(collectButton()).toBeDisabled();
+    expect(price).toHaveAccessibleDescription('Enter 0 or more.');
+    await retype(user, 'Price of Gold facial', '450');
+    expect(price).not.toHaveAccessibleDescription();
+    await user.click(collectButton());
+    await screen.findByText(/collected — ready/);
+    expect(storedBills(core)[0]!.items[0]!.price).toBe(450);
   });
 
   it('keeps the form and says so when the core refuses the bill', async () => {

@@ -97,6 +97,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
                 labelHidden
                 value={item.price}
                 min={0}
+                emptyAs={0}
                 onChange={(price) => change({ type: 'itemPrice', index, price: price ?? 0 })}
                 className="w-28"
               />
@@ -161,6 +162,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
                   labelHidden
                   value={part.amount}
                   min={0}
+                  emptyAs={0}
                   onChange={(amount) => change({ type: 'part', index, part: { amount: amount ?? 0 } })}
                   className="w-32"
                 />
