@@ -2,7 +2,7 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Appointment, AppointmentStatus, NewRow, PaymentMethod, PaymentStatus } from '../rows';
 import { decodeAppointment } from '../rows/appointments';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export const APPOINTMENTS_POLL_MS = 20_000;
@@ -12,7 +12,8 @@ export interface AppointmentsValue {
   addAppointment: (appointment: NewRow<Appointment>) => void;
   updateAppointmentStatus: (id: string, status: AppointmentStatus) => void;
   updateAppointmentPayment: (id: string, paymentMethod: PaymentMethod, paymentStatus: PaymentStatus) => void;
-  deleteAppointment: (id: string) => void;
+  /** Answers once the store did; a refusal puts the row back and reaches `onRefused`. */
+  deleteAppointment: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [AppointmentsContext, useAppointments] = stateContext<AppointmentsValue>(
@@ -30,7 +31,7 @@ export function AppointmentsProvider({ children }: { children: ReactNode }) {
       addAppointment: (appointment) => void create(withNewId<Appointment>('ap', appointment, current)),
       updateAppointmentStatus: (id, status) => void update(id, { status }),
       updateAppointmentPayment: (id, paymentMethod, paymentStatus) => void update(id, { paymentMethod, paymentStatus }),
-      deleteAppointment: (id) => void remove(id),
+      deleteAppointment: (id, onRefused) => remove(id, onRefused),
     }),
     [items, create, update, remove, current],
   );
