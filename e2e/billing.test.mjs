@@ -204,10 +204,20 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     const summary = page.getByRole('region', { name: 'Payments summary' });
     await summary.getByText('₹3,422', { exact: true }).first().waitFor();
     await page.getByRole('table', { name: 'Bills' }).getByText(expected).waitFor();
-    // At 1024 px the table scrolls sideways rather than cutting the customer's name short.
+    // At 1024 px the table fits the window (it scrolls sideways only below 580 px); a name
+    // that does not fit its column keeps its whole text as its tooltip.
     await page.setViewportSize({ width: 1024, height: 768 });
     const nameCell = page.getByRole('table', { name: 'Bills' }).getByRole('row').filter({ hasText: expected }).getByText('Priya Sharma');
-    assert.ok(await nameCell.evaluate((span) => span.scrollWidth <= span.clientWidth), 'the customer name is shown whole');
+    assert.equal(await nameCell.getAttribute('title'), 'Priya Sharma');
+    // The fixed columns show theirs whole: the number, the mode, the amount and the badge.
+    const row = page.getByRole('table', { name: 'Bills' }).getByRole('row').filter({ hasText: expected });
+    const cut = await row.locator('td').evaluateAll((cells) =>
+      cells
+        .filter((cell) => cell.dataset.label !== 'Customer' && cell.dataset.label !== 'Stylist')
+        .filter((cell) => [...cell.querySelectorAll('*')].some((e) => e.scrollWidth > e.clientWidth + 1))
+        .map((cell) => cell.textContent),
+    );
+    assert.deepEqual(cut, [], 'no fixed cell of the bill is cut at 1024 px');
     await page.setViewportSize({ width: 1280, height: 800 });
     const table = page.getByRole('table', { name: 'Bills' });
     assert.equal(await table.evaluate((t) => getComputedStyle(t).minWidth), '580px');

@@ -124,7 +124,7 @@ describe('fields', () => {
       return (
         <>
           <NumberField label="Price" value={price} min={0} emptyAs={0} onChange={(next) => setPrice(next ?? 0)} />
-          <output>{price}</output>
+          <output>{String(price)}</output>
           <button type="button" onClick={() => setPrice(99)}>
             Reset
           </button>

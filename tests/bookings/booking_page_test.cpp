@@ -95,7 +95,9 @@ TEST_F(BookingPageTest, AnOfferPriceOf0ChargesTheRegularPriceOnThePageAndOnImpor
   };
   for (const auto& c : cases) {
     const std::vector<store::StoredRecord> services = {row("svc-1", c.service)};
-    const Json page = composeBookingPage({.services = services}, "2025-06-10", "2025-07-10");
+    BookingPageSources sources;
+    sources.services = services;
+    const Json page = composeBookingPage(sources, "2025-06-10", "2025-07-10");
     EXPECT_EQ(page["services"][0]["price"], numberValue(c.charged)) << c.why;
     const auto request = readBookingRequest({{"id", "r1"}, {"serviceIds", {"svc-1"}}});
     ASSERT_TRUE(request);

@@ -7,12 +7,12 @@ import { MoreOnScroll, useGrowingList } from './useGrowingList';
 
 // The fixed columns are as narrow as their usual content, so the names keep the rest.
 const COLUMNS: readonly Column<Bill>[] = [
-  { id: 'bill', header: 'Bill', text: (bill) => bill.billNumber, width: '9rem' },
+  { id: 'bill', header: 'Bill', text: (bill) => bill.billNumber, width: '8.75rem' },
   { id: 'customer', header: 'Customer', text: (bill) => bill.customerName },
   { id: 'stylist', header: 'Stylist', text: (bill) => bill.staffName || '—' },
-  { id: 'mode', header: 'Mode', text: (bill) => PAYMENT_METHOD_LABELS[bill.paymentMethod] ?? '', width: '6.5rem' },
-  { id: 'amount', header: 'Amount', text: (bill) => formatRupees(bill.totalAmount), numeric: true, width: '7.5rem' },
-  { id: 'status', header: 'Status', cell: (bill) => <PaymentStatusBadge status={bill.paymentStatus} />, width: '7.5rem' },
+  { id: 'mode', header: 'Mode', text: (bill) => PAYMENT_METHOD_LABELS[bill.paymentMethod] ?? '', width: '5.75rem' },
+  { id: 'amount', header: 'Amount', text: (bill) => formatRupees(bill.totalAmount), numeric: true, width: '7rem' },
+  { id: 'status', header: 'Status', cell: (bill) => <PaymentStatusBadge status={bill.paymentStatus} />, width: '7.25rem' },
 ];
 
 export function PaymentsTable({ bills }: { bills: readonly Bill[] }) {

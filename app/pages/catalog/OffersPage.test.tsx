@@ -103,14 +103,14 @@ describe('OffersPage', () => {
     expect(open).not.toHaveBeenCalled();
 
     await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
-    expect(await within(panel()).findByText('1 of 3')).toBeVisible();
+    expect(await within(row).findByText('1 of 3')).toBeVisible();
     expect(open).toHaveBeenCalledTimes(1);
     expect(log()).toEqual([['98765 43210', 'Meera', 'offer', 'sent']]);
     expect(within(row).getByRole('button', { name: 'Sending…' })).toBeDisabled();
 
     // The second has no digits: it is logged as failed and the panel says why.
     await user.click(within(panel()).getByRole('button', { name: 'Next' }));
-    expect(await within(panel()).findByText('2 of 3')).toBeVisible();
+    expect(await within(row).findByText('2 of 3')).toBeVisible();
     expect(within(panel()).getByText('Walk-in: Enter a valid mobile number first.')).toBeVisible();
     expect(open).toHaveBeenCalledTimes(1);
 
@@ -132,7 +132,7 @@ describe('OffersPage', () => {
     await user.selectOptions(within(row).getByLabelText('Send to'), 'All customers');
     await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
     expect(confirm).toHaveBeenLastCalledWith(expect.stringContaining('to 4 customers?'));
-    expect(await within(panel()).findByText('1 of 4')).toBeVisible();
+    expect(await within(row).findByText('1 of 4')).toBeVisible();
     await user.click(within(panel()).getByRole('button', { name: 'Stop' }));
     expect(await within(row).findByText('Stopped: sent to 1 of 4 customers.')).toBeVisible();
     expect(open).toHaveBeenCalledTimes(3);
