@@ -35,7 +35,7 @@ const BillCard = memo(function BillCard({ bill, sending, note, onToggle, onDelet
           <p className="text-sm font-semibold text-text-primary [overflow-wrap:anywhere]">
             <span className="tabular whitespace-nowrap">{bill.billNumber}</span> · {bill.customerName}
           </p>
-          <p className="mt-0.5 truncate text-xs text-text-muted">{details.join(' · ')}</p>
+          <p className="mt-0.5 text-xs text-text-muted [overflow-wrap:anywhere]">{details.join(' · ')}</p>
         </div>
         <div className="flex items-center gap-2">
           <span className="tabular text-sm font-semibold text-text-primary">{formatRupees(bill.totalAmount)}</span>
