@@ -112,6 +112,22 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     await page.getByLabel('Customer name').fill('Priya Sharma');
     await page.getByLabel('Mobile number').fill('98765 43210');
     await page.getByLabel('Chair').selectOption({ label: 'Meera' });
+    // A cleared price stays empty while the new one is typed; a negative one says why it holds the bill.
+    const price = page.getByLabel('Price of Haircut');
+    await price.fill('');
+    assert.equal(await price.inputValue(), '');
+    await price.pressSequentially('-5');
+    await page.getByText('Enter 0 or more.').waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Collect & print' }).isDisabled(), true);
+    await price.fill('');
+    await price.pressSequentially('500');
+    assert.equal(await price.inputValue(), '500');
+    // Two fields to a row beside the services at 1280 px.
+    const tops = async () =>
+      Promise.all(['Customer name', 'Mobile number', 'Date'].map(async (label) => (await page.getByLabel(label).boundingBox()).y));
+    const [nameTop, mobileTop, dateTop] = await tops();
+    assert.equal(nameTop, mobileTop, 'name and mobile share a row at 1280x800');
+    assert.ok(dateTop > nameTop, 'the date is on the next row');
     // 500 + 2400 = 2900, 18% GST 522: 3422 to pay.
     await page.getByText('₹3,422', { exact: true }).waitFor();
     await page.getByLabel('Split payment across methods').check();
@@ -132,6 +148,8 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
         .map((element) => element.outerHTML.slice(0, 80));
     });
     assert.deepEqual(outside, []);
+    const dateBox = await page.getByLabel('Date').evaluate((input) => [input.scrollWidth, input.clientWidth]);
+    assert.ok(dateBox[0] <= dateBox[1], `the date field shows its whole date at 1024 px (${dateBox})`);
     await page.setViewportSize({ width: 1280, height: 800 });
 
     const collect = page.getByRole('button', { name: 'Collect & print' });
@@ -150,6 +168,18 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     assert.ok(bannerText.includes(`Bill VL-${year}-`), bannerText);
     assert.ok(bannerText.includes(expected), `${bannerText} names ${expected}`);
     await shoot(page, 'billing-collected', { settleMs: 150 });
+
+    // On a phone a past bill shows its number and name whole; amount, badge and delete go below.
+    await page.setViewportSize({ width: 390, height: 844 });
+    const pastCard = page.getByRole('listitem').filter({ hasText: expected }).first();
+    await pastCard.scrollIntoViewIfNeeded();
+    const heading = pastCard.getByText(`${expected} · Priya Sharma`);
+    assert.ok(await heading.evaluate((p) => p.scrollWidth <= p.clientWidth), 'number and name are not cut');
+    const headingBox = await heading.boundingBox();
+    const amountBox = await pastCard.getByText('₹3,422', { exact: true }).boundingBox();
+    assert.ok(amountBox.y >= headingBox.y + headingBox.height, 'the amount wraps below the name');
+    await page.screenshot({ path: path.join(artifacts, 'billing-past-bill-390x844.png') });
+    await page.setViewportSize({ width: 1280, height: 800 });
 
     const { rows } = await api.send('GET', '/api/data/bills');
     const stored = rows.find((row) => row.billNumber === expected);
@@ -174,10 +204,29 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     const summary = page.getByRole('region', { name: 'Payments summary' });
     await summary.getByText('₹3,422', { exact: true }).first().waitFor();
     await scrollUntil(page, page.getByRole('table', { name: 'Bills' }).getByText(expected));
-    // At 1024 px the table scrolls sideways rather than cutting the customer's name short.
+    // At 1024 px the table fits the window (it scrolls sideways only below 580 px); a name
+    // that does not fit its column keeps its whole text as its tooltip.
     await page.setViewportSize({ width: 1024, height: 768 });
     const nameCell = page.getByRole('table', { name: 'Bills' }).getByRole('row').filter({ hasText: expected }).getByText('Priya Sharma');
-    assert.ok(await nameCell.evaluate((span) => span.scrollWidth <= span.clientWidth), 'the customer name is shown whole');
+    assert.equal(await nameCell.getAttribute('title'), 'Priya Sharma');
+    // The fixed columns show theirs whole: the number, the mode, the amount and the badge.
+    const row = page.getByRole('table', { name: 'Bills' }).getByRole('row').filter({ hasText: expected });
+    const cut = await row.locator('td').evaluateAll((cells) =>
+      cells
+        .filter((cell) => cell.dataset.label !== 'Customer' && cell.dataset.label !== 'Stylist')
+        .filter((cell) => [...cell.querySelectorAll('*')].some((e) => e.scrollWidth > e.clientWidth + 1))
+        .map((cell) => cell.textContent),
+    );
+    assert.deepEqual(cut, [], 'no fixed cell of the bill is cut at 1024 px');
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const table = page.getByRole('table', { name: 'Bills' });
+    assert.equal(await table.evaluate((t) => getComputedStyle(t).minWidth), '580px');
+    // The money figures keep their 30 px where four cards share the row.
+    for (const width of [1280, 1600]) {
+      await page.setViewportSize({ width, height: 800 });
+      const sizes = await summary.locator('p.tabular').evaluateAll((figures) => figures.map((p) => getComputedStyle(p).fontSize));
+      assert.deepEqual(sizes, ['30px', '30px', '30px'], `figures at ${width} px`);
+    }
     await page.setViewportSize({ width: 1280, height: 800 });
     await shoot(page, 'payments', { settleMs: 150 });
     assert.deepEqual(errors, []);

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { dataApi, type Row } from './dataApi';
+import { laidOverStored } from './changedFields';
 import { messageOf } from './errors';
 import { readableWithoutSession } from '../auth/access';
 import { DATA_CHANGED_EVENT } from './events';
@@ -66,6 +67,8 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   // The last answer read and its rows, so that an unchanged table is neither decoded nor
   // handed to the screens again: a poll of a year of bills then costs nothing to draw.
   const lastRead = useRef<{ answer: unknown[]; rows: T[] } | null>(null);
+  // The rows as the store holds them, before decoding: an update changes only what it changed.
+  const storedRows = useRef(new Map<string, object>());
   const tracking = useRef<Tracking>({
     alive: true,
     seq: 0,
@@ -91,9 +94,10 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
       const overlapsWrite = t.writes > 0;
       t.reads += 1;
       let rows: T[] | undefined;
+      let answer: unknown[] = [];
       let failure: string | undefined;
       try {
-        const answer: unknown[] = await dataApi.list<T>(table);
+        answer = await dataApi.list<T>(table);
         const last = lastRead.current;
         if (last && itemsRef.current === last.rows && sameAnswer(answer, last.answer)) {
           rows = last.rows;
@@ -108,6 +112,9 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
       if (!t.alive) return;
       if (mine === t.seq && !overlapsWrite) {
         if (rows) {
+          if (rows !== itemsRef.current) {
+            storedRows.current = new Map(answer.filter(isRow).map((row) => [row.id, row]));
+          }
           setItems(rows);
           setLoaded(true);
           setError(null);
@@ -160,6 +167,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
         async () => {
           const answer = await dataApi.create<T>(table, row);
           saved = decode(answer.row) ?? row;
+          storedRows.current.set(row.id, isRow(answer.row) ? answer.row : row);
           setItems((list) => list.map((r) => (r.id === row.id ? saved : r)));
         },
         (message) => {
@@ -178,12 +186,16 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
       const old = itemsRef.current.find((r) => r.id === id);
       if (!old) return;
       const next = typeof change === 'function' ? change(old) : { ...old, ...change };
+      const storedBefore = storedRows.current.get(id);
+      const body = laidOverStored(storedBefore ?? old, old, next);
+      storedRows.current.set(id, body);
       setItems((list) => list.map((r) => (r.id === id ? next : r)));
       await write(
-        () => dataApi.update<T>(table, next),
+        () => dataApi.update<T>(table, body),
         (message) => {
           // Only where the row is still this update's: a later change stays.
           setItems((list) => list.map((r) => (r === next ? old : r)));
+          if (storedRows.current.get(id) === body && storedBefore) storedRows.current.set(id, storedBefore);
           setError(message);
         },
         onRefused,

@@ -1,13 +1,13 @@
-import { toDateKey, todayUtcDate } from './dates';
+import { toDateKey, todayDateKey } from './dates';
 
 // Node reads TZ afresh whenever it is assigned.
 declare const process: { env: Record<string, string | undefined> };
 
 // The same cases in a zone east of UTC and one west of it (with its own DST).
 describe.each([
-  { zone: 'Asia/Kolkata', offset: -330, utcAtLateEvening: '2026-03-05', utcAfterMidnight: '2026-03-05' },
-  { zone: 'America/New_York', offset: 300, utcAtLateEvening: '2026-03-06', utcAfterMidnight: '2026-03-06' },
-])('in $zone', ({ zone, offset, utcAtLateEvening, utcAfterMidnight }) => {
+  { zone: 'Asia/Kolkata', offset: -330 },
+  { zone: 'America/New_York', offset: 300 },
+])('in $zone', ({ zone, offset }) => {
   let savedZone: string | undefined;
   beforeAll(() => {
     savedZone = process.env.TZ;
@@ -33,12 +33,13 @@ describe.each([
     expect(toDateKey(localTime())).toBe(key);
   });
 
+  // Either side of local midnight the UTC day differs from the local one in one of the two zones.
   it.each([
-    ['23:30 on 5 March', () => new Date(2026, 2, 5, 23, 30), 'utcAtLateEvening'],
-    ['00:30 on 6 March', () => new Date(2026, 2, 6, 0, 30), 'utcAfterMidnight'],
-  ] as const)('gives the UTC day at %s local time', (_, localTime, which) => {
+    ['23:30 on 5 March', () => new Date(2026, 2, 5, 23, 30), '2026-03-05'],
+    ['00:30 on 6 March', () => new Date(2026, 2, 6, 0, 30), '2026-03-06'],
+  ])("takes today's local day at %s", (_, localTime, key) => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(localTime());
-    expect(todayUtcDate()).toBe({ utcAtLateEvening, utcAfterMidnight }[which]);
+    expect(todayDateKey()).toBe(key);
   });
 });

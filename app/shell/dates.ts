@@ -5,7 +5,7 @@ export function toDateKey(date: Date): string {
   return `${pad(date.getFullYear(), 4)}-${pad(date.getMonth() + 1, 2)}-${pad(date.getDate(), 2)}`;
 }
 
-/** Today's UTC calendar day as YYYY-MM-DD; only the default date of new bills and expenses. */
-export function todayUtcDate(): string {
-  return new Date().toISOString().slice(0, 10);
+/** Today's local calendar day as YYYY-MM-DD, the day the salon's clock shows. */
+export function todayDateKey(): string {
+  return toDateKey(new Date());
 }

@@ -21,6 +21,11 @@ export interface NumberFieldProps extends InputRest {
   /** A sentence of the caller's; the field's own refusal of its text comes first. */
   error?: string | null;
   labelHidden?: boolean;
+  /**
+   * The number the caller takes an empty field for (a bill line counts as 0). While the value
+   * is that number an empty field stays empty, so the next digit typed is not put after it.
+   */
+  emptyAs?: number;
 }
 
 function ownError(value: number | null, min?: number, max?: number): string | null {
@@ -38,13 +43,14 @@ const sameNumber = (a: number | null, b: number | null) => a === b || (Number.is
  * hands the caller the number it stands for; a form checks `Number.isFinite`
  * (and its own limits) before it saves.
  */
-export function NumberField({ label, value, onChange, min, max, hint, error, labelHidden, className, ...rest }: NumberFieldProps) {
+export function NumberField({ label, value, onChange, min, max, hint, error, labelHidden, emptyAs, className, ...rest }: NumberFieldProps) {
+  const read = (entry: string) => parseDecimal(entry) ?? emptyAs ?? null;
   const [text, setText] = useState(() => (value === null || Number.isNaN(value) ? '' : String(value)));
   const [shown, setShown] = useState<number | null>(value);
   // A value set from outside (a reset, a loaded record) replaces the text.
   if (!sameNumber(value, shown)) {
     setShown(value);
-    if (!sameNumber(value, parseDecimal(text))) setText(value === null || Number.isNaN(value) ? '' : String(value));
+    if (!sameNumber(value, read(text))) setText(value === null || Number.isNaN(value) ? '' : String(value));
   }
   const parsed = parseDecimal(text);
   const message = ownError(parsed, min, max) ?? error ?? null;
@@ -63,7 +69,7 @@ export function NumberField({ label, value, onChange, min, max, hint, error, lab
             const next = event.target.value;
             const number = parseDecimal(next);
             setText(next);
-            setShown(number);
+            setShown(read(next));
             onChange(number);
           }}
           className={`${CONTROL} tabular`}

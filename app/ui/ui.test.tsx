@@ -117,6 +117,34 @@ describe('fields', () => {
     await user.clear(input);
     expect(seen.at(-1)).toBeNull();
   });
+
+  it('keeps a cleared field empty when its caller counts empty as 0, and still takes a value from outside', async () => {
+    function Price() {
+      const [price, setPrice] = useState(250);
+      return (
+        <>
+          <NumberField label="Price" value={price} min={0} emptyAs={0} onChange={(next) => setPrice(next ?? 0)} />
+          <output>{String(price)}</output>
+          <button type="button" onClick={() => setPrice(99)}>
+            Reset
+          </button>
+        </>
+      );
+    }
+    const user = userEvent.setup();
+    render(<Price />);
+    const input = screen.getByRole('textbox', { name: 'Price' });
+    await user.clear(input);
+    expect(input).toHaveValue('');
+    expect(screen.getByRole('status')).toHaveTextContent('0');
+    await user.type(input, '450');
+    expect(input).toHaveValue('450');
+    await user.clear(input);
+    await user.type(input, '-5');
+    expect(screen.getByText('Enter 0 or more.')).toBeVisible();
+    await user.click(screen.getByRole('button', { name: 'Reset' }));
+    expect(input).toHaveValue('99');
+  });
 });
 
 describe('DataTable', () => {

@@ -36,10 +36,7 @@ Json servicesOf(const std::vector<store::StoredRecord>& services) {
   for (const auto& row : services) {
     const Json* enabled = member(row.data, "enabled");
     if (enabled != nullptr && enabled->is_boolean() && !enabled->get<bool>()) continue;
-    const Json* offer = member(row.data, "offerPrice");
-    const double price = offer != nullptr && offer->is_number()
-                             ? numberOr(row.data, "offerPrice", 0)
-                             : numberOr(row.data, "price", 0);
+    const double price = chargedPrice(row.data);
     list.push_back(Json{{"id", row.id},
                         {"name", textOr(row.data, "name", "")},
                         {"category", textOr(row.data, "category", "")},
@@ -95,6 +92,11 @@ Json numberValue(double value) {
     return static_cast<std::int64_t>(value);
   }
   return value;
+}
+
+double chargedPrice(const Json& service) {
+  const double offer = numberOr(service, "offerPrice", 0);
+  return offer != 0 ? offer : numberOr(service, "price", 0);
 }
 
 std::string firstWord(std::string_view name) { return std::string(name.substr(0, name.find(' '))); }

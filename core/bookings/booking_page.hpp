@@ -41,6 +41,11 @@ std::optional<std::string> asText(const Json& value);
 // A whole number as an integer, so stored rows read as the page wrote them.
 Json numberValue(double value);
 
+// What a stored service costs wherever it is booked: its offer price when that is a number other
+// than 0 (0 is how an owner says "no offer"), else its price, else 0. The service cards read the
+// offer price the same way.
+double chargedPrice(const Json& service);
+
 // The text before the first blank.
 std::string firstWord(std::string_view name);
 

@@ -94,9 +94,7 @@ Json appointmentFor(const BookingRequest& request, const std::vector<store::Stor
     const Json* name = service.data.is_object() ? member(service.data, "name") : nullptr;
     names += name == nullptr ? std::string() : asText(*name).value_or(std::string());
     minutes += numberOf(service.data, "durationMinutes");
-    const Json* offer = service.data.is_object() ? member(service.data, "offerPrice") : nullptr;
-    price += offer != nullptr && offer->is_number() ? numberOf(service.data, "offerPrice")
-                                                    : numberOf(service.data, "price");
+    price += chargedPrice(service.data);
   }
   if (!std::isfinite(minutes) || minutes == 0) minutes = 30;
   if (!std::isfinite(price)) price = 0;

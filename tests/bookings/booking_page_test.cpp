@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/bookings/booking_requests.hpp"
+
 #include "booking_fixture.hpp"
 
 namespace velmora::bookings {
@@ -73,6 +75,34 @@ TEST_F(BookingPageTest, WithoutStoredSettingsThePageCarriesTheDefaults) {
             R"("services":[],"staff":[],"busy":[]})");
   nameSalon("   ");  // blanks are published as stored
   EXPECT_EQ(buildBookingPage()["salonName"], "   ");
+}
+
+// An owner who types 0 as the offer price means "no offer": the cards show the price, and so
+// the published page and a booking made from it charge the price too.
+TEST_F(BookingPageTest, AnOfferPriceOf0ChargesTheRegularPriceOnThePageAndOnImport) {
+  struct Case {
+    const char* why;
+    Json service;
+    double charged;
+  };
+  const Case cases[] = {
+      {"an offer price", {{"price", 800}, {"offerPrice", 700}}, 700},
+      {"an offer price of 0", {{"price", 800}, {"offerPrice", 0}}, 800},
+      {"a null offer price", {{"price", 800}, {"offerPrice", nullptr}}, 800},
+      {"a text offer price", {{"price", 800}, {"offerPrice", "700"}}, 800},
+      {"an offer above the price", {{"price", 800}, {"offerPrice", 900}}, 900},
+      {"a price of 0 and no offer", {{"price", 0}, {"offerPrice", 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<store::StoredRecord> services = {row("svc-1", c.service)};
+    BookingPageSources sources;
+    sources.services = services;
+    const Json page = composeBookingPage(sources, "2025-06-10", "2025-07-10");
+    EXPECT_EQ(page["services"][0]["price"], numberValue(c.charged)) << c.why;
+    const auto request = readBookingRequest({{"id", "r1"}, {"serviceIds", {"svc-1"}}});
+    ASSERT_TRUE(request);
+    EXPECT_EQ(appointmentFor(*request, services)["price"], numberValue(c.charged)) << c.why;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@ import { useMemo, type ReactNode } from 'react';
 import { withNewId } from '../ids';
 import type { Bill, NewRow, PaymentStatus } from '../rows';
 import { decodeBill } from '../rows/bills';
-import { useTable } from '../useTable';
+import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export const BILLS_POLL_MS = 20_000;
@@ -15,7 +15,8 @@ export interface BillingValue {
   addBill: (bill: NewRow<Bill>) => Promise<Bill | undefined>;
   updateBillPaymentStatus: (id: string, status: PaymentStatus) => void;
   markWhatsappSent: (id: string) => void;
-  deleteBill: (id: string) => void;
+  /** Answers once the store did; a refusal puts the row back and reaches `onRefused`. */
+  deleteBill: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
 const [BillingContext, useBilling] = stateContext<BillingValue>('useBilling', 'BillingProvider');
@@ -37,7 +38,7 @@ export function BillingProvider({ children }: { children: ReactNode }) {
       updateBillPaymentStatus: (id, status) =>
         void update(id, (bill) => ({ ...bill, paymentStatus: status, amountPaid: paidFor(bill, status) })),
       markWhatsappSent: (id) => void update(id, { whatsappSent: true }),
-      deleteBill: (id) => void remove(id),
+      deleteBill: (id, onRefused) => remove(id, onRefused),
     }),
     [items, loaded, create, update, remove, current],
   );

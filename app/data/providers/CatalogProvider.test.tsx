@@ -33,6 +33,28 @@ describe('CatalogProvider updates', () => {
     expect(Object.keys(result.current.services[0] ?? {})).not.toContain('description');
   });
 
+  // Rows of another version: a status none of the six, an offer without a type, a number as text.
+  it('writes only the changed fields over the stored row, keeping what the decoder could not read', async () => {
+    const oddStaff = { id: 'st-1', name: 'Asha', role: 'Stylist', status: 'on-holiday', salary: '25000', badge: 'gold' };
+    const oddOffer = { id: 'off-1', title: 'Weekend', description: 'Combo', discount: '20% off', discountValue: 20, active: true, timesUsed: 3, tier: 2 };
+    const server = ownerCore({ staff: [oddStaff], offers: [oddOffer] });
+    const { result } = renderHook(useCatalog, { wrapper: CatalogProvider });
+    await waitFor(() => expect(result.current.offers).toHaveLength(1));
+    expect(result.current.staff[0]).toMatchObject({ status: undefined, salary: 25000 });
+    expect(result.current.offers[0]).toMatchObject({ discountType: 'percent' });
+
+    // As the edit forms pass them: every form field, changed or not.
+    const member = result.current.staff[0]!;
+    await act(() => result.current.updateStaff('st-1', { name: 'Asha R', role: member.role, salary: member.salary, mobile: undefined }));
+    const offer = result.current.offers[0]!;
+    await act(() => result.current.updateOffer('off-1', { ...offer, active: false }));
+    await act(() => result.current.updateOffer('off-1', { ...result.current.offers[0]!, title: 'Weekend+' }));
+
+    expect(server.tables.get('staff')?.[0]).toEqual({ ...oddStaff, name: 'Asha R' });
+    expect(server.tables.get('offers')?.[0]).toEqual({ ...oddOffer, title: 'Weekend+', active: false });
+    expect(result.current.offers[0]).toMatchObject({ title: 'Weekend+', active: false, discountType: 'percent' });
+  });
+
   it('keeps the id whatever the fields say', async () => {
     const { result, stored } = await renderCatalog();
     await act(() => result.current.updateService('svc-1', { id: 'svc-2', name: 'Trim' }));

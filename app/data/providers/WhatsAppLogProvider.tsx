@@ -17,11 +17,22 @@ export interface ClearOutcome {
 // Deletes under way at once: a browser runs out of connections long before a big log ends.
 const CLEAR_IN_FLIGHT = 4;
 
+/** A hand-over and its entry, once the store has answered for the entry. */
+export interface RecordedSend {
+  sent: boolean;
+  /** The hand-over's sentence. */
+  sentence: string;
+  /** The store's sentence when it refused the entry; null when the entry is stored. */
+  logRefusal: string | null;
+}
+
 export interface WhatsAppLogValue {
   /** Newest first. */
   log: WhatsAppLogEntry[];
   /** Hands the message to WhatsApp and logs the outcome; answers whether it was handed over. Never fails. */
   sendAndLog: (outgoing: OutgoingMessage) => Promise<boolean>;
+  /** As `sendAndLog`, but answers only once the entry is stored or refused, and says which. */
+  sendAndRecord: (outgoing: OutgoingMessage) => Promise<RecordedSend>;
   /** Hands an entry's message over again as a new entry; the old one stays as it was. */
   retry: (id: string) => Promise<void>;
   deleteEntry: (id: string, onRefused?: Refused) => Promise<void>;
@@ -44,9 +55,19 @@ export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
       void create(entry);
       return outcome.ok;
     };
+    const sendAndRecord = async (outgoing: OutgoingMessage): Promise<RecordedSend> => {
+      const outcome = await sendWhatsAppMessage(outgoing.to, outgoing.message);
+      const entry = logEntryFor(outgoing, outcome, new Date(), (id) => current().some((e) => e.id === id));
+      let refusal = 'The message log could not be written.';
+      const stored = await create(entry, (sentence) => {
+        refusal = sentence;
+      });
+      return { sent: outcome.ok, sentence: outcome.message, logRefusal: stored ? null : refusal };
+    };
     return {
       log: [...items].reverse(),
       sendAndLog,
+      sendAndRecord,
       retry: async (id) => {
         const entry = current().find((e) => e.id === id);
         if (!entry) return;

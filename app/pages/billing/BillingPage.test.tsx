@@ -10,10 +10,11 @@ const services = [
   { id: 'svc-colour', name: 'Global colour', category: 'Hair', price: 2600, offerPrice: 2400, durationMinutes: 120 },
   { id: 'svc-facial', name: 'Gold facial', category: 'Skin', price: 1800, durationMinutes: 60 },
   { id: 'svc-old', name: 'Retired wax', category: 'Wax', price: 300, enabled: false },
+  { id: 'svc-thread', name: 'Threading', category: 'Skin', price: 100, offerPrice: 0, durationMinutes: 10 },
 ];
 const staff = [{ id: 'st-1', name: 'Meera', status: 'available' }];
 const settings = { salonName: 'Lunessa', taxPercent: 18, invoicePrefix: 'VL' };
-const YEAR = new Date().toISOString().slice(0, 4);
+const YEAR = String(new Date().getFullYear());
 
 function setup(bills: object[] = [], extra: Record<string, unknown> = {}) {
   return renderAsRole('owner', <BillingPage />, { services, staff, settings, bills, ...extra });
@@ -46,6 +47,11 @@ describe('BillingPage', () => {
     expect(screen.getAllByLabelText('Price of Global colour').map((f) => (f as HTMLInputElement).value)).toEqual(['2400', '2400']);
     await user.click(screen.getAllByRole('button', { name: 'Remove Global colour' })[0]!);
     expect(screen.getAllByLabelText('Price of Global colour')).toHaveLength(1);
+
+    // An offer price of 0 means no offer: the tile and the line carry the price, as the cards show it.
+    expect(await tile('Threading')).toHaveTextContent('₹100');
+    await user.click(await tile('Threading'));
+    expect(screen.getByLabelText('Price of Threading')).toHaveValue('100');
 
     await user.click(screen.getByRole('button', { name: 'Skin' }));
     expect(screen.queryByRole('button', { name: /^Haircut/ })).not.toBeInTheDocument();
@@ -109,6 +115,27 @@ describe('BillingPage', () => {
     expect(stored).not.toHaveProperty('staffName');
     expect(stored).not.toHaveProperty('splitPayments');
     expect(stored.paymentMethod).toBe('cash');
+  });
+
+  it('keeps a cleared price empty while it is typed, and says why a negative price holds the bill', async () => {
+    const { user, core } = await setup();
+    await user.click(await tile('Gold facial'));
+    await fillCustomer(user);
+    const price = screen.getByLabelText('Price of Gold facial');
+    await user.clear(price);
+    expect(price).toHaveValue('');
+    expect(screen.getByText('Subtotal').nextSibling).toHaveTextContent('₹0');
+    await user.type(price, '450');
+    expect(price).toHaveValue('450');
+
+    await retype(user, 'Price of Gold facial', '-450');
+    expect(collectButton()).toBeDisabled();
+    expect(price).toHaveAccessibleDescription('Enter 0 or more.');
+    await retype(user, 'Price of Gold facial', '450');
+    expect(price).not.toHaveAccessibleDescription();
+    await user.click(collectButton());
+    await screen.findByText(/collected — ready/);
+    expect(storedBills(core)[0]!.items[0]!.price).toBe(450);
   });
 
   it('keeps the form and says so when the core refuses the bill', async () => {
@@ -234,5 +261,35 @@ describe('BillingPage', () => {
     await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
     expect(await screen.findByText('Enter a valid mobile number first.')).toBeVisible();
     expect(storedBills(core)[0]?.whatsappSent).toBe(false);
+  });
+});
+
+// Node reads TZ afresh whenever it is assigned.
+declare const process: { env: Record<string, string | undefined> };
+
+// Around midnight at the turn of the year the UTC day is another day, and another year.
+describe.each(['Asia/Kolkata', 'America/New_York'])('a new bill in %s', (zone) => {
+  let saved: string | undefined;
+  beforeAll(() => {
+    saved = process.env.TZ;
+    process.env.TZ = zone;
+  });
+  afterAll(() => {
+    if (saved === undefined) delete process.env.TZ;
+    else process.env.TZ = saved;
+  });
+
+  it.each([
+    ['00:30 on 1 January', () => new Date(2027, 0, 1, 0, 30), '2027-01-01'],
+    ['23:30 on 31 December', () => new Date(2026, 11, 31, 23, 30), '2026-12-31'],
+  ])('is dated on the local day at %s, also after Park', async (_, localTime, day) => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(localTime());
+    const { user } = await setup();
+    expect(screen.getByLabelText('Date')).toHaveValue(day);
+    expect(screen.getByRole('heading', { name: `Bill VL-${day.slice(0, 4)}-00001` })).toBeVisible();
+    await retype(user, 'Date', '2026-06-01');
+    await user.click(screen.getByRole('button', { name: 'Park' }));
+    expect(screen.getByLabelText('Date')).toHaveValue(day);
   });
 });

@@ -56,10 +56,11 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
         />
       </div>
 
-      {/* Two columns only when the card has room: beside the services at 1024 px the card is
-          too narrow for two, and the date would be cut. */}
+      {/* Two columns whenever the card has room for two names (from a 640 px window, and
+          beside the services at 1280 px); the date takes a row of its own there, since a date
+          field cut to half the card would hide its year. */}
       <div className="mt-4 [container-type:inline-size]">
-        <div className="grid gap-3 [@container(min-width:21rem)]:grid-cols-2">
+        <div className="grid gap-3 [@container(min-width:18rem)]:grid-cols-2">
           <TextField
             label="Customer name"
             value={bill.customerName}
@@ -78,6 +79,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
             type="date"
             value={bill.date}
             onChange={(value) => change({ type: 'field', field: 'date', value })}
+            className="[@container(min-width:18rem)]:col-span-2"
           />
         </div>
       </div>
@@ -97,6 +99,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
                 labelHidden
                 value={item.price}
                 min={0}
+                emptyAs={0}
                 onChange={(price) => change({ type: 'itemPrice', index, price: price ?? 0 })}
                 className="w-28"
               />
@@ -161,6 +164,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
                   labelHidden
                   value={part.amount}
                   min={0}
+                  emptyAs={0}
                   onChange={(amount) => change({ type: 'part', index, part: { amount: amount ?? 0 } })}
                   className="w-32"
                 />

@@ -28,11 +28,13 @@ const BillCard = memo(function BillCard({ bill, sending, note, onToggle, onDelet
   return (
     <div className="rounded-xl border border-border bg-surface-alt p-4">
       <div className="flex flex-wrap items-start justify-between gap-3">
-        <div className="min-w-0 flex-1">
-          <p className="truncate text-sm font-semibold text-text-primary">
-            <span className="tabular">{bill.billNumber}</span> · {bill.customerName}
+        {/* A basis of its own: on a phone the amount, badge and delete wrap below rather
+            than squeeze the number and name. */}
+        <div className="min-w-0 flex-[1_1_14rem]">
+          <p className="text-sm font-semibold text-text-primary [overflow-wrap:anywhere]">
+            <span className="tabular whitespace-nowrap">{bill.billNumber}</span> · {bill.customerName}
           </p>
-          <p className="mt-0.5 truncate text-xs text-text-muted">{details.join(' · ')}</p>
+          <p className="mt-0.5 text-xs text-text-muted [overflow-wrap:anywhere]">{details.join(' · ')}</p>
         </div>
         <div className="flex items-center gap-2">
           <span className="tabular text-sm font-semibold text-text-primary">{formatRupees(bill.totalAmount)}</span>

@@ -1,20 +1,25 @@
-import type { ReactNode } from 'react';
+import { Fragment, type ReactNode } from 'react';
 import { formatRupees } from '../../shell/money';
 import { cx, figureOr } from '../../ui';
 import type { PaymentBill, PaymentFigures } from './paymentFigures';
 import { PAYMENT_METHOD_LABELS } from './paymentVocabulary';
 
 const CAPTION = 'text-[11px] font-medium uppercase tracking-wider';
-// Four cards share a row from 1280 px; there large amounts step down in size instead
-// of being cut, since a money figure must show whole.
-function figureClass(text: string): string {
-  const size = text.length > 12 ? 'text-[30px] xl:text-[20px]' : text.length > 8 ? 'text-[30px] xl:text-[24px]' : 'text-[30px]';
-  return cx('tabular mt-2 whitespace-nowrap font-semibold leading-none', size);
-}
-
+// Always 30 px. A money figure must show whole: one too long for its card (four share a
+// row from 1280 px) goes on over a second line after a digit group's comma, never cut;
+// a figure holds no other place to break.
 function Figure({ amount, pending }: { amount: number; pending: boolean }) {
-  const text = figureOr(!pending, formatRupees(amount));
-  return <p className={figureClass(text)}>{text}</p>;
+  const groups = figureOr(!pending, formatRupees(amount)).split(',');
+  return (
+    <p className="tabular mt-2 text-[30px] font-semibold leading-tight">
+      {groups.map((group, index) => (
+        <Fragment key={index}>
+          {index > 0 && <wbr />}
+          {index < groups.length - 1 ? `${group},` : group}
+        </Fragment>
+      ))}
+    </p>
+  );
 }
 
 function SummaryCard({ caption, dark, children }: { caption: string; dark?: boolean; children: ReactNode }) {

@@ -18,16 +18,16 @@ const highestByYear = oncePerList((bills: readonly Pick<Bill, 'billNumber'>[]) =
 
 /**
  * The number shown while a bill is composed: the prefix as stored, the year of
- * the bill's day (today's UTC year while the day is empty) and one more than the
+ * the bill's day (today's local year while the day is empty) and one more than the
  * highest running number of that year. The local API gives the real one.
  */
 export function previewBillNumber(
   bills: readonly Pick<Bill, 'billNumber'>[],
   date: string,
   prefix: string,
-  todayUtc: string,
+  today: string,
 ): string {
-  const year = (date === '' ? todayUtc : date).slice(0, 4);
+  const year = (date === '' ? today : date).slice(0, 4);
   // A year that is not four digits matches no stored number.
   const highest = /^\d{4}$/.test(year) ? (highestByYear(bills).get(year) ?? 0) : 0;
   return `${prefix}-${year}-${String(highest + 1).padStart(5, '0')}`;

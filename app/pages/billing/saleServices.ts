@@ -1,4 +1,5 @@
 import type { Service } from '../../data/rows';
+import { chargedPrice } from '../catalog/services';
 import type { BillItem } from './types';
 
 /** A service as the point of sale offers it. */
@@ -7,7 +8,7 @@ export interface SaleService {
   name: string;
   category: string;
   durationMinutes: number;
-  /** What a line starts at: the offer price when there is one (0 counts), else the price. */
+  /** What a line starts at: the charged price, as the booking wizard and the service cards have it. */
   price: number;
 }
 
@@ -17,7 +18,7 @@ function saleService(row: Service): SaleService {
     name: row.name,
     category: row.category,
     durationMinutes: row.durationMinutes,
-    price: row.offerPrice ?? row.price,
+    price: chargedPrice(row),
   };
 }
 

@@ -5,7 +5,7 @@ import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
 import { sendWhatsAppDocument } from '../../messaging/whatsapp';
 import { confirmAction } from '../../shell/confirmAction';
-import { todayUtcDate } from '../../shell/dates';
+import { todayDateKey } from '../../shell/dates';
 import { previewBillNumber, billFileName } from './billNumbers';
 import { billsNewestFirst } from './billOrder';
 import { billPdfBase64, downloadBillPdf } from './billPdf';
@@ -40,7 +40,7 @@ export function useBillingPage() {
   const { settings } = useSettings();
   const { sendAndLog } = useWhatsAppLog();
 
-  const [bill, dispatch] = useReducer(changeOpenBill, undefined, () => emptyOpenBill(todayUtcDate()));
+  const [bill, dispatch] = useReducer(changeOpenBill, undefined, () => emptyOpenBill(todayDateKey()));
   const [category, setCategory] = useState(ALL_CATEGORIES);
   const [checkoutRunning, setCheckoutRunning] = useState(false);
   const [saving, setSaving] = useState(false);
@@ -59,7 +59,7 @@ export function useBillingPage() {
     [bill.items, bill.discount, settings.taxPercent, bill.splitOn, bill.splitParts],
   );
   const preview = useMemo(
-    () => previewBillNumber(bills, bill.date, settings.invoicePrefix, todayUtcDate()),
+    () => previewBillNumber(bills, bill.date, settings.invoicePrefix, todayDateKey()),
     [bills, bill.date, settings.invoicePrefix],
   );
   const pastBills = billsNewestFirst(bills);
@@ -73,7 +73,7 @@ export function useBillingPage() {
   }, []);
 
   const park = () => {
-    dispatch({ type: 'reset', today: todayUtcDate() });
+    dispatch({ type: 'reset', today: todayDateKey() });
     setNote(null);
     setCollectedNumber(null);
   };
@@ -113,7 +113,7 @@ export function useBillingPage() {
         setNote(SAVE_FAILED_NOTE);
         return;
       }
-      dispatch({ type: 'reset', today: todayUtcDate() });
+      dispatch({ type: 'reset', today: todayDateKey() });
       setNote(null);
       setCollectedNumber(stored.billNumber);
       document.getElementById(BILLING_FORM_ID)?.scrollIntoView?.({ behavior: 'smooth', block: 'start' });

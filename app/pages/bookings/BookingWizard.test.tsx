@@ -76,7 +76,8 @@ describe('BookingWizard', () => {
     await user.click(button(/Hair Spa/));
     await user.click(button(/Haircut/));
     await user.click(button(/Threading/));
-    expect(screen.getByText('3 selected · 85 min · ₹1,400')).toBeVisible();
+    // The 0 offer is charged at the price its card shows.
+    expect(screen.getByText('3 selected · 85 min · ₹1,500')).toBeVisible();
     await user.click(button(/Threading/));
     await user.click(button('Continue'));
 

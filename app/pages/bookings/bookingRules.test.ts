@@ -78,8 +78,8 @@ describe('selectionOf', () => {
     });
   });
 
-  it('an offer price of 0 charges 0 (the card shows the regular price)', () => {
-    expect(selectionOf(catalogue, new Set(['svc-3'])).total).toBe(0);
+  it('an offer price of 0 charges the regular price, which its card shows', () => {
+    expect(selectionOf(catalogue, new Set(['svc-3'])).total).toBe(100);
   });
 
   it('forgets a chosen service that left the catalogue', () => {

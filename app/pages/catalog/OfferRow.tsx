@@ -1,6 +1,7 @@
 import { MessageCircle, Pencil, Trash2 } from 'lucide-react';
 import type { Offer } from '../../data/rows';
 import { Button, cx, IconButton, Select } from '../../ui';
+import type { BroadcastProgress } from './useOfferBroadcast';
 import { isOfferActive, OFFER_AUDIENCES, OFFER_STATUS_STYLES, usageText, type OfferAudience, type OfferStatus } from './offers';
 
 export interface OfferRowProps {
@@ -16,11 +17,16 @@ export interface OfferRowProps {
   onDelete: () => void;
   onAudience: (audience: OfferAudience) => void;
   onSend: () => void;
+  /** The running broadcast of this offer, if any. */
+  progress?: BroadcastProgress | null;
+  onNext?: () => void;
+  onStop?: () => void;
 }
 
 const AUDIENCE_OPTIONS = OFFER_AUDIENCES.map(({ id, label }) => ({ value: id, label }));
 
-export function OfferRow({ offer, status, audience, result, sending, blocked, onToggle, onEdit, onDelete, onAudience, onSend }: OfferRowProps) {
+export function OfferRow(props: OfferRowProps) {
+  const { offer, status, audience, result, sending, blocked, onToggle, onEdit, onDelete, onAudience, onSend, progress, onNext, onStop } = props;
   const style = OFFER_STATUS_STYLES[status];
   const active = isOfferActive(offer);
   const dated = Boolean(offer.startDate || offer.endDate);
@@ -63,6 +69,22 @@ export function OfferRow({ offer, status, audience, result, sending, blocked, on
         >
           Send Offer on WhatsApp
         </Button>
+        {progress && (
+          <div role="group" aria-label="Broadcast" className="flex flex-col gap-1 rounded-lg border border-border px-3 py-2">
+            <div className="flex flex-wrap items-center gap-2 text-sm text-text-primary">
+              <span className="tabular" role="status">{`${progress.handed} of ${progress.total}`}</span>
+              <span aria-hidden="true">·</span>
+              <Button size="sm" onClick={onNext} disabled={progress.busy}>
+                Next
+              </Button>
+              <span aria-hidden="true">·</span>
+              <Button size="sm" onClick={onStop} disabled={progress.busy}>
+                Stop
+              </Button>
+            </div>
+            {progress.problem && <p className="text-xs text-critical [overflow-wrap:anywhere]">{progress.problem}</p>}
+          </div>
+        )}
         {result && (
           <p role="status" className="text-xs text-text-muted">
             {result}

@@ -36,6 +36,9 @@ export function OffersManager() {
                 onDelete={() => void block.remove(offer)}
                 onAudience={(audience) => block.chooseAudience(offer, audience)}
                 onSend={() => void block.broadcast(offer)}
+                progress={block.progress?.offerId === offer.id ? block.progress : null}
+                onNext={block.next}
+                onStop={block.stop}
               />
             ))}
           </ul>

@@ -73,32 +73,70 @@ describe('OffersPage', () => {
     await vi.waitFor(() => expect(stored(core, 'offers')?.[0]).toMatchObject({ active: false, timesUsed: 2 }));
   });
 
-  it('broadcasts to the audience, going on past a number without digits', async () => {
+  it('asks with the audience count, then hands the chats over one at a time, each logged before the next', async () => {
     // A chat window that opens and follows its link.
     const chat = { opener: null, close: vi.fn(), document: { body: { appendChild: vi.fn() }, createElement: () => ({ click: vi.fn() }) } };
-    vi.stubGlobal('open', vi.fn(() => chat));
+    const open = vi.fn(() => chat);
+    vi.stubGlobal('open', open);
+    const confirm = vi.fn(() => true);
+    vi.stubGlobal('confirm', confirm);
     const { user, core } = await renderAsRole('owner', <OffersPage />, {
       offers: [weekend],
       appointments: [
         { id: 'ap-1', mobile: '98765 43210', clientName: 'Meera', date: today, status: 'completed' },
         { id: 'ap-2', mobile: 'none', clientName: 'Walk-in', date: today, status: 'cancelled' },
         { id: 'ap-3', mobile: '91234 56789', clientName: 'Kavya', date: '2020-01-01', status: 'completed' },
+        { id: 'ap-4', mobile: '90000 00004', clientName: 'Ria', date: today, status: 'completed' },
       ],
     });
     const row = await screen.findByText('Weekend Special').then((t) => t.closest('li') as HTMLElement);
+    const log = () => stored(core, 'whatsapp_log').map((e) => [e.mobile, e.customerName, e.type, e.status]);
+    const panel = () => within(row).getByRole('group', { name: 'Broadcast' });
     await user.selectOptions(within(row).getByLabelText('Send to'), 'Visited in last 30 days');
+
+    // No answer: nothing opens, nothing is logged.
+    confirm.mockReturnValueOnce(false);
     await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
-    expect(await within(row).findByText('Sent to 1 of 2. Check WhatsApp settings — sending is not configured.')).toBeVisible();
-    await vi.waitFor(() => expect(stored(core, 'whatsapp_log')).toHaveLength(2));
-    expect(stored(core, 'whatsapp_log')?.map((e) => [e.mobile, e.customerName, e.type, e.status])).toEqual([
+    expect(confirm).toHaveBeenLastCalledWith(
+      'Send “Weekend Special” on WhatsApp to 3 customers? One chat opens at a time; press Next for each following one.',
+    );
+    expect(open).not.toHaveBeenCalled();
+
+    await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
+    expect(await within(row).findByText('1 of 3')).toBeVisible();
+    expect(open).toHaveBeenCalledTimes(1);
+    expect(log()).toEqual([['98765 43210', 'Meera', 'offer', 'sent']]);
+    expect(within(row).getByRole('button', { name: 'Sending…' })).toBeDisabled();
+
+    // The second has no digits: it is logged as failed and the panel says why.
+    await user.click(within(panel()).getByRole('button', { name: 'Next' }));
+    expect(await within(row).findByText('2 of 3')).toBeVisible();
+    expect(within(panel()).getByText('Walk-in: Enter a valid mobile number first.')).toBeVisible();
+    expect(open).toHaveBeenCalledTimes(1);
+
+    // A refused log write is shown, and the last chat ends the broadcast.
+    core.refuse('POST', 500, 'The store is busy.', '/api/data/whatsapp_log');
+    await user.click(within(panel()).getByRole('button', { name: 'Next' }));
+    expect(
+      await within(row).findByText('Sent to 2 of 3. Check WhatsApp settings — sending is not configured. 1 log entry could not be written.'),
+    ).toBeVisible();
+    expect(within(row).queryByRole('group', { name: 'Broadcast' })).not.toBeInTheDocument();
+    expect(open).toHaveBeenCalledTimes(2);
+    expect(log()).toEqual([
       ['98765 43210', 'Meera', 'offer', 'sent'],
       ['none', 'Walk-in', 'offer', 'failed'],
     ]);
-    expect(stored(core, 'whatsapp_log')?.[0]?.message).toBe('Weekend Special — 20% off\nHaircut + Beard Combo\nCoupon: WEEKEND399');
+    expect(stored(core, 'whatsapp_log')[0]?.message).toBe('Weekend Special — 20% off\nHaircut + Beard Combo\nCoupon: WEEKEND399');
 
+    // Stop ends a broadcast where it stands.
     await user.selectOptions(within(row).getByLabelText('Send to'), 'All customers');
     await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
-    expect(await within(row).findByText('Sent to 2 of 3. Check WhatsApp settings — sending is not configured.')).toBeVisible();
+    expect(confirm).toHaveBeenLastCalledWith(expect.stringContaining('to 4 customers?'));
+    expect(await within(row).findByText('1 of 4')).toBeVisible();
+    await user.click(within(panel()).getByRole('button', { name: 'Stop' }));
+    expect(await within(row).findByText('Stopped: sent to 1 of 4 customers.')).toBeVisible();
+    expect(open).toHaveBeenCalledTimes(3);
+    expect(stored(core, 'whatsapp_log')).toHaveLength(3);
   });
 
   it('says so when no customer matches, and sends nothing', async () => {

@@ -1,7 +1,8 @@
 import type { Offer } from '../../data/rows';
 import {
   audienceNumbers,
-  broadcastOffer,
+  broadcastQuestion,
+  broadcastResult,
   discountText,
   EMPTY_OFFER_FORM,
   formFromOffer,
@@ -12,7 +13,6 @@ import {
   offerMessage,
   offerStatus,
   usageText,
-  type SendOne,
   type VisitAppointment,
 } from './offers';
 
@@ -155,31 +155,18 @@ describe('audiences', () => {
   });
 });
 
-describe('broadcastOffer', () => {
-  const table = lastVisitByMobile([
-    { id: 'ap-1', mobile: '98765 43210', clientName: 'Asha', date: '2026-03-20' },
-    { id: 'ap-2', mobile: 'none', clientName: '', date: '2026-03-20' },
-    { id: 'ap-3', mobile: '91234 56789', clientName: 'Ravi', date: '2026-03-21' },
-  ]);
-  const numbers = [...table.keys()];
-
-  it('sends to every number in turn and counts them', async () => {
-    const send = vi.fn<SendOne>(async () => true);
-    expect(await broadcastOffer(offer({ couponCode: 'WK' }), numbers, table, send)).toBe('Sent to 3 of 3 customers.');
-    expect(send.mock.calls.map(([m]) => [m.to, m.customerName, m.type])).toEqual([
-      ['98765 43210', 'Asha', 'offer'],
-      ['none', 'none', 'offer'],
-      ['91234 56789', 'Ravi', 'offer'],
-    ]);
+describe('broadcast texts', () => {
+  it.each([
+    [3, 3, false, false, 'Sent to 3 of 3 customers.'],
+    [2, 3, true, false, 'Sent to 2 of 3. Check WhatsApp settings — sending is not configured.'],
+    [12, 175, false, true, 'Stopped: sent to 12 of 175 customers.'],
+    [11, 175, true, true, 'Stopped: sent to 11 of 175. Check WhatsApp settings — sending is not configured.'],
+  ])('%i sent of %i (failure %s, stopped %s) reads %s', (sent, total, failed, stopped, text) => {
+    expect(broadcastResult(sent, total, failed, stopped)).toBe(text);
   });
 
-  it('goes on past a failed number and says so', async () => {
-    const order: string[] = [];
-    const send = vi.fn<SendOne>(async ({ to }) => {
-      order.push(to);
-      return to !== 'none';
-    });
-    expect(await broadcastOffer(offer(), numbers, table, send)).toBe('Sent to 2 of 3. Check WhatsApp settings — sending is not configured.');
-    expect(order).toEqual(numbers);
+  it('asks with the count of the audience', () => {
+    expect(broadcastQuestion('Weekend', 175)).toBe('Send “Weekend” on WhatsApp to 175 customers? One chat opens at a time; press Next for each following one.');
+    expect(broadcastQuestion('Weekend', 1)).toContain('to 1 customer?');
   });
 });

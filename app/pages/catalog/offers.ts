@@ -199,33 +199,16 @@ export function audienceNumbers(table: ReadonlyMap<string, LastVisit>, audience:
 
 export const NO_AUDIENCE_MESSAGE = 'No customers match this audience yet.';
 
-export type SendOne = (message: { to: string; customerName: string; type: 'offer'; message: string }) => Promise<boolean>;
-
-/**
- * Sends the offer to each number in turn, waiting for each; a failed hand-over is
- * counted and the rest still go. Answers the result text shown under the offer.
- */
-export async function broadcastOffer(
-  offer: Offer,
-  numbers: readonly string[],
-  table: ReadonlyMap<string, LastVisit>,
-  send: SendOne,
-): Promise<string> {
-  const message = offerMessage(offer);
-  let sent = 0;
-  let failed = false;
-  for (const to of numbers) {
-    const customerName = table.get(to)?.name || to;
-    let ok = false;
-    try {
-      ok = await send({ to, customerName, type: 'offer', message });
-    } catch {
-      // A send that throws is a failure of that one number.
-    }
-    if (ok) sent += 1;
-    else failed = true;
-  }
+/** The text left under an offer once its broadcast ends, by the last hand-over or by Stop. */
+export function broadcastResult(sent: number, total: number, failed: boolean, stopped = false): string {
+  const start = stopped ? 'Stopped: sent' : 'Sent';
   return failed
-    ? `Sent to ${sent} of ${numbers.length}. Check WhatsApp settings — sending is not configured.`
-    : `Sent to ${sent} of ${numbers.length} customers.`;
+    ? `${start} to ${sent} of ${total}. Check WhatsApp settings — sending is not configured.`
+    : `${start} to ${sent} of ${total} customers.`;
+}
+
+/** The question asked before a broadcast opens its first chat. */
+export function broadcastQuestion(title: string, count: number): string {
+  const customers = count === 1 ? '1 customer' : `${count} customers`;
+  return `Send “${title}” on WhatsApp to ${customers}? One chat opens at a time; press Next for each following one.`;
 }

@@ -7,6 +7,7 @@ import {
   formFromService,
   serviceFromForm,
   servicesIn,
+  showsOfferPrice,
   WHOLE_NUMBER_MESSAGE,
   type ServiceFormState,
 } from './services';
@@ -102,9 +103,14 @@ describe('the service form', () => {
     expect(formFromService(service('y', 'Hair', { offerPrice: 350, description: 'Wash' }))).toMatchObject({ offerPrice: 350, description: 'Wash' });
   });
 
-  it('charges the offer price unless it is null, 0 included', () => {
-    expect(chargedPrice({ price: 500, offerPrice: null })).toBe(500);
-    expect(chargedPrice({ price: 500, offerPrice: 0 })).toBe(0);
-    expect(chargedPrice({ price: 500, offerPrice: 400 })).toBe(400);
+  // One rule: what the card shows as the price to pay is what is charged; 0 means no offer.
+  it.each([
+    [null, 500, false],
+    [0, 500, false],
+    [400, 400, true],
+    [600, 600, true],
+  ])('with an offer price of %s charges %s', (offerPrice, charged, shown) => {
+    expect(chargedPrice({ price: 500, offerPrice })).toBe(charged);
+    expect(showsOfferPrice({ offerPrice })).toBe(shown);
   });
 });

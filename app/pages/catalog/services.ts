@@ -9,14 +9,14 @@ export function isServiceEnabled(service: Pick<Service, 'enabled'>): boolean {
   return service.enabled !== false;
 }
 
-/** What a service costs wherever it is billed or booked: the offer price unless it is null. */
-export function chargedPrice(service: Pick<Service, 'price' | 'offerPrice'>): number {
-  return service.offerPrice ?? service.price;
-}
-
-/** The card shows the offer price only when it is neither null nor 0. */
+/** The card shows the offer price only when it is neither null nor 0: 0 is how an owner says "no offer". */
 export function showsOfferPrice(service: Pick<Service, 'offerPrice'>): boolean {
   return service.offerPrice !== null && service.offerPrice !== 0;
+}
+
+/** What a service costs wherever it is billed or booked: the price its card shows as the one to pay. */
+export function chargedPrice(service: Pick<Service, 'price' | 'offerPrice'>): number {
+  return showsOfferPrice(service) && service.offerPrice !== null ? service.offerPrice : service.price;
 }
 
 export interface CategoryChip {

@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
@@ -8,7 +8,6 @@ import { toDateKey } from '../../shell/dates';
 import { useToast } from '../../ui';
 import {
   audienceNumbers,
-  broadcastOffer,
   EMPTY_OFFER_FORM,
   formFromOffer,
   isOfferActive,
@@ -20,21 +19,23 @@ import {
   type VisitAppointment,
 } from './offers';
 import { tellOutcome } from './tellOutcome';
+import { useOfferBroadcast } from './useOfferBroadcast';
 import { useEditForm } from './useEditForm';
 
 /** The offers block's state and commands; nothing of it is stored. */
 export function useOffersManager() {
   const { offers, addOffer, updateOffer, deleteOffer } = useCatalog();
   const { appointments } = useAppointments();
-  const { sendAndLog } = useWhatsAppLog();
+  const { sendAndRecord } = useWhatsAppLog();
 
   const toast = useToast();
   const draft = useEditForm(EMPTY_OFFER_FORM);
   const { editingId, form } = draft;
   const [audiences, setAudiences] = useState<Record<string, OfferAudience>>({});
   const [results, setResults] = useState<Record<string, string>>({});
-  const [sendingId, setSendingId] = useState<string | null>(null);
-  const sending = useRef(false);
+  const broadcasting = useOfferBroadcast(sendAndRecord, (offerId, text) =>
+    setResults((current) => ({ ...current, [offerId]: text })),
+  );
 
   // Built once per change of the appointments list, not per broadcast.
   const lastVisits = useMemo(() => lastVisitByMobile(appointments as readonly VisitAppointment[]), [appointments]);
@@ -74,21 +75,13 @@ export function useOffersManager() {
 
   const broadcast = async (offer: Offer) => {
     // One broadcast at a time.
-    if (sending.current) return;
+    if (broadcasting.progress) return;
     const numbers = audienceNumbers(lastVisits, audiences[offer.id] ?? 'all', Date.now());
     if (numbers.length === 0) {
       setResults((current) => ({ ...current, [offer.id]: NO_AUDIENCE_MESSAGE }));
       return;
     }
-    sending.current = true;
-    setSendingId(offer.id);
-    try {
-      const result = await broadcastOffer(offer, numbers, lastVisits, sendAndLog);
-      setResults((current) => ({ ...current, [offer.id]: result }));
-    } finally {
-      sending.current = false;
-      setSendingId(null);
-    }
+    await broadcasting.start(offer, numbers, lastVisits);
   };
 
   return {
@@ -107,7 +100,10 @@ export function useOffersManager() {
     chooseAudience: (offer: Offer, audience: OfferAudience) =>
       setAudiences((current) => ({ ...current, [offer.id]: audience })),
     resultOf: (offer: Offer): string | undefined => results[offer.id],
-    sendingId,
+    sendingId: broadcasting.progress?.offerId ?? null,
+    progress: broadcasting.progress,
+    next: broadcasting.next,
+    stop: broadcasting.stop,
     broadcast,
   };
 }

@@ -151,6 +151,27 @@ describe('CustomersPage', () => {
     expect(core.requests('DELETE', '/api/data/appointments?id=ap-3')).toHaveLength(0);
   });
 
+  it.each([
+    ['everything goes', false, 'Deleted Priya Sharma.', ['CUST-0001', 'CUST-0002']],
+    [
+      'the bill is refused',
+      true,
+      'Deleted Priya Sharma’s profile and 2 bookings. 1 bill was refused: You do not have permission to do that.',
+      ['CUST-0001', 'CUST-0002', 'CUST-0003'],
+    ],
+  ])('says what was deleted when %s', async (_, refuseBill, text, ids) => {
+    vi.stubGlobal('confirm', vi.fn(() => true));
+    const { user, core } = await openPage();
+    if (refuseBill) core.refuse('DELETE', 403, 'You do not have permission to do that.', '/api/data/bills');
+    await user.click(rowOf('CUST-0001').getByRole('button', { name: 'Delete Priya Sharma' }));
+    expect(await screen.findByText(text)).toBeVisible();
+    // A bill that stayed brings its customer back as a row of its own.
+    await waitFor(() => expect(shownIds()).toEqual(ids));
+    // The profile first, then the bookings and the bills.
+    const deletes = core.sent.filter((request) => request.method === 'DELETE').map((request) => request.path.split('?')[0]);
+    expect(deletes).toEqual(['/api/data/customers', '/api/data/appointments', '/api/data/appointments', '/api/data/bills']);
+  });
+
   it('shows the profile by mobile, sends the thank-you once and books through navigation', async () => {
     const chat = { opener: null, close: vi.fn(), document: { body: { appendChild: vi.fn() }, createElement: () => ({ click: vi.fn() }) } };
     const open = vi.fn(() => chat);

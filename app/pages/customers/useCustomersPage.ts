@@ -3,9 +3,10 @@ import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { useCustomers } from '../../data/providers/CustomersProvider';
 import { refusalOf } from '../../data/refusalOf';
+import type { Refused } from '../../data/useTable';
 import { confirmAction } from '../../shell/confirmAction';
 import { useLatest, useToast } from '../../ui';
-import { cascadeOf, deleteQuestion } from './cascade';
+import { cascadeOf, cascadeOutcomeText, deleteQuestion } from './cascade';
 import { buildCustomerRows, filterCustomerRows, segmentCounts, type CustomerRow, type CustomerSegment } from './customerList';
 
 export interface CustomerInput {
@@ -108,16 +109,34 @@ export function useCustomersPage() {
     // Bookings and bills go only once the profile itself is gone.
     const message = recordId === undefined ? undefined : await refusalOf((onRefused) => deleteCustomer(recordId, onRefused));
     if (message !== undefined) return toast.refused(message);
-    // Bookings the core keeps say so once, not once each.
-    let told = false;
-    const keptBooking = (sentence: string) => {
-      if (!told) toast.refused(sentence);
-      told = true;
+    // Sent one after another without waiting for each other; each may be refused by itself
+    // (a role that may not delete bills), and the toast says which were.
+    const refusals: string[] = [];
+    const deleteEach = async (ids: readonly string[], remove: (id: string, onRefused: Refused) => Promise<void>) => {
+      const deleted = await Promise.all(
+        ids.map(async (id) => {
+          let refused = false;
+          await remove(id, (sentence) => {
+            refused = true;
+            refusals.push(sentence);
+          });
+          return refused ? 0 : 1;
+        }),
+      );
+      return deleted.reduce<number>((sum, one) => sum + one, 0);
     };
-    cascade.appointmentIds.forEach((id) => void deleteAppointment(id, keptBooking));
-    cascade.billIds.forEach(deleteBill);
+    const bookings = deleteEach(cascade.appointmentIds, deleteAppointment);
+    const billsGone = deleteEach(cascade.billIds, deleteBill);
     setShown((current) => (current?.name === row.name ? null : current));
-    toast.done(`Deleted ${row.name}.`);
+    const [bookingsDeleted, billsDeleted] = await Promise.all([bookings, billsGone]);
+    const text = cascadeOutcomeText(row.name, {
+      profile: recordId !== undefined,
+      bookings: { deleted: bookingsDeleted, refused: cascade.appointmentIds.length - bookingsDeleted },
+      bills: { deleted: billsDeleted, refused: cascade.billIds.length - billsDeleted },
+      refusal: refusals[0],
+    });
+    if (refusals.length === 0) toast.done(text);
+    else toast.refused(text);
   }, [latest]);
 
   return {

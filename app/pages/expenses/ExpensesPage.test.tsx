@@ -65,9 +65,9 @@ describe('ExpensesPage', () => {
     expect(button).toBeDisabled();
   });
 
-  it('adds on Enter, leaves blank optional texts out and resets to Products and the UTC day', async () => {
+  it('adds on Enter, leaves blank optional texts out and resets to Products and today', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
-    vi.setSystemTime(new Date('2026-03-01T18:45:00.000Z'));
+    vi.setSystemTime(new Date(2026, 2, 1, 23, 45));
     const { core, user } = await openPage([spent('exp-1', {})]);
     expect(screen.getByLabelText('Date')).toHaveValue('2026-03-01');
     await user.type(screen.getByLabelText('Amount (₹)'), '1500.5');

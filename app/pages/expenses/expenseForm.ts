@@ -1,5 +1,5 @@
 import type { NewRow } from '../../data/rows';
-import { todayUtcDate } from '../../shell/dates';
+import { todayDateKey } from '../../shell/dates';
 import { DEFAULT_EXPENSE_CATEGORY, type Expense, type ExpenseCategory } from './types';
 
 export interface ExpenseFormValues {
@@ -12,9 +12,9 @@ export interface ExpenseFormValues {
   notes: string;
 }
 
-/** A fresh form; the day is the current UTC day, taken anew at each call. */
+/** A fresh form; the day is the current local day, taken anew at each call. */
 export function newExpenseForm(): ExpenseFormValues {
-  return { amount: null, date: todayUtcDate(), category: DEFAULT_EXPENSE_CATEGORY, details: '', paidBy: '', notes: '' };
+  return { amount: null, date: todayDateKey(), category: DEFAULT_EXPENSE_CATEGORY, details: '', paidBy: '', notes: '' };
 }
 
 /** An amount above 0, a day and details; the other fields do not count. */

@@ -1,4 +1,3 @@
-import { toDateKey } from '../../shell/dates';
 import { formatExpenseDay } from './expenseDay';
 import { expenseFromForm, isExpenseFormValid, newExpenseForm, type ExpenseFormValues } from './expenseForm';
 import { expenseTotal, newestDayFirst, totalsByCategory } from './totals';
@@ -55,16 +54,17 @@ describe('the expense form', () => {
     expect(expenseFromForm({ ...valid, paidBy: ' Asha ', notes: ' March ' })).toMatchObject({ paidBy: 'Asha', notes: 'March' });
   });
 
-  describe('in Asia/Kolkata', () => {
-    inZone('Asia/Kolkata');
+  // A new expense is dated on the salon's own calendar day, also where that is not the UTC day.
+  describe.each(['Asia/Kolkata', 'America/New_York'])('in %s', (zone) => {
+    inZone(zone);
 
-    it('starts at the UTC day, the previous local day, just after local midnight', () => {
+    it.each([
+      ['00:30 on 2 March', () => new Date(2026, 2, 2, 0, 30), '2026-03-02'],
+      ['23:30 on 2 March', () => new Date(2026, 2, 2, 23, 30), '2026-03-02'],
+    ])('starts at the local day at %s', (_, localTime, day) => {
       vi.useFakeTimers({ toFake: ['Date'] });
-      vi.setSystemTime(new Date('2026-03-01T18:45:00.000Z')); // 00:15 on 2 March in Kolkata
-      expect(toDateKey(new Date())).toBe('2026-03-02');
-      expect(newExpenseForm()).toEqual({ amount: null, date: '2026-03-01', category: 'Products', details: '', paidBy: '', notes: '' });
-      vi.setSystemTime(new Date('2026-03-02T00:00:00.000Z')); // 05:30 local: both agree again
-      expect(newExpenseForm().date).toBe('2026-03-02');
+      vi.setSystemTime(localTime());
+      expect(newExpenseForm()).toEqual({ amount: null, date: day, category: 'Products', details: '', paidBy: '', notes: '' });
     });
   });
 });

@@ -3,6 +3,7 @@ import { makeQrCode, qrDrawing } from './qrCode';
 import {
   drawQrPoster,
   fitTextWithEllipsis,
+  visibleCharacters,
   NO_DRAWING_MESSAGE,
   POSTER_HEIGHT,
   POSTER_WIDTH,
@@ -93,6 +94,25 @@ describe('fitting a text to a width', () => {
     ['wider than one character and the dots', 'abc', 5, 'a…'],
   ])('%s', (_, text, width, fitted) => {
     expect(fitTextWithEllipsis(context, text, width)).toBe(fitted);
+  });
+
+  // Measured by UTF-16 units, so that a cut by units would end inside these characters.
+  const byUnits = { measureText: (text: string) => ({ width: text.length * 10 }) as TextMetrics };
+  it.each([
+    ['an emoji', `${'a'.repeat(106)}😀😀`, `${'a'.repeat(106)}…`],
+    ['an emoji that fits', `${'a'.repeat(105)}😀😀`, `${'a'.repeat(105)}😀…`],
+    ['a family emoji', `${'a'.repeat(100)}👩‍👩‍👧 Salon`, `${'a'.repeat(100)}…`],
+    ['a flag', `${'a'.repeat(104)}🇮🇳🇮🇳`, `${'a'.repeat(104)}…`],
+    ['a letter and its accent', `${'a'.repeat(106)}e\u0301e\u0301`, `${'a'.repeat(106)}…`],
+  ])('cuts %s whole', (_, text, fitted) => {
+    expect(fitTextWithEllipsis(byUnits, text, 1080)).toBe(fitted);
+  });
+
+  it('cuts by code points where the engine has no grapheme segmenter', () => {
+    vi.stubGlobal('Intl', { ...Intl, Segmenter: undefined });
+    expect(visibleCharacters('a😀b')).toEqual(['a', '😀', 'b']);
+    vi.unstubAllGlobals();
+    expect(visibleCharacters('🇮🇳e\u0301')).toEqual(['🇮🇳', 'e\u0301']);
   });
 });
 

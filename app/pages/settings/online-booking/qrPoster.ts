@@ -15,12 +15,24 @@ export type PosterContext = Pick<
   'fillStyle' | 'font' | 'textAlign' | 'textBaseline' | 'fillRect' | 'fillText' | 'measureText'
 >;
 
-/** The text, cut and ended with "…" when it is wider than `width` in the context's font. */
+/**
+ * The characters a reader sees: grapheme clusters where the engine can tell them, else
+ * code points, so that a cut never splits an emoji, a flag or a letter and its accent.
+ */
+export function visibleCharacters(text: string): string[] {
+  if (typeof Intl.Segmenter === 'function') {
+    return Array.from(new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text), (part) => part.segment);
+  }
+  return Array.from(text);
+}
+
+/** The text, cut by whole characters and ended with "…" when it is wider than `width` in the context's font. */
 export function fitTextWithEllipsis(context: Pick<PosterContext, 'measureText'>, text: string, width: number): string {
   if (context.measureText(text).width <= width) return text;
-  let rest = text;
-  while (rest.length > 1 && context.measureText(`${rest}…`).width > width) rest = rest.slice(0, -1);
-  return `${rest}…`;
+  const characters = visibleCharacters(text);
+  let kept = characters.length;
+  while (kept > 1 && context.measureText(`${characters.slice(0, kept).join('')}…`).width > width) kept -= 1;
+  return `${characters.slice(0, kept).join('')}…`;
 }
 
 function centredText(context: PosterContext, text: string, font: string, colour: string, baseline: number) {
