@@ -21,6 +21,7 @@
 #include "core/backup/drive_sign_in.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/record_store.hpp"
+#include "core/store/sqlite_store.hpp"
 #include "core/store/store_start.hpp"
 #include "core/util/memory.hpp"
 #include "embed/interface_files.hpp"
@@ -167,8 +168,11 @@ int serve(const Arguments& args) {
     server::LoopbackServer http(embed::interfaceFiles(), args.listen);
     // After a burst, the pages the idle database connections cached and the memory the answers
     // freed go back to the system.
-    http.whenQuiet([&records] {
-      records->releaseIdleMemory();
+    http.whenQuiet([] {
+      // The store in use now: a fresh start after a damaged file replaces it.
+      if (auto* sqlite = dynamic_cast<store::SqliteStore*>(store::getStore().get())) {
+        sqlite->releaseIdleMemory();
+      }
       util::giveBackFreedMemory();
     });
     try {

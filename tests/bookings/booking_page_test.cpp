@@ -101,7 +101,7 @@ TEST_F(BookingPageTest, AnOfferPriceOf0ChargesTheRegularPriceOnThePageAndOnImpor
     EXPECT_EQ(page["services"][0]["price"], numberValue(c.charged)) << c.why;
     const auto request = readBookingRequest({{"id", "r1"}, {"serviceIds", {"svc-1"}}});
     ASSERT_TRUE(request);
-    EXPECT_EQ(appointmentFor(*request, services)["price"], numberValue(c.charged)) << c.why;
+    EXPECT_EQ(appointmentFor(*request, services, {})["price"], numberValue(c.charged)) << c.why;
   }
 }
 
