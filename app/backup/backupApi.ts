@@ -83,7 +83,7 @@ export async function runBackup(target: BackupTarget): Promise<string> {
 async function saveBackupOnDesktop(): Promise<string> {
   const { label, ticket, file } = pathRun.parse(await apiCall('/api/backup/run', post({ target: 'file', delivery: 'path' })));
   const commands = await loadCommands();
-  const path = await commands.chooseSavePath(file.name).catch(() => null);
+  const path = await commands.chooseSavePath(file.name, 'Save backup file').catch(() => null);
   if (path === null) throw new Error(FILE_NOT_SAVED);
   await apiCall('/api/backup/save-file', post({ ticket, path }));
   return label;

@@ -39,7 +39,7 @@ describe('PaymentsPage', () => {
     ];
     await renderAsRole('owner', <PaymentsPage />, { bills });
     const summary = await screen.findByRole('region', { name: 'Payments summary' });
-    expect(within(summary).getAllByText('₹1,500')).toHaveLength(2);
+    expect(await within(summary).findAllByText('₹1,500')).toHaveLength(2);
     expect(within(summary).getByText('2 bills')).toBeVisible();
     expect(within(summary).getByText('₹400')).toBeVisible();
     expect(within(summary).getByText('1 bills · send reminder')).toBeVisible();
