@@ -213,8 +213,22 @@ test('offers: add an offer and send it on WhatsApp to recent customers', async (
 
   await offer.getByLabel('Send to').selectOption({ label: 'Visited in last 30 days' });
   await offer.getByRole('button', { name: 'Send Offer on WhatsApp' }).click();
+  // After the question (answered yes), one chat at a time: each next one on "Next".
   const result = offer.getByText(/^Sent to \d+ of \d+ customers\.$/);
-  await result.waitFor({ timeout: 60_000 });
+  const broadcast = offer.getByRole('group', { name: 'Broadcast' });
+  await broadcast.or(result).first().waitFor();
+  let handed = 0;
+  while (await broadcast.isVisible()) {
+    const status = await broadcast.getByRole('status').textContent({ timeout: 1000 }).catch(() => null);
+    if (status !== null) assert.match(status, /^\d+ of \d+$/);
+    const next = broadcast.getByRole('button', { name: 'Next' });
+    if (await next.isEnabled({ timeout: 1000 }).catch(() => false)) {
+      await next.click({ timeout: 1000 }).catch(() => {});
+      handed += 1;
+    } else await page.waitForTimeout(50);
+    assert.ok(handed < 1000, 'the broadcast never ended');
+  }
+  await result.waitFor();
   const [, sent, of] = /Sent to (\d+) of (\d+)/.exec(await result.textContent());
   assert.equal(sent, of);
   await shoot(page, 'catalog-offers', { fullPage: true });
