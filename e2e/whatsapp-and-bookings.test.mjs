@@ -162,6 +162,7 @@ test('the owner books an appointment in the five steps; a phone shows the same w
       ['Haircut', 'Hair', 30, 500, null],
       ['Hair Spa', 'Hair', 45, 1200, 900],
       ['Keratin Treatment', 'Hair', 120, 4500, null],
+      // An offer price of 0 is no offer: Threading is charged its ₹100.
       ['Threading', 'Face', 10, 100, 0],
       ['Facial Cleanup', 'Skin', 40, 800, 650],
       ['Manicure', 'Nails', 35, 600, null],
@@ -219,7 +220,7 @@ test('the owner books an appointment in the five steps; a phone shows the same w
     await page.getByLabel('Village / Town').fill('Thrissur');
     await page.getByRole('button', { name: /Hair Spa/ }).click();
     await page.getByRole('button', { name: /Threading/ }).click();
-    await page.getByText('2 selected · 55 min · ₹900').waitFor();
+    await page.getByText('2 selected · 55 min · ₹1,000').waitFor();
     await shot(page, 'booking-1-services-1280.png');
     // The five step titles stay inside the page beside the sidebar at 1024 px.
     await page.setViewportSize({ width: 1024, height: 768 });
@@ -244,7 +245,7 @@ test('the owner books an appointment in the five steps; a phone shows the same w
 
     await page.getByRole('button', { name: 'Online Payment' }).click();
     assert.equal(await continueButton.isDisabled(), true);
-    await page.getByRole('button', { name: 'Pay ₹900 now' }).click();
+    await page.getByRole('button', { name: 'Pay ₹1,000 now' }).click();
     await page.getByText('Online payments are not configured yet. Add gateway API keys on the server to enable this.').waitFor();
     await shot(page, 'booking-4-payment-1280.png');
     await page.getByRole('button', { name: 'UPI' }).click();
@@ -266,7 +267,7 @@ test('the owner books an appointment in the five steps; a phone shows the same w
     assert.equal(stored.stylist, 'Meera Iyer');
     assert.equal(stored.date, days[2]);
     assert.equal(stored.time, '01:30 PM');
-    assert.equal(stored.price, 900);
+    assert.equal(stored.price, 1000);
     assert.equal(stored.status, 'confirmed');
     assert.equal(stored.paymentMethod, 'upi');
     for (let i = 0; i < 50 && chats.length === 0; i += 1) await page.waitForTimeout(100);
