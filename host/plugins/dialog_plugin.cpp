@@ -70,7 +70,8 @@ class DialogPlugin final : public shell::Plugin {
     const bool save = call.command == "save";
     const bool folders = !save && flag(options, "directory");
     // Never the bare program name: a dialog says what it is for.
-    if (chooser.title.empty()) chooser.title = save ? "Save file" : (folders ? "Choose a folder" : "Open file");
+    if (chooser.title.empty())
+      chooser.title = save ? "Save file" : (folders ? "Choose a folder" : "Open file");
     const bool multiple = !save && flag(options, "multiple");
     chooser.mode = save ? FileChooser::Mode::Save
                         : (folders ? FileChooser::Mode::OpenFolder : FileChooser::Mode::OpenFile);

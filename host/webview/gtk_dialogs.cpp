@@ -87,7 +87,8 @@ void showFileChooser(GtkWindow* parent, const FileChooser& chooser, ChooserDone 
   for (const auto& filter : chooser.filters) {
     GtkFileFilter* choice = gtk_file_filter_new();  // floating: the chooser takes it
     gtk_file_filter_set_name(choice, filter.name.c_str());
-    for (const auto& pattern : filter.patterns) gtk_file_filter_add_pattern(choice, pattern.c_str());
+    for (const auto& pattern : filter.patterns)
+      gtk_file_filter_add_pattern(choice, pattern.c_str());
     gtk_file_chooser_add_filter(files, choice);
   }
   if (!chooser.defaultPath.empty()) {

@@ -116,11 +116,12 @@ class GtkRuntime final : public Runtime {
       chooser.startFolder =
           folders().startFor(title, std::filesystem::path(chooser.defaultPath).filename().string());
     }
-    showFileChooser(parent(), chooser,
-                    [this, title, folderChoice, done = std::move(done)](std::vector<std::string> paths) {
-                      if (!paths.empty()) folders().remember(title, paths.front(), folderChoice);
-                      done(std::move(paths));
-                    });
+    showFileChooser(
+        parent(), chooser,
+        [this, title, folderChoice, done = std::move(done)](std::vector<std::string> paths) {
+          if (!paths.empty()) folders().remember(title, paths.front(), folderChoice);
+          done(std::move(paths));
+        });
   }
 
   DialogFolders& folders() {
@@ -242,7 +243,8 @@ class GtkRuntime final : public Runtime {
                                    gpointer self) {
     std::vector<std::string> types;
     const gchar* const* accepted = webkit_file_chooser_request_get_mime_types(request);
-    for (auto* type = accepted; type != nullptr && *type != nullptr; ++type) types.emplace_back(*type);
+    for (auto* type = accepted; type != nullptr && *type != nullptr; ++type)
+      types.emplace_back(*type);
     const bool multiple = webkit_file_chooser_request_get_select_multiple(request) != FALSE;
     const std::shared_ptr<WebKitFileChooserRequest> held(
         static_cast<WebKitFileChooserRequest*>(g_object_ref(request)), GObjectUnref());

@@ -17,7 +17,8 @@ FileChooser pageFileChooser(const std::vector<std::string>& mimeTypes, bool mult
   chooser.multiple = multiple;
   const FileChooser::Filter everything{"All files", {"*"}};
   // A backup has no registered type of its own: its field accepts plain bytes.
-  if (names(mimeTypes, [](const std::string& type) { return type == "application/octet-stream"; })) {
+  if (names(mimeTypes,
+            [](const std::string& type) { return type == "application/octet-stream"; })) {
     chooser.title = "Open backup file";
     chooser.filters = {{"Velmora backup (*.vlbackup)", {"*.vlbackup"}}, everything};
   } else if (names(mimeTypes, [](const std::string& type) { return type.starts_with("image/"); })) {

@@ -64,7 +64,8 @@ struct FileChooser {
   Mode mode = Mode::Save;
   std::string title;
   std::string defaultPath;  // a file name, or a path whose folder the chooser starts in
-  std::string startFolder;  // where it opens when defaultPath names no folder; empty: the runtime decides
+  std::string
+      startFolder;  // where it opens when defaultPath names no folder; empty: the runtime decides
   bool multiple = false;
   std::vector<Filter> filters;  // the first one is chosen; none shows every file
 };

@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 class DialogFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("velmora-dialogs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ =
+        fs::temp_directory_path() /
+        ("velmora-dialogs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     for (const char* folder : {"Documents", "Downloads", "usb", "usb/backups"}) {
       fs::create_directories(root_ / folder);

@@ -296,7 +296,8 @@ bool answerFileDialog(const std::string& title, const std::filesystem::path& sta
     checked = true;
     const std::string shown = gtk_window_get_title(GTK_WINDOW(dialog));
     if (shown != title) probe.fail("file dialog titled \"" + shown + "\", not \"" + title + "\"");
-    if (folder != startsIn.string()) probe.fail(title + " opened in " + folder + ", not " + startsIn.string());
+    if (folder != startsIn.string())
+      probe.fail(title + " opened in " + folder + ", not " + startsIn.string());
     std::cout << "dialog: " << shown << " in " << folder << std::endl;
     if (!chooseIn.empty() && chooseIn != startsIn) {
       gtk_file_chooser_set_current_folder(chooser, chooseIn.c_str());
@@ -382,12 +383,14 @@ gboolean tick(gpointer) {
     return G_SOURCE_CONTINUE;
   }
   if (probe.stage == "saving the first bill") {
-    if (answerFileDialog("Save bill PDF", downloads, bills, true)) probe.stage = "first bill answered";
+    if (answerFileDialog("Save bill PDF", downloads, bills, true))
+      probe.stage = "first bill answered";
     return G_SOURCE_CONTINUE;
   }
   if (probe.stage == "first bill answered") {
     if (probe.savedBill.empty()) return G_SOURCE_CONTINUE;
-    if (probe.savedBill != (bills / "VL-2026-00001.pdf").string()) probe.fail("bill saved as " + probe.savedBill);
+    if (probe.savedBill != (bills / "VL-2026-00001.pdf").string())
+      probe.fail("bill saved as " + probe.savedBill);
     if (read(bills / "VL-2026-00001.pdf") != "%PDF-1.3 bill") probe.fail("the saved bill's bytes");
     probe.stage = "saving the second bill";
     saveBill(page);
