@@ -64,7 +64,7 @@ function DeleteButton({ row, actions }: { row: Appointment; actions: Actions }) 
 
 const HEADS = ['Time', 'Client', 'Service', 'Stylist', 'Price', 'Status', 'Payment'];
 // Fixed, so that the columns keep their widths while rows scroll in and out of the page.
-const WIDTHS = ['9%', '18%', '15%', '10%', '9%', '17%', '14%', '8%'];
+const WIDTHS = ['8%', '17%', '14%', '9%', '8%', '21%', '14%', '9%'];
 
 // A table row with its two selects, and a card below 640 px; each drawn row's own height
 // replaces these.
