@@ -120,7 +120,8 @@ describe('StaffPage', () => {
     expect(confirm).toHaveBeenCalledWith('Remove this staff member?');
     expect(screen.getByLabelText('Full name')).toHaveValue('Ravi Kumar');
     await user.click(screen.getByRole('button', { name: 'Delete Ravi Kumar' }));
-    expect(screen.getByLabelText('Full name')).toHaveValue('');
+    // The question is answered by a promise, so the form clears a moment after the click.
+    await vi.waitFor(() => expect(screen.getByLabelText('Full name')).toHaveValue(''));
     await vi.waitFor(() => expect(stored(core, 'staff')).toEqual([]));
   });
 });
