@@ -160,7 +160,12 @@ test('the owner reads a month on the Dashboard, cancels a booking and exports th
     const panel = page.getByRole('region', { name: 'Customer Confirmation' });
     await panel.evaluate((element) => element.scrollIntoView());
     const firstRow = panel.getByRole('row').nth(1);
-    assert.match(await firstRow.textContent(), new RegExp(`^${earliest.time}\\w*?${earliest.clientName}(?!\\d)`));
+    // The rows drawn follow the scroll a frame later.
+    const earliestFirst = new RegExp(`^${earliest.time}\\w*?${earliest.clientName}(?!\\d)`);
+    for (let tries = 0; tries < 50 && !earliestFirst.test(await firstRow.textContent()); tries += 1) {
+      await page.waitForTimeout(100);
+    }
+    assert.match(await firstRow.textContent(), earliestFirst);
     const drawn = await panel.getByRole('row').count();
     assert.ok(drawn < rows.appointments.length / 4, `${drawn} of ${rows.appointments.length} rows in the page`);
 
