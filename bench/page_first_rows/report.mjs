@@ -45,8 +45,10 @@ export function runLines(run) {
   }
 
   const openWidths = [36, 8, 9, 22];
-  lines.push('');
-  lines.push(row(['First open after start', 'content', 'fallback', `goal: under ${GOALS.firstOpenMs} ms`], openWidths));
+  if (run.firstScreen !== undefined || run.firstOpens.length > 0) lines.push('');
+  if (run.firstScreen !== undefined || run.firstOpens.length > 0) {
+    lines.push(row(['First open after start', 'content', 'fallback', `goal: under ${GOALS.firstOpenMs} ms`], openWidths));
+  }
   if (run.firstScreen !== undefined) lines.push(row(['Dashboard (first screen, from load)', fixed(run.firstScreen), '-', '-'], openWidths));
   for (const open of run.firstOpens) {
     lines.push(row([open.page, fixed(open.content), open.error ? '-' : open.fallbackSeen ? 'SEEN' : 'no',
@@ -54,8 +56,10 @@ export function runLines(run) {
   }
 
   const rereadWidths = [36, 8, 8, 6, 28];
-  lines.push('');
-  lines.push(row(['Re-read after one outside bill', 'longest', 'total', 'tasks', `goal: longest < ${GOALS.rereadLongestMs} ms`], rereadWidths));
+  if (run.rereads.length > 0) {
+    lines.push('');
+    lines.push(row(['Re-read after one outside bill', 'longest', 'total', 'tasks', `goal: longest < ${GOALS.rereadLongestMs} ms`], rereadWidths));
+  }
   for (const reread of run.rereads) {
     lines.push(row([`with ${reread.page} open`, fixed(reread.longest), fixed(reread.total), fixed(reread.count),
       verdict(reread.longest === undefined ? undefined : reread.longest < GOALS.rereadLongestMs)], rereadWidths));
@@ -64,12 +68,15 @@ export function runLines(run) {
   const app = run.memory.app;
   const worst = run.memory.floorWorst;
   const memoryWidths = [28, 9, 22, 10, 20];
-  lines.push('');
-  lines.push(row(['Memory after every page', 'app', `floor (worst: ${worst?.table ?? '-'})`, 'app/floor', `goal: ≤ ${GOALS.pssOverFloor}x floor`], memoryWidths));
-  const pssRatio = ratioOf(app?.pss, worst?.pss);
-  lines.push(row(['renderer PSS (MB)', fixed(app?.pss), fixed(worst?.pss), times(pssRatio), verdict(pssRatio === undefined ? undefined : pssRatio <= GOALS.pssOverFloor)], memoryWidths));
-  lines.push(row(['JS heap after GC (MB)', fixed(app?.heap, 1), fixed(worst?.heap, 1), times(ratioOf(app?.heap, worst?.heap)), ''], memoryWidths));
-  lines.push(row(['DOM nodes', count(app?.nodes), count(worst?.nodes), times(ratioOf(app?.nodes, worst?.nodes)), ''], memoryWidths));
+  if (app || worst) {
+    lines.push('');
+    lines.push(row(['Memory after every page', 'app', `floor (worst: ${worst?.table ?? '-'})`, 'app/floor', `goal: ≤ ${GOALS.pssOverFloor}x floor`], memoryWidths));
+    const pssRatio = ratioOf(app?.pss, worst?.pss);
+    lines.push(row(['renderer PSS (MB)', fixed(app?.pss), fixed(worst?.pss), times(pssRatio), verdict(pssRatio === undefined ? undefined : pssRatio <= GOALS.pssOverFloor)], memoryWidths));
+    // The floor keeps its rows in the DOM, not in JS: only the renderer's whole memory compares.
+    lines.push(row(['JS heap after GC (MB)', fixed(app?.heap, 1), fixed(worst?.heap, 1), '', ''], memoryWidths));
+    lines.push(row(['DOM nodes', count(app?.nodes), count(worst?.nodes), '', ''], memoryWidths));
+  }
   const floorWidths = [28, 9, 7, 7, 9, 9, 9];
   const floorTables = Object.entries(run.floors);
   if (floorTables.length > 0) {

@@ -37,8 +37,6 @@ const MONTHLY_BILLS = [['Rent', 'Shop rent', 45_000], ['Electricity', 'Electrici
 const SUPPLIES = [['Products', 'Hair colour tubes'], ['Products', 'Shampoo and conditioner'], ['Products', 'Facial kits'],
   ['Products', 'Wax and strips'], ['Maintenance', 'Chair repair'], ['Marketing', 'Flyers'], ['Equipment', 'Hair dryer'], ['Other', 'Tea and snacks']];
 
-const DAY = 86_400_000;
-
 function random(seed) {
   let state = seed;
   const next = () => {
