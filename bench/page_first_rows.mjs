@@ -155,20 +155,26 @@ async function outsideBill(url, token, n) {
 
 /** The app's part of one run: first opens, timed clicks, re-reads, memory. Fills `run` as it goes. */
 async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
-  const quiet = (ms) => step('waiting for a quiet main thread', stepMs, () => page.evaluate(longTasksOnceQuiet, { quietMs: ms, deadlineMs: waitMs }));
+  // Every call into the page has its time: a page whose main thread never comes back ends the run.
+  const inPage = (what, probe, arg) => step(what, stepMs, () => page.evaluate(probe, arg));
+  const quiet = async (ms) => {
+    await inPage('watching the long tasks', watchLongTasks);
+    return inPage('waiting for a quiet main thread', longTasksOnceQuiet, { quietMs: ms, deadlineMs: waitMs });
+  };
+  const follow = (what, spec) => inPage(what, clickAndFollow, { deadlineMs: waitMs, ...spec });
+
   await step('opening the app', stepMs, () => page.goto(url));
-  const shown = await step('the first screen', stepMs, () => page.evaluate(shownSinceLoad, { selector: FIRST_SCREEN, deadlineMs: waitMs }));
+  const shown = await inPage('the first screen', shownSinceLoad, { selector: FIRST_SCREEN, deadlineMs: waitMs });
   if (shown.error) throw new Error(`the Dashboard's first screen: ${shown.error}`);
   run.firstScreen = shown.ms;
   // The page modules preload once the first screen is drawn and the window is idle: the first
   // click comes once the main thread and the network have both been quiet a while.
-  await page.evaluate(watchLongTasks);
   const settled = await quiet(1000);
   if (!settled.quiet) run.problems.push(`the main thread was still busy ${waitMs / 1000} s after the first screen`);
   await page.waitForLoadState('networkidle', { timeout: stepMs }).catch(() => run.problems.push('the network never went quiet after the first screen'));
 
-  const follow = (what, spec) => step(what, stepMs, () => page.evaluate(clickAndFollow, { deadlineMs: waitMs, ...spec }));
-  const labels = await page.$$eval(`${NAV} button`, (buttons) => buttons.map((b) => (b.textContent ?? '').replace(/\s+/g, ' ').trim()));
+  const labels = await inPage('reading the navigation', (nav) =>
+    [...document.querySelectorAll(`${nav} button`)].map((b) => (b.textContent ?? '').replace(/\s+/g, ' ').trim()), NAV);
   if (labels.length === 0) throw new Error(`no navigation buttons in ${NAV}`);
   progress(`${run.years}y ${run.slowdown}x: first opens`);
   for (const label of labels.filter((l) => l !== 'Dashboard')) {
@@ -195,7 +201,6 @@ async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
         figures.rows = timed.rows;
       }
       // The next click comes once the page has done what the last one started.
-      await page.evaluate(watchLongTasks);
       await quiet(500);
     }
   }
@@ -207,14 +212,13 @@ async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
       run.problems.push(`re-read with ${label} open: ${opened.error}`);
       continue;
     }
-    await page.evaluate(watchLongTasks);
     await quiet(1000);
-    await page.evaluate(watchLongTasks);
+    await inPage('watching the long tasks', watchLongTasks);
     const reread = page.waitForResponse((r) => r.url().endsWith('/api/data/bills') && r.request().method() === 'GET', { timeout: stepMs });
     await step('writing a bill from outside', stepMs, () => outsideBill(url, token, run.slowdown * 100 + n));
-    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await inPage('focusing the window', () => window.dispatchEvent(new Event('focus')));
     const read = await reread.then(() => true, () => false);
-    const { tasks, quiet: settled } = await quiet(1000);
+    const { tasks, quiet: settled } = await inPage('waiting for a quiet main thread', longTasksOnceQuiet, { quietMs: 1000, deadlineMs: waitMs });
     if (!read) run.problems.push(`re-read with ${label} open: the bills were not read again after the focus`);
     if (!settled) run.problems.push(`re-read with ${label} open: the main thread was still busy ${waitMs / 1000} s after the focus`);
     run.rereads.push({ page: label, longest: Math.max(0, ...tasks), total: tasks.reduce((a, b) => a + b, 0), count: tasks.length });
@@ -234,17 +238,20 @@ async function measureFloor(run, { context, appPage, url, token, slowdown, stepM
   for (let turn = 0; turn < runs; turn += 1) {
     progress(`${run.years}y ${run.slowdown}x: floor, run ${turn + 1} of ${runs}`);
     for (const table of tables) {
-      const page = await context.newPage();
-      // One page at a time, so that the largest renderer is this page's.
-      const previous = pageRenderer();
-      await open.close();
-      open = page;
-      if (previous && !(await ended(previous.pid))) run.problems.push(`floor of ${table}: the previous page's renderer lingered`);
-      const cdp = await throttled(context, page, slowdown);
-      // Served from here, not by the app, so that nothing but the floor runs in the page.
-      await page.route(bare, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>floor</title>' }));
-      await step(`opening the floor of ${table}`, stepMs, () => page.goto(bare));
-      await page.unrouteAll();
+      const { page, cdp } = await step(`opening the floor of ${table}`, stepMs, async () => {
+        const fresh = await context.newPage();
+        // One page at a time, so that the largest renderer is this page's.
+        const previous = pageRenderer();
+        await open.close();
+        open = fresh;
+        if (previous && !(await ended(previous.pid))) run.problems.push(`floor of ${table}: the previous page's renderer lingered`);
+        const session = await throttled(context, fresh, slowdown);
+        // Served from here, not by the app, so that nothing but the floor runs in the page.
+        await fresh.route(bare, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>floor</title>' }));
+        await fresh.goto(bare);
+        await fresh.unrouteAll();
+        return { page: fresh, cdp: session };
+      });
       const drawn = await step(`the floor of ${table}`, stepMs, () => page.evaluate(drawFloor, { ...FLOOR_TABLES[table], token }));
       if (drawn.error) {
         run.problems.push(`floor of ${table}: ${drawn.error}`);
@@ -278,15 +285,17 @@ async function measure(years, slowdown, template, work) {
     server = await step('starting velmora-server', 60_000, () => startServer(dataDir));
     await step('checking the seeded data', stepMs, () => checkSeed(server.url, template.session.token, template.seeded, run.problems));
     context = await step('starting chromium', 60_000, () => launchBrowser(path.join(work, `profile-${years}y-${slowdown}x`), { viewport: VIEWPORT }));
-    const page = context.pages()[0] ?? (await context.newPage());
+    const { page, cdp } = await step('opening a page', 60_000, async () => {
+      const first = context.pages()[0] ?? (await context.newPage());
+      await keepSession(first, template.session);
+      return { page: first, cdp: await throttled(context, first, slowdown) };
+    });
     let pageProblems = 0;
     watchProblems(page, (problem) => {
       pageProblems += 1;
       if (pageProblems <= 5) run.problems.push(problem);
       else if (pageProblems === 6) run.problems.push('(more page errors left out)');
     });
-    await keepSession(page, template.session);
-    const cdp = await throttled(context, page, slowdown);
     const where = { page, cdp, url: server.url, token: template.session.token, waitMs, stepMs };
     await measureApp(run, where);
     await measureFloor(run, { context, appPage: page, url: server.url, token: template.session.token, slowdown, stepMs });
