@@ -19,6 +19,9 @@
 // it shows and the run goes on; a step that does not answer within that time and a minute more
 // ends the whole benchmark, which then prints what it measured so far and exits with status 1.
 //
+// The machine's other work shows in every figure: run it on a quiet machine, with RUNS of 3 or
+// more, and compare figures of one run with each other (the app against its floor).
+//
 // For each span and slowdown: seeds the data straight into a fresh data folder, starts
 // velmora-server, opens the app in a fresh browser profile at 1280x800 and measures
 //   1. the first open of every page after start (click to its content, its first rows for a long
@@ -31,29 +34,40 @@
 //   3. the long tasks of the re-read after one bill written from outside (as a second device
 //      would) and a window focus, with the Dashboard, Billing / POS and Payments each open;
 //   4. the app renderer's memory (PSS), JS heap after a collection and DOM nodes after every
-//      page was visited; then each table's floor on a bare page of its own (same origin, fresh
-//      renderer), and the worst floor is the one compared.
+//      page was visited; then each table's floor on a bare page of its own (same origin, a
+//      fresh renderer, nothing of the app loaded), and the worst floor (the highest PSS, named
+//      in the table) is the one compared. One page is open at a time, and its renderer is the
+//      largest chromium renderer this process started.
+// The activity log lists at most the newest 500 entries, as the core answers them.
 // Each moment is taken after the frame that drew it. One table per span and slowdown, the
 // goals beside the figures, then a JSON line of everything for machines. Measured, never
 // asserted; not part of the test suite.
 import { cp, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { apiClient, keepSession, launchBrowser, setUpSalon, startServer, watchProblems } from '../e2e/support.mjs';
+import { existsSync } from 'node:fs';
+import { apiClient, keepSession, launchBrowser, serverPath, setUpSalon, startServer, watchProblems } from '../e2e/support.mjs';
 import { ended, pageMemory, pageRenderer, startedProcesses } from './page_first_rows/memory.mjs';
 import { FLOOR_TABLES, NAV, REREAD_PAGES, SETTINGS_TABS, TIMED_PAGES, firstOpenList } from './page_first_rows/pages.mjs';
 import { clickAndFollow, drawFloor, longTasksOnceQuiet, shownSinceLoad, watchLongTasks } from './page_first_rows/probes.mjs';
 import { runLines, runSummary } from './page_first_rows/report.mjs';
 import { describeSalon, fill, salon } from './page_first_rows/salon.mjs';
 
+function refuse(sentence) {
+  console.error(`page benchmark: ${sentence}`);
+  process.exit(2);
+}
+
 function numbers(text, what) {
   const list = String(text).split(',').map(Number);
-  if (list.some((n) => !(n > 0))) throw new Error(`${what} must be positive numbers, comma-separated; got "${text}"`);
+  if (list.some((n) => !(n > 0))) refuse(`${what} must be positive numbers, comma-separated; got "${text}"`);
   return list;
 }
 const runs = numbers(process.argv[2] ?? '3', 'RUNS')[0];
+if (!Number.isInteger(runs)) refuse(`RUNS must be a whole number; got "${process.argv[2]}"`);
 const slowdowns = numbers(process.argv[3] ?? '1', 'SLOWDOWNS');
 const spans = numbers(process.argv[4] ?? '1,5', 'YEARS');
+if (!existsSync(serverPath)) refuse(`${serverPath} is missing: build the project first (or set VELMORA_SERVER)`);
 const waitS = Number(process.env.VELMORA_BENCH_WAIT_S ?? 60);
 const VIEWPORT = { width: 1280, height: 800 };
 const FIRST_SCREEN = 'section[aria-label="Customer Confirmation"] :is([aria-rowindex], [aria-posinset])';
