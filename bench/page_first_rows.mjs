@@ -347,5 +347,7 @@ try {
 } finally {
   await rm(work, { recursive: true, force: true });
 }
-console.log(JSON.stringify({ benchmark: 'page_first_rows', runs: done.map(runSummary) }));
+// Tenths of a millisecond or MB are finer than anything this measures.
+const tenths = (_, value) => (typeof value === 'number' && !Number.isInteger(value) ? Math.round(value * 10) / 10 : value);
+console.log(JSON.stringify({ benchmark: 'page_first_rows', runs: done.map(runSummary) }, tenths));
 process.exit(status);
