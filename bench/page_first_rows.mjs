@@ -130,9 +130,10 @@ async function seed(years, work) {
     await stopServer(server, problems);
   }
   if (problems.length > 0) throw new Error(problems.join('; '));
-  const tables = salon(years);
+  const today = new Date();
+  const tables = salon(years, today);
   await step('writing the salon into the store', 600_000, async () => fill(dataDir, tables));
-  return { dataDir, session, seeded: describeSalon(tables) };
+  return { dataDir, session, seeded: describeSalon(tables, today) };
 }
 
 async function answered(url, token, route) {

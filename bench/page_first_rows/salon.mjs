@@ -58,10 +58,10 @@ function momentOf(today, back, minutes) {
   return new Date(today.getFullYear(), today.getMonth(), today.getDate() - back, 10, minutes).toISOString();
 }
 
-function staffRows(years) {
+function staffRows(years, today) {
   return STAFF.map(([name, role, salary], i) => ({
     id: `staff-${1_600_000_000_000 + i}`, name, role, status: 'available', mobile: `98200${String(10_000 + i * 37).slice(0, 5)}`,
-    salary, joiningDate: dayKey(new Date(), years * 365 + 30 - i * 40),
+    salary, joiningDate: dayKey(today, years * 365 + 30 - i * 40),
   }));
 }
 
@@ -80,7 +80,7 @@ function serviceRows() {
 export function salon(years, today = new Date()) {
   const r = random(11 * years);
   const spanDays = Math.round(years * 365);
-  const staff = staffRows(years);
+  const staff = staffRows(years, today);
   const services = serviceRows();
 
   const customers = Array.from({ length: PER_YEAR.customers * years }, (_, i) => {
@@ -190,7 +190,7 @@ export function salon(years, today = new Date()) {
 }
 
 /** What a look at the seeded tables should find: counts, today's and the coming bookings, the bills' span. */
-export function describeSalon(tables, today = new Date()) {
+export function describeSalon(tables, today) {
   const todayKey = dayKey(today, 0);
   const days = tables.bills.map((bill) => bill.date);
   return {
