@@ -348,7 +348,11 @@ try {
 } finally {
   await rm(work, { recursive: true, force: true });
 }
-// Tenths of a millisecond or MB are finer than anything this measures.
-const tenths = (_, value) => (typeof value === 'number' && !Number.isInteger(value) ? Math.round(value * 10) / 10 : value);
+// Tenths of a millisecond or MB are finer than anything this measures; ratios keep hundredths.
+const tenths = (key, value) => {
+  if (typeof value !== 'number' || Number.isInteger(value)) return value;
+  const scale = key.endsWith('OverFloor') ? 100 : 10;
+  return Math.round(value * scale) / scale;
+};
 console.log(JSON.stringify({ benchmark: 'page_first_rows', runs: done.map(runSummary) }, tenths));
 process.exit(status);
