@@ -2,16 +2,16 @@
 // its argument and the page's own globals.
 
 /**
- * Clicks one button and follows the frames until the page is there: `ready` (a new child of
- * main that is not the loading fallback, and the first row of the list when there is one), then
- * the list's last row scrolled to and drawn. A row of a table closes it when its aria-rowindex is
+ * Clicks one button and follows the frames until the page is there: `first` once a new child of
+ * main that is not the loading fallback is drawn (with the first rows of `list` when there is
+ * one), then `last` once the list's last row is scrolled to and drawn. A row of a table closes it when its aria-rowindex is
  * the table's aria-rowcount; an item of a list when its aria-posinset is its aria-setsize.
  * Each moment is taken after the frame that drew it (a task queued from the frame's callback
  * runs once that frame is painted). Answers an `error` (with what the page shows) in place of
  * throwing, so that the figures measured so far stay.
  */
 export async function clickAndFollow({ button, list, scroll, deadlineMs }) {
-  const FALLBACK = 'main [role="status"][aria-label="Loading page"]';
+  const FALLBACK = '[role="status"][aria-label="Loading page"]';
   const afterPaint = () => new Promise((resolve) => {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => resolve(performance.now());
@@ -57,16 +57,16 @@ export async function clickAndFollow({ button, list, scroll, deadlineMs }) {
   for (;;) {
     const drawn = await afterPaint();
     const elapsed = drawn - start;
-    fallbackSeen ||= document.querySelector(FALLBACK) !== null;
-    const fresh = button.samePage || [...(main?.children ?? [])].some((child) => !before.has(child) && !child.matches('[role="status"][aria-label="Loading page"]'));
+    fallbackSeen ||= main?.querySelector(FALLBACK) != null;
+    const fresh = button.samePage || [...(main?.children ?? [])].some((child) => !before.has(child) && !child.matches(FALLBACK));
     const shown = fresh && list ? findList() : null;
     const rows = shown && !list.rowless ? rowsOf(shown) : [];
     if (fresh && content === undefined) content = elapsed;
     if (fresh && first === undefined && (!list || (shown && (list.rowless || rows.length > 0)))) first = elapsed;
     if (first !== undefined) {
-      if (!list || list.rowless || !scroll) return { content, first, last: first, fallbackSeen };
+      if (!list || list.rowless || !scroll) return { first, last: first, fallbackSeen };
       const closing = rows.find(closes);
-      if (closing && inView(closing)) return { content, first, last: elapsed, fallbackSeen, rows: countOf(closing) };
+      if (closing && inView(closing)) return { first, last: elapsed, fallbackSeen, rows: countOf(closing) };
       if (closing) closing.scrollIntoView({ block: 'end' });
       else window.scrollTo(0, document.documentElement.scrollHeight);
       lastRows = rows.length;
@@ -75,7 +75,7 @@ export async function clickAndFollow({ button, list, scroll, deadlineMs }) {
       const what = first === undefined
         ? content === undefined ? 'the page did not change' : `nothing of ${list.selector}${list.heading ? ` under "${list.heading}"` : ''}${list.rowless ? '' : ' with rows'}`
         : `first rows at ${Math.round(first)} ms but no last row (${lastRows} rows in the page)`;
-      return { content, first, fallbackSeen, error: `${what} within ${Math.round(deadlineMs / 1000)} s of the click on "${button.label}"; ${describe()}` };
+      return { first, fallbackSeen, error: `${what} within ${Math.round(deadlineMs / 1000)} s of the click on "${button.label}"; ${describe()}` };
     }
   }
 }
