@@ -17,7 +17,8 @@
 // VELMORA_BENCH_WAIT_S (default 60) is how long a page may take to show what is waited for, at
 // 1x; it grows with the slowdown. A page that shows nothing in that time is reported with what
 // it shows and the run goes on; a step that does not answer within that time and a minute more
-// ends the whole benchmark, which then prints what it measured so far and exits with status 1.
+// (three times that for a floor's draw) ends the whole benchmark, which then prints what it
+// measured so far and exits with status 1.
 //
 // The machine's other work shows in every figure: run it on a quiet machine, with RUNS of 3 or
 // more, and compare figures of one run with each other (the app against its floor).
@@ -248,6 +249,8 @@ async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
  */
 async function measureFloor(run, { context, appPage, url, token, slowdown, stepMs }) {
   const bare = `${url}/__floor`;
+  // Drawing every row of five years of bills is slow by design (minutes at 4x): its own time.
+  const drawMs = stepMs * 3;
   const tables = [...new Set(TIMED_PAGES.map((p) => p.floor))];
   let open = appPage;
   for (let turn = 0; turn < runs; turn += 1) {
@@ -267,7 +270,7 @@ async function measureFloor(run, { context, appPage, url, token, slowdown, stepM
         await fresh.unrouteAll();
         return { page: fresh, cdp: session };
       });
-      const drawn = await step(`the floor of ${table}`, stepMs, () => page.evaluate(drawFloor, { ...FLOOR_TABLES[table], token }));
+      const drawn = await step(`the floor of ${table}`, drawMs, () => page.evaluate(drawFloor, { ...FLOOR_TABLES[table], token }));
       if (drawn.error) {
         run.problems.push(`floor of ${table}: ${drawn.error}`);
         continue;
