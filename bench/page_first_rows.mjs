@@ -1,287 +1,361 @@
-// The page benchmark: a busy salon's one and five years (1,400 customers, 9,000 appointments,
-// 11,800 bills and 2,000 WhatsApp messages a year) in headless chromium. For each long page and
-// for the Dashboard, Billing, Payments and Reports: the click to the first rows drawn and to the
-// last row reachable and drawn; the long tasks of the re-read after one bill written from
-// outside; renderer memory (PSS), JS heap and DOM nodes after visiting every page. The same for a
-// bare floor page in the same run (a plain table of the same API answer), with the ratios.
-// Measured, never asserted.
+// The page benchmark: how quickly the long pages of a busy salon draw in headless chromium,
+// against a bare floor page that draws the same API answer, every row, as one plain table.
 //
-//   node bench/page_first_rows.mjs [RUNS] [CPU_SLOWDOWN] [YEARS]      (3, 1, 1,5)
+//   node bench/page_first_rows.mjs [RUNS] [SLOWDOWNS] [YEARS]          (defaults: 3 1 1,5)
 //
-// CPU_SLOWDOWN stands in for an older salon PC (chromium's CPU throttling; 4 as the issue asks).
-import { execFileSync } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+//   RUNS       how often each click and each floor draw is timed; the tables show medians.
+//   SLOWDOWNS  CPU slowdowns, comma-separated: 1 is this machine, 4 stands in for an older salon
+//              PC (chromium's Emulation.setCPUThrottlingRate). "1,4" runs both.
+//   YEARS      spans of data, comma-separated: each a busy salon of 1,400 customers, 9,000
+//              appointments, 11,800 bills, 2,000 WhatsApp messages, about 480 expenses and 150
+//              activity-log entries a year, plus six staff and twelve services.
+//
+//   e.g. node bench/page_first_rows.mjs 1 1 1,5     node bench/page_first_rows.mjs 3 1,4 1,5
+//
+// Needs the built velmora-server (build/default/server/velmora-server, or VELMORA_SERVER),
+// chromium (/usr/bin/chromium, or VELMORA_CHROMIUM), sqlite3, and `npm --prefix e2e ci` once.
+// VELMORA_BENCH_WAIT_S (default 60) is how long a page may take to show what is waited for, at
+// 1x; it grows with the slowdown. A page that shows nothing in that time is reported with what
+// it shows and the run goes on; a step that does not answer within that time and a minute more
+// (three times that for a floor's draw) ends the whole benchmark, which then prints what it
+// measured so far and exits with status 1.
+//
+// The machine's other work shows in every figure: run it on a quiet machine, with RUNS of 3 or
+// more, and compare figures of one run with each other (the app against its floor).
+//
+// For each span and slowdown: seeds the data straight into a fresh data folder, starts
+// velmora-server, opens the app in a fresh browser profile at 1280x800 and measures
+//   1. the first open of every page after start (click to its content, its first rows for a long
+//      page), once the first screen is drawn and the page modules have had their idle time to
+//      preload; a loading fallback seen on the way is reported;
+//   2. for each long page, the Dashboard, Billing / POS, Payments and Reports: the click to the
+//      first rows drawn and to the last row drawn, scrolling to the end (the activity log from the
+//      click on its Settings tab), against the floor's draw of the same table (from the rows in
+//      hand, as the app holds them, to the frame that painted every row);
+//   3. the long tasks of the re-read after one bill written from outside (as a second device
+//      would) and a window focus, with the Dashboard, Billing / POS and Payments each open;
+//   4. the app renderer's memory (PSS), JS heap after a collection and DOM nodes after every
+//      page was visited; then each table's floor on a bare page of its own (same origin, a
+//      fresh renderer, nothing of the app loaded), and the worst floor (the highest PSS, named
+//      in the table) is the one compared. One page is open at a time, and its renderer is the
+//      largest chromium renderer this process started.
+// The activity log lists at most the newest 500 entries, as the core answers them.
+// Each moment is taken after the frame that drew it. One table per span and slowdown, the
+// goals beside the figures, then a JSON line of everything for machines. Measured, never
+// asserted; not part of the test suite.
+import { cp, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { apiClient, keepSession, launchBrowser, setUpSalon, startServer } from '../e2e/support.mjs';
+import { existsSync } from 'node:fs';
+import { apiClient, keepSession, launchBrowser, serverPath, setUpSalon, startServer, watchProblems } from '../e2e/support.mjs';
+import { ended, pageMemory, pageRenderer, startedProcesses } from './page_first_rows/memory.mjs';
+import { FLOOR_TABLES, NAV, REREAD_PAGES, SETTINGS_TABS, TIMED_PAGES, firstOpenList } from './page_first_rows/pages.mjs';
+import { clickAndFollow, drawFloor, longTasksOnceQuiet, shownSinceLoad, watchLongTasks } from './page_first_rows/probes.mjs';
+import { runLines, runSummary } from './page_first_rows/report.mjs';
+import { describeSalon, fill, salon } from './page_first_rows/salon.mjs';
 
-const runs = Number(process.argv[2] ?? 3);
-const slowdown = Number(process.argv[3] ?? 1);
-const spans = (process.argv[4] ?? '1,5').split(',').map(Number);
-
-let seed = 11;
-const rnd = () => {
-  seed = (seed * 1103515245 + 12345) % 2147483648;
-  return seed / 2147483648;
-};
-const pick = (list) => list[Math.floor(rnd() * list.length)];
-const FIRST = ['Priya', 'Anjali', 'Neha', 'Pooja', 'Sneha', 'Kavita', 'Rahul', 'Amit', 'Vikram', 'Deepa', 'Zoya', 'Tanvi'];
-const LAST = ['Sharma', 'Verma', 'Gupta', 'Iyer', 'Nair', 'Reddy', 'Khan', 'Singh', 'Patel', 'D’Souza', 'Pillai', 'Joshi'];
-const SERVICES = [['Haircut', 500], ['Global colour', 2400], ['Gold facial', 1800.5], ['Manicure', 600], ['Bridal makeup', 15000]];
-const TYPES = ['appointment-confirmation', 'bill', 'offer', 'promotional', 'appointment-cancellation'];
-const day = (back) => new Date(Date.now() - back * 86_400_000).toISOString().slice(0, 10);
-
-// A busy salon over `years` years: 1,400 customers, 9,000 appointments, 11,800 bills and 2,000
-// WhatsApp messages a year, the newest bookings today and in the next two days.
-function salon(years) {
-  const customers = Array.from({ length: 1400 * years }, (_, i) => ({
-    id: `cust-${1_690_000_000_000 + i}`,
-    name: `${FIRST[i % 12]} ${LAST[Math.floor(i / 12) % 12]}${i >= 144 ? ` ${Math.floor(i / 144)}` : ''}`,
-    mobile: `9${String(800000000 + i * 7919).slice(0, 9)}`,
-    ...(i % 3 ? { district: 'Pune', village: 'Wadi' } : {}),
-    createdAt: new Date(Date.UTC(2020, 0, 1) + i * 60_000).toISOString(),
-  }));
-  const appointments = Array.from({ length: 9000 * years }, (_, i) => {
-    const c = pick(customers);
-    const [service, price] = pick(SERVICES);
-    return {
-      id: `ap-${1_700_000_000_000 + i}`, clientName: c.name, mobile: c.mobile, service, stylist: 'Meera Nair',
-      date: day(Math.floor((9000 * years - 1 - i) / 25) - 2), time: '10:00 AM', durationMinutes: 30, price,
-      status: pick(['completed', 'completed', 'confirmed', 'cancelled', 'no-show']), paymentMethod: 'cash', paymentStatus: 'paid',
-    };
-  });
-  const bills = Array.from({ length: 11_800 * years }, (_, i) => {
-    const c = pick(customers);
-    const [serviceName, price] = pick(SERVICES);
-    return {
-      id: `bill-${1_700_000_000_000 + i}`, billNumber: `VL-2026-${String(i + 1).padStart(5, '0')}`, customerName: c.name,
-      mobile: c.mobile, staffName: 'Meera Nair', items: [{ serviceId: 'svc-1', serviceName, price }], subtotal: price, discount: 0,
-      tax: Math.round(price * 18) / 100, totalAmount: Math.round(price * 118) / 100, date: `${day(Math.floor((11_800 * years - 1 - i) / 33))}T10:30:00.000Z`,
-      paymentMethod: pick(['cash', 'upi', 'card']), paymentStatus: pick(['paid', 'paid', 'pending', 'partial']), amountPaid: price,
-      whatsappSent: i % 4 === 0,
-    };
-  });
-  const whatsapp_log = Array.from({ length: 2000 * years }, (_, i) => {
-    const c = pick(customers);
-    const failed = rnd() < 0.1;
-    return {
-      id: `wa-${1_750_000_000_000 + i * 600_000}`, customerName: c.name, mobile: c.mobile, type: pick(TYPES),
-      message: `Hi ${c.name}, your appointment at Lunessa is confirmed for tomorrow at 10:30 AM.`,
-      date: new Date(1_750_000_000_000 + i * 600_000).toISOString(), status: failed ? 'failed' : 'sent',
-      statusDetail: failed ? 'Enter a valid mobile number first.' : 'Opened WhatsApp with the message ready — tap Send in the chat.',
-    };
-  });
-  return { customers, appointments, bills, whatsapp_log };
+function refuse(sentence) {
+  console.error(`page benchmark: ${sentence}`);
+  process.exit(2);
 }
 
-// Written straight into the store: through the API a year takes minutes.
-function fill(dataDir, tables) {
-  const quote = (text) => `'${String(text).replaceAll("'", "''")}'`;
-  const lines = ['BEGIN;'];
-  let n = 0;
-  for (const [table, list] of Object.entries(tables)) {
-    for (const { id, ...data } of list) {
-      const stamp = new Date(Date.UTC(2026, 0, 1) + (n += 1) * 1000).toISOString();
-      lines.push(`INSERT INTO records VALUES (${quote(table)}, ${quote(id)}, ${quote(JSON.stringify(data))}, '${stamp}', '${stamp}');`);
+function numbers(text, what) {
+  const list = String(text).split(',').map(Number);
+  if (list.some((n) => !(n > 0))) refuse(`${what} must be positive numbers, comma-separated; got "${text}"`);
+  return list;
+}
+const runs = numbers(process.argv[2] ?? '3', 'RUNS')[0];
+if (!Number.isInteger(runs)) refuse(`RUNS must be a whole number; got "${process.argv[2]}"`);
+const slowdowns = numbers(process.argv[3] ?? '1', 'SLOWDOWNS');
+const spans = numbers(process.argv[4] ?? '1,5', 'YEARS');
+if (!existsSync(serverPath)) refuse(`${serverPath} is missing: build the project first (or set VELMORA_SERVER)`);
+const waitS = Number(process.env.VELMORA_BENCH_WAIT_S ?? 60);
+const VIEWPORT = { width: 1280, height: 800 };
+const FIRST_SCREEN = 'section[aria-label="Customer Confirmation"] :is([aria-rowindex], [aria-posinset])';
+
+const progress = (text) => process.stderr.write(`[page bench] ${text}\n`);
+
+/** A step that does not answer in time ends the benchmark. */
+class StepTimedOut extends Error {}
+
+function step(what, ms, work) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new StepTimedOut(`${what}: no answer within ${Math.round(ms / 1000)} s`)), ms);
+  });
+  return Promise.race([work(), late]).finally(() => clearTimeout(timer));
+}
+
+async function stopServer(server, problems) {
+  if (!server || server.child.exitCode !== null) return;
+  try {
+    await step('stopping velmora-server', 20_000, () => server.stop());
+  } catch (error) {
+    problems.push(`velmora-server: ${error.message}`);
+    server.child.kill('SIGKILL');
+  }
+}
+
+async function closeBrowser(context, problems) {
+  if (!context) return;
+  try {
+    await step('closing the browser', 30_000, () => context.close());
+  } catch (error) {
+    problems.push(`browser: ${error.message}; its processes are ended`);
+    for (const pid of startedProcesses().reverse()) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // Ended meanwhile.
+      }
     }
   }
-  lines.push('COMMIT;');
-  execFileSync('sqlite3', [path.join(dataDir, 'velmora.db')], { input: lines.join('\n'), maxBuffer: 1 << 30 });
 }
 
-// Clicks a page's navigation entry and answers the milliseconds to its first rows drawn and to
-// its last row reachable and drawn: the window is scrolled to the end until the row that closes
-// the list (aria-rowindex equal to the table's aria-rowcount, or aria-posinset equal to
-// aria-setsize) is in the document, each taken at the next animation frame.
-function timeClick(page, { label, ready }) {
-  return page.evaluate(
-    ([label, ready]) =>
-      new Promise((resolve, reject) => {
-        const nav = document.querySelector('nav[aria-label="Admin pages"]');
-        const button = [...(nav?.querySelectorAll('button') ?? [])].find((b) => b.textContent?.trim() === label);
-        if (!button) return reject(new Error(`no ${label} button`));
-        const isLast = () =>
-          [...document.querySelectorAll('main [aria-rowindex]')].some(
-            (row) => row.getAttribute('aria-rowindex') === row.closest('[aria-rowcount]')?.getAttribute('aria-rowcount'),
-          ) || [...document.querySelectorAll('main [aria-posinset]')].some((row) => row.getAttribute('aria-posinset') === row.getAttribute('aria-setsize'));
-        const start = performance.now();
-        let first;
-        const look = () => {
-          const now = performance.now();
-          const shown = document.querySelector(ready);
-          if (shown && first === undefined) first = now - start;
-          if (shown && (isLast() || !document.querySelector('main [aria-rowindex], main [aria-posinset]'))) {
-            return resolve({ first, last: now - start });
-          }
-          if (shown) window.scrollTo(0, document.documentElement.scrollHeight);
-          if (now - start > 120_000) return reject(new Error(`${label}: no last row after 2 minutes`));
-          requestAnimationFrame(look);
-        };
-        window.scrollTo(0, 0);
-        button.click();
-        requestAnimationFrame(look);
-      }),
-    [label, ready],
-  );
+async function throttled(context, page, slowdown) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: slowdown });
+  return cdp;
 }
 
-// The floor: a bare page on the same origin that reads the same table from the API and draws
-// every row as a plain table, timed from its request to the frame after the rows are in.
-function floorDraw(page, table, token, keep = false) {
-  return page.evaluate(
-    async ([table, token, keep]) => {
-      const start = performance.now();
-      const answer = await fetch(`/api/data/${table}`, { headers: { 'X-Velmora-Api': '1', Authorization: `Bearer ${token}` } });
-      const { rows } = await answer.json();
-      const html = rows
-        .map((row) => `<tr>${Object.values(row).slice(0, 6).map((v) => `<td>${String(typeof v === 'object' ? '' : v).replaceAll('<', '&lt;')}</td>`).join('')}</tr>`)
-        .join('');
-      if (keep) document.body.insertAdjacentHTML('beforeend', `<table><tbody>${html}</tbody></table>`);
-      else document.body.innerHTML = `<table><tbody>${html}</tbody></table>`;
-      await new Promise((resolve) => requestAnimationFrame(() => resolve()));
-      return performance.now() - start;
-    },
-    [table, token, keep],
-  );
+/** First-run setup, then the salon written into the stopped store: a template each run copies. */
+async function seed(years, work) {
+  const dataDir = path.join(work, `seeded-${years}y`);
+  const problems = [];
+  const server = await step('starting velmora-server', 60_000, () => startServer(dataDir));
+  let session;
+  try {
+    session = await step('setting the salon up', 60_000, () => setUpSalon(apiClient(server.url)));
+  } finally {
+    await stopServer(server, problems);
+  }
+  if (problems.length > 0) throw new Error(problems.join('; '));
+  const today = new Date();
+  const tables = salon(years, today);
+  await step('writing the salon into the store', 600_000, async () => fill(dataDir, tables));
+  return { dataDir, session, seeded: describeSalon(tables, today) };
 }
 
-// Long tasks on the main thread while the page reads its tables again after one bill written
-// from outside (a second device), the re-read asked for as a focus of the window does.
-async function rereadAfterWrite(page, url, token, n) {
-  await page.evaluate(() => {
-    window.__longTasks = [];
-    new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((e) => e.duration))).observe({ type: 'longtask' });
-  });
+async function answered(url, token, route) {
+  const answer = await fetch(new URL(route, url), { headers: { 'X-Velmora-Api': '1', Authorization: `Bearer ${token}` } });
+  if (!answer.ok) throw new Error(`${route} answered ${answer.status}: ${(await answer.text()).slice(0, 200)}`);
+  return answer.json();
+}
+
+// The API must answer what was written: a record the core leaves out would make every figure a
+// figure of less data.
+async function checkSeed(url, token, seeded, problems) {
+  for (const table of ['staff', 'services', 'customers', 'appointments', 'bills', 'whatsapp_log', 'expenses']) {
+    const { rows } = await answered(url, token, `/api/data/${table}`);
+    if (rows.length !== seeded.counts[table]) problems.push(`the API answers ${rows.length} ${table} of the ${seeded.counts[table]} written`);
+  }
+  const { entries } = await answered(url, token, '/api/audit');
+  if (entries.length === 0) problems.push('the activity log answers no entries');
+}
+
+async function outsideBill(url, token, n) {
   const bill = {
-    billNumber: `VL-2026-9${String(n).padStart(5, '0')}`, customerName: 'Outside Write', mobile: '9800000001', staffName: 'Meera Nair',
-    items: [{ serviceId: 'svc-1', serviceName: 'Haircut', price: 500 }], subtotal: 500, discount: 0, tax: 90, totalAmount: 590,
-    date: new Date().toISOString(), paymentMethod: 'cash', paymentStatus: 'paid', amountPaid: 590, whatsappSent: false,
+    id: `bill-outside-${Date.now()}-${n}`, billNumber: `VL-${new Date().getFullYear()}-99${String(n).padStart(3, '0')}`,
+    customerName: 'Outside Write', mobile: '9800000001', staffName: 'Meera Nair',
+    items: [{ serviceId: 'svc-1600000000000', serviceName: 'Haircut', price: 500 }], subtotal: 500, discount: 0, tax: 90, totalAmount: 590,
+    date: new Date().toLocaleDateString('en-CA'), paymentMethod: 'cash', paymentStatus: 'paid', amountPaid: 590, whatsappSent: false,
   };
   const answer = await fetch(new URL('/api/data/bills', url), {
     method: 'POST',
     headers: { 'X-Velmora-Api': '1', 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-    body: JSON.stringify({ id: `bill-${Date.now()}`, ...bill }),
+    body: JSON.stringify(bill),
   });
   if (!answer.ok) throw new Error(`the outside bill was refused: ${answer.status} ${await answer.text()}`);
-  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
-  await page.waitForTimeout(3000);
-  const tasks = await page.evaluate(() => window.__longTasks);
-  return { longest: Math.max(0, ...tasks), total: tasks.reduce((a, b) => a + b, 0) };
 }
 
-// The renderers' proportional set size, in MB, from /proc: every chromium renderer process.
-function rendererPss() {
-  let kb = 0;
-  for (const line of execFileSync('ps', ['-eo', 'pid=,args=']).toString().split('\n')) {
-    const [pid, ...args] = line.trim().split(/\s+/);
-    if (!args.join(' ').includes('--type=renderer') || !args[0]?.includes('chrom')) continue;
-    try {
-      const rollup = execFileSync('cat', [`/proc/${pid}/smaps_rollup`]).toString();
-      kb += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-    } catch {
-      // A renderer that ended meanwhile.
+/** The app's part of one run: first opens, timed clicks, re-reads, memory. Fills `run` as it goes. */
+async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
+  // Every call into the page has its time: a page whose main thread never comes back ends the run.
+  const inPage = (what, probe, arg) => step(what, stepMs, () => page.evaluate(probe, arg));
+  const quiet = async (ms) => {
+    await inPage('watching the long tasks', watchLongTasks);
+    return inPage('waiting for a quiet main thread', longTasksOnceQuiet, { quietMs: ms, deadlineMs: waitMs });
+  };
+  const follow = (what, spec) => inPage(what, clickAndFollow, { deadlineMs: waitMs, ...spec });
+
+  await step('opening the app', stepMs, () => page.goto(url));
+  const shown = await inPage('the first screen', shownSinceLoad, { selector: FIRST_SCREEN, deadlineMs: waitMs });
+  if (shown.error) throw new Error(`the Dashboard's first screen: ${shown.error}`);
+  run.firstScreen = shown.ms;
+  // The page modules preload once the first screen is drawn and the window is idle: the first
+  // click comes once the main thread and the network have both been quiet a while.
+  const settled = await quiet(1000);
+  if (!settled.quiet) run.problems.push(`the main thread was still busy ${waitMs / 1000} s after the first screen`);
+  await page.waitForLoadState('networkidle', { timeout: stepMs }).catch(() => run.problems.push('the network never went quiet after the first screen'));
+
+  const labels = await inPage('reading the navigation', (nav) =>
+    [...document.querySelectorAll(`${nav} button`)].map((b) => (b.textContent ?? '').replace(/\s+/g, ' ').trim()), NAV);
+  if (labels.length === 0) throw new Error(`no navigation buttons in ${NAV}`);
+  progress(`${run.years}y ${run.slowdown}x: first opens`);
+  for (const label of labels.filter((l) => l !== 'Dashboard')) {
+    const opened = await follow(`first open of ${label}`, { button: { scope: NAV, label }, list: firstOpenList(label), scroll: false });
+    if (opened.error) run.problems.push(`first open of ${label}: ${opened.error}`);
+    run.firstOpens.push({ page: label, content: opened.first, fallbackSeen: opened.fallbackSeen, error: opened.error });
+  }
+
+  for (let turn = 0; turn < runs; turn += 1) {
+    progress(`${run.years}y ${run.slowdown}x: timed clicks, run ${turn + 1} of ${runs}`);
+    for (const entry of TIMED_PAGES) {
+      const figures = run.pages.find((p) => p.name === entry.name);
+      let timed;
+      if (entry.tab) {
+        const opened = await follow(`opening ${entry.nav}`, { button: { scope: NAV, label: entry.nav } });
+        timed = opened.error ? opened : await follow(`${entry.name}`, { button: { scope: SETTINGS_TABS, label: entry.tab, samePage: true }, list: entry.list, scroll: true });
+      } else {
+        timed = await follow(entry.name, { button: { scope: NAV, label: entry.nav }, list: entry.list, scroll: true });
+      }
+      if (timed.error) run.problems.push(`${entry.name}, run ${turn + 1}: ${timed.error}`);
+      else {
+        figures.first.push(timed.first);
+        figures.last.push(timed.last);
+        figures.rows = timed.rows;
+      }
+      // The next click comes once the page has done what the last one started.
+      await quiet(500);
     }
   }
-  return kb / 1024;
+
+  progress(`${run.years}y ${run.slowdown}x: re-reads after an outside bill`);
+  for (const [n, label] of REREAD_PAGES.entries()) {
+    const opened = await follow(`opening ${label}`, { button: { scope: NAV, label }, list: firstOpenList(label), scroll: false });
+    if (opened.error) {
+      run.problems.push(`re-read with ${label} open: ${opened.error}`);
+      continue;
+    }
+    await quiet(1000);
+    await inPage('watching the long tasks', watchLongTasks);
+    const reread = page.waitForResponse((r) => r.url().endsWith('/api/data/bills') && r.request().method() === 'GET', { timeout: stepMs });
+    await step('writing a bill from outside', stepMs, () => outsideBill(url, token, run.slowdown * 100 + n));
+    await inPage('focusing the window', () => window.dispatchEvent(new Event('focus')));
+    const read = await reread.then(() => true, () => false);
+    const { tasks, quiet: settled } = await inPage('waiting for a quiet main thread', longTasksOnceQuiet, { quietMs: 1000, deadlineMs: waitMs });
+    if (!read) run.problems.push(`re-read with ${label} open: the bills were not read again after the focus`);
+    if (!settled) run.problems.push(`re-read with ${label} open: the main thread was still busy ${waitMs / 1000} s after the focus`);
+    run.rereads.push({ page: label, longest: Math.max(0, ...tasks), total: tasks.reduce((a, b) => a + b, 0), count: tasks.length });
+  }
+
+  run.memory.app = await step('the app page memory', stepMs, () => pageMemory(cdp));
 }
 
-async function heapMb(cdp) {
-  await cdp.send('HeapProfiler.collectGarbage');
-  const { metrics } = await cdp.send('Performance.getMetrics');
-  return (metrics.find((m) => m.name === 'JSHeapUsedSize')?.value ?? 0) / 1048576;
+/**
+ * The floor's part of one run: every table on a fresh bare page of the same origin (its own
+ * renderer), drawn whole; memory after the last run's draw of each, the worst one compared.
+ */
+async function measureFloor(run, { context, appPage, url, token, slowdown, stepMs }) {
+  const bare = `${url}/__floor`;
+  // Drawing every row of five years of bills is slow by design (minutes at 4x): its own time.
+  const drawMs = stepMs * 3;
+  const tables = [...new Set(TIMED_PAGES.map((p) => p.floor))];
+  let open = appPage;
+  for (let turn = 0; turn < runs; turn += 1) {
+    progress(`${run.years}y ${run.slowdown}x: floor, run ${turn + 1} of ${runs}`);
+    for (const table of tables) {
+      const { page, cdp } = await step(`opening the floor of ${table}`, stepMs, async () => {
+        const fresh = await context.newPage();
+        // One page at a time, so that the largest renderer is this page's.
+        const previous = pageRenderer();
+        await open.close();
+        open = fresh;
+        if (previous && !(await ended(previous.pid))) run.problems.push(`floor of ${table}: the previous page's renderer lingered`);
+        const session = await throttled(context, fresh, slowdown);
+        // Served from here, not by the app, so that nothing but the floor runs in the page.
+        await fresh.route(bare, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>floor</title>' }));
+        await fresh.goto(bare);
+        await fresh.unrouteAll();
+        return { page: fresh, cdp: session };
+      });
+      const drawn = await step(`the floor of ${table}`, drawMs, () => page.evaluate(drawFloor, { ...FLOOR_TABLES[table], token }));
+      if (drawn.error) {
+        run.problems.push(`floor of ${table}: ${drawn.error}`);
+        continue;
+      }
+      const floor = (run.floors[table] ??= { ms: [], readMs: [], rows: drawn.rows });
+      floor.ms.push(drawn.ms);
+      floor.readMs.push(drawn.readMs);
+      if (turn === runs - 1) {
+        const memory = await step(`the floor memory of ${table}`, stepMs, () => pageMemory(cdp));
+        run.memory.floorByTable[table] = memory;
+        if ((memory.pss ?? 0) > (run.memory.floorWorst?.pss ?? -1)) run.memory.floorWorst = { table, ...memory };
+      }
+    }
+  }
 }
 
-async function domNodes(cdp) {
-  const { metrics } = await cdp.send('Performance.getMetrics');
-  return metrics.find((m) => m.name === 'Nodes')?.value ?? 0;
-}
-
-// Each page, what shows it is drawn, and the table its floor draws.
-const PAGES = [
-  { label: 'Customers', ready: 'table[aria-label="Customers"] tbody tr[data-index]', table: 'customers' },
-  { label: 'WhatsApp', ready: 'table[aria-label="WhatsApp messages"] tbody tr[data-index]', table: 'whatsapp_log' },
-  { label: 'Payments', ready: 'table[aria-label="Bills"] tbody tr[data-index]', table: 'bills' },
-  { label: 'Billing / POS', ready: 'main [aria-posinset]', table: 'bills' },
-  { label: 'Dashboard', ready: 'section[aria-label="Customer Confirmation"] [data-index]', table: 'appointments' },
-  { label: 'Reports & Analytics', ready: 'main svg[role="img"] polyline', table: 'bills' },
-];
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
-const fixed = (value, digits = 0) => (value === undefined ? '-' : value.toFixed(digits));
-const ratio = (value, floor) => (floor > 0 ? `${(value / floor).toFixed(2)}x` : '-');
-
-async function measure(years) {
-  const work = await mkdtemp(path.join(tmpdir(), 'velmora-bench-rows-'));
-  const dataDir = path.join(work, 'data');
-  let server = await startServer(dataDir);
-  const api = apiClient(server.url);
-  const session = await setUpSalon(api);
-  await server.stop();
-  fill(dataDir, salon(years));
-  server = await startServer(dataDir);
-  const context = await launchBrowser(path.join(work, 'profile'), { viewport: { width: 1280, height: 800 } });
-  const lines = [];
+async function measure(years, slowdown, template, work) {
+  const run = {
+    years, slowdown, runs, seeded: template.seeded, firstScreen: undefined, firstOpens: [], rereads: [], floors: {},
+    pages: TIMED_PAGES.map(({ name, floor }) => ({ name, floor, first: [], last: [], rows: undefined })),
+    memory: { app: undefined, floorWorst: undefined, floorByTable: {} }, problems: [], ended: undefined,
+  };
+  const waitMs = waitS * 1000 * slowdown;
+  const stepMs = waitMs + 60_000;
+  const dataDir = path.join(work, `run-${years}y-${slowdown}x`);
+  let server;
+  let context;
   try {
-    const page = context.pages()[0] ?? (await context.newPage());
-    await keepSession(page, session);
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Performance.enable');
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: slowdown });
-    await page.goto(server.url);
-    await page.locator('nav[aria-label="Admin pages"]').waitFor({ timeout: 120_000 });
-    await page.waitForLoadState('networkidle');
-    const timings = {};
-    for (let run = 0; run < runs; run += 1) {
-      for (const entry of PAGES) {
-        const { first, last } = await timeClick(page, entry);
-        (timings[entry.label] ??= []).push({ first, last });
-      }
-    }
-    const reread = await rereadAfterWrite(page, server.url, session.token, years);
-    const appMemory = { pss: rendererPss(), heap: await heapMb(cdp), nodes: await domNodes(cdp) };
-
-    // Printed at once: the floor's documents of every row are slow to leave at five years.
-    console.log(`${years} year(s) app: ${JSON.stringify({ timings, reread, appMemory })}`);
-
-    // The floor, in the same browser: a bare document of the same origin.
-    const floors = {};
-    for (let run = 0; run < runs; run += 1) {
-      for (const { table } of PAGES) {
-        await page.goto(`${server.url}/?floor`, { waitUntil: 'commit', timeout: 300_000 });
-        await page.setContent('<!doctype html><title>floor</title>');
-        (floors[table] ??= []).push(await floorDraw(page, table, session.token));
-      }
-    }
-    await page.goto(`${server.url}/?floor`, { waitUntil: 'commit', timeout: 300_000 });
-    await page.setContent('<!doctype html><title>floor</title>');
-    // Every page's table drawn in one bare document, as the app has visited every page.
-    for (const { table } of PAGES) await floorDraw(page, table, session.token, true);
-    const floorMemory = { pss: rendererPss(), heap: await heapMb(cdp), nodes: await domNodes(cdp) };
-
-    lines.push(`${years} year(s), CPU slowed ${slowdown}x, median of ${runs} run(s); ms from the click`);
-    lines.push(`${'page'.padEnd(22)} ${'first'.padStart(7)} ${'last'.padStart(7)} ${'floor'.padStart(7)}  last/floor`);
-    for (const { label, table } of PAGES) {
-      const first = median(timings[label].map((t) => t.first));
-      const last = median(timings[label].map((t) => t.last));
-      const floor = median(floors[table]);
-      lines.push(`${label.padEnd(22)} ${fixed(first).padStart(7)} ${fixed(last).padStart(7)} ${fixed(floor).padStart(7)}  ${ratio(last, floor)}`);
-    }
-    lines.push(`re-read after one outside bill: longest task ${fixed(reread.longest)} ms, long tasks ${fixed(reread.total)} ms in all`);
-    lines.push(
-      `after every page: renderer PSS ${fixed(appMemory.pss)} MB (floor ${fixed(floorMemory.pss)}, ${ratio(appMemory.pss, floorMemory.pss)}), ` +
-        `JS heap ${fixed(appMemory.heap, 1)} MB (floor ${fixed(floorMemory.heap, 1)}, ${ratio(appMemory.heap, floorMemory.heap)}), ` +
-        `DOM nodes ${appMemory.nodes} (floor ${floorMemory.nodes})`,
-    );
+    await cp(template.dataDir, dataDir, { recursive: true });
+    server = await step('starting velmora-server', 60_000, () => startServer(dataDir));
+    await step('checking the seeded data', stepMs, () => checkSeed(server.url, template.session.token, template.seeded, run.problems));
+    context = await step('starting chromium', 60_000, () => launchBrowser(path.join(work, `profile-${years}y-${slowdown}x`), { viewport: VIEWPORT }));
+    const { page, cdp } = await step('opening a page', 60_000, async () => {
+      const first = context.pages()[0] ?? (await context.newPage());
+      await keepSession(first, template.session);
+      return { page: first, cdp: await throttled(context, first, slowdown) };
+    });
+    let pageProblems = 0;
+    watchProblems(page, (problem) => {
+      pageProblems += 1;
+      if (pageProblems <= 5) run.problems.push(problem);
+      else if (pageProblems === 6) run.problems.push('(more page errors left out)');
+    });
+    const where = { page, cdp, url: server.url, token: template.session.token, waitMs, stepMs };
+    await measureApp(run, where);
+    await measureFloor(run, { context, appPage: page, url: server.url, token: template.session.token, slowdown, stepMs });
+  } catch (error) {
+    run.ended = error.message;
+    if (!(error instanceof StepTimedOut)) run.problems.push(`stopped by: ${error.stack?.split('\n').slice(0, 3).join(' | ')}`);
   } finally {
-    await context.close();
-    await server.stop();
-    await rm(work, { recursive: true, force: true });
+    await closeBrowser(context, run.problems);
+    await stopServer(server, run.problems);
+    await rm(dataDir, { recursive: true, force: true });
   }
-  return lines;
+  return run;
 }
 
-for (const years of spans) console.log((await measure(years)).join('\n'), '\n');
+const work = await mkdtemp(path.join(tmpdir(), 'velmora-page-bench-'));
+const done = [];
+let status = 0;
+try {
+  outer: for (const years of spans) {
+    progress(`${years}y: seeding`);
+    const template = await seed(years, work);
+    for (const slowdown of slowdowns) {
+      const run = await measure(years, slowdown, template, work);
+      done.push(run);
+      console.log(runLines(run).join('\n'), '\n');
+      if (run.ended) {
+        status = 1;
+        break outer;
+      }
+    }
+  }
+} catch (error) {
+  console.log(`ENDED EARLY: ${error.message}`);
+  status = 1;
+} finally {
+  await rm(work, { recursive: true, force: true });
+}
+// Tenths of a millisecond or MB are finer than anything this measures; ratios keep hundredths.
+const tenths = (key, value) => {
+  if (typeof value !== 'number' || Number.isInteger(value)) return value;
+  const scale = key.endsWith('OverFloor') ? 100 : 10;
+  return Math.round(value * scale) / scale;
+};
+console.log(JSON.stringify({ benchmark: 'page_first_rows', runs: done.map(runSummary) }, tenths));
+process.exit(status);
