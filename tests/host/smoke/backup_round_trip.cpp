@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -167,13 +169,34 @@ struct Program {
   bool dialogMoved = false;
   std::string savePath;
   std::string file;
-  long residentBeforeKiB = -1;  // before the backup's own work began
+  long residentBeforeKiB = -1;  // when the measured work began
+  long measuredPeakKiB = -1;    // the peak from then until the measured work ended
+  // The most anonymous memory (the heaps, not mapped files) seen at a tick meanwhile: the
+  // database file the store maps counts in the peak too.
+  long anonymousPeakKiB = -1;
+  bool measuring = false;
   smoke::Clock::time_point started = smoke::Clock::now();
 
   void fail(const std::string& what) { failures.push_back(what); }
 };
 
 Program program;
+std::atomic<int> requestsRunning{0};
+
+// From here the process's peak resident memory counts again from what it holds now.
+bool startMeasuring() {
+  if (requestsRunning.load() > 0) return false;  // the page's own loading is not the backup's
+  program.residentBeforeKiB = statusKiB("VmRSS:");
+  std::ofstream("/proc/self/clear_refs") << "5";
+  program.measuring = true;
+  return true;
+}
+
+bool endMeasuring() {
+  program.measuredPeakKiB = statusKiB("VmHWM:");
+  program.measuring = false;
+  return true;
+}
 
 WebKitWebView* pageView() {
   GtkWindow* window = smoke::pageWindow();
@@ -199,11 +222,17 @@ GVariant* scriptArguments() {
       {"USER_PASSWORD", kUserPassword},
       {"BACKUP_PASSWORD", kBackupPassword},
       {"FILE_NAME", std::filesystem::path(program.file).filename().string()},
+      {"CUSTOMERS", std::to_string(kCustomers)},
   };
   for (const auto& [name, value] : values) {
     g_variant_builder_add(&arguments, "{sv}", name, g_variant_new_string(value.c_str()));
   }
   return g_variant_builder_end(&arguments);
+}
+
+bool closeWindow() {
+  if (GtkWindow* window = smoke::pageWindow()) gtk_window_close(window);
+  return true;
 }
 
 // Runs the script (after the prelude) again each tick until it answers "done", or "done TEXT"
@@ -216,7 +245,12 @@ bool pageDone(const std::string& script) {
       program.detail = said.size() > 5 ? said.substr(5) : "";
       return true;
     }
-    if (said.starts_with("fail:")) program.fail(said.substr(5));
+    if (said.starts_with("fail:")) {
+      // The page will not get further: the run ends here, with what it saw.
+      program.fail(said.substr(5));
+      closeWindow();
+      return false;
+    }
   }
   WebKitWebView* view = pageView();
   if (view == nullptr || webkit_web_view_is_loading(view)) return false;
@@ -315,11 +349,6 @@ bool answerMessage(const std::string& expected, const std::string& choice) {
   return true;
 }
 
-bool closeWindow() {
-  if (GtkWindow* window = smoke::pageWindow()) gtk_window_close(window);
-  return true;
-}
-
 Step page(std::string what, std::string script) {
   return {std::move(what), [script = std::move(script)] { return pageDone(script); }};
 }
@@ -343,6 +372,7 @@ std::vector<Step> makeBackupSteps() {
       page("opening the Backup tab", R"JS(
         return press('Backup & restore', 'Settings sections') ? 'done' : 'wait';
       )JS"),
+      {"waiting for the page's own requests", startMeasuring},
       page("pressing Save backup file", R"JS(
         if (!button('Save backup file')) return 'wait';
         watchFor('stage-encrypting', 'Encrypting the backup…');
@@ -359,6 +389,7 @@ std::vector<Step> makeBackupSteps() {
         if (stages.length === 0) return 'fail:no stage of the run was shown while it ran';
         return said.includes('Last backup today to a file.') ? `done ${stages.join(' ')}` : 'wait';
       )JS"),
+      {"measuring", endMeasuring},
       {"closing the window", closeWindow},
   };
 }
@@ -373,6 +404,7 @@ std::vector<Step> restoreSteps() {
       page("opening the restore panel", R"JS(
         return press('Moving from another device? Restore a backup') ? 'done' : 'wait';
       )JS"),
+      {"waiting for the page's own requests", startMeasuring},
       page("pressing Choose backup file", R"JS(
         return press('Choose backup file', 'Restore a backup') ? 'done' : 'wait';
       )JS"),
@@ -390,7 +422,7 @@ std::vector<Step> restoreSteps() {
         if (error) return `fail:the restore panel said: ${error}`;
         const summary = /\d+ records · (\d+) customers · \d+ bills · \d+ appointments/.exec(panel?.innerText ?? '');
         if (!summary || !button('Restore this backup')) return 'wait';
-        if (summary[1] !== '20000') return `fail:the summary said ${summary[0]}`;
+        if (summary[1] !== CUSTOMERS) return `fail:the summary said ${summary[0]}`;
         watchFor('restored', 'Restored. Restarting…');
         window.beforeTheReload = true;
         return press('Restore this backup') ? `done ${summary[0]}` : 'wait';
@@ -401,9 +433,13 @@ std::vector<Step> restoreSteps() {
           const error = within('Restore a backup')?.querySelector('[role="alert"]')?.textContent;
           return error ? `fail:the restore panel said: ${error}` : 'wait';
         }
-        if (!button('Staff / Admin Login') && !shown().includes('Staff / Admin Login')) return 'wait';
+        // An account exists now: the sign-in, and no first-run screen.
+        if (!shown().includes('Staff / Admin Login')) return 'wait';
+        if (button('Moving from another device? Restore a backup')) return 'fail:the first-run screen is back';
         return sessionStorage.getItem('restored') ? 'done' : 'fail:"Restored. Restarting…" never showed';
       )JS"),
+      // Opened and restored; the signed-in pages that follow load the whole gallery.
+      {"measuring", endMeasuring},
       signIn("signing in to the restored salon"),
       page("reading the restored customers", R"JS(
         if (!document.querySelector('[aria-label="Admin pages"]')) return 'wait';
@@ -412,7 +448,7 @@ std::vector<Step> restoreSteps() {
           headers: { 'X-Velmora-Api': '1', Authorization: `Bearer ${token}` },
         });
         const { rows } = await answer.json();
-        if (rows?.length !== 20000) return `fail:the page read ${rows?.length} customers`;
+        if (String(rows?.length) !== CUSTOMERS) return `fail:the page read ${rows?.length} customers`;
         return `done ${rows.length} customers`;
       )JS"),
       {"closing the window", closeWindow},
@@ -420,16 +456,18 @@ std::vector<Step> restoreSteps() {
 }
 
 gboolean tick(gpointer) {
+  if (program.measuring) {
+    program.anonymousPeakKiB = std::max(program.anonymousPeakKiB, statusKiB("RssAnon:"));
+  }
   if (program.at >= program.steps.size()) return G_SOURCE_REMOVE;
   const Step& step = program.steps[program.at];
   if (!step.done()) return G_SOURCE_CONTINUE;
   const double seconds =
       std::chrono::duration<double>(smoke::Clock::now() - program.started).count();
-  std::printf("%6.1f s  %s%s\n", seconds, step.what.c_str(),
+  std::printf("%6.1f s %6.1f MiB  %s%s\n", seconds,
+              static_cast<double>(statusKiB("VmRSS:")) / 1024.0, step.what.c_str(),
               program.detail.empty() ? "" : (": " + program.detail).c_str());
   std::fflush(stdout);
-  // The window, the page and the core are all up; what follows is the backup's.
-  if (program.at == 0) program.residentBeforeKiB = statusKiB("VmRSS:");
   program.detail.clear();
   ++program.at;
   return G_SOURCE_CONTINUE;
@@ -455,7 +493,19 @@ int runProgram(const std::filesystem::path& home, const std::string& role,
   host::shell::ShellEnvironment env;
   env.files = [] { return embed::interfaceFiles(); };
   env.services.makeRuntime = host::webview::makeGtkRuntime;
-  env.services.dispatch = backend::handleLocalRequest;
+  env.services.dispatch = [](const backend::LocalRequest& request) {
+    const auto start = smoke::Clock::now();
+    ++requestsRunning;
+    auto response = backend::handleLocalRequest(request);
+    --requestsRunning;
+    // What a slow run spent its time on.
+    const double seconds = std::chrono::duration<double>(smoke::Clock::now() - start).count();
+    if (seconds >= 1.0) {
+      std::fprintf(stderr, "core: %s %s answered %d in %.1f s\n", request.method.c_str(),
+                   request.path.c_str(), response.status, seconds);
+    }
+    return response;
+  };
   env.services.data = host::shell::coreDataServices();
   env.services.dataFolder = host::shell::userDataFolder();
   env.services.cacheFolder = host::shell::userCacheFolder();
@@ -464,7 +514,8 @@ int runProgram(const std::filesystem::path& home, const std::string& role,
   // A bound so that a broken page never hangs the suite.
   g_timeout_add_seconds(240, giveUp, nullptr);
   const int code = host::shell::run_shell(env);
-  std::ofstream(home / kPeakFile) << statusKiB("VmHWM:") << ' ' << program.residentBeforeKiB;
+  std::ofstream(home / kPeakFile) << program.measuredPeakKiB << ' ' << program.residentBeforeKiB
+                                  << ' ' << program.anonymousPeakKiB << ' ' << statusKiB("VmHWM:");
 
   if (code != 0) program.fail("exit code " + std::to_string(code));
   if (program.at < program.steps.size())
@@ -476,7 +527,9 @@ int runProgram(const std::filesystem::path& home, const std::string& role,
 // ---- the driver side ----
 
 // Runs this program again with the arguments; answers whether it exited 0.
-bool phase(const std::filesystem::path& self, std::vector<std::string> args) {
+bool phase(const std::filesystem::path& self, const std::string& name,
+           std::vector<std::string> args) {
+  const auto start = smoke::Clock::now();
   smoke::Child child;
   child.pid = fork();
   if (child.pid == 0) {
@@ -488,21 +541,33 @@ bool phase(const std::filesystem::path& self, std::vector<std::string> args) {
   }
   if (!child.waitEnd(smoke::Clock::now() + std::chrono::seconds(300))) {
     child.stop();
-    std::cerr << "FAIL: " << args.front() << " did not end" << std::endl;
+    std::cerr << "FAIL: " << name << " did not end" << std::endl;
     return false;
   }
+  std::printf("%s: %.1f s\n", name.c_str(),
+              std::chrono::duration<double>(smoke::Clock::now() - start).count());
+  std::fflush(stdout);
   if (!child.exitedZero())
-    std::cerr << "FAIL: " << args.front() << " ended with " << child.statusText() << std::endl;
+    std::cerr << "FAIL: " << name << " ended with " << child.statusText() << std::endl;
   return child.exitedZero();
 }
 
-// The program run's peak resident memory and its resident memory before the backup's work, in
-// MiB.
-std::pair<double, double> memoryOf(const std::filesystem::path& home) {
+// What a program run measured, in MiB.
+struct Memory {
+  double peak = -1;       // while the measured work ran
+  double before = -1;     // when it began
+  double anonymous = -1;  // the most anonymous memory seen meanwhile
+  double run = -1;        // the peak of the whole run
+};
+
+Memory memoryOf(const std::filesystem::path& home) {
   long peak = -1;
   long before = -1;
-  std::ifstream(home / kPeakFile) >> peak >> before;
-  return {static_cast<double>(peak) / 1024.0, static_cast<double>(before) / 1024.0};
+  long anonymous = -1;
+  long run = -1;
+  std::ifstream(home / kPeakFile) >> peak >> before >> anonymous >> run;
+  const auto mib = [](long kib) { return static_cast<double>(kib) / 1024.0; };
+  return {mib(peak), mib(before), mib(anonymous), mib(run)};
 }
 
 // Rows and bytes of one table, read straight from a database file.
@@ -547,13 +612,14 @@ int drive(const std::filesystem::path& self, std::size_t photoMiB) {
   std::filesystem::create_directories(saved.parent_path());
   std::vector<std::string> failures;
 
-  if (!phase(self, {"--fill", made, std::to_string(photoMiB)})) return 1;
-  if (!phase(self, {"--program", made, "make", saved})) return 1;
+  if (!phase(self, "filling the salon", {"--fill", made, std::to_string(photoMiB)})) return 1;
+  if (!phase(self, "making the backup", {"--program", made, "make", saved})) return 1;
   std::error_code error;
   const auto size = std::filesystem::file_size(saved, error);
   if (error || size < photoMiB * 1024 * 1024) failures.emplace_back("the saved file is too small");
   if (!startsWithMagic(saved)) failures.emplace_back("the saved file is no backup file");
-  if (!phase(self, {"--program", restored, "restore", saved})) return 1;
+  if (!phase(self, "restoring it on a new device", {"--program", restored, "restore", saved}))
+    return 1;
 
   for (const char* table : {"customers", "gallery_images"}) {
     const auto before = figuresOf(dataFolderOf(made) / "velmora.db", table);
@@ -566,12 +632,19 @@ int drive(const std::filesystem::path& self, std::size_t photoMiB) {
     }
   }
   std::printf("backup file: %.1f MiB\n", static_cast<double>(size) / kMiB);
-  for (const auto& [what, home] :
-       {std::pair{"making", made}, {"opening and restoring", restored}}) {
-    const auto [peak, before] = memoryOf(home);
-    std::printf("desktop program, %s: peak RSS %.1f MiB (%.1f MiB before the backup's work)\n",
-                what, peak, before);
+  const Memory making = memoryOf(made);
+  const Memory restoring = memoryOf(restored);
+  for (const auto& [what, memory] :
+       {std::pair{"making the backup", making}, {"opening and restoring", restoring}}) {
+    std::printf(
+        "desktop program peak RSS, %s: %.1f MiB (%.1f MiB before it; anonymous memory "
+        "at most %.1f MiB)\n",
+        what, memory.peak, memory.before, memory.anonymous);
   }
+  std::printf(
+      "desktop program peak RSS, whole runs: %.1f MiB and %.1f MiB (the signed-in pages "
+      "load the whole gallery)\n",
+      making.run, restoring.run);
   for (const auto& failure : failures) std::cerr << "FAIL: " << failure << std::endl;
   return failures.empty() ? 0 : 1;
 }
