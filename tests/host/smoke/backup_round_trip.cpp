@@ -5,7 +5,7 @@
 // (window, web view, interface, core) in a process of its own, so its peak resident memory
 // (VmHWM, the core included) is its own; both are printed beside the file's size.
 //
-//   host_backup_round_trip [MiB of photos, default 210]
+//   host_backup_round_trip [MiB of photos, default 201]
 
 #include <gtk/gtk.h>
 #include <sqlite3.h>
@@ -660,5 +660,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto self = std::filesystem::read_symlink("/proc/self/exe");
-  return drive(self, args.empty() ? 210 : std::stoul(args[0]));
+  return drive(self, args.empty() ? 201 : std::stoul(args[0]));
 }
