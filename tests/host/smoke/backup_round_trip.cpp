@@ -514,6 +514,7 @@ int runProgram(const std::filesystem::path& home, const std::string& role,
   // A bound so that a broken page never hangs the suite.
   g_timeout_add_seconds(240, giveUp, nullptr);
   const int code = host::shell::run_shell(env);
+  if (program.measuring) endMeasuring();
   std::ofstream(home / kPeakFile) << program.measuredPeakKiB << ' ' << program.residentBeforeKiB
                                   << ' ' << program.anonymousPeakKiB << ' ' << statusKiB("VmHWM:");
 
@@ -618,8 +619,9 @@ int drive(const std::filesystem::path& self, std::size_t photoMiB) {
   const auto size = std::filesystem::file_size(saved, error);
   if (error || size < photoMiB * 1024 * 1024) failures.emplace_back("the saved file is too small");
   if (!startsWithMagic(saved)) failures.emplace_back("the saved file is no backup file");
+  // A run that stopped late still says what it restored and measured.
   if (!phase(self, "restoring it on a new device", {"--program", restored, "restore", saved}))
-    return 1;
+    failures.emplace_back("the restore run failed");
 
   for (const char* table : {"customers", "gallery_images"}) {
     const auto before = figuresOf(dataFolderOf(made) / "velmora.db", table);
