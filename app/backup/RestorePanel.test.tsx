@@ -70,7 +70,7 @@ describe('RestorePanel from a file', () => {
     confirm.mockReturnValue(true);
     await user.click(screen.getByRole('button', { name: 'Restore this backup' }));
     expect(await screen.findByText('Restored. Restarting…')).toBeVisible();
-    expect(reloadPage).toHaveBeenCalledOnce();
+    await waitFor(() => expect(reloadPage).toHaveBeenCalledOnce());
     expect(core.backup.restored).toHaveLength(1);
     expect(screen.getByRole('button', { name: 'Restore this backup' })).toBeDisabled();
   });

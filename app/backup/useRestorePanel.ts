@@ -9,6 +9,19 @@ export const SIGN_IN_HINT = 'Finish Google sign-in in the browser, then come bac
 export const RESTORE_QUESTION = 'This replaces ALL data on this device with the backup. Continue?';
 export const RESTORED = 'Restored. Restarting…';
 
+// The page goes only once the word has been drawn, or the owner never sees that it worked. A
+// hidden tab draws no frames, so a timer stands in for the paint there.
+function reloadAfterPaint(): void {
+  let gone = false;
+  const go = () => {
+    if (gone) return;
+    gone = true;
+    reloadPage();
+  };
+  requestAnimationFrame(() => requestAnimationFrame(go));
+  window.setTimeout(go, 1000);
+}
+
 interface Chosen {
   source: BackupSource;
   label: string;
@@ -102,7 +115,7 @@ export function useRestorePanel() {
       await restoreBackup(opened.handle);
       // Busy stays on: the page starts afresh over the restored data.
       setHint(RESTORED);
-      reloadPage();
+      reloadAfterPaint();
     } catch (failure) {
       if (!live.current) return;
       setError(messageOf(failure));
