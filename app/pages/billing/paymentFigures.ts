@@ -1,3 +1,4 @@
+import { oncePerList } from '../../data/oncePerList';
 import { toDateKey } from '../../shell/dates';
 import { billDay, billsNewestFirst } from './billOrder';
 import { fromPaise, toPaise } from './money';
@@ -64,3 +65,6 @@ export function paymentFigures<T extends PaymentBill>(bills: readonly T[], today
     list: billsNewestFirst(bills),
   };
 }
+
+/** The figures worked out once per bills list and day, not at each opening of the page. */
+export const paymentFiguresOf = oncePerList((bills: readonly Bill[], today: string) => paymentFigures(bills, today));

@@ -38,8 +38,6 @@ const later = (current: string | undefined, day: string) => current === undefine
 
 type Draft = Omit<CustomerRow, 'customerId'>;
 
-const collator = new Intl.Collator();
-
 export function customerNumber(position: number): string {
   return `CUST-${String(position).padStart(4, '0')}`;
 }
@@ -118,9 +116,10 @@ export function buildCustomerRows(
     if (day !== '') fresh.lastVisit = day;
     add(group, bill.mobile, fresh);
   }
-  // Array sort is stable: equal names keep the order their keys were first met.
+  // Array sort is stable: equal names keep the order their keys were first met. The default
+  // locale's order, as `Intl.Collator` gives it; the engine compares this way a few times faster.
   return drafts
-    .sort((a, b) => collator.compare(a.name, b.name))
+    .sort((a, b) => a.name.localeCompare(b.name))
     .map((row, index) => ({ ...row, customerId: customerNumber(index + 1) }));
 }
 
