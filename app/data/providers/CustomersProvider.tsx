@@ -23,6 +23,8 @@ export type AddCustomerResult = { ok: true; saved: Promise<Customer | undefined>
  */
 export interface CustomersValue {
   customers: Customer[];
+  /** The table has been read at least once. */
+  customersLoaded: boolean;
   /** Answers at once whether the add was taken up; a refusal by the core comes later, through `onRefused`. */
   addCustomer: (fields: CustomerFields, onRefused?: Refused) => AddCustomerResult;
   updateCustomer: (id: string, fields: CustomerFields, onRefused?: Refused) => Promise<void>;
@@ -43,10 +45,11 @@ function cleanFields({ name, mobile, district, village }: CustomerFields) {
 }
 
 export function CustomersProvider({ children }: { children: ReactNode }) {
-  const { items, create, update, remove, current } = useTable<Customer>('customers', { decode: decodeCustomer });
+  const { items, loaded, create, update, remove, current } = useTable<Customer>('customers', { decode: decodeCustomer });
   const value = useMemo<CustomersValue>(
     () => ({
       customers: items,
+      customersLoaded: loaded,
       addCustomer: (fields, onRefused) => {
         const mobile = trimmed(fields.mobile);
         if (mobile !== '' && current().some((customer) => customer.mobile === mobile)) {
@@ -68,7 +71,7 @@ export function CustomersProvider({ children }: { children: ReactNode }) {
         ),
       deleteCustomer: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, create, update, remove, current],
+    [items, loaded, create, update, remove, current],
   );
   return <CustomersContext.Provider value={value}>{children}</CustomersContext.Provider>;
 }

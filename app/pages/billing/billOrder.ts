@@ -1,18 +1,41 @@
 import { oncePerList } from '../../data/oncePerList';
 import type { Bill } from './types';
 
+const dateOf = (bill: Pick<Bill, 'date'> | undefined) => String(bill?.date ?? '');
+
 /** Later days first; bills of one day keep the order they were created in. */
 export function newestFirst<T extends Pick<Bill, 'date'>>(bills: readonly T[]): T[] {
+  // Bills are listed as they were made, mostly in day order: then the list read from its
+  // end a day at a time, each day's bills in their own order, is the answer without a sort.
+  let ordered = true;
+  for (let i = 1; ordered && i < bills.length; i += 1) ordered = dateOf(bills[i - 1]) <= dateOf(bills[i]);
+  if (ordered) {
+    const list = bills.slice();
+    let at = 0;
+    for (let end = bills.length; end > 0; ) {
+      const day = dateOf(bills[end - 1]);
+      let start = end - 1;
+      while (start > 0 && dateOf(bills[start - 1]) === day) start -= 1;
+      for (let i = start; i < end; i += 1) list[at++] = bills[i] as T;
+      end = start;
+    }
+    return list;
+  }
   // Array.prototype.sort is stable, so equal days keep the list's order.
   return [...bills].sort((a, b) => {
-    const left = String(a.date ?? '');
-    const right = String(b.date ?? '');
+    const left = dateOf(a);
+    const right = dateOf(b);
     return left < right ? 1 : left > right ? -1 : 0;
   });
 }
 
+// Sorted once per bills list, for Billing's past bills and Payments' table alike.
+const newestFirstOnce = oncePerList((bills: readonly Pick<Bill, 'date'>[]) => newestFirst(bills));
+
 /** The bills list later days first, sorted once per list. */
-export const billsNewestFirst = oncePerList((bills: readonly Bill[]) => newestFirst(bills));
+export function billsNewestFirst<T extends Pick<Bill, 'date'>>(bills: readonly T[]): T[] {
+  return newestFirstOnce(bills) as T[];
+}
 
 /** A bill's day: the first ten characters of its date. */
 export function billDay(bill: Pick<Bill, 'date'>): string {

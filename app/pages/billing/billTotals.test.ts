@@ -66,6 +66,9 @@ describe('toPaise', () => {
     [1.005, 101],
     [0.1 + 0.2, 30],
     [-2.5, -250],
+    [590, 59000],
+    [-0, 0],
+    [1e15, 1e17],
     [1e-7, 0],
     [Number.POSITIVE_INFINITY, 0],
   ])('%s rupees are %s paise', (rupees, paise) => {

@@ -4,6 +4,8 @@
 /** Rupees to whole paise, halves away from zero on the number's decimal form. */
 export function toPaise(rupees: number): number {
   if (!Number.isFinite(rupees)) return 0;
+  // Whole rupees, most amounts, are exact in floating point; `|| 0` turns -0 into 0.
+  if (Number.isInteger(rupees) && Math.abs(rupees) < 1e13) return rupees * 100 || 0;
   const text = String(rupees);
   // Shifting the decimal point in text avoids 1.005 * 100 = 100.49999...
   const shifted = text.includes('e') ? rupees * 100 : Number(`${text}e2`);

@@ -1,5 +1,6 @@
+import { oncePerList } from '../../data/oncePerList';
 import { toDateKey } from '../../shell/dates';
-import { billDay, newestFirst } from './billOrder';
+import { billDay, billsNewestFirst } from './billOrder';
 import { fromPaise, toPaise } from './money';
 import type { Bill, PaymentMethod } from './types';
 
@@ -61,6 +62,9 @@ export function paymentFigures<T extends PaymentBill>(bills: readonly T[], today
     pendingDues: fromPaise(dues.reduce((sum, bill) => sum + toPaise(bill.totalAmount) - toPaise(bill.amountPaid), 0)),
     weekCollections: sumPaid(bills.filter((bill) => billDay(bill) >= weekStart)),
     split: splitByMode(todaysBills.length > 0 ? todaysBills : bills),
-    list: newestFirst(bills),
+    list: billsNewestFirst(bills),
   };
 }
+
+/** The figures worked out once per bills list and day, not at each opening of the page. */
+export const paymentFiguresOf = oncePerList((bills: readonly Bill[], today: string) => paymentFigures(bills, today));

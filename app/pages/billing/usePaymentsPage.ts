@@ -2,9 +2,7 @@ import { useEffect, useState } from 'react';
 import { useAdminNavigation } from '../../data/providers/AdminNavigationProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { toDateKey } from '../../shell/dates';
-import { oncePerList } from '../../data/oncePerList';
-import { paymentFigures } from './paymentFigures';
-import type { Bill } from './types';
+import { paymentFiguresOf } from './paymentFigures';
 
 const DAY_CHECK_MS = 60_000;
 
@@ -18,15 +16,12 @@ function useTodayKey(): string {
   return today;
 }
 
-// Worked out once per bills list and day, not at each opening of the page.
-const figuresOf = oncePerList((bills: readonly Bill[], today: string) => paymentFigures(bills, today));
-
 /** The Payments page only reads: every figure is derived from the bills list. */
 export function usePaymentsPage() {
   const { bills, billsLoaded } = useBilling();
   const { navigate } = useAdminNavigation();
   const today = useTodayKey();
-  const figures = figuresOf(bills, today);
+  const figures = paymentFiguresOf(bills, today);
   // Until the bills are read the page neither sums part of them nor calls itself empty.
   return { pending: !billsLoaded, empty: billsLoaded && bills.length === 0, figures, openBilling: () => navigate('billing') };
 }

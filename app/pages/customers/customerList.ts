@@ -38,39 +38,57 @@ const later = (current: string | undefined, day: string) => current === undefine
 
 type Draft = Omit<CustomerRow, 'customerId'>;
 
-const collator = new Intl.Collator();
-
 export function customerNumber(position: number): string {
   return `CUST-${String(position).padStart(4, '0')}`;
 }
+
+// The rows of one folded name, by mobile as stored: each a place in the list being built.
+type SameName = Map<string, number>;
 
 export function buildCustomerRows(
   customers: readonly Customer[],
   appointments: readonly Appointment[],
   bills: readonly Bill[],
 ): CustomerRow[] {
-  const rows = new Map<string, Draft>();
-  // A busy year repeats the same few thousand names tens of thousands of times.
-  const names = new Map<string, string>();
-  const keyOf = (name: string, mobile: string) => {
-    let folded = names.get(name);
-    if (folded === undefined) {
-      folded = name.trim().toLowerCase();
-      names.set(name, folded);
+  // In the order their keys were first met, which breaks ties between equal names.
+  const drafts: Draft[] = [];
+  // Looked up by the name as written and then by mobile, so that a busy year's hundred
+  // thousand visits and bills build no key text; the few thousand distinct spellings
+  // are folded once each.
+  const byFolded = new Map<string, SameName>();
+  const bySpelling = new Map<string, SameName>();
+  const sameName = (name: string) => {
+    let group = bySpelling.get(name);
+    if (group === undefined) {
+      const folded = name.trim().toLowerCase();
+      group = byFolded.get(folded);
+      if (group === undefined) {
+        group = new Map();
+        byFolded.set(folded, group);
+      }
+      bySpelling.set(name, group);
     }
-    return `${folded}|${mobile}`;
+    return group;
+  };
+  const add = (group: SameName, mobile: string, draft: Draft) => {
+    group.set(mobile, drafts.length);
+    drafts.push(draft);
   };
   for (const record of customers) {
     const row: Draft = { recordId: record.id, name: record.name, mobile: record.mobile, visits: 0, totalSpend: 0 };
     if (record.district !== undefined) row.district = record.district;
     if (record.village !== undefined) row.village = record.village;
     // A later record of the same key replaces the values but keeps the first place.
-    rows.set(keyOf(record.name, record.mobile), row);
+    const group = sameName(record.name);
+    const place = group.get(record.mobile);
+    if (place === undefined) add(group, record.mobile, row);
+    else drafts[place] = row;
   }
   for (const appointment of appointments) {
-    const key = keyOf(appointment.clientName, appointment.mobile);
-    const row = rows.get(key);
-    if (row) {
+    const group = sameName(appointment.clientName);
+    const place = group.get(appointment.mobile);
+    if (place !== undefined) {
+      const row = drafts[place] as Draft;
       row.visits += 1;
       row.totalSpend += appointment.price;
       if (appointment.date !== '' && later(row.lastVisit, appointment.date)) row.lastVisit = appointment.date;
@@ -82,25 +100,47 @@ export function buildCustomerRows(
     if (district !== undefined) fresh.district = district;
     if (appointment.village) fresh.village = appointment.village;
     if (appointment.date !== '') fresh.lastVisit = appointment.date;
-    rows.set(key, fresh);
+    add(group, appointment.mobile, fresh);
   }
   for (const bill of bills) {
-    const key = keyOf(bill.customerName, bill.mobile);
+    const group = sameName(bill.customerName);
+    const place = group.get(bill.mobile);
     const day = bill.date.slice(0, 10);
-    const row = rows.get(key);
-    if (row) {
+    if (place !== undefined) {
+      const row = drafts[place] as Draft;
       row.totalSpend += bill.totalAmount;
       if (day !== '' && later(row.lastVisit, day)) row.lastVisit = day;
       continue;
     }
     const fresh: Draft = { name: bill.customerName, mobile: bill.mobile, visits: 0, totalSpend: bill.totalAmount };
     if (day !== '') fresh.lastVisit = day;
-    rows.set(key, fresh);
+    add(group, bill.mobile, fresh);
   }
-  // Array sort is stable: equal names keep the order their keys were first met.
-  return [...rows.values()]
-    .sort((a, b) => collator.compare(a.name, b.name))
+  // Array sort is stable: equal names keep the order their keys were first met. The default
+  // locale's order, as `Intl.Collator` gives it; the engine compares this way a few times faster.
+  return drafts
+    .sort((a, b) => a.name.localeCompare(b.name))
     .map((row, index) => ({ ...row, customerId: customerNumber(index + 1) }));
+}
+
+// Built once per change of any of the three lists, so that the page opened again over the
+// same lists finds its rows ready.
+const built = new WeakMap<
+  readonly Customer[],
+  { appointments: readonly Appointment[]; bills: readonly Bill[]; rows: CustomerRow[] }
+>();
+
+/** As `buildCustomerRows`, answering the same rows while the three lists are the same. */
+export function customerRowsOf(
+  customers: readonly Customer[],
+  appointments: readonly Appointment[],
+  bills: readonly Bill[],
+): CustomerRow[] {
+  const hit = built.get(customers);
+  if (hit && hit.appointments === appointments && hit.bills === bills) return hit.rows;
+  const rows = buildCustomerRows(customers, appointments, bills);
+  built.set(customers, { appointments, bills, rows });
+  return rows;
 }
 
 export function averageSpend(rows: readonly CustomerRow[]): number {

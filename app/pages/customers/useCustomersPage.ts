@@ -1,4 +1,5 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
+import { oncePerList } from '../../data/oncePerList';
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { useCustomers } from '../../data/providers/CustomersProvider';
@@ -7,7 +8,10 @@ import type { Refused } from '../../data/useTable';
 import { confirmAction } from '../../shell/confirmAction';
 import { useLatest, useToast } from '../../ui';
 import { cascadeOf, cascadeOutcomeText, deleteQuestion } from './cascade';
-import { buildCustomerRows, filterCustomerRows, segmentCounts, type CustomerRow, type CustomerSegment } from './customerList';
+import { customerRowsOf, filterCustomerRows, segmentCounts, type CustomerRow, type CustomerSegment } from './customerList';
+
+// Counted once per list of rows, as the rows are built once per change of their lists.
+const countsOf = oncePerList(segmentCounts);
 
 export interface CustomerInput {
   name: string;
@@ -39,8 +43,8 @@ export function useCustomersPage() {
   const { appointments, deleteAppointment } = useAppointments();
   const { bills, deleteBill } = useBilling();
   const toast = useToast();
-  const rows = useMemo(() => buildCustomerRows(customers, appointments, bills), [customers, appointments, bills]);
-  const counts = useMemo(() => segmentCounts(rows), [rows]);
+  const rows = customerRowsOf(customers, appointments, bills);
+  const counts = countsOf(rows);
   const [search, setSearch] = useState('');
   const [segment, setSegment] = useState<CustomerSegment>('all');
   const shownRows = useMemo(() => filterCustomerRows(rows, search, segment), [rows, search, segment]);
