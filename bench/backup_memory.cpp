@@ -1,5 +1,5 @@
-// Peak resident memory of the core while it opens and restores a large backup file, beside the
-// file's size. Each phase runs in a fresh process of its own (this program again), so that no
+// Peak resident memory of the core while it makes, opens and restores a large backup file,
+// beside the file's size. Each phase runs in a fresh process of its own (this program again), so that no
 // phase inherits another's memory.
 //
 //   backup_memory [MiB of photos, default 300]
@@ -54,8 +54,8 @@ std::shared_ptr<store::SqliteStore> useStore(const std::filesystem::path& folder
   return sqlite;
 }
 
-// A salon with a large gallery and a few thousand ordinary rows, and its backup file.
-int make(const std::filesystem::path& folder, std::size_t photoMiB, const std::string& file) {
+// A salon with a large gallery and a few thousand ordinary rows.
+int fill(const std::filesystem::path& folder, std::size_t photoMiB) {
   auto sqlite = useStore(folder);
   const std::string photo = "data:image/jpeg;base64," + std::string(kPhotoBytes, 'Q');
   const std::size_t photos = photoMiB * 1024 * 1024 / photo.size() + 1;
@@ -69,10 +69,18 @@ int make(const std::filesystem::path& folder, std::size_t photoMiB, const std::s
                                 Json{{"name", "Customer " + std::to_string(i)}}, "t", "t"});
     }
   });
+  return 0;
+}
+
+// The store's backup file, copied to `file`.
+int make(const std::filesystem::path& folder, const std::string& file) {
+  useStore(folder);
+  const auto start = Clock::now();
   const auto made = backup::buildBackupFile(kPassword);
   std::ofstream(file, std::ios::binary)
       .write(reinterpret_cast<const char*>(made.bytes.data()),
              static_cast<std::streamsize>(made.bytes.size()));
+  std::printf("make %.1f %.2f\n", peakMiB(), secondsSince(start));
   return 0;
 }
 
@@ -118,7 +126,8 @@ std::string phase(const char* self, std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 4 && args[0] == "--make") return make(args[1], std::stoul(args[2]), args[3]);
+  if (args.size() == 3 && args[0] == "--fill") return fill(args[1], std::stoul(args[2]));
+  if (args.size() == 3 && args[0] == "--make") return make(args[1], args[2]);
   if (args.size() == 3 && args[0] == "--open") return open(args[1], args[2], false);
   if (args.size() == 3 && args[0] == "--restore") return open(args[1], args[2], true);
 
@@ -127,17 +136,21 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root / "made");
   const std::string file = root / "salon.vlbackup";
-  phase(argv[0], {"--make", root / "made", photoMiB, file});
+  phase(argv[0], {"--fill", root / "made", photoMiB});
+  const std::string made = phase(argv[0], {"--make", root / "made", file});
   const double fileMiB = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
   std::filesystem::create_directories(root / "opened");
   std::filesystem::create_directories(root / "restored");
   const std::string opened = phase(argv[0], {"--open", root / "opened", file});
   const std::string restored = phase(argv[0], {"--restore", root / "restored", file});
-  double openPeak = 0, openSeconds = 0, restorePeak = 0, restoreSeconds = 0;
+  double makePeak = 0, makeSeconds = 0, openPeak = 0, openSeconds = 0, restorePeak = 0,
+         restoreSeconds = 0;
   std::size_t tables = 0;
+  std::sscanf(made.c_str(), "make %lf %lf", &makePeak, &makeSeconds);
   std::sscanf(opened.c_str(), "open %lf %lf", &openPeak, &openSeconds);
   std::sscanf(restored.c_str(), "restore %lf %lf %zu", &restorePeak, &restoreSeconds, &tables);
   std::printf("backup file: %.1f MiB\n", fileMiB);
+  std::printf("make:    peak RSS %.1f MiB, %.2f s\n", makePeak, makeSeconds);
   std::printf("open:    peak RSS %.1f MiB, %.2f s\n", openPeak, openSeconds);
   std::printf("restore: peak RSS %.1f MiB (open included), restore alone %.2f s, %zu tables\n",
               restorePeak, restoreSeconds, tables);
