@@ -1,6 +1,6 @@
 // Peak resident memory of the core while it makes, opens and restores a large backup file,
-// beside the file's size. Each phase runs in a fresh process of its own (this program again), so that no
-// phase inherits another's memory.
+// beside the file's size. Each phase runs in a fresh process of its own (this program again), so
+// that no phase inherits another's memory.
 //
 //   backup_memory [MiB of photos, default 300]
 
@@ -76,10 +76,8 @@ int fill(const std::filesystem::path& folder, std::size_t photoMiB) {
 int make(const std::filesystem::path& folder, const std::string& file) {
   useStore(folder);
   const auto start = Clock::now();
-  const auto made = backup::buildBackupFile(kPassword);
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(made.bytes.data()),
-             static_cast<std::streamsize>(made.bytes.size()));
+  const auto made = backup::makeBackupFile(kPassword);
+  std::filesystem::copy_file(made.file->path(), file);
   std::printf("make %.1f %.2f\n", peakMiB(), secondsSince(start));
   return 0;
 }
