@@ -157,7 +157,12 @@ std::string phase(const char* self, std::vector<std::string> args) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "--fill") return fill(args[1], std::stoul(args[2]));
-  if (args.size() == 3 && args[0] == "--make") return make(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "--backup") return make(args[1], args[2]);
+  // The store and its file at once, for the browser tests.
+  if (args.size() == 4 && args[0] == "--make") {
+    fill(args[1], std::stoul(args[2]));
+    return make(args[1], args[3]);
+  }
   if (args.size() == 3 && args[0] == "--open") return open(args[1], args[2], false);
   if (args.size() == 3 && args[0] == "--restore") return open(args[1], args[2], true);
 
@@ -167,7 +172,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(root / "made");
   const std::string file = root / "salon.vlbackup";
   phase(argv[0], {"--fill", root / "made", photoMiB});
-  const std::string made = phase(argv[0], {"--make", root / "made", file});
+  const std::string made = phase(argv[0], {"--backup", root / "made", file});
   const double fileMiB = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
   std::filesystem::create_directories(root / "opened");
   std::filesystem::create_directories(root / "restored");
