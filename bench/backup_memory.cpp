@@ -1,6 +1,6 @@
-// Peak resident memory of the core while it opens and restores a large backup file, beside the
-// file's size. Each phase runs in a fresh process of its own (this program again), so that no
-// phase inherits another's memory.
+// Peak resident memory of the core while it makes, opens and restores a large backup file,
+// beside the file's size. Each phase runs in a fresh process of its own (this program again), so
+// that no phase inherits another's memory.
 //
 //   backup_memory [MiB of photos, default 300]
 
@@ -8,6 +8,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/backup/backup_file.hpp"
@@ -43,6 +46,32 @@ double peakMiB() {
   return -1;
 }
 
+// The largest anonymous resident memory seen while it lives, sampled every few milliseconds:
+// VmHWM also counts the database file's pages SQLite maps (up to its mmap_size), which the
+// kernel can drop at any time.
+class AnonymousPeak {
+ public:
+  AnonymousPeak()
+      : thread_([this](const std::stop_token& stop) {
+          while (!stop.stop_requested()) {
+            peak_ = std::max(peak_.load(), kib("RssAnon:"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  [[nodiscard]] double mib() const { return std::max(peak_.load(), kib("RssAnon:")) / 1024.0; }
+
+ private:
+  static double kib(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with(field)) return std::stod(line.substr(field.size()));
+    }
+    return -1;
+  }
+  std::atomic<double> peak_{0};
+  std::jthread thread_;
+};
+
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -54,8 +83,8 @@ std::shared_ptr<store::SqliteStore> useStore(const std::filesystem::path& folder
   return sqlite;
 }
 
-// A salon with a large gallery and a few thousand ordinary rows, and its backup file.
-int make(const std::filesystem::path& folder, std::size_t photoMiB, const std::string& file) {
+// A salon with a large gallery and a few thousand ordinary rows.
+int fill(const std::filesystem::path& folder, std::size_t photoMiB) {
   auto sqlite = useStore(folder);
   const std::string photo = "data:image/jpeg;base64," + std::string(kPhotoBytes, 'Q');
   const std::size_t photos = photoMiB * 1024 * 1024 / photo.size() + 1;
@@ -69,27 +98,36 @@ int make(const std::filesystem::path& folder, std::size_t photoMiB, const std::s
                                 Json{{"name", "Customer " + std::to_string(i)}}, "t", "t"});
     }
   });
-  const auto made = backup::buildBackupFile(kPassword);
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(made.bytes.data()),
-             static_cast<std::streamsize>(made.bytes.size()));
+  return 0;
+}
+
+// The store's backup file, copied to `file`.
+int make(const std::filesystem::path& folder, const std::string& file) {
+  const AnonymousPeak anonymous;
+  useStore(folder);
+  const auto start = Clock::now();
+  const auto made = backup::makeBackupFile(kPassword);
+  const double seconds = secondsSince(start);
+  std::filesystem::copy_file(made.file->path(), file);
+  std::printf("make %.1f %.2f %.1f\n", peakMiB(), seconds, anonymous.mib());
   return 0;
 }
 
 int open(const std::filesystem::path& folder, const std::string& file, bool restore) {
+  const AnonymousPeak anonymous;
   useStore(folder);
   const auto start = Clock::now();
   const auto opened = backup::openBackupFile(file, kPassword);
   const double openSeconds = secondsSince(start);
   if (!restore) {
-    std::printf("open %.1f %.2f\n", peakMiB(), openSeconds);
+    std::printf("open %.1f %.2f %.1f\n", peakMiB(), openSeconds, anonymous.mib());
     return 0;
   }
   const auto restoring = Clock::now();
   const auto result =
       backup::restoreBackupFileIf(opened.file->path(), [](store::RecordStore&) { return true; });
-  std::printf("restore %.1f %.2f %zu\n", peakMiB(), secondsSince(restoring),
-              result ? result->counts.size() : 0);
+  std::printf("restore %.1f %.2f %zu %.1f\n", peakMiB(), secondsSince(restoring),
+              result ? result->counts.size() : 0, anonymous.mib());
   return 0;
 }
 
@@ -118,7 +156,13 @@ std::string phase(const char* self, std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 4 && args[0] == "--make") return make(args[1], std::stoul(args[2]), args[3]);
+  if (args.size() == 3 && args[0] == "--fill") return fill(args[1], std::stoul(args[2]));
+  if (args.size() == 3 && args[0] == "--backup") return make(args[1], args[2]);
+  // The store and its file at once, for the browser tests.
+  if (args.size() == 4 && args[0] == "--make") {
+    fill(args[1], std::stoul(args[2]));
+    return make(args[1], args[3]);
+  }
   if (args.size() == 3 && args[0] == "--open") return open(args[1], args[2], false);
   if (args.size() == 3 && args[0] == "--restore") return open(args[1], args[2], true);
 
@@ -127,20 +171,31 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root / "made");
   const std::string file = root / "salon.vlbackup";
-  phase(argv[0], {"--make", root / "made", photoMiB, file});
+  phase(argv[0], {"--fill", root / "made", photoMiB});
+  const std::string made = phase(argv[0], {"--backup", root / "made", file});
   const double fileMiB = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
   std::filesystem::create_directories(root / "opened");
   std::filesystem::create_directories(root / "restored");
   const std::string opened = phase(argv[0], {"--open", root / "opened", file});
   const std::string restored = phase(argv[0], {"--restore", root / "restored", file});
-  double openPeak = 0, openSeconds = 0, restorePeak = 0, restoreSeconds = 0;
+  double makePeak = 0, makeSeconds = 0, makeAnon = 0, openPeak = 0, openSeconds = 0, openAnon = 0,
+         restorePeak = 0, restoreSeconds = 0, restoreAnon = 0;
   std::size_t tables = 0;
-  std::sscanf(opened.c_str(), "open %lf %lf", &openPeak, &openSeconds);
-  std::sscanf(restored.c_str(), "restore %lf %lf %zu", &restorePeak, &restoreSeconds, &tables);
+  std::sscanf(made.c_str(), "make %lf %lf %lf", &makePeak, &makeSeconds, &makeAnon);
+  std::sscanf(opened.c_str(), "open %lf %lf %lf", &openPeak, &openSeconds, &openAnon);
+  std::sscanf(restored.c_str(), "restore %lf %lf %zu %lf", &restorePeak, &restoreSeconds, &tables,
+              &restoreAnon);
   std::printf("backup file: %.1f MiB\n", fileMiB);
-  std::printf("open:    peak RSS %.1f MiB, %.2f s\n", openPeak, openSeconds);
-  std::printf("restore: peak RSS %.1f MiB (open included), restore alone %.2f s, %zu tables\n",
-              restorePeak, restoreSeconds, tables);
+  std::printf(
+      "(peak RSS counts the database pages SQLite maps, up to 256 MiB; anonymous does not)\n");
+  std::printf("make:    peak RSS %.1f MiB, anonymous %.1f MiB, %.2f s\n", makePeak, makeAnon,
+              makeSeconds);
+  std::printf("open:    peak RSS %.1f MiB, anonymous %.1f MiB, %.2f s\n", openPeak, openAnon,
+              openSeconds);
+  std::printf(
+      "restore: peak RSS %.1f MiB, anonymous %.1f MiB (open included), restore alone %.2f s, "
+      "%zu tables\n",
+      restorePeak, restoreAnon, restoreSeconds, tables);
   std::filesystem::remove_all(root);
   return 0;
 }

@@ -92,7 +92,7 @@ BENCHMARK(BM_Pbkdf2)->Unit(benchmark::kMillisecond);
 
 void BM_BuildBackupFile(benchmark::State& state) {
   fixture();
-  for (auto _ : state) benchmark::DoNotOptimize(backup::buildBackupFile(kPassword));
+  for (auto _ : state) benchmark::DoNotOptimize(backup::makeBackupFile(kPassword));
   state.counters["MB"] = static_cast<double>(fixture().file.bytes.size()) / 1e6;
 }
 BENCHMARK(BM_BuildBackupFile)->Unit(benchmark::kMillisecond)->Iterations(3);

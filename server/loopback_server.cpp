@@ -2,10 +2,14 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "core/backend/constants.hpp"
 #include "core/backend/router.hpp"
@@ -25,6 +29,8 @@ using httplib::Response;
 
 // httplib matches handlers against the decoded path; this also matches line breaks.
 const std::string kAnyPath = R"([\s\S]*)";
+// What a file answer holds in memory at once.
+constexpr std::size_t kFilePiece = std::size_t{1} << 20;
 
 // Only marked requests reach the core; anything else is a file request, /api/ included.
 bool isMarkedApi(const Request& req) {
@@ -106,11 +112,33 @@ std::string ifNoneMatch(const Request& req) {
   return joined;
 }
 
+// A file answer goes out in bounded pieces read from disk while the client takes them.
+void sendFileAnswer(Response& res, const std::shared_ptr<const api::FileAnswer>& file) {
+  auto in = std::make_shared<std::ifstream>(file->path, std::ios::binary);
+  if (!*in) {
+    res.status = 500;
+    res.set_header("Content-Type", "application/json");
+    res.body = util::toJson(Json{{"error", "The server could not answer this request."}});
+    return;
+  }
+  res.set_header("Content-Disposition", backend::attachmentDisposition(file->fileName));
+  res.set_content_provider(
+      file->size, file->contentType,
+      [file, in, piece = std::vector<char>(kFilePiece)](std::size_t offset, std::size_t length,
+                                                        httplib::DataSink& sink) mutable {
+        in->seekg(static_cast<std::streamoff>(offset));
+        in->read(piece.data(), static_cast<std::streamsize>(std::min(length, piece.size())));
+        const auto count = in->gcount();
+        return count > 0 && sink.write(piece.data(), static_cast<std::size_t>(count));
+      });
+}
+
 void sendApiAnswer(Response& res, api::ApiResponse response) {
   res.status = response.status;
   res.set_header("Cache-Control", "no-store");
   if (!response.etag.empty()) res.set_header("ETag", response.etag);
   if (response.status == 304) return;  // a 304 has no body
+  if (response.file) return sendFileAnswer(res, response.file);
   // set_content would copy the text, which is megabytes for a large table.
   res.set_header("Content-Type", "application/json");
   res.body = api::answerBody(std::move(response));

@@ -53,12 +53,26 @@ std::pair<std::string, int> addressOf(const sockaddr_storage& addr) {
   return {text, ntohs(a.sin_port)};
 }
 
-// When a connection must be done by: a pause and an overall time, for reading and writing.
+// When a connection must be done by: a pause and an overall time, for reading and writing. The
+// overall times move on while the bytes keep coming.
 struct Deadlines {
   Clock::duration silence;
   Clock::time_point read;
   Clock::time_point write;
   const std::atomic<bool>* stopping;
+  Clock::duration readLength;
+  Clock::duration writeLength;
+  std::size_t progress;
+  std::size_t sinceProgress = 0;
+
+  void moved(std::size_t bytes, bool reading) {
+    sinceProgress += bytes;
+    if (sinceProgress < progress) return;
+    sinceProgress = 0;
+    const auto now = Clock::now();
+    if (reading) read = std::max(read, now + readLength);
+    write = std::max(write, now + writeLength);
+  }
 
   [[nodiscard]] bool readable(int fd) const {
     return waitFor(fd, POLLIN, std::min(read, Clock::now() + silence), stopping);
@@ -89,6 +103,7 @@ class PrefixedStream final : public httplib::Stream {
     do {
       n = recv(fd_, ptr, size, 0);
     } while (n < 0 && errno == EINTR);
+    if (n > 0) deadlines_.moved(static_cast<std::size_t>(n), true);
     return n;
   }
 
@@ -103,6 +118,7 @@ class PrefixedStream final : public httplib::Stream {
     do {
       n = send(fd_, ptr, size, MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
+    if (n > 0) deadlines_.moved(static_cast<std::size_t>(n), false);
     return n;
   }
 
@@ -259,8 +275,10 @@ bool StrictHttpServer::process_and_close_socket(socket_t sock) {
 void StrictHttpServer::serve(Connection connection) {
   const int fd = connection.fd();
   const auto start = connection.started;
-  const Deadlines deadlines{limits_.silence, start + limits_.readDeadline,
-                            start + limits_.writeDeadline, &stopping_};
+  const Deadlines deadlines{
+      limits_.silence, start + limits_.readDeadline, start + limits_.writeDeadline,
+      &stopping_,      limits_.readDeadline,         limits_.writeDeadline,
+      limits_.progress};
   const auto headEnd = connection.pending.find("\r\n\r\n");
   if (headEnd == std::string::npos || headEnd + 4 > MAX_HEAD_BYTES) {
     return sendRefusal(fd, 431, answerHeaders_, deadlines);

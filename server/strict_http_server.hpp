@@ -17,12 +17,17 @@ class ConnectionHub;
 // How long a connection may take. A client that stays silent, or trickles, past these is cut
 // off, so that it holds nothing for long.
 struct ConnectionLimits {
-  std::chrono::milliseconds silence{5'000};          // longest pause while reading or writing
-  std::chrono::milliseconds headDeadline{10'000};    // the request head, from its start
-  std::chrono::milliseconds readDeadline{30'000};    // head and body, from the head's start
-  std::chrono::milliseconds writeDeadline{120'000};  // the whole exchange, answer included
-  std::chrono::milliseconds idle{5'000};             // a kept-alive connection between requests
-  std::size_t maxRequests = 100;                     // answered on one connection
+  std::chrono::milliseconds silence{5'000};        // longest pause while reading or writing
+  std::chrono::milliseconds headDeadline{10'000};  // the request head, from its start
+  // Head and body, from the head's start, and again from each `progress` bytes that arrive: a
+  // large body may take as long as it keeps coming, a trickle is cut off.
+  std::chrono::milliseconds readDeadline{30'000};
+  // The whole exchange, answer included, from the same start, and again from each `progress`
+  // bytes that go either way.
+  std::chrono::milliseconds writeDeadline{120'000};
+  std::size_t progress = 64 * 1024;
+  std::chrono::milliseconds idle{5'000};  // a kept-alive connection between requests
+  std::size_t maxRequests = 100;          // answered on one connection
   // Requests answered at once, each on a thread of its own; later ones wait for a free one.
   // Connections waiting for a request hold no thread.
   std::size_t maxConcurrent = 256;

@@ -30,6 +30,48 @@ const withPassword = (core: FakeCore) => {
   core.backup.password = STRONG;
 };
 
+describe('BackupPanel in a browser', () => {
+  it('downloads the made file once as binary under its name, then records it', async () => {
+    const { core, user } = await openTab(withPassword);
+    const saved: Blob[] = [];
+    vi.stubGlobal(
+      'URL',
+      Object.assign(URL, {
+        createObjectURL: vi.fn((blob: Blob) => {
+          saved.push(blob);
+          return 'blob:backup';
+        }),
+        revokeObjectURL: vi.fn(),
+      }),
+    );
+    const clicked: string[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push(`${this.download} ${this.href}`);
+    });
+
+    await user.click(button('Save backup file'));
+    expect(await screen.findByText('Backup saved to a file.')).toBeVisible();
+    expect(clicked).toEqual(['salon-2026-03-01.vlbackup blob:backup']);
+    const downloads = core.requests('GET', '/api/backup/download');
+    expect(downloads).toHaveLength(1);
+    expect(downloads[0]!.headers).toMatchObject({ 'X-Velmora-Api': '1', Authorization: expect.stringMatching(/^Bearer ./) });
+    const bytes = new Uint8Array(await saved[0]!.arrayBuffer());
+    expect(new TextDecoder().decode(bytes.slice(0, 5))).toBe('VLBK1');
+    const ticket = new URL(downloads[0]!.path, 'http://x').searchParams.get('ticket');
+    expect(JSON.parse(core.requests('POST', '/api/backup/file-saved')[0]!.body as string)).toEqual({ ticket });
+    expect(core.backup.lastBackupTarget).toBe('a file');
+  });
+
+  it('records nothing when the download is refused, and says why', async () => {
+    const { core, user } = await openTab(withPassword);
+    core.override((r) => (r.path.startsWith('/api/backup/download') ? { status: 400, body: { error: 'This backup file is no longer known. Save a backup again.' } } : undefined));
+    await user.click(button('Save backup file'));
+    expect(await screen.findByRole('alert')).toHaveTextContent('This backup file is no longer known. Save a backup again.');
+    expect(core.requests('POST', '/api/backup/file-saved')).toHaveLength(0);
+    expect(core.backup.lastBackupAt).toBeNull();
+  });
+});
+
 describe('BackupPanel', () => {
   it('needs a password of 6 characters before anything can be backed up', async () => {
     const { core, user } = await openTab();

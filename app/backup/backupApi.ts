@@ -1,8 +1,8 @@
 // The core's backup routes, as the backup screens call them. Every failure rejects with the
 // core's sentence; answers are decoded on arrival so a stray value never reaches a screen.
-import { apiCall } from '../data/api';
+import { apiBlob, apiCall } from '../data/api';
 import { z } from '../data/rows/zod';
-import { saveFile } from '../platform/files';
+import { downloadBlob } from '../platform/files';
 import { loadCommands } from '../platform/loadCommands';
 import { platform } from '../platform/platform';
 import type { BackupAutoMode, BackupSummary } from './backupRules';
@@ -35,12 +35,7 @@ const summaryShape = z.object({
 });
 const openAnswer = z.object({ handle: z.string(), summary: summaryShape });
 
-const fileRun = z.object({
-  label: z.string(),
-  ticket: z.string(),
-  file: z.object({ name: z.string(), type: z.string(), content: z.string() }),
-});
-const pathRun = z.object({ label: z.string(), ticket: z.string(), file: z.object({ name: z.string() }) });
+const fileRun = z.object({ label: z.string(), ticket: z.string(), file: z.object({ name: z.string() }) });
 const labelRun = z.object({ label: z.string() });
 
 export type BackupTarget = 'drive' | 'folder' | 'file';
@@ -66,22 +61,24 @@ export async function saveBackupSettings(changes: BackupSettingsChanges): Promis
 }
 
 /**
- * One backup to the target; answers where it went. A file is made by the core and saved
- * through the save dialog here; only a saved file is recorded as a backup.
+ * One backup to the target; answers where it went. A file is made by the core and kept there
+ * until it is saved; only a saved file is recorded as a backup.
  */
 export async function runBackup(target: BackupTarget): Promise<string> {
   if (target === 'file' && platform() === 'windows') return saveBackupOnDesktop();
   const answer: unknown = await apiCall('/api/backup/run', post({ target }));
   if (target !== 'file') return labelRun.parse(answer).label;
+  // A browser fetches the file as binary, once, and hands it to its own download.
   const { label, ticket, file } = fileRun.parse(answer);
-  if (!(await saveFile(file.name, file.content, file.type, 'Save backup file'))) throw new Error(FILE_NOT_SAVED);
+  const blob = await apiBlob(`/api/backup/download?ticket=${encodeURIComponent(ticket)}`);
+  if (!downloadBlob(file.name, blob)) throw new Error(FILE_NOT_SAVED);
   await apiCall('/api/backup/file-saved', post({ ticket }));
   return label;
 }
 
 /** On the desktop the core writes the file where the save dialog chose: it never passes the page. */
 async function saveBackupOnDesktop(): Promise<string> {
-  const { label, ticket, file } = pathRun.parse(await apiCall('/api/backup/run', post({ target: 'file', delivery: 'path' })));
+  const { label, ticket, file } = fileRun.parse(await apiCall('/api/backup/run', post({ target: 'file', delivery: 'path' })));
   const commands = await loadCommands();
   const path = await commands.chooseSavePath(file.name, 'Save backup file').catch(() => null);
   if (path === null) throw new Error(FILE_NOT_SAVED);

@@ -137,6 +137,22 @@ export async function apiRequest<T = Json>(
   return { ok: true, status, data: data as T };
 }
 
+/**
+ * The bytes of a file answer of the local API (a GET), as a Blob; any other answer fails with
+ * its sentence.
+ */
+export async function apiBlob(path: string): Promise<Blob> {
+  if (!path.startsWith('/api/')) throw new Error(`Not an API path: ${path}`);
+  const token = currentToken();
+  const headers: Record<string, string> = { 'X-Velmora-Api': '1', Accept: 'application/octet-stream' };
+  if (token !== null) headers.Authorization = `Bearer ${token}`;
+  const response = await fetch(path, { method: 'GET', headers, cache: 'no-store', credentials: 'same-origin' });
+  if (response.ok) return response.blob();
+  if (response.status === 401 && token === currentToken()) window.dispatchEvent(new Event(UNAUTHORIZED_EVENT));
+  const sentence = parseObject(await response.text())?.error;
+  throw new Error(typeof sentence === 'string' && sentence !== '' ? sentence : `Request failed (${response.status})`);
+}
+
 /** The payload of a successful request; any other answer fails with its sentence. */
 export async function apiCall<T = Json>(path: string, options: ApiRequestOptions = {}): Promise<T> {
   const result = await apiRequest<T>(path, options);

@@ -17,7 +17,12 @@ async function saveOnDesktop(name: string, content: string, title?: string): Pro
 
 /** Downloads the bytes through the web view (on the desktop, into the Downloads folder). */
 export function downloadInBrowser(name: string, content: string, mimeType: string): boolean {
-  const url = URL.createObjectURL(new Blob([base64ToBytes(content)], { type: mimeType }));
+  return downloadBlob(name, new Blob([base64ToBytes(content)], { type: mimeType }));
+}
+
+/** Hands a file the page already holds to the browser's download, under `name`. */
+export function downloadBlob(name: string, blob: Blob): boolean {
+  const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = url;
   link.download = name;

@@ -90,6 +90,8 @@ export class BackupCore {
   readonly restored: string[] = [];
   readonly opened = new Map<string, FakeBackup>();
   private readonly tickets = new Set<string>();
+  // Made files not downloaded yet, by ticket.
+  private readonly made = new Map<string, Uint8Array<ArrayBuffer>>();
   private serial = 0;
 
   driveAccount: string | null = null;
@@ -123,17 +125,18 @@ export class BackupCore {
     return undefined;
   }
 
-  backup(action: string | undefined, method: string, body: Json, caller: Caller): Answer {
+  backup(action: string | undefined, method: string, body: Json, caller: Caller, query = new URLSearchParams()): Answer {
     const routes: Record<string, [string, 'owner' | 'first-run-or-owner' | 'signed-in', () => Answer]> = {
       settings: [method === 'PUT' ? 'PUT' : 'GET', 'owner', () => (method === 'PUT' ? this.save(body) : ok({ settings: this.settings() }))],
       run: ['POST', 'owner', () => this.run(String(body.target))],
       'file-saved': ['POST', 'owner', () => this.fileSaved(body)],
+      download: ['GET', 'owner', () => this.download(query.get('ticket'))],
       auto: ['POST', 'owner', () => this.runAuto()],
       progress: ['GET', 'owner', () => ok({ stage: this.stage, target: null })],
       scheduler: ['POST', 'signed-in', () => this.startScheduler()],
       upload: ['POST', 'first-run-or-owner', () => this.receive(body)],
       open: ['POST', 'first-run-or-owner', () => this.open(body)],
-      'save-file': ['POST', 'owner', () => this.fileSaved(body)],
+      'save-file': ['POST', 'owner', () => this.savedByCore(body)],
       restore: ['POST', 'first-run-or-owner', () => this.restore(body)],
     };
     const route = action === undefined ? undefined : routes[action];
@@ -210,9 +213,26 @@ export class BackupCore {
       return ok({ label: outcome.label, settings: this.settings() });
     }
     const ticket = `ticket-${++this.serial}`;
+    this.made.set(ticket, fakeBackupFile({ password: this.password! }));
+    return ok({ label: 'a file', ticket, file: { name: 'salon-2026-03-01.vlbackup', type: 'application/octet-stream' } });
+  }
+
+  /** The desktop's save: the core writes the made file where the dialog chose. */
+  private savedByCore(body: Json): Answer {
+    if (typeof body.ticket !== 'string' || !this.made.delete(body.ticket)) {
+      return refuse(400, 'This backup file is no longer known. Save a backup again.');
+    }
+    this.record('a file');
+    return ok({ settings: this.settings() });
+  }
+
+  /** The made file's bytes, once; its ticket then waits for file-saved. */
+  private download(ticket: string | null): Answer {
+    const bytes = ticket === null ? undefined : this.made.get(ticket);
+    if (ticket === null || bytes === undefined) return refuse(400, 'This backup file is no longer known. Save a backup again.');
+    this.made.delete(ticket);
     this.tickets.add(ticket);
-    const content = btoa(String.fromCharCode(...fakeBackupFile({ password: this.password! })));
-    return ok({ label: 'a file', ticket, file: { name: 'salon-2026-03-01.vlbackup', type: 'application/octet-stream', content } });
+    return { status: 200, body: {}, bytes };
   }
 
   private fileSaved(body: Json): Answer {

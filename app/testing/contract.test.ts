@@ -93,6 +93,8 @@ const STEPS: Step[] = [
   { why: 'folder backup without a folder', method: 'POST', path: '/api/backup/run', body: { target: 'folder' }, as: 'owner' },
   { why: 'automatic backup while off', method: 'POST', path: '/api/backup/auto', as: 'owner' },
   { why: 'a saved file never made', method: 'POST', path: '/api/backup/file-saved', body: { ticket: 'nope' }, as: 'owner' },
+  { why: 'a download never made', method: 'GET', path: '/api/backup/download?ticket=nope', as: 'owner' },
+  { why: 'staff downloads a backup', method: 'GET', path: '/api/backup/download?ticket=nope', as: 'staff' },
   { why: 'open without a file', method: 'POST', path: '/api/backup/open', body: { password: 'plait-4729' }, as: 'owner' },
   { why: 'open a file that is no backup', method: 'POST', path: '/api/backup/open', body: { password: 'plait-4729', file: 'AAAA' }, as: 'owner' },
   { why: 'open without a password', method: 'POST', path: '/api/backup/open', body: { password: '', file: 'AAAA' }, as: 'owner' },

@@ -10,6 +10,8 @@ export type Json = Record<string, unknown>;
 export interface Answer {
   status: number;
   body: Json;
+  /** A file answer's bytes, sent in place of the body. */
+  bytes?: Uint8Array<ArrayBuffer>;
 }
 export interface CoreRequest {
   method: string;
@@ -224,7 +226,9 @@ export class CoreState {
     if (area === 'backup' || area === 'drive') {
       const caller = { role: me?.role, firstRun: this.users.length === 0 };
       const json = isObject(body) ? body : {};
-      return area === 'backup' ? this.backup.backup(action, request.method, json, caller) : this.backup.drive(action, request.method, caller);
+      return area === 'backup'
+        ? this.backup.backup(action, request.method, json, caller, url.searchParams)
+        : this.backup.drive(action, request.method, caller);
     }
     return refuse(404, 'Not found.');
   }

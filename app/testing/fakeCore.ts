@@ -42,13 +42,13 @@ export function fakeCore({ accounts = [], tables = {}, audit = [] }: FakeCoreSee
         return answer({ ...request, body: JSON.stringify({ bytes: btoa(binary) }) });
       });
     }
-    const { status, body } = state.answer({
+    const { status, body, bytes } = state.answer({
       method: request.method,
       path: request.path,
       body: typeof request.body === 'string' ? request.body : undefined,
       token: request.headers.Authorization?.replace(/^Bearer /, ''),
     });
-    return { status, body };
+    return bytes === undefined ? { status, body } : { status, bytes, headers: { 'Content-Type': 'application/octet-stream' } };
   };
 
   const sent = stubFetch((request) => {

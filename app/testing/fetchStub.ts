@@ -9,7 +9,7 @@ export interface SentRequest {
   body: unknown;
 }
 
-export type Reply = ({ status?: number; body: unknown } | { status?: number; text: string }) & {
+export type Reply = ({ status?: number; body: unknown } | { status?: number; text: string } | { status?: number; bytes: Uint8Array<ArrayBuffer> }) & {
   headers?: Record<string, string>;
 };
 export type Handler = (request: SentRequest) => Reply | Promise<Reply>;
@@ -29,6 +29,7 @@ export function stubFetch(handler: Handler): SentRequest[] {
       const reply = await handler(request);
       const status = reply.status ?? 200;
       // A 304 carries no body.
+      if ('bytes' in reply) return new Response(reply.bytes, { status, headers: reply.headers });
       const text = status === 304 ? null : 'text' in reply ? reply.text : JSON.stringify(reply.body);
       return new Response(text, { status, headers: reply.headers });
     }),

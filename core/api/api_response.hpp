@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +10,16 @@
 #include "core/util/json.hpp"
 
 namespace velmora::api {
+
+// A file sent as an answer's bytes, read from disk while it is sent.
+struct FileAnswer {
+  std::filesystem::path path;
+  std::uint64_t size = 0;
+  std::string contentType;
+  std::string fileName;  // for Content-Disposition
+  // Keeps the file on disk until the transport has opened it.
+  std::shared_ptr<const void> owner;
+};
 
 // The answer of every local API route: a status and a JSON object payload.
 struct ApiResponse {
@@ -16,6 +29,8 @@ struct ApiResponse {
   std::optional<std::string> text = std::nullopt;
   // The answer's ETag, quotes included; empty when it has none.
   std::string etag = {};
+  // When set, the answer is this file's bytes in place of any payload.
+  std::shared_ptr<const FileAnswer> file = nullptr;
 };
 
 // The body a transport sends: none for a 304, else the payload's JSON text.

@@ -17,4 +17,14 @@ std::string bearerTokenOf(std::string_view authorization) {
   return util::webTrim(authorization.substr(scheme.size()));
 }
 
+std::string attachmentDisposition(std::string_view fileName) {
+  std::string safe;
+  for (const char c : fileName) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '-' || c == '_';
+    safe += kept ? c : '_';
+  }
+  return "attachment; filename=\"" + safe + "\"";
+}
+
 }  // namespace velmora::backend

@@ -17,4 +17,8 @@ bool isMarkedApiRequest(std::string_view markerValue, std::string_view target);
 // token trimmed of web white space); empty for any other value. An absent header is "".
 std::string bearerTokenOf(std::string_view authorization);
 
+// The Content-Disposition of a file answer: an attachment under `fileName`, each character
+// outside letters, digits, ".", "-" and "_" as "_" (the page names the saved file itself).
+std::string attachmentDisposition(std::string_view fileName);
+
 }  // namespace velmora::backend

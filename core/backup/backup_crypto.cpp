@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 #include <openssl/crypto.h>
@@ -90,6 +91,38 @@ Bytes BackupKey::seal(std::span<const std::uint8_t> iv, std::string_view plain) 
   return out;
 }
 
+void BackupKey::sealStream(std::span<const std::uint8_t> iv, const PlainWriter& write,
+                           std::ostream& out) const {
+  const CipherContext context = newContext();
+  require(EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1);
+  require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()),
+                              nullptr) == 1);
+  require(EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes_.data(), iv.data()) == 1);
+  std::vector<unsigned char> sealed(kStreamPiece + BACKUP_TAG_BYTES);
+  const auto emit = [&](const unsigned char* data, int length) {
+    out.write(reinterpret_cast<const char*>(data), length);
+    if (!out) throw BackupError(kCannotWritePlain);
+  };
+  write([&](std::string_view plain) {
+    for (std::size_t done = 0; done < plain.size();) {
+      const std::size_t piece = std::min(plain.size() - done, kStreamPiece);
+      int length = 0;
+      require(EVP_EncryptUpdate(context.get(), sealed.data(), &length,
+                                reinterpret_cast<const unsigned char*>(plain.data()) + done,
+                                static_cast<int>(piece)) == 1);
+      emit(sealed.data(), length);
+      done += piece;
+    }
+  });
+  int length = 0;
+  require(EVP_EncryptFinal_ex(context.get(), sealed.data(), &length) == 1);
+  emit(sealed.data(), length);
+  std::array<unsigned char, BACKUP_TAG_BYTES> tag{};
+  require(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG,
+                              static_cast<int>(BACKUP_TAG_BYTES), tag.data()) == 1);
+  emit(tag.data(), static_cast<int>(tag.size()));
+}
+
 std::optional<std::string> BackupKey::open(std::span<const std::uint8_t> iv,
                                            std::span<const std::uint8_t> sealed) const {
   if (sealed.size() < BACKUP_TAG_BYTES) return std::nullopt;
@@ -151,18 +184,23 @@ void BackupKey::openStream(std::span<const std::uint8_t> iv, std::istream& in,
 }
 
 Bytes encryptBackup(const BackupDocument& doc, std::string_view password) {
+  std::ostringstream out;
+  encryptBackupStream(
+      password, [&doc](const PlainSink& sink) { sink(util::toJson(doc)); }, out);
+  const std::string file = std::move(out).str();
+  return Bytes(file.begin(), file.end());
+}
+
+void encryptBackupStream(std::string_view password, const PlainWriter& write, std::ostream& out) {
   if (util::utf16Length(password) < kMinPasswordUnits) throw BackupError(kShortPassword);
   const Bytes salt = util::randomBytes(BACKUP_SALT_BYTES);
   const Bytes iv = util::randomBytes(BACKUP_IV_BYTES);
   const BackupKey key = deriveBackupKey(password, salt);
-  const Bytes sealed = key.seal(iv, util::toJson(doc));
-
-  Bytes file(BACKUP_MAGIC.size() + salt.size() + iv.size() + sealed.size());
-  auto out = std::copy(BACKUP_MAGIC.begin(), BACKUP_MAGIC.end(), file.begin());
-  out = std::copy(salt.begin(), salt.end(), out);
-  out = std::copy(iv.begin(), iv.end(), out);
-  std::copy(sealed.begin(), sealed.end(), out);
-  return file;
+  out.write(BACKUP_MAGIC.data(), static_cast<std::streamsize>(BACKUP_MAGIC.size()));
+  out.write(reinterpret_cast<const char*>(salt.data()), static_cast<std::streamsize>(salt.size()));
+  out.write(reinterpret_cast<const char*>(iv.data()), static_cast<std::streamsize>(iv.size()));
+  if (!out) throw BackupError(kCannotWritePlain);
+  key.sealStream(iv, write, out);
 }
 
 BackupDocument decryptBackup(std::span<const std::uint8_t> file, std::string_view password) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -12,6 +13,11 @@
 #include "core/backup/backup_format.hpp"
 
 namespace velmora::backup {
+
+// Takes the plain text of a backup piece by piece.
+using PlainSink = std::function<void(std::string_view piece)>;
+// Hands the whole plain text to the sink, in pieces of any size.
+using PlainWriter = std::function<void(const PlainSink& sink)>;
 
 // An AES-256-GCM key made for one file. Its bytes never leave it: it only seals and opens, and
 // wipes itself when it goes.
@@ -25,6 +31,10 @@ class BackupKey {
 
   // The ciphertext followed by the 16-byte tag; no additional data.
   Bytes seal(std::span<const std::uint8_t> iv, std::string_view plain) const;
+  // The same over the text `write` hands over, written to `out` piece by piece as it comes, the
+  // tag last; throws BackupError when `out` fails.
+  void sealStream(std::span<const std::uint8_t> iv, const PlainWriter& write,
+                  std::ostream& out) const;
   // The plain bytes, or nothing when the tag does not verify.
   std::optional<std::string> open(std::span<const std::uint8_t> iv,
                                   std::span<const std::uint8_t> sealed) const;
@@ -46,6 +56,10 @@ BackupKey deriveBackupKey(std::string_view password, std::span<const std::uint8_
 // The whole file: magic, fresh salt, fresh IV, ciphertext and tag. Refuses a password shorter
 // than 6 UTF-16 code units.
 Bytes encryptBackup(const BackupDocument& doc, std::string_view password);
+
+// The same file written to `out` as the plain text comes from `write`, holding only a bounded
+// piece of it at a time. The password is checked before `write` runs.
+void encryptBackupStream(std::string_view password, const PlainWriter& write, std::ostream& out);
 
 // The checked document of a file. Refusals are BackupErrors; text that is not JSON throws a
 // plain std::runtime_error.

@@ -1,7 +1,11 @@
 #include "core/backup/backup_file.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include "core/backup/backup_crypto.hpp"
-#include "core/backup/backup_document.hpp"
+#include "core/backup/backup_text_writer.hpp"
+#include "core/store/record_store.hpp"
 #include "core/util/base64.hpp"
 
 namespace velmora::backup {
@@ -49,13 +53,29 @@ std::string backupFileName(const std::optional<std::string>& salonName, std::int
   return slug + "-" + util::isoFromMs(instantMs).substr(0, 10) + std::string(BACKUP_EXTENSION);
 }
 
-BackupFile buildBackupFile(std::string_view password) {
-  BackupDocument doc = buildBackupDocument();
-  const Json& salonName = doc["salonName"];
+StagedBackup makeBackupFile(std::string_view password) {
+  const auto store = store::getStore();
+  const auto tables = StagedFile::create("tables");
+  const BackupTextWriter text(*store, tables->path());
+  const Json& salonName = text.salonName();
   std::string name = backupFileName(
       salonName.is_string() ? std::optional(salonName.get<std::string>()) : std::nullopt);
-  Bytes bytes = encryptBackup(doc, password);
-  return BackupFile{std::move(name), std::move(bytes), std::move(doc)};
+
+  auto made = StagedFile::create("made");
+  std::ofstream out(made->path(), std::ios::binary | std::ios::trunc);
+  encryptBackupStream(
+      password, [&text](const PlainSink& sink) { text.writeTo(sink); }, out);
+  out.close();
+  if (!out) throw BackupError("Could not save the backup file on this device.");
+  return StagedBackup{std::move(name), std::move(made)};
+}
+
+BackupFile buildBackupFile(std::string_view password) {
+  StagedBackup made = makeBackupFile(password);
+  std::ifstream in(made.file->path(), std::ios::binary);
+  Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  BackupDocument doc = decryptBackup(bytes, password);
+  return BackupFile{std::move(made.name), std::move(bytes), std::move(doc)};
 }
 
 std::string bytesToBase64(std::span<const std::uint8_t> bytes) { return util::base64Encode(bytes); }

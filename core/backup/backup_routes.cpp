@@ -107,12 +107,10 @@ class SavedFileTickets {
  public:
   static constexpr std::int64_t KEPT_MS = 30LL * 60 * 1000;
 
-  std::string issue() {
-    std::string ticket = util::randomId("saved");
+  void admit(std::string ticket) {
     std::lock_guard lock(mutex_);
     dropExpired();
-    tickets_.emplace_back(ticket, util::nowMs());
-    return ticket;
+    tickets_.emplace_back(std::move(ticket), util::nowMs());
   }
 
   bool redeem(std::string_view ticket) {
@@ -159,28 +157,37 @@ ApiResponse runNow(const RouteCall& call) {
       return okResponse(
           Json{{"label", run.label}, {"settings", settingsForPage(loadBackupSettings())}});
     }
-    const Json* delivery = api::bodyField(call.body, "delivery");
-    if (delivery != nullptr && *delivery == "path") {
-      // The desktop saves through the core (save-file): the bytes never travel to the page.
-      auto staged = StagedFile::create("made");
-      std::ofstream out(staged->path(), std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(run.file->bytes.data()),
-                static_cast<std::streamsize>(run.file->bytes.size()));
-      out.close();
-      if (!out) return errorResponse(507, kCannotStage);
-      return okResponse(Json{{"label", run.label},
-                             {"ticket", madeBackups().keep(KeptFile{std::move(staged), {}})},
-                             {"file", {{"name", run.file->name}, {"type", BACKUP_FILE_TYPE}}}});
-    }
+    // The made file stays in the staging folder: the desktop saves it through the core
+    // (save-file), a browser fetches it (download); neither ever holds it in a JSON answer.
+    const std::string ticket =
+        madeBackups().keep(KeptFile{std::move(run.file->file), Json{{"name", run.file->name}}});
     return okResponse(Json{{"label", run.label},
-                           {"ticket", savedFileTickets().issue()},
-                           {"file",
-                            {{"name", run.file->name},
-                             {"type", BACKUP_FILE_TYPE},
-                             {"content", bytesToBase64(run.file->bytes)}}}});
+                           {"ticket", ticket},
+                           {"file", {{"name", run.file->name}, {"type", BACKUP_FILE_TYPE}}}});
   } catch (const BackupError& error) {
     return refusalOf(error);
   }
+}
+
+// The made file's bytes for a browser's download, once per ticket. The ticket then waits for
+// the page's file-saved, which records the backup.
+ApiResponse downloadMadeFile(const RouteCall& call) {
+  if (auto refusal = ownerRefusal(call)) return *refusal;
+  const std::string ticket = call.query.get("ticket").value_or("");
+  const auto made = ticket.empty() ? nullptr : madeBackups().find(ticket);
+  if (!made) return errorResponse(400, kUnknownTicket);
+  madeBackups().forget(ticket);
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(made->file->path(), sizeError);
+  if (sizeError) return errorResponse(400, kUnknownTicket);
+  savedFileTickets().admit(ticket);
+  const Json& name = made->summary["name"];
+  ApiResponse answer = okResponse(Json::object());
+  answer.file = std::make_shared<const api::FileAnswer>(api::FileAnswer{
+      made->file->path(), size, std::string(BACKUP_FILE_TYPE),
+      name.is_string() ? name.get<std::string>() : std::string("backup") + BACKUP_EXTENSION.data(),
+      made});
+  return answer;
 }
 
 ApiResponse fileSaved(const RouteCall& call) {
@@ -233,20 +240,20 @@ std::variant<std::filesystem::path, std::shared_ptr<StagedFile>, ApiResponse> op
     if (!files::isChosenFile(chosen)) return errorResponse(403, kNotChosen);
     return chosen;
   }
-  Bytes bytes;
-  if (file != nullptr && file->is_string()) {
-    auto decoded = util::base64ToBytes(file->get_ref<const std::string&>());
-    if (!decoded) return errorResponse(400, kNoFile);
-    bytes = std::move(*decoded);
-  } else if (driveFileId != nullptr && driveFileId->is_string()) {
-    bytes = downloadDriveBackup(driveFileId->get_ref<const std::string&>());
-  } else {
-    return errorResponse(400, kNoFile);
+  const bool fromDrive =
+      (file == nullptr || !file->is_string()) && driveFileId != nullptr && driveFileId->is_string();
+  if (fromDrive) {
+    auto staged = StagedFile::create("received");
+    downloadDriveBackup(driveFileId->get_ref<const std::string&>(), staged->path());
+    return staged;
   }
+  if (file == nullptr || !file->is_string()) return errorResponse(400, kNoFile);
+  auto decoded = util::base64ToBytes(file->get_ref<const std::string&>());
+  if (!decoded) return errorResponse(400, kNoFile);
   auto staged = StagedFile::create("received");
   std::ofstream out(staged->path(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(decoded->data()),
+            static_cast<std::streamsize>(decoded->size()));
   out.close();
   if (!out) return errorResponse(507, kCannotStage);
   return staged;
@@ -357,7 +364,7 @@ struct Action {
   ApiResponse (*handler)(const RouteCall&);
 };
 
-constexpr std::array<Action, 11> kActions{{
+constexpr std::array<Action, 12> kActions{{
     {"settings", "GET", &readSettings},
     {"settings", "PUT", &saveSettings},
     {"run", "POST", &runNow},
@@ -369,6 +376,7 @@ constexpr std::array<Action, 11> kActions{{
     {"restore", "POST", &restoreOpened},
     {"upload", "POST", &receiveUpload},
     {"save-file", "POST", &saveMadeFile},
+    {"download", "GET", &downloadMadeFile},
 }};
 
 }  // namespace

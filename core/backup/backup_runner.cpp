@@ -80,10 +80,11 @@ std::filesystem::path folderFilePath(std::string folder, const std::string& name
   return std::filesystem::path(folder) / name;
 }
 
+// Through a temporary file renamed over the day's file, copied in bounded pieces.
 void writeToFolder(const files::FileWriteScope& scope, const std::filesystem::path& file,
-                   const Bytes& bytes) {
+                   const std::filesystem::path& made) {
   try {
-    scope.writeFile(file, std::as_bytes(std::span(bytes.data(), bytes.size())));
+    scope.copyFile(file, made);
   } catch (const files::ScopeError& error) {
     throw BackupError(error.what());
   } catch (const std::system_error& error) {
@@ -161,12 +162,12 @@ BackupRun runBackup(BackupTarget target) {
   if (!settings.hasPassword()) throw BackupError(kNoPassword);
 
   StageReport report(target);
-  BackupFile file = buildBackupFile(*settings.password);
+  StagedBackup file = makeBackupFile(*settings.password);
   std::string label;
   switch (target) {
     case BackupTarget::Drive:
       report.enter(BackupStage::Uploading);
-      uploadDriveBackup(file.name, file.bytes);
+      uploadDriveBackup(file.name, file.file->path());
       label = DRIVE_TARGET_LABEL;
       break;
     case BackupTarget::Folder: {
@@ -176,7 +177,7 @@ BackupRun runBackup(BackupTarget target) {
         throw BackupError(std::string(NO_BACKUP_FOLDER));
       }
       report.enter(BackupStage::Writing);
-      writeToFolder(*scope, folderFilePath(*settings.folder, file.name), file.bytes);
+      writeToFolder(*scope, folderFilePath(*settings.folder, file.name), file.file->path());
       label = *settings.folder;
       break;
     }

@@ -32,7 +32,7 @@ std::optional<BackupProgress> currentBackupProgress();
 struct BackupRun {
   std::string label;
   // The file target's file, for the page's save dialog; its success is not recorded yet.
-  std::optional<BackupFile> file;
+  std::optional<StagedBackup> file;
 };
 
 // One backup file handed to `target`. The Drive and folder targets record their success

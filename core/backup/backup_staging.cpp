@@ -21,8 +21,8 @@ std::filesystem::path stagingFolder() {
   static std::filesystem::path made;
   const std::filesystem::path folder = store::dataFolder() / kFolderName;
   std::lock_guard lock(mutex);
-  if (made == folder) return folder;
   std::error_code ignored;
+  if (made == folder && std::filesystem::is_directory(folder, ignored)) return folder;
   // Files of an earlier run hold plain backups that nobody will ask for again.
   std::filesystem::remove_all(folder, ignored);
   std::filesystem::create_directories(folder, ignored);

@@ -1,7 +1,12 @@
 #include "core/backup/drive_files.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <fstream>
+#include <memory>
 #include <utility>
+
+#include "core/backup/backup_open.hpp"
 
 #include "core/backup/drive_ids.hpp"
 #include "core/backup/drive_target.hpp"
@@ -18,6 +23,8 @@ constexpr std::string_view kListPath =
 constexpr std::string_view kUploadPath = "/upload/drive/v3/files?uploadType=multipart";
 constexpr std::string_view kFilesPath = "/drive/v3/files/";
 constexpr std::string_view kCrLf = "\r\n";
+constexpr const char* kCannotRead = "The backup file could not be read.";
+constexpr const char* kCannotWrite = "Could not save the backup file on this device.";
 
 std::string sentenceFor(const net::HttpError& error) {
   if (error.failure() == net::HttpFailure::tooLarge) {
@@ -83,29 +90,57 @@ std::vector<DriveBackupFile> listDriveBackups() {
   return files;
 }
 
-std::string driveUploadBody(std::string_view boundary, std::string_view fileName,
-                            std::span<const std::uint8_t> content) {
+DriveUploadFrame driveUploadFrame(std::string_view boundary, std::string_view fileName) {
   const std::string metadata =
       util::toJson(Json{{"name", fileName}, {"parents", Json::array({"appDataFolder"})}});
-  std::string body;
-  body.reserve(content.size() + metadata.size() + 4 * boundary.size() + 160);
-  body.append("--").append(boundary).append(kCrLf);
-  body.append("content-type: application/json; charset=UTF-8").append(kCrLf);
-  body.append(kCrLf);
-  body.append(metadata);
-  body.append(kCrLf).append("--").append(boundary).append(kCrLf);
-  body.append("content-type: application/octet-stream").append(kCrLf);
-  body.append(kCrLf);
-  body.append(reinterpret_cast<const char*>(content.data()), content.size());
-  body.append(kCrLf).append("--").append(boundary).append("--");
-  return body;
+  DriveUploadFrame frame;
+  frame.head.append("--").append(boundary).append(kCrLf);
+  frame.head.append("content-type: application/json; charset=UTF-8").append(kCrLf);
+  frame.head.append(kCrLf);
+  frame.head.append(metadata);
+  frame.head.append(kCrLf).append("--").append(boundary).append(kCrLf);
+  frame.head.append("content-type: application/octet-stream").append(kCrLf);
+  frame.head.append(kCrLf);
+  frame.tail.append(kCrLf).append("--").append(boundary).append("--");
+  return frame;
 }
 
-void uploadDriveBackup(std::string_view fileName, std::span<const std::uint8_t> content) {
+void uploadDriveBackup(std::string_view fileName, const std::filesystem::path& file) {
   const std::string boundary = "vl" + randomHex();
+  const DriveUploadFrame frame = driveUploadFrame(boundary, fileName);
+  std::error_code sizeError;
+  const std::uint64_t fileSize = std::filesystem::file_size(file, sizeError);
+  auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
+  if (sizeError || !*in) throw BackupError(kCannotRead);
+
+  // The head, the file and the tail, one after the other, as curl asks for them.
+  const std::uint64_t size = frame.head.size() + fileSize + frame.tail.size();
+  auto offset = std::make_shared<std::uint64_t>(0);
+  net::BodySource body;
+  body.size = size;
+  body.read = [frame, fileSize, in, offset](char* buffer, std::size_t capacity) -> std::size_t {
+    const std::uint64_t at = *offset;
+    std::size_t count = 0;
+    if (at < frame.head.size()) {
+      count = std::min<std::size_t>(capacity, frame.head.size() - at);
+      std::copy_n(frame.head.data() + at, count, buffer);
+    } else if (at < frame.head.size() + fileSize) {
+      const auto left = frame.head.size() + fileSize - at;
+      const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left));
+      in->read(buffer, static_cast<std::streamsize>(wanted));
+      count = static_cast<std::size_t>(in->gcount());
+      if (count == 0) throw BackupError(kCannotRead);
+    } else {
+      const auto tailAt = static_cast<std::size_t>(at - frame.head.size() - fileSize);
+      count = std::min<std::size_t>(capacity, frame.tail.size() - tailAt);
+      std::copy_n(frame.tail.data() + tailAt, count, buffer);
+    }
+    *offset += count;
+    return count;
+  };
   net::DriveRequest upload = request("POST", std::string(kUploadPath), true);
   upload.headers.emplace_back("content-type", "multipart/related; boundary=" + boundary);
-  upload.body = driveUploadBody(boundary, fileName, content);
+  upload.bodySource = std::move(body);
   driveFetch(std::move(upload));
 
   const auto files = listDriveBackups();
@@ -118,11 +153,28 @@ void uploadDriveBackup(std::string_view fileName, std::span<const std::uint8_t> 
   }
 }
 
-Bytes downloadDriveBackup(std::string_view fileId) {
+void downloadDriveBackup(std::string_view fileId, const std::filesystem::path& file) {
   if (!isValidDriveFileId(fileId)) throw DriveError("That Google Drive file id is not valid.", 400);
-  const auto response = driveFetch(request(
-      "GET", std::string(kFilesPath) + percentEncodeComponent(fileId) + "?alt=media", true));
-  return Bytes(response.body.begin(), response.body.end());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) throw BackupError(kCannotWrite);
+  net::DriveRequest download =
+      request("GET", std::string(kFilesPath) + percentEncodeComponent(fileId) + "?alt=media", true);
+  download.maxBodyBytes = MAX_RECEIVED_BACKUP_BYTES;
+  download.bodySink = [&out](std::string_view piece) {
+    out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (!out) throw BackupError(kCannotWrite);
+  };
+  try {
+    driveFetch(std::move(download));
+    out.close();
+    if (!out) throw BackupError(kCannotWrite);
+  } catch (...) {
+    // Nothing half-arrived (or an error page) is ever opened as a backup.
+    out.close();
+    std::error_code ignored;
+    std::filesystem::resize_file(file, 0, ignored);
+    throw;
+  }
 }
 
 }  // namespace velmora::backup

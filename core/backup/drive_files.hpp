@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +23,12 @@ struct DriveBackupFile {
 // without a valid file id is left out, since nothing could be done with it. Throws DriveError.
 std::vector<DriveBackupFile> listDriveBackups();
 
-// The body of a multipart upload of `content` under `fileName` into the folder, parts separated
-// by `boundary`.
-std::string driveUploadBody(std::string_view boundary, std::string_view fileName,
-                            std::span<const std::uint8_t> content);
+// What a multipart upload of a file under `fileName` into the folder sends before and after the
+// file's bytes, parts separated by `boundary`.
+struct DriveUploadFrame {
+  std::string head;
+  std::string tail;
+};
+DriveUploadFrame driveUploadFrame(std::string_view boundary, std::string_view fileName);
 
 }  // namespace velmora::backup

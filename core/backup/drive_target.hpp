@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -37,12 +37,15 @@ class DriveError : public BackupError {
 // Uploads one backup file into the application data folder, then deletes every file there but
 // the newest DRIVE_KEEP_COUNT. A delete that fails is skipped (the next upload tries it again);
 // a failed listing fails the call although the file is already in Drive. Makes network calls:
-// never call it inside a write sequence. Throws DriveError.
-void uploadDriveBackup(std::string_view fileName, std::span<const std::uint8_t> content);
+// never call it inside a write sequence. The file is read while it is sent, never whole in
+// memory. Throws DriveError, or BackupError when the file cannot be read.
+void uploadDriveBackup(std::string_view fileName, const std::filesystem::path& file);
 
-// The whole content of one file of the folder. Throws DriveError, also "That Google Drive file
-// id is not valid." for an id isValidDriveFileId refuses (checked before anything is sent).
-Bytes downloadDriveBackup(std::string_view fileId);
+// Writes the whole content of one file of the folder to `file` as it arrives, up to
+// MAX_RECEIVED_BACKUP_BYTES. Throws DriveError, also "That Google Drive file id is not valid."
+// for an id isValidDriveFileId refuses (checked before anything is sent), or BackupError when
+// the file cannot be written; `file` then holds no complete file.
+void downloadDriveBackup(std::string_view fileId, const std::filesystem::path& file);
 
 // A Drive file id as Drive hands them out: 1 to 200 letters, digits, "-" and "_".
 bool isValidDriveFileId(std::string_view id);

@@ -31,12 +31,18 @@ HttpResponse sendDriveRequest(DriveRequest request) {
   http.headers = std::move(request.headers);
   http.headers.emplace_back("authorization", "Bearer " + request.accessToken);
   http.body = std::move(request.body);
+  http.bodySource = std::move(request.bodySource);
 
   HttpOptions options;
   options.allowLoopbackHttp = target.testing;
   if (!request.transfersFile) options.totalTimeout = DRIVE_TIME_LIMIT;
   // A backup file is taken as it was sent, never decoded on the way.
   options.decodeContent = !request.transfersFile;
+  if (request.bodySink) {
+    options.keepBody = false;
+    options.onBodyPiece = std::move(request.bodySink);
+    options.maxResponseBytes = request.maxBodyBytes;
+  }
   return sendHttpRequest(http, options);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,8 +21,13 @@ struct DriveRequest {
   std::string pathAndQuery;  // starts with "/", sent as written
   HttpHeaders headers;
   std::optional<std::string> body;
-  std::string accessToken;  // sent as the bearer token
+  std::optional<BodySource> bodySource;  // in place of `body`, for a file
+  std::string accessToken;               // sent as the bearer token
   bool transfersFile = false;
+  // When set, the answer's body goes here piece by piece instead of into memory, up to
+  // maxBodyBytes.
+  std::function<void(std::string_view piece)> bodySink;
+  std::size_t maxBodyBytes = std::size_t{512} << 20;
 };
 
 // Sends one request with the bearer token and answers whatever status came. Throws HttpError

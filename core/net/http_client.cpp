@@ -71,6 +71,9 @@ struct Transfer {
   CURL* handle = nullptr;
   const HttpOptions* options = nullptr;
   HttpResponse response;
+  std::uint64_t bodyBytes = 0;
+  const BodySource* source = nullptr;
+  std::uint64_t sent = 0;
   bool headReported = false;
   bool tooLarge = false;
   std::exception_ptr failure;  // from a hook; it must not unwind through curl
@@ -94,17 +97,37 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
   const std::size_t bytes = size * count;
   try {
     if (!transfer.headReported) reportHead(transfer);
-    if (transfer.response.body.size() + bytes > transfer.options->maxResponseBytes) {
+    if (transfer.bodyBytes + bytes > transfer.options->maxResponseBytes) {
       transfer.tooLarge = true;
       return 0;
     }
-    transfer.response.body.append(data, bytes);
+    transfer.bodyBytes += bytes;
+    if (transfer.options->keepBody) transfer.response.body.append(data, bytes);
     if (transfer.options->onBodyPiece) transfer.options->onBodyPiece({data, bytes});
   } catch (...) {
     transfer.failure = std::current_exception();
     return 0;
   }
   return bytes;
+}
+
+std::size_t onRead(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::uint64_t left = transfer.source->size - transfer.sent;
+  const auto capacity = static_cast<std::size_t>(std::min<std::uint64_t>(size * count, left));
+  if (capacity == 0) return 0;
+  try {
+    const std::size_t read = transfer.source->read(buffer, capacity);
+    // A source that ends early would leave the server waiting for the promised length.
+    if (read == 0 || read > capacity) {
+      throw HttpError(HttpFailure::invalidRequest, "The request body ended early.");
+    }
+    transfer.sent += read;
+    return read;
+  } catch (...) {
+    transfer.failure = std::current_exception();
+    return CURL_READFUNC_ABORT;
+  }
 }
 
 HttpFailure failureOf(CURLcode result) {
@@ -221,7 +244,17 @@ HttpResponse sendHttpRequest(const HttpRequest& request, const HttpOptions& opti
   set(handle, CURLOPT_HEADERDATA, &transfer);
   set(handle, CURLOPT_ERRORBUFFER, errorText);
 
-  if (request.body) {
+  if (request.bodySource) {
+    if (!request.bodySource->read) {
+      throw HttpError(HttpFailure::invalidRequest, "The request body cannot be read.");
+    }
+    transfer.source = &*request.bodySource;
+    set(handle, CURLOPT_POST, 1L);
+    set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.bodySource->size));
+    set(handle, CURLOPT_READFUNCTION, onRead);
+    set(handle, CURLOPT_READDATA, &transfer);
+    if (request.method != "POST") set(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else if (request.body) {
     set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     set(handle, CURLOPT_POSTFIELDS, request.body->data());
     if (request.method != "POST") set(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());

@@ -16,11 +16,21 @@ namespace velmora::net {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// A request body read while it is sent, so that a large one never sits in memory whole.
+struct BodySource {
+  std::uint64_t size = 0;
+  // Fills up to `capacity` bytes at `buffer` with the next bytes and answers how many; may throw,
+  // which stops the transfer. Called until `size` bytes came.
+  std::function<std::size_t(char* buffer, std::size_t capacity)> read;
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   HttpHeaders headers;
   std::optional<std::string> body;
+  // In place of `body`.
+  std::optional<BodySource> bodySource = std::nullopt;
 };
 
 struct HttpResponse {
@@ -52,8 +62,10 @@ struct HttpOptions {
   // The final answer's status and headers are in, before its first body byte (or at the end when
   // it has none). contentLength is the size announced for the body as sent, when told.
   std::function<void(const HttpResponse& head, std::optional<std::uint64_t> contentLength)> onHead;
-  // A piece of body arrived; it is already added to the answer's body.
+  // A piece of body arrived; it is already added to the answer's body, unless keepBody is off.
   std::function<void(std::string_view piece)> onBodyPiece;
+  // Off, the answer's body stays empty: onBodyPiece alone receives it.
+  bool keepBody = true;
 };
 
 // Why no answer came, for callers that tell the user in their own words.

@@ -47,7 +47,8 @@ std::int64_t runningNumber(std::string_view text, std::string_view year) {
 std::vector<RecordText> RecordStore::allTexts(std::string_view table) {
   std::vector<RecordText> out;
   for (auto& record : all(table)) {
-    out.push_back({std::move(record.id), std::move(record.createdAt), util::toJson(record.data)});
+    out.push_back({std::move(record.id), std::move(record.createdAt), util::toJson(record.data),
+                   std::move(record.updatedAt)});
   }
   return out;
 }
@@ -55,7 +56,9 @@ std::vector<RecordText> RecordStore::allTexts(std::string_view table) {
 void RecordStore::eachText(std::string_view table,
                            const std::function<void(const RecordTextView&)>& each,
                            const std::function<void()>& /*restart*/) {
-  for (const auto& record : allTexts(table)) each({record.id, record.createdAt, record.data});
+  for (const auto& record : allTexts(table)) {
+    each({record.id, record.createdAt, record.data, record.updatedAt});
+  }
 }
 
 std::int64_t RecordStore::highestRunningNumber(std::string_view table, std::string_view field,

@@ -28,6 +28,7 @@ struct RecordText {
   std::string id;
   std::string createdAt;
   std::string data;  // compact JSON text, as util::toJson writes it
+  std::string updatedAt;
 };
 
 // A record's id, createdAt and data text seen where the store holds them, for the length of one
@@ -36,6 +37,7 @@ struct RecordTextView {
   std::string_view id;
   std::string_view createdAt;
   std::string_view data;
+  std::string_view updatedAt;
 };
 
 // A store operation that failed; `what()` is safe to log, never shown as is.

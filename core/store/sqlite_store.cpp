@@ -223,8 +223,8 @@ std::vector<RecordText> SqliteStore::allTexts(std::string_view table) {
     auto query = connection.use(Sql::all);
     query.bind(1, table);
     while (query.step()) {
-      rows.push_back(
-          {std::string(query.text(0)), std::string(query.text(2)), std::string(query.text(1))});
+      rows.push_back({std::string(query.text(0)), std::string(query.text(2)),
+                      std::string(query.text(1)), std::string(query.text(3))});
     }
   });
   const auto before = [](const RecordText& a, const RecordText& b) {
@@ -245,8 +245,8 @@ void SqliteStore::eachText(std::string_view table,
     std::string lastCreatedAt;
     std::string lastId;
     for (bool first = true; query.step(); first = false) {
-      const RecordTextView row{query.text(0), query.text(2), query.text(1)};
-      if (!first && compareRecords(row, {lastId, lastCreatedAt, {}}) < 0) return false;
+      const RecordTextView row{query.text(0), query.text(2), query.text(1), query.text(3)};
+      if (!first && compareRecords(row, {lastId, lastCreatedAt, {}, {}}) < 0) return false;
       each(row);
       lastCreatedAt.assign(row.createdAt);
       lastId.assign(row.id);
@@ -256,7 +256,9 @@ void SqliteStore::eachText(std::string_view table,
   if (ordered) return;
   // SQL orders ids by UTF-8 bytes, which differs from UTF-16 order for a few characters.
   restart();
-  for (const auto& record : allTexts(table)) each({record.id, record.createdAt, record.data});
+  for (const auto& record : allTexts(table)) {
+    each({record.id, record.createdAt, record.data, record.updatedAt});
+  }
 }
 
 std::string SqliteStore::tableVersion(std::string_view table) {

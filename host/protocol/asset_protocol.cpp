@@ -70,6 +70,15 @@ webview::Response apiAnswer(api::ApiResponse answer) {
   response.headers = {{"Cache-Control", "no-store"},
                       {"Access-Control-Allow-Origin", std::string(config::APP_ORIGIN)}};
   if (!answer.etag.empty()) response.headers.emplace_back("ETag", answer.etag);
+  if (answer.file) {
+    // A made backup: read from its file as the page takes it, never copied into memory.
+    const auto& file = *answer.file;
+    response.contentType = file.contentType;
+    response.headers.emplace_back("Content-Disposition",
+                                  backend::attachmentDisposition(file.fileName));
+    response.file = webview::FileBody{file.path, file.size, answer.file};
+    return response;
+  }
   response.body = api::answerBody(std::move(answer));
   return response;
 }

@@ -26,6 +26,7 @@ class PendingRequest {
   void finish(Response response) {
     if (finished_) return;
     finished_ = true;
+    if (response.file) return finishWith(fileStream(*response.file), response);
     auto body = std::make_unique<std::string>(std::move(response.body));
     const char* start = body->data();
     const std::size_t length = body->size();
@@ -37,8 +38,26 @@ class PendingRequest {
         },
         body.release()));
     const auto size = static_cast<gint64>(g_bytes_get_size(bytes.get()));
-    const auto stream = adoptRef(g_memory_input_stream_new_from_bytes(bytes.get()));
-    const auto answer = adoptRef(webkit_uri_scheme_response_new(stream.get(), size));
+    finishWith({adoptRef(g_memory_input_stream_new_from_bytes(bytes.get())), size}, response);
+  }
+
+ private:
+  struct Body {
+    GObjectRef<GInputStream> stream;
+    gint64 size = 0;
+  };
+
+  // The file opened here, so that it is read in pieces as WebKit takes them; once open it stays
+  // readable after its owner removes it. One that cannot be opened answers an empty body.
+  static Body fileStream(const FileBody& file) {
+    const auto handle = adoptRef(g_file_new_for_path(file.path.c_str()));
+    GFileInputStream* opened = g_file_read(handle.get(), nullptr, nullptr);
+    if (opened == nullptr) return {adoptRef(g_memory_input_stream_new()), 0};
+    return {adoptRef(G_INPUT_STREAM(opened)), static_cast<gint64>(file.size)};
+  }
+
+  void finishWith(const Body& body, const Response& response) {
+    const auto answer = adoptRef(webkit_uri_scheme_response_new(body.stream.get(), body.size));
     webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
                                           nullptr);
     if (!response.contentType.empty()) {
@@ -52,7 +71,6 @@ class PendingRequest {
     webkit_uri_scheme_request_finish_with_response(request_.get(), answer.get());
   }
 
- private:
   GObjectRef<WebKitURISchemeRequest> request_;
   bool finished_ = false;
 };

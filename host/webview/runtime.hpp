@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,11 +33,20 @@ struct Request {
   [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
 };
 
+// A body read from a file while the page takes it, in place of Response::body.
+struct FileBody {
+  std::filesystem::path path;
+  std::uint64_t size = 0;
+  // Keeps the file on disk until the answer has opened it.
+  std::shared_ptr<const void> owner;
+};
+
 struct Response {
   int status = 200;
   std::string contentType;
   std::vector<Header> headers;
   std::string body;
+  std::optional<FileBody> file = std::nullopt;
 };
 
 // Finishes one request; call it exactly once, on the main thread.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/backup/backup_format.hpp"
+#include "core/store/data_folder.hpp"
 #include "core/store/memory_store.hpp"
 #include "core/store/record_store.hpp"
 
@@ -54,18 +55,20 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// Installs a fresh memory store for one test.
+// Installs a fresh memory store for one test, and a data folder for the staged files.
 class MemoryStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     store_ = std::make_shared<store::MemoryStore>();
     store::setStore(store_);
+    store::setDataFolder(dataFolder_.path());
   }
   void TearDown() override { store::setStore(nullptr); }
   store::MemoryStore& store() { return *store_; }
 
  private:
   std::shared_ptr<store::MemoryStore> store_;
+  TempFolder dataFolder_;
 };
 
 inline Json owner() { return Json{{"userId", "owner"}, {"role", "owner"}, {"active", true}}; }

@@ -8,8 +8,10 @@
 
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
+#include "core/backup/backup_crypto.hpp"
 #include "core/backup/backup_scheduler.hpp"
 #include "core/files/file_write_scope.hpp"
+#include "core/util/base64.hpp"
 #include "core/util/json.hpp"
 #include "settings_fixture.hpp"
 
@@ -33,12 +35,18 @@ class BackupRoutesTest : public SettingsTest {
         backend::LocalRequest{method, "/api/backup/" + action, util::toJson(body), token});
   }
 
-  // A backup of the current store as the page receives it for its save dialog.
+  // A backup of the current store as a browser downloads it, in base64.
   std::string savedFileContent(const std::string& owner) {
     EXPECT_EQ(call("PUT", "settings", Json{{"password", kPassword}}, owner).status, 200);
     const auto run = call("POST", "run", Json{{"target", "file"}}, owner);
     EXPECT_EQ(run.status, 200) << run.data.dump();
-    return run.data["file"]["content"].get<std::string>();
+    const auto download =
+        call("GET", "download?ticket=" + run.data["ticket"].get<std::string>(), {}, owner);
+    EXPECT_TRUE(download.file) << download.data.dump();
+    if (!download.file) return {};
+    std::ifstream in(download.file->path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return util::base64Encode(bytes);
   }
 };
 
@@ -54,6 +62,7 @@ TEST_F(BackupRoutesTest, AccessOfEveryRoute) {
       {"PUT", "settings", Json{{"auto", "off"}}, false},
       {"POST", "run", Json{{"target", "file"}}, false},
       {"POST", "file-saved", Json{{"ticket", "saved-x"}}, false},
+      {"GET", "download?ticket=made-x", Json::object(), false},
       {"POST", "auto", Json::object(), false},
       {"GET", "progress", Json::object(), false},
       {"POST", "scheduler", Json::object(), true},
@@ -143,7 +152,8 @@ TEST_F(BackupRoutesTest, SettingsChangesAreCheckedAndThePasswordNeverAnswered) {
   EXPECT_EQ(answers[5].data, (Json{{"stage", nullptr}, {"target", nullptr}}));
 }
 
-TEST_F(BackupRoutesTest, ASavedFileIsRecordedOnceThroughItsTicket) {
+// A plain browser fetches the made file once by its ticket, then says it saved it.
+TEST_F(BackupRoutesTest, ABrowserDownloadsTheMadeFileOnceAndItsSaveIsRecordedOnce) {
   const std::string owner = signIn("owner");
   EXPECT_EQ(call("POST", "run", Json{{"target", "file"}}, owner).data,
             (Json{{"error", "Set a backup password first."}}));
@@ -151,17 +161,41 @@ TEST_F(BackupRoutesTest, ASavedFileIsRecordedOnceThroughItsTicket) {
   const auto run = call("POST", "run", Json{{"target", "anything"}}, owner);
   ASSERT_EQ(run.status, 200);
   EXPECT_EQ(run.data["label"], "a file");
-  EXPECT_EQ(run.data["file"]["name"], "salon-2025-06-10.vlbackup");
-  EXPECT_EQ(run.data["file"]["type"], "application/octet-stream");
+  EXPECT_EQ(run.data["file"],
+            (Json{{"name", "salon-2025-06-10.vlbackup"}, {"type", "application/octet-stream"}}))
+      << "the bytes never travel in the JSON answer";
   EXPECT_TRUE(
       call("GET", "settings", Json::object(), owner).data["settings"]["lastBackupAt"].is_null());
 
-  const Json ticket{{"ticket", run.data["ticket"]}};
-  const auto saved = call("POST", "file-saved", ticket, owner);
-  EXPECT_EQ(saved.status, 200);
-  EXPECT_EQ(saved.data["settings"]["lastBackupTarget"], "a file");
-  EXPECT_EQ(call("POST", "file-saved", ticket, owner).data,
-            (Json{{"error", "This backup file is no longer known. Save a backup again."}}));
+  const std::string ticket = run.data["ticket"];
+  const Json unknown{{"error", "This backup file is no longer known. Save a backup again."}};
+  const Json saved{{"ticket", ticket}};
+  EXPECT_EQ(call("POST", "file-saved", saved, owner).data, unknown) << "nothing downloaded yet";
+  for (const char* refused : {"download", "download?ticket=", "download?ticket=made-x"}) {
+    const auto answer = call("GET", refused, {}, owner);
+    EXPECT_EQ(answer.status, 400) << refused;
+    EXPECT_EQ(answer.data, unknown) << refused;
+    EXPECT_FALSE(answer.file) << refused;
+  }
+
+  auto download = call("GET", "download?ticket=" + ticket, {}, owner);
+  ASSERT_EQ(download.status, 200);
+  ASSERT_TRUE(download.file);
+  EXPECT_EQ(download.file->contentType, "application/octet-stream");
+  EXPECT_EQ(download.file->fileName, "salon-2025-06-10.vlbackup");
+  const auto path = download.file->path;
+  EXPECT_EQ(download.file->size, std::filesystem::file_size(path));
+  std::ifstream in(path, std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(decryptBackup(bytes, kPassword)["counts"]["users"], 1);
+  EXPECT_EQ(call("GET", "download?ticket=" + ticket, {}, owner).data, unknown) << "used once";
+  download = {};
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the answer held the last hold on the file";
+
+  const auto recorded = call("POST", "file-saved", saved, owner);
+  EXPECT_EQ(recorded.status, 200);
+  EXPECT_EQ(recorded.data["settings"]["lastBackupTarget"], "a file");
+  EXPECT_EQ(call("POST", "file-saved", saved, owner).data, unknown);
 }
 
 // The desktop's save: the core writes the made file where the save dialog chose, and the page's

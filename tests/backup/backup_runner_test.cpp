@@ -129,7 +129,7 @@ TEST_F(BackupRunnerTest, TheFileTargetAnswersTheFileAndRecordsOnlyWhenToldItWasS
   EXPECT_EQ(run.label, "a file");
   ASSERT_TRUE(run.file);
   EXPECT_EQ(run.file->name, kFileName);
-  EXPECT_NO_THROW(decryptBackup(run.file->bytes, kPassword));
+  EXPECT_NO_THROW(customersIn(run.file->file->path()));
   EXPECT_FALSE(loadBackupSettings().lastBackupAt);
 
   recordBackupSuccess(FILE_TARGET_LABEL);

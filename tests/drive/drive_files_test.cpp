@@ -1,5 +1,8 @@
 #include "core/backup/drive_files.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include "core/backup/drive_target.hpp"
 
 #include "drive_fixture.hpp"
@@ -34,12 +37,32 @@ class DriveFilesTest : public DriveTest {
     DriveTest::SetUp();
     connect();
   }
+
+  // A file of the test's folder holding `content`.
+  [[nodiscard]] std::filesystem::path fileWith(std::string_view content) const {
+    const auto path = folder_ / ("upload-" + std::to_string(content.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(content.data(), static_cast<std::streamsize>(content.size()));
+    return path;
+  }
+
+  [[nodiscard]] std::string download(std::string_view id) const {
+    const auto path = folder_ / "downloaded";
+    downloadDriveBackup(id, path);
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 };
 
-TEST_F(DriveFilesTest, UploadSendsTheExactMultipartBody) {
-  const Bytes content{'V', 'L', 0x00, 0xff, '\r', '\n', '-', '-'};
-  uploadDriveBackup("velmora-backup-2025-06-10.vlbackup", content);
-  uploadDriveBackup("second.vlbackup", content);
+TEST_F(DriveFilesTest, UploadSendsTheExactMultipartBodyReadFromTheFile) {
+  // Larger than any piece curl asks for at once, and bytes that look like the frame's own.
+  std::string content("VL\0\xff\r\n--", 8);
+  for (int i = 0; content.size() < (std::size_t{3} << 20) + 7; ++i) {
+    content += static_cast<char>(i * 31);
+  }
+  const auto file = fileWith(content);
+  uploadDriveBackup("velmora-backup-2025-06-10.vlbackup", file);
+  uploadDriveBackup("second.vlbackup", file);
 
   const auto uploads = fake_.seenAt("/upload/");
   ASSERT_EQ(uploads.size(), 2U);
@@ -58,9 +81,16 @@ TEST_F(DriveFilesTest, UploadSendsTheExactMultipartBody) {
   const std::string expected =
       "--" + boundary + "\r\n" + "content-type: application/json; charset=UTF-8\r\n" + "\r\n" +
       R"({"name":"velmora-backup-2025-06-10.vlbackup","parents":["appDataFolder"]})" + "\r\n--" +
-      boundary + "\r\n" + "content-type: application/octet-stream\r\n" + "\r\n" +
-      std::string("VL\0\xff\r\n--", 8) + "\r\n--" + boundary + "--";
-  EXPECT_EQ(upload.body, expected);
+      boundary + "\r\n" + "content-type: application/octet-stream\r\n" + "\r\n" + content +
+      "\r\n--" + boundary + "--";
+  EXPECT_EQ(upload.body.size(), expected.size());
+  EXPECT_TRUE(upload.body == expected);
+  EXPECT_TRUE(std::filesystem::exists(file)) << "the caller's file stays";
+}
+
+TEST_F(DriveFilesTest, AnUploadWhoseFileCannotBeReadSendsNothing) {
+  EXPECT_THROW(uploadDriveBackup("gone.vlbackup", folder_ / "missing"), BackupError);
+  EXPECT_TRUE(fake_.seenAt("/upload/").empty());
 }
 
 TEST_F(DriveFilesTest, ListingReadsTheFirstPageAsDriveOrdersIt) {
@@ -84,7 +114,7 @@ TEST_F(DriveFilesTest, ListingReadsTheFirstPageAsDriveOrdersIt) {
 TEST_F(DriveFilesTest, UploadKeepsTheNewestTenAndSkipsADeleteThatFails) {
   fake_.files = folderOf(12);  // with the upload, 13
   fake_.failingDelete = "f11";
-  uploadDriveBackup("new.vlbackup", Bytes{1, 2, 3});
+  uploadDriveBackup("new.vlbackup", fileWith("abc"));
 
   std::vector<std::string> deleted;
   for (const auto& request : fake_.seen()) {
@@ -100,25 +130,28 @@ TEST_F(DriveFilesTest, UploadKeepsTheNewestTenAndSkipsADeleteThatFails) {
 TEST_F(DriveFilesTest, RefusalsCarryTheirSentences) {
   fake_.files = folderOf(3);
   fake_.listStatus = 500;
-  EXPECT_EQ(driveErrorOf([] { uploadDriveBackup("new.vlbackup", Bytes{1}); }),
+  const auto file = fileWith("x");
+  EXPECT_EQ(driveErrorOf([&] { uploadDriveBackup("new.vlbackup", file); }),
             "Google Drive error (500)")
       << "the listing after the upload fails the upload";
   EXPECT_EQ(fake_.files.size(), 4U) << "the file itself is in Drive";
 
   fake_.uploadStatus = 403;
-  EXPECT_EQ(driveErrorOf([] { uploadDriveBackup("new.vlbackup", Bytes{1}); }),
+  EXPECT_EQ(driveErrorOf([&] { uploadDriveBackup("new.vlbackup", file); }),
             "Google Drive error (403)");
-  EXPECT_EQ(driveErrorOf([] { downloadDriveBackup("missing"); }), "Google Drive error (404)");
+  EXPECT_EQ(driveErrorOf([&] { (void)download("missing"); }), "Google Drive error (404)");
+  EXPECT_EQ(std::filesystem::file_size(folder_ / "downloaded"), 0U)
+      << "no error page is left to be opened";
 
   net::ScopedDriveEndpoint nobody("http://127.0.0.1:1");
   EXPECT_EQ(driveErrorOf([] { listDriveBackups(); }), "No internet connection.");
 }
 
-TEST_F(DriveFilesTest, DownloadAnswersTheFileByteForByte) {
-  const std::string content("VLBK1\0\x80\xff\r\n", 10);
+TEST_F(DriveFilesTest, DownloadWritesTheFileByteForByte) {
+  std::string content("VLBK1\0\x80\xff\r\n", 10);
+  content.resize((std::size_t{2} << 20) + 3, '\x7f');
   fake_.files = {{"file-A_1", "a.vlbackup", "", "10", content}};
-  const Bytes bytes = downloadDriveBackup("file-A_1");
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+  EXPECT_TRUE(download("file-A_1") == content);
   EXPECT_EQ(fake_.seen().back().target, "/drive/v3/files/file-A_1?alt=media");
 }
 
@@ -135,7 +168,7 @@ TEST_F(DriveFilesTest, FileIdsOutsideDrivesAlphabetAreRefusedBeforeAnythingIsSen
     SCOPED_TRACE(id);
     EXPECT_FALSE(isValidDriveFileId(id));
     try {
-      downloadDriveBackup(id);
+      downloadDriveBackup(id, folder_ / "downloaded");
       ADD_FAILURE() << "downloaded";
     } catch (const DriveError& error) {
       EXPECT_STREQ(error.what(), "That Google Drive file id is not valid.");

@@ -143,6 +143,23 @@ TEST_F(ConnectionLimitsTest, SlowClientsHoldUpNobodyAndAreCutOff) {
   trickle.join();
 }
 
+TEST_F(ConnectionLimitsTest, ABodyThatKeepsComingMayTakeLongerThanTheReadDeadline) {
+  run();
+  // Twice the read deadline, each pause well inside the silence allowed.
+  constexpr std::size_t kPiece = 160 * 1024;
+  constexpr int kPieces = 16;
+  const Client client(port_);
+  ASSERT_TRUE(client.sendText(head("POST", kPiece * kPieces)));
+  const std::string piece(kPiece, 'b');
+  for (int i = 0; i < kPieces; ++i) {
+    ASSERT_TRUE(client.sendText(piece)) << i;
+    std::this_thread::sleep_for(400ms);
+  }
+  const std::string answer = client.receive(2s);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer.substr(0, 200);
+  EXPECT_TRUE(answer.ends_with("\r\n\r\n" + std::to_string(kPiece * kPieces))) << answer;
+}
+
 long threadsOfThisProcess() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
