@@ -180,7 +180,8 @@ void BM_ChangedSinceAfterOneBill(benchmark::State& state) {
   static int next = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string etag = call("GET", "/api/data/bills", token).etag;
+    // The version the page holds, as its last read (of the changes, at most one bill ago) left it.
+    const std::string etag = "\"" + store::getStore()->tableVersion("bills") + "\"";
     Json bill = billData(0);
     bill["id"] = "bill-since-" + std::to_string(next++);
     if (call("POST", "/api/data/bills", token, util::toJson(bill)).status != 200) {
