@@ -42,13 +42,14 @@ export function fakeCore({ accounts = [], tables = {}, audit = [] }: FakeCoreSee
         return answer({ ...request, body: JSON.stringify({ bytes: btoa(binary) }) });
       });
     }
-    const { status, body } = state.answer({
+    const { status, body, headers } = state.answer({
       method: request.method,
       path: request.path,
       body: typeof request.body === 'string' ? request.body : undefined,
       token: request.headers.Authorization?.replace(/^Bearer /, ''),
+      ifNoneMatch: request.headers['If-None-Match'],
     });
-    return { status, body };
+    return { status, body, headers };
   };
 
   const sent = stubFetch((request) => {
