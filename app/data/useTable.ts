@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { dataApi, type Row, type TableRead } from './dataApi';
 import { laidOverStored } from './changedFields';
+import { noteListChange } from './listChanges';
 import { messageOf } from './errors';
 import { readableWithoutSession } from '../auth/access';
 import { DATA_CHANGED_EVENT } from './events';
@@ -129,7 +130,10 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   });
 
   const setItems = useCallback((next: ListChange<T>) => {
-    itemsRef.current = typeof next === 'function' ? next(itemsRef.current) : next;
+    const before = itemsRef.current;
+    itemsRef.current = typeof next === 'function' ? next(before) : next;
+    // Figures of the list follow the change now, not when a page next asks for them.
+    noteListChange(before, itemsRef.current);
     setItemsState(itemsRef.current);
   }, []);
 

@@ -49,8 +49,11 @@ export function splitByMode(bills: readonly PaymentBill[]): ModeShare[] {
     }));
 }
 
-/** What the Payments page shows, derived afresh from the bills and today's local day. */
-export function paymentFigures<T extends PaymentBill>(bills: readonly T[], todayKey: string): PaymentFigures<T> {
+/**
+ * What the Payments page shows, derived afresh from the bills and today's local day; `list`
+ * is the bills later days first, when the caller has it already.
+ */
+export function paymentFigures<T extends PaymentBill>(bills: readonly T[], todayKey: string, list = newestFirst(bills)): PaymentFigures<T> {
   const todaysBills = bills.filter((bill) => billDay(bill) === todayKey);
   const dues = bills.filter((bill) => bill.paymentStatus === 'pending' || bill.paymentStatus === 'partial');
   const weekStart = daysBefore(todayKey, 6);
@@ -61,6 +64,6 @@ export function paymentFigures<T extends PaymentBill>(bills: readonly T[], today
     pendingDues: fromPaise(dues.reduce((sum, bill) => sum + toPaise(bill.totalAmount) - toPaise(bill.amountPaid), 0)),
     weekCollections: sumPaid(bills.filter((bill) => billDay(bill) >= weekStart)),
     split: splitByMode(todaysBills.length > 0 ? todaysBills : bills),
-    list: newestFirst(bills),
+    list,
   };
 }

@@ -2,7 +2,8 @@ import { useEffect, useState } from 'react';
 import { useAdminNavigation } from '../../data/providers/AdminNavigationProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { toDateKey } from '../../shell/dates';
-import { oncePerList } from '../../data/oncePerList';
+import { followingList } from '../../data/oncePerList';
+import { billsNewestFirst } from './billOrder';
 import { paymentFigures } from './paymentFigures';
 import type { Bill } from './types';
 
@@ -18,8 +19,10 @@ function useTodayKey(): string {
   return today;
 }
 
-// Worked out once per bills list and day, not at each opening of the page.
-const figuresOf = oncePerList((bills: readonly Bill[], today: string) => paymentFigures(bills, today));
+// Worked out once per bills list and day, not at each opening of the page; a small change of
+// the list is followed when it comes, one pass over the bills with the order carried over.
+const figuresAt = (bills: readonly Bill[], today: string) => paymentFigures(bills, today, billsNewestFirst(bills));
+const figuresOf = followingList(figuresAt, (_, __, bills, today) => figuresAt(bills, today));
 
 /** The Payments page only reads: every figure is derived from the bills list. */
 export function usePaymentsPage() {
