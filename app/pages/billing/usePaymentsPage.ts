@@ -4,7 +4,7 @@ import { useBilling } from '../../data/providers/BillingProvider';
 import { toDateKey } from '../../shell/dates';
 import { followingList } from '../../data/oncePerList';
 import { billsNewestFirst } from './billOrder';
-import { paymentFigures } from './paymentFigures';
+import { paymentFigures, paymentFiguresAfter } from './paymentFigures';
 import type { Bill } from './types';
 
 const DAY_CHECK_MS = 60_000;
@@ -20,9 +20,11 @@ function useTodayKey(): string {
 }
 
 // Worked out once per bills list and day, not at each opening of the page; a small change of
-// the list is followed when it comes, one pass over the bills with the order carried over.
-const figuresAt = (bills: readonly Bill[], today: string) => paymentFigures(bills, today, billsNewestFirst(bills));
-const figuresOf = followingList(figuresAt, (_, __, bills, today) => figuresAt(bills, today));
+// the list is carried over when it comes.
+const figuresOf = followingList(
+  (bills: readonly Bill[], today: string) => paymentFigures(bills, today, billsNewestFirst(bills)),
+  (figures, step, bills, today) => paymentFiguresAfter(figures, step, bills, today, billsNewestFirst(bills)),
+);
 
 /** The Payments page only reads: every figure is derived from the bills list. */
 export function usePaymentsPage() {
