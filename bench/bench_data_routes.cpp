@@ -1,6 +1,7 @@
 // The calls a page makes, through the local API entry point on the SQLite store, at 1,000,
-// 10,000 and 100,000 stored rows: a bill POST, a GET of the bills, an unchanged re-read (with the
-// ETag of the previous answer) and a customer POST. BM_SqliteBillsJson is the yardstick: SQLite
+// 10,000, 59,000 and 100,000 stored rows: a bill POST, a GET of the bills, an unchanged re-read
+// (with the ETag of the previous answer), the re-read of the changes after one new bill and a
+// customer POST. BM_SqliteBillsJson is the yardstick: SQLite
 // building the same list text with its own JSON functions. BM_HealthManyKeys sends a body of
 // 160,000 members to the health route. Each call is timed with the writing of the answer text,
 // as a transport would send it (taken out of the answer, not copied).
@@ -172,6 +173,30 @@ void BM_UnchangedReread(benchmark::State& state) {
   }
 }
 
+// What a page reads after one new bill: the changes since the version it holds (its ETag), as
+// against BM_BillsGet, the whole table it read before.
+void BM_ChangedSinceAfterOneBill(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  static int next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string etag = call("GET", "/api/data/bills", token).etag;
+    Json bill = billData(0);
+    bill["id"] = "bill-since-" + std::to_string(next++);
+    if (call("POST", "/api/data/bills", token, util::toJson(bill)).status != 200) {
+      state.SkipWithError("bill POST refused");
+    }
+    state.ResumeTiming();
+    auto request =
+        requestOf("GET", "/api/data/bills?changedSince=" + etag.substr(1, etag.size() - 2), token);
+    request.ifNoneMatch = etag;
+    auto answer = handleLocalRequest(request);
+    const std::string body = api::answerBody(std::move(answer));
+    if (!body.starts_with(R"({"changed":)")) state.SkipWithError("the whole table was answered");
+    benchmark::DoNotOptimize(body);
+  }
+}
+
 void BM_SqliteBillsJson(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   salons().use(rows);
@@ -208,12 +233,13 @@ void BM_HealthManyKeys(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+  b->Arg(1'000)->Arg(10'000)->Arg(59'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_BillPost)->Apply(sizes)->Iterations(20);
 BENCHMARK(BM_BillsGet)->Apply(sizes);
 BENCHMARK(BM_UnchangedReread)->Apply(sizes);
+BENCHMARK(BM_ChangedSinceAfterOneBill)->Apply(sizes)->Iterations(20);
 BENCHMARK(BM_CustomerPost)->Apply(sizes)->Iterations(20);
 BENCHMARK(BM_SqliteBillsJson)->Apply(sizes);
 BENCHMARK(BM_HealthManyKeys)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -86,11 +86,12 @@ void appendRow(std::string& out, const store::RecordTextView& record, std::strin
 }
 
 // The rows go straight from the store's reading into the answer, so that no row is copied twice.
-std::string listText(store::RecordStore& store, std::string_view table) {
+// Answers the table's version that the rows belong to.
+std::string listText(store::RecordStore& store, std::string_view table, std::string& out) {
   constexpr std::string_view kHead = R"({"rows":[)";
-  std::string out(kHead);
+  out = kHead;
   bool first = true;
-  store.eachText(
+  std::string version = store.eachTextAtVersion(
       table,
       [&](const store::RecordTextView& record) {
         if (!first) out += ',';
@@ -102,8 +103,27 @@ std::string listText(store::RecordStore& store, std::string_view table) {
         first = true;
       });
   out += "]}";
+  return version;
+}
+
+// {"changed":[rows as the list writes them],"removed":[ids]}
+std::string changesText(const store::TableChanges& changes, std::string_view table) {
+  std::string out = R"({"changed":[)";
+  for (std::size_t i = 0; i < changes.changed.size(); ++i) {
+    if (i > 0) out += ',';
+    const auto& record = changes.changed[i];
+    appendRow(out, {record.id, record.createdAt, record.data}, table);
+  }
+  out += R"(],"removed":[)";
+  for (std::size_t i = 0; i < changes.removed.size(); ++i) {
+    if (i > 0) out += ',';
+    util::appendJsonString(out, changes.removed[i]);
+  }
+  out += "]}";
   return out;
 }
+
+std::string etagOf(std::string_view version) { return "\"" + std::string(version) + "\""; }
 
 // If-None-Match: a list of tags, weak or strong, or "*"; compared weakly, as for a GET.
 bool matchesEtag(std::string_view header, std::string_view etag) {
@@ -119,10 +139,26 @@ bool matchesEtag(std::string_view header, std::string_view etag) {
   return false;
 }
 
+// Whether the compact text of the body, parsed, is surely no longer than the body as sent, in
+// UTF-16 units, and that no longer than `limit`. Writing a parsed text compactly only drops or
+// shortens, but for a number in exponent form, which JSON.stringify may write out in full ("1e5"
+// is "100000"); a digit before an "e" anywhere sends the body to the full measure.
+bool fitsAsSent(std::string_view bodyText, std::size_t limit) {
+  // UTF-16 never has more units than UTF-8 has bytes.
+  if (bodyText.empty() || bodyText.size() > limit) return false;
+  for (std::size_t i = 1; i < bodyText.size(); ++i) {
+    const char c = bodyText[i];
+    const char before = bodyText[i - 1];
+    if ((c == 'e' || c == 'E') && before >= '0' && before <= '9') return false;
+  }
+  return true;
+}
+
 // Whether the JSON text of `value` (the body, or the body without its id) is longer than the
-// table allows, measured as the page measures it.
+// table allows, measured as the page measures it. When the measure writes that text, it is left
+// in `written` for the caller to use.
 bool isTooLarge(std::string_view table, const Json& value, std::string_view bodyText,
-                bool withoutId) {
+                bool withoutId, std::optional<std::string>* written = nullptr) {
   const std::size_t limit = store::rowLimitFor(table);
   if (util::hasLoneSurrogate(bodyText)) {
     if (auto marked = util::parseJsonMarked(bodyText); marked && marked->value.is_object()) {
@@ -130,9 +166,20 @@ bool isTooLarge(std::string_view table, const Json& value, std::string_view body
       return util::pageJsonLength(marked->value, marked->marker) > limit;
     }
   }
-  const std::string text = util::toJson(value);
+  if (fitsAsSent(bodyText, limit)) return false;
+  std::string text = util::toJson(value);
   // UTF-16 never has more units than UTF-8 has bytes.
-  return text.size() > limit && util::utf16Length(text) > limit;
+  const bool tooLarge = text.size() > limit && util::utf16Length(text) > limit;
+  if (written != nullptr) *written = std::move(text);
+  return tooLarge;
+}
+
+// {"row":<the row>}, written from the data's stored text as a list writes its rows.
+std::string rowAnswer(std::string_view id, std::string_view data, std::string_view table) {
+  std::string out = R"({"row":)";
+  appendRow(out, {id, {}, data}, table);
+  out += '}';
+  return out;
 }
 
 struct RowBody {
@@ -155,21 +202,36 @@ ApiResponse badRowId() { return errorResponse(400, R"("id" is required.)"); }
 ApiResponse noObjectBody() { return errorResponse(400, "A JSON object body is required."); }
 ApiResponse rowTooLarge() { return errorResponse(413, "Row is too large."); }
 
-ApiResponse readTable(std::string_view table, std::string_view ifNoneMatch) {
+// `changedSince`, a version the reader holds: when the store can tell the changes since, the
+// answer is those changes instead of the whole table.
+ApiResponse readTable(std::string_view table, std::string_view ifNoneMatch,
+                      const std::optional<std::string>& changedSince) {
   auto store = store::getStore();
-  // Taken before the rows: rows newer than their tag only cost one more full answer later.
-  const std::string etag = "\"" + store->tableVersion(table) + "\"";
+  const std::string etag = etagOf(store->tableVersion(table));
   ApiResponse response;
-  if (!ifNoneMatch.empty() && matchesEtag(ifNoneMatch, etag)) {
+  if ((!ifNoneMatch.empty() && matchesEtag(ifNoneMatch, etag)) ||
+      (changedSince && etagOf(*changedSince) == etag)) {
     response.status = 304;
-  } else if (auth::isSingletonTable(table)) {
+    response.etag = etag;
+    return response;
+  }
+  if (auth::isSingletonTable(table)) {
     const auto record = store->get(table, kSingletonId);
     response = okResponse(Json{{"row", record ? record->data : Json::object()}});
-  } else {
-    response = okResponse(Json::object());
-    response.text = listText(*store, table);
+    response.etag = etag;
+    return response;
   }
-  response.etag = etag;
+  response = okResponse(Json::object());
+  if (changedSince) {
+    if (const auto changes = store->changesSince(table, *changedSince)) {
+      response.text = changesText(*changes, table);
+      response.etag = etagOf(changes->version);
+      return response;
+    }
+  }
+  std::string text;
+  response.etag = etagOf(listText(*store, table, text));
+  response.text = std::move(text);
   return response;
 }
 
@@ -198,15 +260,23 @@ ApiResponse createRow(RecordStore& store, std::string_view table, const TableHoo
   if (!body) return noObjectBody();
   auto row = splitRow(*body);
   if (!row) return badRowId();
-  if (isTooLarge(table, row->data, bodyText, true)) return rowTooLarge();
+  // The row's text is written once: for the store, and again read from it for the answer.
+  std::optional<std::string> text;
+  if (isTooLarge(table, row->data, bodyText, true, &text)) return rowTooLarge();
   if (anonymous && hooks.anonymousStore != nullptr) {
     if (auto refusal = hooks.anonymousStore(store, row->id, row->data)) return std::move(*refusal);
   }
   if (store.get(table, row->id)) return errorResponse(409, "A row with that id already exists.");
-  if (hooks.beforeCreate) hooks.beforeCreate(store, row->data);
+  if (hooks.beforeCreate) {
+    hooks.beforeCreate(store, row->data);
+    text.reset();
+  }
+  if (!text) text = util::toJson(row->data);
   const std::string now = util::nowIso();
-  store.put(table, StoredRecord{row->id, row->data, now, now});
-  return okResponse(Json{{"row", rowOf(row->id, row->data)}});
+  ApiResponse response = okResponse(Json::object());
+  response.text = rowAnswer(row->id, *text, table);
+  store.putText(table, StoredRecord{row->id, std::move(row->data), now, now}, *text);
+  return response;
 }
 
 ApiResponse replaceRow(RecordStore& store, std::string_view table, const TableHooks& hooks,
@@ -280,7 +350,11 @@ ApiResponse handleData(const api::RouteCall& call) {
     return auth::refused();
   }
 
-  if (method == "GET") return readTable(table, call.ifNoneMatch);
+  if (method == "GET") {
+    // Callers without a session read the table whole, as before.
+    return readTable(table, call.ifNoneMatch,
+                     session ? call.query.get("changedSince") : std::nullopt);
+  }
 
   store::WriteSequence sequence;
   ApiResponse response;

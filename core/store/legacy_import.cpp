@@ -76,6 +76,8 @@ std::size_t importLegacyStorage(const LegacyStorageTexts& texts) {
     const auto now = util::nowIso();
     store->put(META_TABLE,
                {std::string(LEGACY_IMPORT_MARKER), Json{{"imported", count}}, now, now});
+    // A page that read the empty tables before reads them whole again.
+    if (count > 0) store->forgetChanges();
     return count;
   });
   // The whole import went through the log at once.

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/store/record_store.hpp"
+#include "core/store/table_changes.hpp"
 #include "core/util/json.hpp"
 #include "core/util/utf16.hpp"
 
@@ -56,6 +57,43 @@ void RecordStore::eachText(std::string_view table,
                            const std::function<void(const RecordTextView&)>& each,
                            const std::function<void()>& /*restart*/) {
   for (const auto& record : allTexts(table)) each({record.id, record.createdAt, record.data});
+}
+
+void RecordStore::putText(std::string_view table, const StoredRecord& record,
+                          std::string_view /*dataText*/) {
+  put(table, record);
+}
+
+std::string RecordStore::eachTextAtVersion(std::string_view table,
+                                           const std::function<void(const RecordTextView&)>& each,
+                                           const std::function<void()>& restart) {
+  // Taken before the records: records newer than their version only cost one more read later.
+  std::string version = tableVersion(table);
+  eachText(table, each, restart);
+  return version;
+}
+
+std::optional<TableChanges> RecordStore::changesSince(std::string_view /*table*/,
+                                                      std::string_view /*since*/) {
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> versionCounter(std::string_view version, std::string_view identity) {
+  constexpr std::size_t kMaxDigits = 18;  // stays within int64
+  if (version.size() <= identity.size() + 1 || !version.starts_with(identity) ||
+      version[identity.size()] != '-') {
+    return std::nullopt;
+  }
+  const std::string_view digits = version.substr(identity.size() + 1);
+  if (digits.size() > kMaxDigits || (digits.size() > 1 && digits.front() == '0')) {
+    return std::nullopt;
+  }
+  std::int64_t counter = 0;
+  for (const char c : digits) {
+    if (!isDigit(c)) return std::nullopt;
+    counter = counter * 10 + (c - '0');
+  }
+  return counter;
 }
 
 std::int64_t RecordStore::highestRunningNumber(std::string_view table, std::string_view field,

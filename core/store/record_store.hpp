@@ -28,6 +28,8 @@ struct RecordText {
   std::string id;
   std::string createdAt;
   std::string data;  // compact JSON text, as util::toJson writes it
+
+  bool operator==(const RecordText&) const = default;
 };
 
 // A record's id, createdAt and data text seen where the store holds them, for the length of one
@@ -36,6 +38,15 @@ struct RecordTextView {
   std::string_view id;
   std::string_view createdAt;
   std::string_view data;
+};
+
+// What a reader holding an earlier version of a table needs to reach the current one: applied as
+// "drop every id of `removed`, replace in place each row of `changed` still held, append the
+// others in this order", it gives exactly the rows and the order of the whole table at `version`.
+struct TableChanges {
+  std::string version;               // the table's version these changes lead to
+  std::vector<RecordText> changed;   // created or changed since, in record order
+  std::vector<std::string> removed;  // ids removed since (also one made again after)
 };
 
 // A store operation that failed; `what()` is safe to log, never shown as is.
@@ -73,6 +84,10 @@ class RecordStore {
   virtual std::optional<StoredRecord> get(std::string_view table, std::string_view id) = 0;
   // Replaces any record with the same id whole; the caller sets all four fields.
   virtual void put(std::string_view table, const StoredRecord& record) = 0;
+  // put, for a caller that already holds `dataText`, util::toJson(record.data), so that the
+  // store need not write it again.
+  virtual void putText(std::string_view table, const StoredRecord& record,
+                       std::string_view dataText);
   // `delete` of the interface; a missing record is no error.
   virtual void remove(std::string_view table, std::string_view id) = 0;
   // Names of the tables holding at least one record, each once.
@@ -90,6 +105,18 @@ class RecordStore {
   // Changes with every committed write that touches `table`, also a write of another process on
   // the same database, and never comes back for that table of this store.
   virtual std::string tableVersion(std::string_view table) = 0;
+  // eachText, answering the version of `table` that the records handed over belong to.
+  virtual std::string eachTextAtVersion(std::string_view table,
+                                        const std::function<void(const RecordTextView&)>& each,
+                                        const std::function<void()>& restart);
+  // The changes of `table` since `since`, a version this store answered. Nothing when they
+  // cannot be told that way: a version of another store, malformed or still to come, one older
+  // than the removals the store keeps, or when the merge would not give the table's order (a
+  // row made or moved to sort before a row the reader holds). The reader then reads it whole.
+  virtual std::optional<TableChanges> changesSince(std::string_view table, std::string_view since);
+  // After a change of the whole store (a restore, the first-run import): every version answered
+  // before now reads the whole table again. clearAll does this too.
+  virtual void forgetChanges() {}
   // The highest running number among the records of `table` whose `field` is text ending in
   // "-<year>-" and one to nine digits; 0 when none is. Reads every record unless the store
   // keeps an index for the pair.

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include "core/store/record_store.hpp"
+#include "core/store/table_changes.hpp"
 #include "core/store/writer_wait.hpp"
 
 namespace velmora::store {
@@ -20,10 +21,8 @@ namespace {
 OtherWriterWait recordWriterWait{std::chrono::milliseconds(15'000)};
 
 // The index leads with the table name and also yields a table's records in (nearly) record
-// order, so listing a table needs no separate sort in the common case.
-//
-// Every write of a record moves its table's version on, by triggers, so that writers of other
-// processes move it too; the random identity keeps versions of two databases apart.
+// order, so listing a table needs no separate sort in the common case. The random identity keeps
+// versions of two databases apart.
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS records (
   table_name TEXT NOT NULL,
@@ -41,19 +40,79 @@ CREATE TABLE IF NOT EXISTS table_versions (
 CREATE TABLE IF NOT EXISTS store_identity (id TEXT NOT NULL);
 INSERT INTO store_identity (id) SELECT lower(hex(randomblob(8)))
   WHERE NOT EXISTS (SELECT 1 FROM store_identity);
-CREATE TRIGGER IF NOT EXISTS records_inserted AFTER INSERT ON records BEGIN
+)";
+
+// The schema's version, kept in the file's user_version.
+constexpr int kSchemaVersion = 1;
+
+// Every write of a record moves its table's version on, by triggers, so that writers of other
+// processes move it too, and notes the version in the record: `changed` at each write, `placed`
+// when the record took its place in the order (made, or given another createdAt). A removal,
+// and a move, leaves the id in removed_records. Versions below a table's `floor` are no longer
+// told as changes: the removals before it are gone (pruned, or wiped by clearing the store).
+// A floor of -1 marks a clearing in progress, which leaves no removals.
+//
+// Databases made before these columns existed count every record as unchanged since the
+// version of the upgrade, which becomes the floor.
+constexpr const char* kChangesSchema = R"(
+ALTER TABLE records ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE records ADD COLUMN placed INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX records_by_change ON records (table_name, changed);
+ALTER TABLE table_versions ADD COLUMN floor INTEGER NOT NULL DEFAULT 0;
+UPDATE table_versions SET floor = version;
+CREATE TABLE removed_records (
+  table_name TEXT NOT NULL,
+  id TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  PRIMARY KEY (table_name, id)
+) WITHOUT ROWID;
+CREATE INDEX removed_by_version ON removed_records (table_name, version);
+DROP TRIGGER IF EXISTS records_inserted;
+DROP TRIGGER IF EXISTS records_updated;
+DROP TRIGGER IF EXISTS records_deleted;
+CREATE TRIGGER records_inserted AFTER INSERT ON records BEGIN
   INSERT INTO table_versions (table_name, version) VALUES (NEW.table_name, 1)
     ON CONFLICT (table_name) DO UPDATE SET version = version + 1;
+  UPDATE records SET (changed, placed) =
+    (SELECT version, version FROM table_versions WHERE table_name = NEW.table_name)
+    WHERE rowid = NEW.rowid;
 END;
-CREATE TRIGGER IF NOT EXISTS records_updated AFTER UPDATE ON records BEGIN
+CREATE TRIGGER records_updated AFTER UPDATE OF data, createdAt, updatedAt ON records BEGIN
   INSERT INTO table_versions (table_name, version) VALUES (NEW.table_name, 1)
     ON CONFLICT (table_name) DO UPDATE SET version = version + 1;
+  UPDATE records SET (changed, placed) =
+    (SELECT version, CASE WHEN NEW.createdAt IS OLD.createdAt THEN OLD.placed ELSE version END
+       FROM table_versions WHERE table_name = NEW.table_name)
+    WHERE rowid = NEW.rowid;
+  INSERT INTO removed_records (table_name, id, version)
+    SELECT NEW.table_name, NEW.id, version FROM table_versions
+      WHERE table_name = NEW.table_name AND NEW.createdAt IS NOT OLD.createdAt
+    ON CONFLICT (table_name, id) DO UPDATE SET version = excluded.version;
 END;
-CREATE TRIGGER IF NOT EXISTS records_deleted AFTER DELETE ON records BEGIN
+CREATE TRIGGER records_deleted AFTER DELETE ON records BEGIN
   INSERT INTO table_versions (table_name, version) VALUES (OLD.table_name, 1)
     ON CONFLICT (table_name) DO UPDATE SET version = version + 1;
+  INSERT INTO removed_records (table_name, id, version)
+    SELECT OLD.table_name, OLD.id, version FROM table_versions
+      WHERE table_name = OLD.table_name AND floor >= 0
+    ON CONFLICT (table_name, id) DO UPDATE SET version = excluded.version;
+END;
+CREATE TRIGGER removals_kept AFTER INSERT ON removed_records BEGIN
+  DELETE FROM removed_records WHERE table_name = NEW.table_name
+    AND version <= NEW.version - @KEPT@;
+  UPDATE table_versions SET floor = max(floor, NEW.version - @KEPT@)
+    WHERE table_name = NEW.table_name;
 END;
 )";
+
+std::string changesSchemaText() {
+  std::string text = kChangesSchema;
+  const std::string kept = std::to_string(KEPT_REMOVAL_VERSIONS);
+  for (auto at = text.find("@KEPT@"); at != std::string::npos; at = text.find("@KEPT@", at)) {
+    text.replace(at, 6, kept);
+  }
+  return text;
+}
 
 // A bill's billNumber split as the running-number rule reads it: the year when the text ends in
 // "-<four digits>-" and one to nine digits (else null), and those digits as a number. The index
@@ -109,6 +168,18 @@ const StatementTexts& statementTexts() {
           " AS running FROM records WHERE table_name = 'bills' AND " + billYearExpression() +
           " = ?1 ORDER BY running DESC LIMIT 1",
       "PRAGMA wal_checkpoint(TRUNCATE)",
+      "BEGIN",
+      "SELECT version, floor FROM table_versions WHERE table_name = ?1",
+      "SELECT id, data, createdAt, placed FROM records WHERE table_name = ?1 AND changed > ?2",
+      "SELECT id FROM removed_records WHERE table_name = ?1 AND version > ?2 ORDER BY version",
+      "SELECT id, createdAt, placed FROM records WHERE table_name = ?1 AND createdAt >= ?2"
+      " ORDER BY createdAt, id",
+      "UPDATE table_versions SET floor = -1",
+      "DELETE FROM removed_records",
+      "UPDATE table_versions SET floor = version",
+      "SAVEPOINT clear_all",
+      "RELEASE clear_all",
+      "ROLLBACK TO clear_all",
   };
   return texts;
 }
@@ -156,6 +227,13 @@ void createPrivateFile(const std::filesystem::path& file) {
 StatementUse::~StatementUse() {
   sqlite3_reset(statement_);
   sqlite3_clear_bindings(statement_);
+}
+
+StatementUse& StatementUse::bind(int index, std::int64_t number) {
+  if (sqlite3_bind_int64(statement_, index, number) != SQLITE_OK) {
+    fail(db_, "Could not pass a value to the record store");
+  }
+  return *this;
 }
 
 StatementUse& StatementUse::bind(int index, std::string_view text) {
@@ -218,12 +296,31 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, Role role)
       throw StoreError("Could not switch the record store " + file.string() + " to WAL");
     }
     exec(schemaText().c_str());
+    migrate();
   } else {
     exec("PRAGMA query_only = ON");
   }
 }
 
 SqliteConnection::~SqliteConnection() = default;
+
+int SqliteConnection::schemaVersion() { return std::stoi(firstText("PRAGMA user_version")); }
+
+void SqliteConnection::migrate() {
+  if (schemaVersion() >= kSchemaVersion) return;
+  // Another process may be opening the same file: the first one in upgrades it.
+  exec("BEGIN IMMEDIATE");
+  try {
+    if (schemaVersion() < 1) {
+      exec(changesSchemaText().c_str());
+      exec("PRAGMA user_version = 1");
+    }
+    exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
 
 void SqliteConnection::exec(const char* sql) {
   if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {

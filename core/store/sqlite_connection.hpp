@@ -40,6 +40,17 @@ enum class Sql : std::size_t {
   storeIdentity,
   highestBillNumber,
   truncateLog,
+  beginRead,
+  tableState,
+  changedRecords,
+  removedIds,
+  placesFrom,
+  markClearing,
+  dropRemovals,
+  raiseFloors,
+  clearSavepoint,
+  clearRelease,
+  clearRollback,
   count_,
 };
 
@@ -53,6 +64,7 @@ class StatementUse {
   ~StatementUse();
 
   StatementUse& bind(int index, std::string_view text);
+  StatementUse& bind(int index, std::int64_t number);
   // True while a row is ready; throws StoreError when the step fails.
   bool step();
   // Runs a statement that answers no rows.
@@ -95,6 +107,9 @@ class SqliteConnection {
   };
 
   void exec(const char* sql);
+  // Brings a database of an older schema (or a new one) to the current schema.
+  void migrate();
+  int schemaVersion();
   std::string firstText(const char* sql);
 
   std::unique_ptr<sqlite3, Close> db_;

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include "core/store/table_changes.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::store {
@@ -101,6 +102,79 @@ StoredRecord recordFrom(const StatementUse& row, std::string_view table) {
   record.updatedAt = row.text(3);
   return record;
 }
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool textBefore(const RecordText& a, const RecordText& b) { return compareRecords(a, b) < 0; }
+
+std::vector<RecordText> allTextsOn(SqliteConnection& connection, std::string_view table) {
+  std::vector<RecordText> rows;
+  auto query = connection.use(Sql::all);
+  query.bind(1, table);
+  while (query.step()) {
+    rows.push_back(
+        {std::string(query.text(0)), std::string(query.text(2)), std::string(query.text(1))});
+  }
+  if (!std::is_sorted(rows.begin(), rows.end(), textBefore)) {
+    std::sort(rows.begin(), rows.end(), textBefore);
+  }
+  return rows;
+}
+
+// Hands the records over as SQL orders them; answers false, part way, when that is not record
+// order (SQL orders ids by UTF-8 bytes, which differs from UTF-16 order for a few characters).
+bool eachTextOn(SqliteConnection& connection, std::string_view table,
+                const std::function<void(const RecordTextView&)>& each) {
+  auto query = connection.use(Sql::all);
+  query.bind(1, table);
+  std::string lastCreatedAt;
+  std::string lastId;
+  for (bool first = true; query.step(); first = false) {
+    const RecordTextView row{query.text(0), query.text(2), query.text(1)};
+    if (!first && compareRecords(row, {lastId, lastCreatedAt, {}}) < 0) return false;
+    each(row);
+    lastCreatedAt.assign(row.createdAt);
+    lastId.assign(row.id);
+  }
+  return true;
+}
+
+void eachTextInOrder(SqliteConnection& connection, std::string_view table,
+                     const std::function<void(const RecordTextView&)>& each,
+                     const std::function<void()>& restart) {
+  if (eachTextOn(connection, table, each)) return;
+  restart();
+  for (const auto& record : allTextsOn(connection, table)) {
+    each({record.id, record.createdAt, record.data});
+  }
+}
+
+// The reads of one scope see one moment of the database. On the sequence's own connection, the
+// sequence's transaction already gives that.
+class Snapshot {
+ public:
+  explicit Snapshot(SqliteConnection& connection)
+      : connection_(connection), own_(!connection.inTransaction()) {
+    if (own_) connection_.use(Sql::beginRead).run();
+  }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  ~Snapshot() {
+    if (!own_ || !connection_.inTransaction()) return;
+    try {
+      connection_.use(Sql::rollback).run();
+    } catch (...) {
+      // A read transaction also ends when the connection is used again or closed.
+    }
+  }
+
+ private:
+  SqliteConnection& connection_;
+  bool own_;
+};
 
 }  // namespace
 
@@ -218,62 +292,112 @@ std::vector<StoredRecord> SqliteStore::all(std::string_view table) {
 }
 
 std::vector<RecordText> SqliteStore::allTexts(std::string_view table) {
-  std::vector<RecordText> rows;
-  read([&](SqliteConnection& connection) {
-    auto query = connection.use(Sql::all);
-    query.bind(1, table);
-    while (query.step()) {
-      rows.push_back(
-          {std::string(query.text(0)), std::string(query.text(2)), std::string(query.text(1))});
-    }
-  });
-  const auto before = [](const RecordText& a, const RecordText& b) {
-    return compareRecords(a, b) < 0;
-  };
-  if (!std::is_sorted(rows.begin(), rows.end(), before)) {
-    std::sort(rows.begin(), rows.end(), before);
-  }
-  return rows;
+  return read([&](SqliteConnection& connection) { return allTextsOn(connection, table); });
 }
 
 void SqliteStore::eachText(std::string_view table,
                            const std::function<void(const RecordTextView&)>& each,
                            const std::function<void()>& restart) {
-  const bool ordered = read([&](SqliteConnection& connection) {
-    auto query = connection.use(Sql::all);
-    query.bind(1, table);
-    std::string lastCreatedAt;
-    std::string lastId;
-    for (bool first = true; query.step(); first = false) {
-      const RecordTextView row{query.text(0), query.text(2), query.text(1)};
-      if (!first && compareRecords(row, {lastId, lastCreatedAt, {}}) < 0) return false;
-      each(row);
-      lastCreatedAt.assign(row.createdAt);
-      lastId.assign(row.id);
-    }
-    return true;
-  });
-  if (ordered) return;
-  // SQL orders ids by UTF-8 bytes, which differs from UTF-16 order for a few characters.
-  restart();
-  for (const auto& record : allTexts(table)) each({record.id, record.createdAt, record.data});
+  read([&](SqliteConnection& connection) { eachTextInOrder(connection, table, each, restart); });
+}
+
+std::string SqliteStore::identity(SqliteConnection& connection) {
+  std::lock_guard lock(identityMutex_);
+  if (identity_.empty()) {
+    auto query = connection.use(Sql::storeIdentity);
+    if (query.step()) identity_ = query.text(0);
+  }
+  return identity_;
 }
 
 std::string SqliteStore::tableVersion(std::string_view table) {
   return read([&](SqliteConnection& connection) {
-    std::string identity;
-    {
-      std::lock_guard lock(identityMutex_);
-      if (identity_.empty()) {
-        auto query = connection.use(Sql::storeIdentity);
-        if (query.step()) identity_ = query.text(0);
-      }
-      identity = identity_;
-    }
+    std::string version = identity(connection);
     auto query = connection.use(Sql::tableVersion);
     query.bind(1, table);
-    const std::int64_t version = query.step() ? query.integer(0) : 0;
-    return identity + "-" + std::to_string(version);
+    return version + "-" + std::to_string(query.step() ? query.integer(0) : 0);
+  });
+}
+
+std::string SqliteStore::eachTextAtVersion(std::string_view table,
+                                           const std::function<void(const RecordTextView&)>& each,
+                                           const std::function<void()>& restart) {
+  return read([&](SqliteConnection& connection) {
+    std::string version = identity(connection);
+    const Snapshot snapshot(connection);
+    {
+      auto query = connection.use(Sql::tableVersion);
+      query.bind(1, table);
+      version += "-" + std::to_string(query.step() ? query.integer(0) : 0);
+    }
+    eachTextInOrder(connection, table, each, restart);
+    return version;
+  });
+}
+
+std::optional<TableChanges> SqliteStore::changesSince(std::string_view table,
+                                                      std::string_view since) {
+  return read([&](SqliteConnection& connection) -> std::optional<TableChanges> {
+    const std::string id = identity(connection);
+    const auto held = versionCounter(since, id);
+    if (!held) return std::nullopt;
+    const Snapshot snapshot(connection);
+    std::int64_t version = 0;
+    std::int64_t floor = 0;
+    {
+      auto query = connection.use(Sql::tableState);
+      query.bind(1, table);
+      if (query.step()) {
+        version = query.integer(0);
+        floor = query.integer(1);
+      }
+    }
+    if (*held > version || *held < floor) return std::nullopt;
+
+    struct Changed {
+      RecordText text;
+      bool placedSince;  // made or moved since: the reader appends it
+    };
+    std::vector<Changed> changed;
+    {
+      auto query = connection.use(Sql::changedRecords);
+      query.bind(1, table).bind(2, *held);
+      while (query.step()) {
+        changed.push_back(
+            {{std::string(query.text(0)), std::string(query.text(2)), std::string(query.text(1))},
+             query.integer(3) > *held});
+      }
+    }
+    std::sort(changed.begin(), changed.end(),
+              [](const Changed& a, const Changed& b) { return textBefore(a.text, b.text); });
+
+    // The rows the reader appends must all sort after the rows it keeps in place.
+    const auto firstAppended = std::find_if(changed.begin(), changed.end(),
+                                            [](const Changed& row) { return row.placedSince; });
+    if (firstAppended != changed.end()) {
+      const RecordText& first = firstAppended->text;
+      // An ASCII bound selects by bytes exactly the createdAt texts that are not before it by
+      // UTF-16 code units.
+      if (!isAscii(first.createdAt)) return std::nullopt;
+      auto query = connection.use(Sql::placesFrom);
+      query.bind(1, table).bind(2, first.createdAt);
+      const RecordTextView bound{first.id, first.createdAt, {}};
+      while (query.step()) {
+        if (query.integer(2) > *held) continue;
+        if (compareRecords(RecordTextView{query.text(0), query.text(1), {}}, bound) > 0) {
+          return std::nullopt;
+        }
+      }
+    }
+
+    TableChanges out;
+    out.version = id + "-" + std::to_string(version);
+    out.changed.reserve(changed.size());
+    for (auto& row : changed) out.changed.push_back(std::move(row.text));
+    auto query = connection.use(Sql::removedIds);
+    query.bind(1, table).bind(2, *held);
+    while (query.step()) out.removed.emplace_back(query.text(0));
+    return out;
   });
 }
 
@@ -300,12 +424,16 @@ std::optional<StoredRecord> SqliteStore::get(std::string_view table, std::string
 }
 
 void SqliteStore::put(std::string_view table, const StoredRecord& record) {
-  const std::string data = util::toJson(record.data);
+  putText(table, record, util::toJson(record.data));
+}
+
+void SqliteStore::putText(std::string_view table, const StoredRecord& record,
+                          std::string_view dataText) {
   write([&](SqliteConnection& connection) {
     connection.use(Sql::put)
         .bind(1, table)
         .bind(2, record.id)
-        .bind(3, data)
+        .bind(3, dataText)
         .bind(4, record.createdAt)
         .bind(5, record.updatedAt)
         .run();
@@ -328,7 +456,34 @@ std::vector<std::string> SqliteStore::tables() {
 }
 
 void SqliteStore::clearAll() {
-  write([](SqliteConnection& connection) { connection.use(Sql::clearAll).run(); });
+  write([](SqliteConnection& connection) {
+    // All or nothing also outside a sequence: a clearing mark left behind would keep removals
+    // from being noted.
+    connection.use(Sql::clearSavepoint).run();
+    try {
+      connection.use(Sql::markClearing).run();
+      connection.use(Sql::clearAll).run();
+      connection.use(Sql::dropRemovals).run();
+      connection.use(Sql::raiseFloors).run();
+      connection.use(Sql::clearRelease).run();
+    } catch (...) {
+      try {
+        connection.use(Sql::clearRollback).run();
+        connection.use(Sql::clearRelease).run();
+      } catch (...) {
+        // The sequence around it, if any, rolls back whole.
+      }
+      throw;
+    }
+  });
+}
+
+void SqliteStore::forgetChanges() {
+  write([](SqliteConnection& connection) {
+    // Floors first: should the second step not happen, the removals kept are merely unused.
+    connection.use(Sql::raiseFloors).run();
+    connection.use(Sql::dropRemovals).run();
+  });
 }
 
 void SqliteStore::beginWriteSequence() {

@@ -42,6 +42,8 @@ class SqliteStore final : public RecordStore {
   std::vector<StoredRecord> all(std::string_view table) override;
   std::optional<StoredRecord> get(std::string_view table, std::string_view id) override;
   void put(std::string_view table, const StoredRecord& record) override;
+  void putText(std::string_view table, const StoredRecord& record,
+               std::string_view dataText) override;
   void remove(std::string_view table, std::string_view id) override;
   std::vector<std::string> tables() override;
   void clearAll() override;
@@ -53,6 +55,11 @@ class SqliteStore final : public RecordStore {
   void eachText(std::string_view table, const std::function<void(const RecordTextView&)>& each,
                 const std::function<void()>& restart) override;
   std::string tableVersion(std::string_view table) override;
+  std::string eachTextAtVersion(std::string_view table,
+                                const std::function<void(const RecordTextView&)>& each,
+                                const std::function<void()>& restart) override;
+  std::optional<TableChanges> changesSince(std::string_view table, std::string_view since) override;
+  void forgetChanges() override;
   std::int64_t highestRunningNumber(std::string_view table, std::string_view field,
                                     std::string_view year) override;
 
@@ -65,6 +72,7 @@ class SqliteStore final : public RecordStore {
   class ReadLease;
 
   void throwIfUnopened() const;
+  std::string identity(SqliteConnection& connection);
   [[nodiscard]] bool onSequenceThread() const;
   // Runs `work` on the connection that sees what this thread should see.
   template <class F>

@@ -52,6 +52,11 @@ class BackendTest : public ::testing::Test {
 
 inline Json errorBody(const std::string& message) { return Json{{"error", message}}; }
 
+// The answer's body as the transport sends it, read back.
+inline Json bodyOf(const api::ApiResponse& response) {
+  return util::parseJson(api::answerBody(response)).value_or(Json());
+}
+
 // Fails every put into `refusedTable`, as a full disk would; all else works.
 class RefusingStore final : public store::MemoryStore {
  public:

@@ -11,6 +11,7 @@ namespace velmora::backend {
 namespace {
 
 using testing::BackendTest;
+using testing::bodyOf;
 using testing::errorBody;
 
 class CustomerFeedbackTest : public BackendTest {
@@ -33,7 +34,7 @@ TEST_F(CustomerFeedbackTest, KeepsOnlyTheCustomersFieldsUnderANewId) {
   EXPECT_NE(rows[0].id, "fb-chosen");
   EXPECT_EQ(rows[0].data,
             (Json{{"customerName", "Asha Rao"}, {"rating", 4}, {"comment", "Lovely cut."}}));
-  EXPECT_EQ(response.data["row"]["id"], rows[0].id);
+  EXPECT_EQ(bodyOf(response)["row"]["id"], rows[0].id);
 }
 
 TEST_F(CustomerFeedbackTest, RefusesWhatTheFormCouldNotHaveSent) {

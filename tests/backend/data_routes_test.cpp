@@ -9,6 +9,7 @@ namespace velmora::backend {
 namespace {
 
 using testing::BackendTest;
+using testing::bodyOf;
 using testing::errorBody;
 
 using Modules = std::set<std::string>;
@@ -258,7 +259,7 @@ TEST_F(DataRoutesTest, CustomerBookingIsStoredPending) {
   ASSERT_EQ(response.status, 200);
   Json stored = booking;
   stored["status"] = "pending";
-  EXPECT_EQ(response.data, (Json{{"row", stored}}));
+  EXPECT_EQ(bodyOf(response), (Json{{"row", stored}}));
   EXPECT_EQ(store_->get("appointments", "ap-1")->data["status"], "pending");
   // Only that request passes without a session; nothing else is stored.
   EXPECT_EQ(call("POST", "/api/data/customers", Json{{"id", "cust-1"}}, "").status, 401);
@@ -274,7 +275,7 @@ TEST_F(DataRoutesTest, CreateUpdateAndDeleteKeepTheirRules) {
   const auto created = call("POST", "/api/data/customers",
                             Json{{"id", "cust-1"}, {"name", "Asha"}, {"mobile", "98"}}, owner);
   ASSERT_EQ(created.status, 200);
-  EXPECT_EQ(created.data["row"], (Json{{"id", "cust-1"}, {"name", "Asha"}, {"mobile", "98"}}));
+  EXPECT_EQ(bodyOf(created)["row"], (Json{{"id", "cust-1"}, {"name", "Asha"}, {"mobile", "98"}}));
   const auto first = *store_->get("customers", "cust-1");
   EXPECT_FALSE(first.data.contains("id"));
   EXPECT_EQ(first.createdAt, first.updatedAt);
@@ -334,8 +335,8 @@ TEST_F(DataRoutesTest, BillsKeepTheNumberTheApiGaveThem) {
       {"id", "bill-1"}, {"billNumber", "PREVIEW"}, {"date", "2025-03-04"}, {"totalAmount", 100}};
   const auto created = call("POST", "/api/data/bills", bill, owner);
   ASSERT_EQ(created.status, 200);
-  EXPECT_EQ(created.data["row"]["billNumber"], "VL-2025-00001");
-  EXPECT_EQ(created.data["row"]["totalAmount"], 100);
+  EXPECT_EQ(bodyOf(created)["row"]["billNumber"], "VL-2025-00001");
+  EXPECT_EQ(bodyOf(created)["row"]["totalAmount"], 100);
 
   Json changed = bill;
   changed["billNumber"] = "VL-2025-99999";
@@ -400,7 +401,7 @@ TEST_F(DataRoutesTest, AFailedWriteLeavesNoAdvancedCounterAndNoAuditEntry) {
   EXPECT_TRUE(store_->all("_audit").empty());
   EXPECT_EQ(store_->get("expenses", "exp-1")->data, (Json{{"amount", 1}}));
   refusing->refusedTable.clear();
-  EXPECT_EQ(call("POST", "/api/data/bills", bill, owner).data["row"]["billNumber"],
+  EXPECT_EQ(bodyOf(call("POST", "/api/data/bills", bill, owner))["row"]["billNumber"],
             "VL-2025-00001");
 }
 

@@ -1,4 +1,5 @@
 // Table reads on the database: list answers written from the stored texts, and ETags.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,112 @@ TEST_F(TableAnswersTest, AWriteOfAnotherProcessOnTheSameDatabaseMovesTheTag) {
   const auto answer = get("/api/data/customers", etag);
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(api::answerBody(answer), R"({"rows":[{"id":"c9","name":"From elsewhere"}]})");
+}
+
+std::string unquoted(const std::string& etag) { return etag.substr(1, etag.size() - 2); }
+
+Json rowsOf(const api::ApiResponse& answer) {
+  return util::parseJson(api::answerBody(answer)).value().at("rows");
+}
+
+// The page's merge: drop the removed ids, replace in place the changed rows still held, append
+// the others in answer order.
+Json merged(Json rows, const Json& changes) {
+  Json out = Json::array();
+  for (auto& row : rows) {
+    if (std::ranges::find(changes.at("removed"), row.at("id")) == changes.at("removed").end()) {
+      out.push_back(std::move(row));
+    }
+  }
+  for (const auto& row : changes.at("changed")) {
+    const auto held =
+        std::ranges::find_if(out, [&](const Json& r) { return r["id"] == row["id"]; });
+    if (held != out.end()) {
+      *held = row;
+    } else {
+      out.push_back(row);
+    }
+  }
+  return out;
+}
+
+TEST_F(TableAnswersTest, ChangedSinceAnswersOnlyWhatChangedWrittenAsTheListWritesIt) {
+  for (const char* id : {"c1", "c2", "c3"}) post("/api/data/customers", {{"id", id}, {"n", 1}});
+  const auto before = get("/api/data/customers");
+  const std::string since = unquoted(before.etag);
+
+  post("/api/data/customers", {{"id", "c4"}, {"note", "line\nbreak \u2028 \U0001F487"}});
+  handleLocalRequest({"PUT", "/api/data/customers", R"({"id":"c2","n":2.5e-7})", token_});
+  handleLocalRequest({"DELETE", "/api/data/customers?id=c1", std::nullopt, token_});
+  const auto whole = get("/api/data/customers");
+
+  const auto changes = get("/api/data/customers?changedSince=" + since, before.etag);
+  ASSERT_EQ(changes.status, 200);
+  EXPECT_EQ(changes.etag, whole.etag);
+  const Json wholeRows = rowsOf(whole);
+  const Json expected = {{"changed", {wholeRows[0], wholeRows[2]}}, {"removed", {"c1"}}};
+  EXPECT_EQ(api::answerBody(changes), util::toJson(expected));
+  EXPECT_EQ(merged(rowsOf(before), expected), wholeRows);
+
+  // The version the page holds is the table's: nothing to send.
+  const auto same = get("/api/data/customers?changedSince=" + unquoted(whole.etag));
+  EXPECT_EQ(same.status, 304);
+  EXPECT_EQ(same.etag, whole.etag);
+  EXPECT_EQ(get("/api/data/customers?changedSince=" + unquoted(whole.etag), whole.etag).status,
+            304);
+}
+
+TEST_F(TableAnswersTest, ChangedSinceAnswersTheWholeTableWhenChangesWouldNotDo) {
+  post("/api/data/customers", {{"id", "c1"}, {"n", 1}});
+  const auto held = get("/api/data/customers");
+  const std::string since = unquoted(held.etag);
+  const std::string identity = since.substr(0, since.rfind('-'));
+  // Made after the page's version, but sorting before the row it holds.
+  store_->put("customers", {"c0", {{"n", 0}}, "2020-01-01T00:00:00.000Z", kStamp});
+  const auto whole = get("/api/data/customers");
+  ASSERT_EQ(rowsOf(whole).size(), 2u);
+
+  for (const std::string& version :
+       {since, std::string(), std::string("nonsense"), std::string("feedfacefeedface-1"),
+        identity + "-999999", identity + "-01"}) {
+    const auto answer = get("/api/data/customers?changedSince=" + version, held.etag);
+    EXPECT_EQ(answer.status, 200) << version;
+    EXPECT_EQ(answer.etag, whole.etag) << version;
+    EXPECT_EQ(api::answerBody(answer), api::answerBody(whole)) << version;
+  }
+
+  // A restore, through clearing the store, leaves nothing the page's version can build on.
+  const auto beforeClear = get("/api/data/customers");
+  const auto owner = store_->get("users", "user-owner").value();
+  store_->clearAll();
+  store_->put("users", owner);
+  store_->put("customers", {"c9", {{"n", 9}}, "2030-01-01T00:00:00.000Z", kStamp});
+  EXPECT_EQ(api::answerBody(get("/api/data/customers?changedSince=" + unquoted(beforeClear.etag))),
+            R"({"rows":[{"id":"c9","n":9}]})");
+}
+
+TEST_F(TableAnswersTest, SingletonsAndCallersWithoutASessionIgnoreChangedSince) {
+  handleLocalRequest({"PUT", "/api/data/settings", R"({"salonName":"Lotus"})", token_});
+  const auto settings = get("/api/data/settings");
+  handleLocalRequest({"PUT", "/api/data/settings", R"({"salonName":"Lotus Salon"})", token_});
+  const auto changed = get("/api/data/settings?changedSince=" + unquoted(settings.etag));
+  EXPECT_EQ(api::answerBody(changed), R"({"row":{"salonName":"Lotus Salon"}})");
+  EXPECT_EQ(changed.etag, get("/api/data/settings").etag);
+
+  // Tables a caller without a session may read: the same answer with the query as without.
+  for (const std::string table : {"feedback", "services"}) {
+    store_->put(table, {"r1", {{"name", "One"}, {"rating", 5}}, kStamp, kStamp});
+    const auto first = get("/api/data/" + table, "", "");
+    store_->put(table,
+                {"r2", {{"name", "Two"}, {"rating", 4}}, "2026-01-01T00:00:00.000Z", kStamp});
+    const auto plain = get("/api/data/" + table, "", "");
+    const auto asked = get("/api/data/" + table + "?changedSince=" +
+                               unquoted(first.etag).substr(0, unquoted(first.etag).find("-public")),
+                           "", "");
+    EXPECT_EQ(asked.status, plain.status) << table;
+    EXPECT_EQ(api::answerBody(asked), api::answerBody(plain)) << table;
+    EXPECT_EQ(asked.etag, plain.etag) << table;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store/sqlite_store.hpp"
+#include "core/store/table_changes.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/store/writer_wait.hpp"
 #include "core/util/json.hpp"
@@ -72,6 +73,12 @@ class RawDatabase {
   sqlite3* db_ = nullptr;
 };
 
+std::vector<std::string> idsOf(const std::vector<StoredRecord>& records) {
+  std::vector<std::string> ids;
+  for (const auto& r : records) ids.push_back(r.id);
+  return ids;
+}
+
 unsigned modeOf(const std::filesystem::path& file) {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return 0;
@@ -105,8 +112,8 @@ TEST_F(SqliteStoreTest, KeepsRecordsAsJsonTextInAPrivateWalFile) {
               ElementsAre("customers|c1|" + util::toJson(data) + "|" + kStamp +
                           "|2024-03-02T10:00:00.000Z"));
   EXPECT_THAT(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                         "sql LIKE '%(table_name%'"),
-              ElementsAre("records_by_table"));
+                         "sql LIKE '%ON records (table_name%' ORDER BY name"),
+              ElementsAre("records_by_change", "records_by_table"));
 }
 
 TEST_F(SqliteStoreTest, AnExistingFileReadableByOthersIsMadePrivate) {
@@ -141,6 +148,103 @@ TEST_F(SqliteStoreTest, RecordsSurviveReopening) {
   auto reopened = open();
   ASSERT_TRUE(reopened->get("staff", "s1").has_value());
   EXPECT_EQ(reopened->get("staff", "s1").value().data, Json({{"name", "Ravi"}}));
+}
+
+// Writes of another process, also one that knows nothing of the change columns, show in the
+// changes: the triggers note them.
+TEST_F(SqliteStoreTest, WritesOfAnotherProcessShowInTheChanges) {
+  auto store = open();
+  store->put("t", record("mine"));
+  store->put("t", record("theirs-gone"));
+  const std::string since = store->tableVersion("t");
+
+  open()->put("t", {"theirs", {{"n", 1}}, "2024-03-01T10:00:00.000Z", kStamp});
+  open()->remove("t", "theirs-gone");
+  RawDatabase raw(file());
+  raw.exec(
+      "INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES ('t', 'tool', "
+      "'{\"by\":\"hand\"}', '2024-03-01T11:00:00.000Z', '2024-03-01T11:00:00.000Z')");
+  raw.exec("UPDATE records SET data = '{\"n\":2}' WHERE table_name = 't' AND id = 'mine'");
+
+  const auto changes = store->changesSince("t", since);
+  ASSERT_TRUE(changes.has_value());
+  std::vector<std::string> ids;
+  for (const auto& row : changes->changed) ids.push_back(row.id + "=" + row.data);
+  EXPECT_THAT(ids, ElementsAre(R"(mine={"n":2})", R"(theirs={"n":1})", R"(tool={"by":"hand"})"));
+  EXPECT_THAT(changes->removed, ElementsAre("theirs-gone"));
+  EXPECT_EQ(changes->version, store->tableVersion("t"));
+}
+
+TEST_F(SqliteStoreTest, KeptRemovalsStayBounded) {
+  auto store = open();
+  setStore(store);
+  withWriteLock([&] {
+    for (int i = 0; i < KEPT_REMOVAL_VERSIONS; ++i) {
+      store->put("t", record("r" + std::to_string(i)));
+      store->remove("t", "r" + std::to_string(i));
+    }
+  });
+  RawDatabase raw(file());
+  const auto kept = raw.column("SELECT count(*) FROM removed_records");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_LE(std::stoll(kept[0]), KEPT_REMOVAL_VERSIONS / 2 + 1);
+  EXPECT_GT(std::stoll(kept[0]), 0);
+  store->clearAll();
+  EXPECT_THAT(raw.column("SELECT count(*) FROM removed_records"), ElementsAre("0"));
+}
+
+// A file made before records had change numbers: the old schema, its triggers and rows.
+TEST_F(SqliteStoreTest, ADatabaseOfTheEarlierSchemaIsUpgradedInPlace) {
+  {
+    RawDatabase old(file());
+    old.exec(R"(
+PRAGMA journal_mode = WAL;
+CREATE TABLE records (table_name TEXT NOT NULL, id TEXT NOT NULL, data TEXT NOT NULL,
+  createdAt TEXT NOT NULL, updatedAt TEXT NOT NULL, PRIMARY KEY (table_name, id));
+CREATE INDEX records_by_table ON records (table_name, createdAt, id);
+CREATE TABLE table_versions (table_name TEXT PRIMARY KEY, version INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE store_identity (id TEXT NOT NULL);
+INSERT INTO store_identity (id) VALUES ('00112233aabbccdd');
+CREATE TRIGGER records_inserted AFTER INSERT ON records BEGIN
+  INSERT INTO table_versions (table_name, version) VALUES (NEW.table_name, 1)
+    ON CONFLICT (table_name) DO UPDATE SET version = version + 1;
+END;
+CREATE TRIGGER records_updated AFTER UPDATE ON records BEGIN
+  INSERT INTO table_versions (table_name, version) VALUES (NEW.table_name, 1)
+    ON CONFLICT (table_name) DO UPDATE SET version = version + 1;
+END;
+CREATE TRIGGER records_deleted AFTER DELETE ON records BEGIN
+  INSERT INTO table_versions (table_name, version) VALUES (OLD.table_name, 1)
+    ON CONFLICT (table_name) DO UPDATE SET version = version + 1;
+END;
+INSERT INTO records VALUES ('t', 'a', '{"n":1}', '2024-03-01T09:00:00.000Z', 'x');
+INSERT INTO records VALUES ('t', 'b', '{"n":2}', '2024-03-01T09:01:00.000Z', 'x');
+INSERT INTO records VALUES ('t', 'gone', '{}', '2024-03-01T09:02:00.000Z', 'x');
+DELETE FROM records WHERE id = 'gone';
+)");
+  }
+  auto store = open();
+  setStore(store);
+  EXPECT_EQ(store->tableVersion("t"), "00112233aabbccdd-4");
+  EXPECT_EQ(idsOf(store->all("t")), (std::vector<std::string>{"a", "b"}));
+  // Removals of the old program were never noted: its versions read whole.
+  EXPECT_FALSE(store->changesSince("t", "00112233aabbccdd-3").has_value());
+  const auto none = store->changesSince("t", "00112233aabbccdd-4");
+  ASSERT_TRUE(none.has_value());
+  EXPECT_TRUE(none->changed.empty() && none->removed.empty());
+
+  store->put("t", {"c", {{"n", 3}}, "2024-03-01T09:03:00.000Z", kStamp});
+  store->remove("t", "a");
+  const auto changes = store->changesSince("t", "00112233aabbccdd-4");
+  ASSERT_TRUE(changes.has_value());
+  ASSERT_EQ(changes->changed.size(), 1u);
+  EXPECT_EQ(changes->changed[0].id, "c");
+  EXPECT_THAT(changes->removed, ElementsAre("a"));
+  EXPECT_EQ(changes->version, "00112233aabbccdd-6");
+  // Opening it again leaves the upgraded file as it is.
+  auto again = open();
+  EXPECT_EQ(again->tableVersion("t"), "00112233aabbccdd-6");
+  EXPECT_TRUE(again->changesSince("t", "00112233aabbccdd-4").has_value());
 }
 
 struct UnopenableCase {

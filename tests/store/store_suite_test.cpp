@@ -4,6 +4,8 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,7 @@
 #include "core/store/memory_store.hpp"
 #include "core/store/record_store.hpp"
 #include "core/store/sqlite_store.hpp"
+#include "core/store/table_changes.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/json.hpp"
 #include "tests/store/temp_folder.hpp"
@@ -209,6 +212,212 @@ TYPED_TEST(RecordStoreTest, AllTextsAreTheRecordsAsWrittenInRecordOrder) {
     EXPECT_EQ(texts[i].createdAt, records[i].createdAt);
     EXPECT_EQ(texts[i].data, util::toJson(records[i].data));
   }
+}
+
+// A table as a page holds it: the rows it read, in their order.
+using HeldRows = std::vector<RecordText>;
+
+HeldRows readWhole(RecordStore& store, std::string_view table, std::string& version) {
+  HeldRows rows;
+  version = store.eachTextAtVersion(
+      table,
+      [&](const RecordTextView& row) {
+        rows.push_back({std::string(row.id), std::string(row.createdAt), std::string(row.data)});
+      },
+      [&] { rows.clear(); });
+  return rows;
+}
+
+// The page's merge: drop the removed ids, replace in place the changed rows still held, append
+// the others in answer order.
+HeldRows merged(HeldRows held, const TableChanges& changes) {
+  const std::set<std::string> removed(changes.removed.begin(), changes.removed.end());
+  std::erase_if(held, [&](const RecordText& row) { return removed.contains(row.id); });
+  for (const auto& row : changes.changed) {
+    const auto it = std::find_if(held.begin(), held.end(),
+                                 [&](const RecordText& kept) { return kept.id == row.id; });
+    if (it != held.end()) {
+      *it = row;
+    } else {
+      held.push_back(row);
+    }
+  }
+  return held;
+}
+
+std::string describe(const HeldRows& rows) {
+  std::string out;
+  for (const auto& row : rows) out += row.id + "@" + row.createdAt + "=" + row.data + " ";
+  return out;
+}
+
+std::string stampAt(int minute) {
+  return "2024-03-01T" + std::string(minute < 600 ? "0" : "") + std::to_string(minute / 60) + ":" +
+         (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60) + ":00.000Z";
+}
+
+// Random writes of every kind; after each, the table as a page would read it. Then every version
+// seen either reads whole or, merged, gives exactly the table as it is now.
+TYPED_TEST(RecordStoreTest, ChangesSinceAnyVersionMergeIntoTheWholeTable) {
+  auto& store = this->store();
+  std::mt19937 random(20240301);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  int clock = 60;
+  int nextId = 0;
+  std::vector<std::string> live;
+  std::vector<std::pair<std::string, HeldRows>> seen;
+  const auto look = [&] {
+    std::string version;
+    HeldRows rows = readWhole(store, "t", version);
+    seen.emplace_back(std::move(version), std::move(rows));
+  };
+  const auto make = [&](std::string id, int at) {
+    store.put("t", {id, {{"n", pick(1000)}}, stampAt(at), stampAt(at)});
+    live.push_back(std::move(id));
+  };
+  look();
+  for (int step = 0; step < 300; ++step) {
+    const int kind = live.empty() ? 0 : pick(40);
+    if (kind <= 15) {  // a new row, later than all
+      make("r" + std::to_string(nextId++), ++clock);
+    } else if (kind <= 27) {  // a change that keeps its place
+      const auto stored = store.get("t", live[pick(static_cast<int>(live.size()))]).value();
+      store.put("t",
+                {stored.id, {{"n", pick(1000)}, {"v", step}}, stored.createdAt, stampAt(clock)});
+    } else if (kind <= 32) {  // a removal
+      const auto at = live.begin() + pick(static_cast<int>(live.size()));
+      store.remove("t", *at);
+      live.erase(at);
+    } else if (kind <= 36) {  // removed, then made again later
+      const std::string id = live[pick(static_cast<int>(live.size()))];
+      store.remove("t", id);
+      std::erase(live, id);
+      make(id, ++clock);
+    } else if (kind == 37) {  // a new row with an older createdAt
+      make("old" + std::to_string(nextId++), pick(clock));
+    } else {  // a change that moves the row's createdAt
+      const auto stored = store.get("t", live[pick(static_cast<int>(live.size()))]).value();
+      store.put("t", {stored.id, stored.data, stampAt(pick(clock + 5)), stampAt(clock)});
+    }
+    // Now and then a few writes in one sequence, seen only as a whole.
+    if (step % 25 == 0) {
+      withWriteLock([&] {
+        make("batch" + std::to_string(nextId++), ++clock);
+        store.remove("t", live.front());
+        live.erase(live.begin());
+      });
+    }
+    look();
+  }
+
+  std::string now;
+  const HeldRows whole = readWhole(store, "t", now);
+  int answered = 0;
+  for (const auto& [version, held] : seen) {
+    const auto changes = store.changesSince("t", version);
+    if (!changes) continue;
+    ++answered;
+    EXPECT_EQ(changes->version, now) << version;
+    const HeldRows result = merged(held, *changes);
+    EXPECT_TRUE(result == whole) << "since " << version << "\n got  " << describe(result)
+                                 << "\n want " << describe(whole);
+  }
+  // Most writes append late rows: most versions are answered as changes.
+  EXPECT_GT(answered, 10);
+  EXPECT_LT(answered, static_cast<int>(seen.size()));
+}
+
+TYPED_TEST(RecordStoreTest, ChangesSinceTellWhatAPageNeedsAndNoMore) {
+  auto& store = this->store();
+  store.put("t", record("a", {{"n", 1}}, "2024-03-01T09:00:00.000Z"));
+  store.put("t", record("b", {{"n", 1}}, "2024-03-01T09:01:00.000Z"));
+  store.put("other", record("x", Json::object()));
+  const std::string v1 = store.tableVersion("t");
+
+  const auto same = store.changesSince("t", v1);
+  ASSERT_TRUE(same.has_value());
+  EXPECT_THAT(same->changed, IsEmpty());
+  EXPECT_THAT(same->removed, IsEmpty());
+  EXPECT_EQ(same->version, v1);
+
+  store.put("t", {"a", {{"n", 2}}, "2024-03-01T09:00:00.000Z", kNoon});
+  store.put("t", record("c", {{"n", 1}}, "2024-03-01T09:02:00.000Z"));
+  store.remove("t", "b");
+  store.put("other", record("y", Json::object()));
+  const auto changes = store.changesSince("t", v1);
+  ASSERT_TRUE(changes.has_value());
+  ASSERT_EQ(changes->changed.size(), 2u);
+  EXPECT_EQ(changes->changed[0].id, "a");
+  EXPECT_EQ(changes->changed[0].data, R"({"n":2})");
+  EXPECT_EQ(changes->changed[1].id, "c");
+  EXPECT_THAT(changes->removed, ElementsAre("b"));
+  EXPECT_EQ(changes->version, store.tableVersion("t"));
+  EXPECT_TRUE(store.changesSince("never-written", store.tableVersion("never-written")));
+}
+
+TYPED_TEST(RecordStoreTest, VersionsThatCannotBeToldAsChangesReadWhole) {
+  auto& store = this->store();
+  store.put("t", record("a", Json::object()));
+  const std::string version = store.tableVersion("t");
+  const std::string identity = version.substr(0, version.rfind('-'));
+  const std::string counter = version.substr(version.rfind('-') + 1);
+  ASSERT_EQ(versionCounter(version, identity), std::stoll(counter));
+  for (const std::string& since :
+       {std::string(), std::string("garbage"), identity, identity + "-", identity + "-x1",
+        identity + "-0" + counter, identity + "--1", identity + "-" + counter + " ",
+        identity + "-" + std::to_string(std::stoll(counter) + 1),  // still to come
+        identity + "-99999999999999999999", "0123456789abcdef-" + counter, "other" + version}) {
+    EXPECT_FALSE(store.changesSince("t", since).has_value()) << since;
+  }
+}
+
+TYPED_TEST(RecordStoreTest, ClearingOrForgettingMakesEveryEarlierVersionReadWhole) {
+  auto& store = this->store();
+  store.put("t", record("a", Json::object()));
+  const std::string beforeClear = store.tableVersion("t");
+  store.clearAll();
+  store.put("t", record("a", Json::object()));
+  EXPECT_FALSE(store.changesSince("t", beforeClear).has_value());
+  const std::string afterClear = store.tableVersion("t");
+  store.put("t", record("b", Json::object(), kNoon));
+  EXPECT_TRUE(store.changesSince("t", afterClear).has_value());
+
+  const std::string beforeForget = store.tableVersion("t");
+  withWriteLock([&] {
+    store.put("t", record("c", Json::object(), kNoon));
+    store.forgetChanges();
+  });
+  EXPECT_FALSE(store.changesSince("t", beforeForget).has_value());
+  EXPECT_FALSE(store.changesSince("t", afterClear).has_value());
+  EXPECT_TRUE(store.changesSince("t", store.tableVersion("t")).has_value());
+
+  // A sequence that fails leaves the records as they were, under a version that moved on.
+  const std::string beforeFailure = store.tableVersion("t");
+  EXPECT_THROW(withWriteLock([&] {
+                 store.remove("t", "a");
+                 throw StoreError("disk trouble");
+               }),
+               StoreError);
+  const auto changes = store.changesSince("t", beforeFailure);
+  EXPECT_TRUE(!changes || (changes->changed.empty() && changes->removed.empty()));
+}
+
+TYPED_TEST(RecordStoreTest, RemovalsAreKeptForABoundedNumberOfVersions) {
+  auto& store = this->store();
+  store.put("t", record("first", Json::object()));
+  const std::string old = store.tableVersion("t");
+  withWriteLock([&] {
+    for (int i = 0; i <= KEPT_REMOVAL_VERSIONS / 2; ++i) {
+      store.put("t", record("r" + std::to_string(i), Json::object(), kNoon));
+      store.remove("t", "r" + std::to_string(i));
+    }
+  });
+  EXPECT_FALSE(store.changesSince("t", old).has_value()) << "its removals are no longer kept";
+  const std::string recent = store.tableVersion("t");
+  store.remove("t", "first");
+  const auto changes = store.changesSince("t", recent);
+  ASSERT_TRUE(changes.has_value());
+  EXPECT_THAT(changes->removed, ElementsAre("first"));
 }
 
 // Runs `body` as a write sequence on a thread of its own.
