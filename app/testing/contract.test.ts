@@ -199,7 +199,9 @@ const sendTo =
       headers,
       body: step.body === undefined || step.method === 'GET' ? undefined : JSON.stringify(step.body),
     });
-    return { status: response.status, body: await response.json(), etag: response.headers.get('ETag') };
+    // A 304 has no body.
+    const body: unknown = response.status === 304 ? {} : await response.json();
+    return { status: response.status, body, etag: response.headers.get('ETag') };
   };
 
 const sendToFake =
@@ -226,9 +228,7 @@ describe.skipIf(!existsSync(serverPath))('the test core answers like velmora-ser
     STEPS.forEach((step, i) => expect({ step: step.why, ...fake[i] }).toEqual({ step: step.why, ...real[i] }));
   }, 60_000);
 
-  // Waits for the core's answer of changes since a version; until the core has it, the real
-  // server answers the whole table to every such read.
-  it.skip('for a table read again for what changed since a version', async () => {
+  it('for a table read again for what changed since a version', async () => {
     const folder = mkdtempSync(path.join(tmpdir(), 'velmora-contract-'));
     const { child, base: at } = await startServer(folder);
     try {

@@ -543,8 +543,10 @@ export class CoreState {
     const tag = this.tableTag(table, rows);
     const headers = { ETag: `"${tag}"` };
     const tags = (ifNoneMatch ?? '').split(',').map((held) => held.trim().replace(/^W\//, ''));
-    if (tags.includes(`"${tag}"`) || tags.includes('*')) return { status: 304, body: {}, headers };
-    const since = /^t(\d+)$/.exec(query.get('changedSince') ?? '');
+    // Asked for the changes since the version it is: nothing changed.
+    const changedSince = query.get('changedSince');
+    if (tags.includes(`"${tag}"`) || tags.includes('*') || changedSince === tag) return { status: 304, body: {}, headers };
+    const since = /^t(\d+)$/.exec(changedSince ?? '');
     const old = since ? this.versions.get(table)?.[Number(since[1]) - 1] : undefined;
     if (old === undefined) return { status: 200, body: { rows }, headers };
     return { status: 200, body: changesSince(old, rows), headers };
