@@ -71,15 +71,15 @@ function parseObject(text: string): Json | undefined {
   }
 }
 
-/**
- * Sends one request to the local API of this page's own origin. Rejects only when
- * the request cannot be made or its answer cannot be read.
- */
-export async function apiRequest<T = Json>(
-  path: string,
-  options: ApiRequestOptions = {},
-  flags: ApiRequestFlags = {},
-): Promise<ApiResult<T>> {
+interface Exchange<T> {
+  result: ApiResult<T>;
+  /** The answer was 304 to the tag the caller held. */
+  unchanged: boolean;
+  etag: string | null;
+}
+
+// One request and its answer; `held` is the If-None-Match tag, if any.
+async function exchange<T>(path: string, options: ApiRequestOptions, flags: ApiRequestFlags, held?: string): Promise<Exchange<T>> {
   // A path such as "//host/..." would leave the page's origin.
   if (!path.startsWith('/api/')) throw new Error(`Not an API path: ${path}`);
   const method = (options.method ?? 'GET').toUpperCase();
@@ -91,12 +91,10 @@ export async function apiRequest<T = Json>(
   if (method === 'POST' && isAuthAction(segments, 'logout')) clearStoredSession();
   // Another account's answers are not kept across a sign-out or sign-in.
   if (method === 'POST' && (signsIn || isAuthAction(segments, 'logout'))) keptAnswers.clear();
-  const tableRead = isTableRead(method, segments);
-  const kept = tableRead ? keptAnswers.get(path) : undefined;
 
   const headers: Record<string, string> = { 'X-Velmora-Api': '1', Accept: 'application/json' };
   if (token !== null) headers.Authorization = `Bearer ${token}`;
-  if (kept !== undefined) headers['If-None-Match'] = kept.etag;
+  if (held !== undefined) headers['If-None-Match'] = held;
   const sendsBody = options.body !== undefined && method !== 'GET' && method !== 'HEAD';
   if (sendsBody) headers['Content-Type'] = typeof options.body === 'string' ? 'application/json' : 'application/octet-stream';
 
@@ -107,17 +105,14 @@ export async function apiRequest<T = Json>(
     cache: 'no-store',
     credentials: 'same-origin',
   });
-  if (response.status === 304 && kept !== undefined) return { ok: true, status: 200, data: copyOf(kept.data) as T };
-  const data = parseObject(await response.text());
   const status = response.status;
-  if (tableRead) {
-    const etag = response.headers.get('ETag');
-    if (data !== undefined && status === 200 && etag !== null) keptAnswers.set(path, { etag, data: copyOf(data) });
-    else keptAnswers.delete(path);
-  }
+  const etag = response.headers.get('ETag');
+  if (status === 304 && held !== undefined) return { result: { ok: true, status: 200, data: {} as T }, unchanged: true, etag };
+  const data = parseObject(await response.text());
 
   if (data === undefined) {
-    return { ok: false, status: status >= 200 && status <= 299 ? 502 : status, data: { error: BAD_ANSWER_MESSAGE } };
+    const result: ApiResult<T> = { ok: false, status: status >= 200 && status <= 299 ? 502 : status, data: { error: BAD_ANSWER_MESSAGE } };
+    return { result, unchanged: false, etag };
   }
 
   // A 401 that answers a token which has since been replaced or dropped says
@@ -126,15 +121,54 @@ export async function apiRequest<T = Json>(
     window.dispatchEvent(new Event(UNAUTHORIZED_EVENT));
   }
 
-  if (status < 200 || status > 299) return { ok: false, status, data: data as ApiErrorBody };
+  if (status < 200 || status > 299) return { result: { ok: false, status, data: data as ApiErrorBody }, unchanged: false, etag };
 
   if (signsIn) {
     const { session, ...rest } = data;
     // Stored before the caller sees the answer, so the first signed-in reads carry it.
     if (isStoredSession(session)) storeSession(session);
-    return { ok: true, status, data: rest as T };
+    return { result: { ok: true, status, data: rest as T }, unchanged: false, etag };
   }
-  return { ok: true, status, data: data as T };
+  return { result: { ok: true, status, data: data as T }, unchanged: false, etag };
+}
+
+/**
+ * Sends one request to the local API of this page's own origin. Rejects only when
+ * the request cannot be made or its answer cannot be read.
+ */
+export async function apiRequest<T = Json>(
+  path: string,
+  options: ApiRequestOptions = {},
+  flags: ApiRequestFlags = {},
+): Promise<ApiResult<T>> {
+  const tableRead = isTableRead((options.method ?? 'GET').toUpperCase(), routeSegments(path));
+  const kept = tableRead ? keptAnswers.get(path) : undefined;
+  const { result, unchanged, etag } = await exchange<T>(path, options, flags, kept?.etag);
+  if (unchanged && kept !== undefined) return { ok: true, status: 200, data: copyOf(kept.data) as T };
+  if (tableRead) {
+    if (result.ok && result.status === 200 && etag !== null) keptAnswers.set(path, { etag, data: copyOf(result.data as Json) });
+    else keptAnswers.delete(path);
+  }
+  return result;
+}
+
+function failureOf(result: { status: number; data: ApiErrorBody }): Error {
+  const sentence = result.data.error;
+  return new Error(typeof sentence === 'string' && sentence !== '' ? sentence : `Request failed (${result.status})`);
+}
+
+export type HeldRead<T> = { unchanged: true } | { unchanged: false; data: T; etag: string | null };
+
+/**
+ * A read whose answer the caller keeps itself, with the tag it holds (or none): answers
+ * `unchanged` on 304, else the payload and its tag; any refusal fails with its sentence.
+ * Nothing is kept here, so a kept answer never outlives the caller's own rows.
+ */
+export async function apiReadHeld<T = Json>(path: string, held?: string): Promise<HeldRead<T>> {
+  const { result, unchanged, etag } = await exchange<T>(path, {}, {}, held);
+  if (unchanged) return { unchanged: true };
+  if (!result.ok) throw failureOf(result);
+  return { unchanged: false, data: result.data, etag };
 }
 
 /**
@@ -156,9 +190,6 @@ export async function apiBlob(path: string): Promise<Blob> {
 /** The payload of a successful request; any other answer fails with its sentence. */
 export async function apiCall<T = Json>(path: string, options: ApiRequestOptions = {}): Promise<T> {
   const result = await apiRequest<T>(path, options);
-  if (!result.ok) {
-    const sentence = result.data.error;
-    throw new Error(typeof sentence === 'string' && sentence !== '' ? sentence : `Request failed (${result.status})`);
-  }
+  if (!result.ok) throw failureOf(result);
   return result.data;
 }

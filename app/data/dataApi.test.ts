@@ -21,13 +21,23 @@ describe('dataApi', () => {
   });
 
   it.each([
-    [{ rows: [{ id: 'a' }] }, [{ id: 'a' }]],
-    [{ rows: 'nope' }, undefined],
-    [{}, undefined],
-  ])('lists the rows of %j', async (body, rows) => {
-    stubFetch(() => ({ body }));
-    const listed = dataApi.list('bills');
-    await (rows ? expect(listed).resolves.toEqual(rows) : expect(listed).rejects.toThrow());
+    ['rows', undefined, { rows: [{ id: 'a' }] }, { kind: 'whole', rows: [{ id: 'a' }], tag: '"v2"' }],
+    ['rows', '"v1"', { rows: [] }, { kind: 'whole', rows: [], tag: '"v2"' }],
+    ['changes', '"v1"', { changed: [{ id: 'a' }], removed: ['b'] }, { kind: 'changes', changed: [{ id: 'a' }], removed: ['b'], tag: '"v2"' }],
+    ['changes never asked for', undefined, { changed: [], removed: [] }, undefined],
+    ['removed ids that are no ids', '"v1"', { changed: [], removed: [7] }, undefined],
+    ['a list that is no list', undefined, { rows: 'nope' }, undefined],
+    ['nothing', undefined, {}, undefined],
+  ])('reads %s, holding %s', async (_, held, body, read) => {
+    stubFetch(() => ({ body, headers: { ETag: '"v2"' } }));
+    const answer = dataApi.read('bills', held);
+    await (read ? expect(answer).resolves.toEqual(read) : expect(answer).rejects.toThrow('Could not read or save data on this device.'));
+  });
+
+  it('asks for the changes since the version it holds, and hears 304 as unchanged', async () => {
+    const sent = stubFetch(() => ({ status: 304, body: null, headers: { ETag: 'W/"v 1"' } }));
+    await expect(dataApi.read('bills', 'W/"v 1"')).resolves.toEqual({ kind: 'unchanged' });
+    expect(sent[0]).toMatchObject({ path: '/api/data/bills?changedSince=v%201', headers: { 'If-None-Match': 'W/"v 1"' } });
   });
 
   it.each([

@@ -1,4 +1,4 @@
-import { apiCall, BAD_ANSWER_MESSAGE } from './api';
+import { apiCall, apiReadHeld, BAD_ANSWER_MESSAGE } from './api';
 
 export interface Row {
   id: string;
@@ -6,12 +6,34 @@ export interface Row {
 
 const tablePath = (table: string) => `/api/data/${table}`;
 
+/**
+ * A table's answer to a read. `tag` is the ETag as answered, or null when none came; a
+ * reader that holds a tag asks only for what changed since, and then either gets the
+ * rows changed and ids removed, or the whole table again.
+ */
+export type TableRead =
+  | { kind: 'unchanged' }
+  | { kind: 'whole'; rows: unknown[]; tag: string | null }
+  | { kind: 'changes'; changed: unknown[]; removed: string[]; tag: string | null };
+
+// The table version a tag names: the tag without its quotes (or weak marker).
+const versionOf = (tag: string) => tag.replace(/^W\//, '').replace(/^"(.*)"$/, '$1');
+
+const isIdList = (value: unknown): value is string[] => Array.isArray(value) && value.every((id) => typeof id === 'string');
+
 export const dataApi = {
-  async list<T extends Row>(table: string): Promise<T[]> {
-    const { rows } = await apiCall<{ rows?: unknown }>(tablePath(table));
+  /** Reads a table's rows, or only what changed since the version of `held`, the tag of the rows held. */
+  async read(table: string, held?: string): Promise<TableRead> {
+    const path = held === undefined ? tablePath(table) : `${tablePath(table)}?changedSince=${encodeURIComponent(versionOf(held))}`;
+    const answer = await apiReadHeld<{ rows?: unknown; changed?: unknown; removed?: unknown }>(path, held);
+    if (answer.unchanged) return { kind: 'unchanged' };
+    const { data, etag: tag } = answer;
     // A list that is no list would break every screen that maps over it.
-    if (!Array.isArray(rows)) throw new Error(BAD_ANSWER_MESSAGE);
-    return rows as T[];
+    if (Array.isArray(data.rows)) return { kind: 'whole', rows: data.rows, tag };
+    if (held !== undefined && Array.isArray(data.changed) && isIdList(data.removed)) {
+      return { kind: 'changes', changed: data.changed, removed: data.removed, tag };
+    }
+    throw new Error(BAD_ANSWER_MESSAGE);
   },
 
   async getSingleton<T extends object>(table: string): Promise<Partial<T>> {

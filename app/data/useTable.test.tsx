@@ -253,3 +253,91 @@ describe('useTable out-of-date answers', () => {
     expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b2', 'b3', 'b4']);
   });
 });
+
+describe('useTable re-reads of what changed', () => {
+  interface Entry extends Row {
+    total: number;
+  }
+  // Keeps id and total only, and none of a negative total: the stored rows carry more.
+  const decode = vi.fn((value: unknown): Entry | null => {
+    const { id, total } = value as Entry;
+    return total >= 0 ? { id, total } : null;
+  });
+  const SEED = [
+    { id: 'b1', total: 100, note: 'one' },
+    { id: 'b2', total: -1, note: 'two' },
+    { id: 'b3', total: 300, note: 'three' },
+  ];
+  type Stored = (typeof SEED)[number];
+  const b4 = { id: 'b4', total: 400, note: 'four' };
+  const b5 = { id: 'b5', total: 500, note: 'five' };
+
+  function open(seed: Stored[] = SEED) {
+    const server = ownerCore({ bills: seed });
+    const hook = renderHook(() => useTable<Entry>('bills', { decode }));
+    const reads = () => server.sent.filter((r) => r.method === 'GET').map((r) => r.path);
+    return { server, reads, ...hook };
+  }
+
+  it.each<[string, (rows: Stored[]) => Stored[]]>([
+    ['a row added', (rows) => [...rows, b4]],
+    ['a row changed', (rows) => rows.map((r) => (r.id === 'b3' ? { ...r, total: 333 } : r))],
+    ['a row removed', (rows) => rows.filter((r) => r.id !== 'b1')],
+    ['a row removed and written again', (rows) => [...rows.filter((r) => r.id !== 'b1'), { ...SEED[0]!, total: 111 }]],
+    ['a row that read as nothing now reads', (rows) => rows.map((r) => (r.id === 'b2' ? { ...r, total: 200 } : r))],
+    ['a row that read now reads as nothing', (rows) => rows.map((r) => (r.id === 'b1' ? { ...r, total: -5 } : r))],
+    ['the order changed', (rows) => [rows[2]!, rows[0]!, rows[1]!]],
+    ['several at once', (rows) => [...rows.slice(1).map((r) => ({ ...r, total: r.total + 1 })), b5, b4]],
+    ['every row removed', () => []],
+    ['nothing in the end', (rows) => rows],
+  ])('after %s, hold what a fresh read holds', async (_, change) => {
+    const { server, reads, result } = open();
+    await waitFor(() => expect(result.current.loaded).toBe(true));
+    server.tables.set('bills', change(server.tables.get('bills') as Stored[]));
+    await act(() => result.current.refetch());
+    const merged = result.current.items;
+    expect(reads()).toEqual(['/api/data/bills', '/api/data/bills?changedSince=t1']);
+
+    const fresh = renderHook(() => useTable<Entry>('bills', { decode }));
+    await waitFor(() => expect(fresh.result.current.loaded).toBe(true));
+    expect(merged).toEqual(fresh.result.current.items);
+    // Unchanged since: the very same list.
+    await act(() => result.current.refetch());
+    expect(result.current.items).toBe(merged);
+  });
+
+  it('decodes only the changed rows, and writes over the stored rows a change brought', async () => {
+    const { server, result } = open();
+    await waitFor(() => expect(result.current.loaded).toBe(true));
+    server.tables.set('bills', [...SEED.map((r) => (r.id === 'b3' ? { ...r, note: 'changed' } : r)), b4]);
+    decode.mockClear();
+    await act(() => result.current.refetch());
+    expect(decode.mock.calls.map(([row]) => (row as Row).id)).toEqual(['b3', 'b4']);
+    await act(() => result.current.update('b3', { total: 301 }));
+    await act(() => result.current.update('b4', { total: 401 }));
+    expect(server.tables.get('bills')?.slice(2)).toEqual([
+      { id: 'b3', total: 301, note: 'changed' },
+      { id: 'b4', total: 401, note: 'four' },
+    ]);
+  });
+
+  it('asks again from the list it holds when a changed read overlapped a write', async () => {
+    const { server, reads, result } = open();
+    await waitFor(() => expect(result.current.loaded).toBe(true));
+    server.tables.set('bills', [...SEED, b5]);
+    const releaseRead = server.hold('GET');
+    let staleRead: Promise<void> = Promise.resolve();
+    act(() => {
+      staleRead = result.current.refetch();
+    });
+    await act(() => result.current.create({ id: 'b4', total: 400 }));
+    await act(async () => {
+      releaseRead();
+      await staleRead;
+    });
+    await waitFor(() => expect(reads()).toHaveLength(3));
+    // The dropped answer's version was never held: the read after it asks from the first.
+    expect(reads().slice(1)).toEqual(['/api/data/bills?changedSince=t1', '/api/data/bills?changedSince=t1']);
+    await waitFor(() => expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b3', 'b5', 'b4']));
+  });
+});

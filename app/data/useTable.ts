@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { dataApi, type Row } from './dataApi';
+import { dataApi, type Row, type TableRead } from './dataApi';
 import { laidOverStored } from './changedFields';
+import { noteListChange } from './listChanges';
 import { messageOf } from './errors';
 import { readableWithoutSession } from '../auth/access';
 import { DATA_CHANGED_EVENT } from './events';
@@ -45,13 +46,63 @@ interface Tracking {
   rereadWhenIdle: boolean;
 }
 
-// The same answer as last time: the API hands back the rows it kept when the table is unchanged.
-function sameAnswer(a: readonly unknown[], b: readonly unknown[]): boolean {
-  return a.length === b.length && a.every((row, i) => row === b[i]);
-}
-
 function isRow(value: unknown): value is Row {
   return typeof value === 'object' && value !== null && typeof (value as Row).id === 'string';
+}
+
+/**
+ * The table as last read: its tag, the stored rows in answer order with what each decoded
+ * to, and the decoded list handed to the screens. Never changed once made, so that a list
+ * handed out stays as it was.
+ */
+interface Held<T> {
+  tag: string | null;
+  stored: readonly Row[];
+  decoded: readonly (T | null)[];
+  rows: T[];
+}
+
+function heldOf<T>(tag: string | null, answer: readonly unknown[], decode: (value: unknown) => T | null): Held<T> {
+  const stored = answer.filter(isRow);
+  const decoded = stored.map(decode);
+  return { tag, stored, decoded, rows: decoded.filter((row): row is T => row !== null) };
+}
+
+/**
+ * The rows changed since `held` laid over it: removed ids dropped, changed rows still held
+ * replaced in place, the others appended in answer order. Only the changed rows are decoded.
+ */
+function mergedInto<T>(
+  held: Held<T>,
+  tag: string | null,
+  changed: readonly unknown[],
+  removed: readonly string[],
+  decode: (value: unknown) => T | null,
+): Held<T> {
+  if (changed.length === 0 && removed.length === 0) return { ...held, tag };
+  const gone = new Set(removed);
+  const fresh = new Map<string, Row>();
+  for (const row of changed) if (isRow(row)) fresh.set(row.id, row);
+  const stored: Row[] = [];
+  const decoded: (T | null)[] = [];
+  const rows: T[] = [];
+  const put = (row: Row, value: T | null) => {
+    stored.push(row);
+    decoded.push(value);
+    if (value !== null) rows.push(value);
+  };
+  held.stored.forEach((row, i) => {
+    if (gone.has(row.id)) return;
+    const next = fresh.get(row.id);
+    if (next === undefined) {
+      put(row, held.decoded[i] ?? null);
+    } else {
+      fresh.delete(row.id);
+      put(next, decode(next));
+    }
+  });
+  for (const row of fresh.values()) put(row, decode(row));
+  return { tag, stored, decoded, rows };
 }
 
 export function useTable<T extends Row>(table: string, options: UseTableOptions<T> = {}): TableState<T> {
@@ -64,9 +115,9 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   const [error, setError] = useState<string | null>(null);
   // The list of this moment: operations that run back to back build on each other.
   const itemsRef = useRef<T[]>([]);
-  // The last answer read and its rows, so that an unchanged table is neither decoded nor
-  // handed to the screens again: a poll of a year of bills then costs nothing to draw.
-  const lastRead = useRef<{ answer: unknown[]; rows: T[] } | null>(null);
+  // The table as last read, so that a re-read asks only for what changed since, an unchanged
+  // table is neither decoded nor handed to the screens again, and a change costs its rows.
+  const lastRead = useRef<Held<T> | null>(null);
   // The rows as the store holds them, before decoding: an update changes only what it changed.
   const storedRows = useRef(new Map<string, object>());
   const tracking = useRef<Tracking>({
@@ -79,7 +130,10 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   });
 
   const setItems = useCallback((next: ListChange<T>) => {
-    itemsRef.current = typeof next === 'function' ? next(itemsRef.current) : next;
+    const before = itemsRef.current;
+    itemsRef.current = typeof next === 'function' ? next(before) : next;
+    // Figures of the list follow the change now, not when a page next asks for them.
+    noteListChange(before, itemsRef.current);
     setItemsState(itemsRef.current);
   }, []);
 
@@ -93,29 +147,35 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
       const mine = ++t.seq;
       const overlapsWrite = t.writes > 0;
       t.reads += 1;
-      let rows: T[] | undefined;
-      let answer: unknown[] = [];
+      // What this read asks from: a newer read or a write makes its answer one to drop.
+      const held = lastRead.current;
+      let answer: TableRead | undefined;
       let failure: string | undefined;
       try {
-        answer = await dataApi.list<T>(table);
-        const last = lastRead.current;
-        if (last && itemsRef.current === last.rows && sameAnswer(answer, last.answer)) {
-          rows = last.rows;
-        } else {
-          rows = answer.map(decode).filter((row): row is T => row !== null);
-          lastRead.current = { answer, rows };
-        }
+        answer = await dataApi.read(table, held?.tag ?? undefined);
       } catch (caught) {
         failure = messageOf(caught);
       }
       t.reads -= 1;
       if (!t.alive) return;
       if (mine === t.seq && !overlapsWrite) {
-        if (rows) {
-          if (rows !== itemsRef.current) {
-            storedRows.current = new Map(answer.filter(isRow).map((row) => [row.id, row]));
+        if (answer) {
+          const next =
+            answer.kind === 'whole'
+              ? heldOf(answer.tag, answer.rows, decode)
+              : answer.kind === 'changes' && held
+                ? mergedInto(held, answer.tag, answer.changed, answer.removed, decode)
+                : held;
+          if (next) {
+            lastRead.current = next;
+            if (answer.kind === 'changes') {
+              for (const id of answer.removed) storedRows.current.delete(id);
+              for (const row of answer.changed) if (isRow(row)) storedRows.current.set(row.id, row);
+            } else if (next.rows !== itemsRef.current) {
+              storedRows.current = new Map(next.stored.map((row) => [row.id, row]));
+            }
+            setItems(next.rows);
           }
-          setItems(rows);
           setLoaded(true);
           setError(null);
         } else {

@@ -18,6 +18,10 @@ interface Step {
   body?: Json;
   /** Whose token goes along: nobody, the owner from the setup, or the staff member signed in at "login staff". */
   as?: 'owner' | 'staff';
+  /** Asks for the changes of `path`'s table since the version named by the tag of its read under this name. */
+  since?: string;
+  /** Keeps the tag of this read under this name. */
+  tag?: string;
 }
 
 const GUEST_BOOKING = {
@@ -37,15 +41,31 @@ const GUEST_BOOKING = {
   customerId: 'cust-9',
 };
 
+const SETUP: Step = {
+  why: 'setup',
+  method: 'POST',
+  path: '/api/auth/setup',
+  body: { salonName: 'Willow & Wax', ownerName: 'Asha Rao', phone: '', userId: 'owner', password: '582914' },
+};
+
+// A table read again for what changed since a version the reader holds.
+const CHANGE_STEPS: Step[] = [
+  SETUP,
+  { why: 'empty table', method: 'GET', path: '/api/data/inventory_items', as: 'owner', tag: 'empty' },
+  ...['i-1', 'i-2', 'i-3'].map((id) => ({ why: `new ${id}`, method: 'POST', path: '/api/data/inventory_items', body: { id, stock: 1 }, as: 'owner' as const })),
+  { why: 'changes since empty', method: 'GET', path: '/api/data/inventory_items', as: 'owner', since: 'empty', tag: 'three' },
+  { why: 'changes since just now', method: 'GET', path: '/api/data/inventory_items', as: 'owner', since: 'three' },
+  { why: 'update', method: 'PUT', path: '/api/data/inventory_items', body: { id: 'i-2', stock: 5 }, as: 'owner' },
+  { why: 'delete', method: 'DELETE', path: '/api/data/inventory_items?id=i-1', as: 'owner' },
+  { why: 'another new', method: 'POST', path: '/api/data/inventory_items', body: { id: 'i-4', stock: 2 }, as: 'owner' },
+  { why: 'changes since three', method: 'GET', path: '/api/data/inventory_items', as: 'owner', since: 'three' },
+  { why: 'changes since a version never answered', method: 'GET', path: '/api/data/inventory_items?changedSince=nope', as: 'owner' },
+];
+
 const STEPS: Step[] = [
   { why: 'health', method: 'GET', path: '/api/health' },
   { why: 'status before setup', method: 'GET', path: '/api/auth/status' },
-  {
-    why: 'setup',
-    method: 'POST',
-    path: '/api/auth/setup',
-    body: { salonName: 'Willow & Wax', ownerName: 'Asha Rao', phone: '', userId: 'owner', password: '582914' },
-  },
+  SETUP,
   { why: 'private table without a session', method: 'GET', path: '/api/data/bills' },
   { why: 'public table without a session', method: 'GET', path: '/api/data/services' },
   { why: 'booking request without its fields', method: 'POST', path: '/api/data/appointments', body: { id: 'ap-1', status: 'confirmed' } },
@@ -127,6 +147,8 @@ function normal(value: unknown): unknown {
   for (const [key, field] of Object.entries(value)) {
     if (['session', 'createdAt', 'updatedAt', 'at', 'passwordHash'].includes(key)) continue;
     out[key] = key === 'id' && typeof field === 'string' && /^(user|audit)-/.test(field) ? '<id>' : normal(field);
+    // The removed ids are a set.
+    if (key === 'removed' && Array.isArray(field)) out[key] = [...(field as unknown[])].sort();
   }
   return out;
 }
@@ -134,15 +156,20 @@ function normal(value: unknown): unknown {
 interface Answer {
   status: number;
   body: unknown;
+  etag?: string | null;
 }
 
 type Send = (step: Step, token?: string) => Promise<Answer>;
 
-async function runAll(send: Send): Promise<Answer[]> {
+async function runAll(send: Send, steps = STEPS): Promise<Answer[]> {
   const tokens: Record<string, string | undefined> = {};
+  const tags: Record<string, string> = {};
   const answers: Answer[] = [];
-  for (const step of STEPS) {
+  for (const held of steps) {
+    const version = held.since === undefined ? undefined : tags[held.since]?.replace(/^"(.*)"$/, '$1');
+    const step = version === undefined ? held : { ...held, path: `${held.path}?changedSince=${encodeURIComponent(version)}` };
     const answer = await send(step, step.as ? tokens[step.as] : undefined);
+    if (step.tag && answer.etag) tags[step.tag] = answer.etag;
     const session = (answer.body as { session?: { token?: string } }).session;
     if (step.why === 'setup') tokens.owner = session?.token;
     if (step.why === 'login staff') tokens.staff = session?.token;
@@ -155,16 +182,41 @@ let server: ChildProcess | undefined;
 let base = '';
 let dataDir = '';
 
+async function startServer(folder: string): Promise<{ child: ChildProcess; base: string }> {
+  const child = spawn(serverPath, ['--listen', '127.0.0.1:0', '--data-dir', folder], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const line = await new Promise<string>((resolve, reject) => {
+    child.once('error', reject);
+    createInterface({ input: child.stdout! }).once('line', resolve);
+  });
+  return { child, base: line.replace('Listening on ', '') };
+}
+
+const sendTo =
+  (at: string): Send =>
+  async (step, token) => {
+    const headers: Record<string, string> = { 'X-Velmora-Api': '1', 'Content-Type': 'application/json' };
+    if (token) headers.Authorization = `Bearer ${token}`;
+    const response = await fetch(at + step.path, {
+      method: step.method,
+      headers,
+      body: step.body === undefined || step.method === 'GET' ? undefined : JSON.stringify(step.body),
+    });
+    // A 304 has no body.
+    const body: unknown = response.status === 304 ? {} : await response.json();
+    return { status: response.status, body, etag: response.headers.get('ETag') };
+  };
+
+const sendToFake =
+  (core: CoreState): Send =>
+  async (step, token) => {
+    const { status, body, headers } = core.answer({ method: step.method, path: step.path, body: step.body && JSON.stringify(step.body), token });
+    return { status, body, etag: headers?.ETag };
+  };
+
 describe.skipIf(!existsSync(serverPath))('the test core answers like velmora-server', () => {
   beforeAll(async () => {
     dataDir = mkdtempSync(path.join(tmpdir(), 'velmora-contract-'));
-    const child = spawn(serverPath, ['--listen', '127.0.0.1:0', '--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'inherit'] });
-    server = child;
-    const line = await new Promise<string>((resolve, reject) => {
-      child.once('error', reject);
-      createInterface({ input: child.stdout! }).once('line', resolve);
-    });
-    base = line.replace('Listening on ', '');
+    ({ child: server, base } = await startServer(dataDir));
   }, 30_000);
 
   afterAll(() => {
@@ -173,20 +225,21 @@ describe.skipIf(!existsSync(serverPath))('the test core answers like velmora-ser
   });
 
   it('for every step of a salon\'s first day', async () => {
-    const real = await runAll(async (step, token) => {
-      const headers: Record<string, string> = { 'X-Velmora-Api': '1', 'Content-Type': 'application/json' };
-      if (token) headers.Authorization = `Bearer ${token}`;
-      const response = await fetch(base + step.path, {
-        method: step.method,
-        headers,
-        body: step.body === undefined || step.method === 'GET' ? undefined : JSON.stringify(step.body),
-      });
-      return { status: response.status, body: await response.json() };
-    });
-    const core = new CoreState();
-    const fake = await runAll(async (step, token) =>
-      core.answer({ method: step.method, path: step.path, body: step.body && JSON.stringify(step.body), token }),
-    );
+    const real = await runAll(sendTo(base));
+    const fake = await runAll(sendToFake(new CoreState()));
     STEPS.forEach((step, i) => expect({ step: step.why, ...fake[i] }).toEqual({ step: step.why, ...real[i] }));
+  }, 60_000);
+
+  it('for a table read again for what changed since a version', async () => {
+    const folder = mkdtempSync(path.join(tmpdir(), 'velmora-contract-'));
+    const { child, base: at } = await startServer(folder);
+    try {
+      const real = await runAll(sendTo(at), CHANGE_STEPS);
+      const fake = await runAll(sendToFake(new CoreState()), CHANGE_STEPS);
+      CHANGE_STEPS.forEach((step, i) => expect({ step: step.why, ...fake[i] }).toEqual({ step: step.why, ...real[i] }));
+    } finally {
+      child.kill('SIGTERM');
+      rmSync(folder, { recursive: true, force: true });
+    }
   }, 60_000);
 });

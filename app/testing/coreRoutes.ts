@@ -12,6 +12,7 @@ export interface Answer {
   body: Json;
   /** A file answer's bytes, sent in place of the body. */
   bytes?: Uint8Array<ArrayBuffer>;
+  headers?: Record<string, string>;
 }
 export interface CoreRequest {
   method: string;
@@ -19,6 +20,7 @@ export interface CoreRequest {
   /** The JSON text sent, if any. */
   body?: string;
   token?: string;
+  ifNoneMatch?: string;
 }
 
 export interface FakeAccount {
@@ -71,6 +73,33 @@ const MAX_ROW_CHARS = 1_000_000;
 const ROW_LIMITS: Record<string, number> = { settings: 4_000_000, gallery_images: 4_000_000 };
 
 const ok = (body: Json): Answer => ({ status: 200, body });
+
+/** One version of a table: its ids in list order, each with its row's JSON text. */
+type TableVersion = readonly (readonly [string, string])[];
+
+const versionOfRows = (rows: readonly Json[]): TableVersion => rows.map((row) => [String(row.id), JSON.stringify(row)] as const);
+const sameVersion = (a: TableVersion, b: TableVersion) => a.length === b.length && a.every(([id, text], i) => b[i]?.[0] === id && b[i]?.[1] === text);
+
+/**
+ * What changed from `old` to `rows`, such that dropping `removed`, replacing in place the
+ * `changed` rows still held and appending the others gives `rows` in its order: the rows
+ * that keep the old order stay in place, every later one is removed (when held) and appended.
+ */
+function changesSince(old: TableVersion, rows: readonly Json[]): { changed: Json[]; removed: string[] } {
+  const now = new Set(rows.map((row) => String(row.id)));
+  const before = new Map(old);
+  const kept = old.filter(([id]) => now.has(id));
+  let inPlace = 0;
+  while (inPlace < rows.length && kept[inPlace]?.[0] === String(rows[inPlace]?.id)) inPlace += 1;
+  const removed = old.filter(([id]) => !now.has(id)).map(([id]) => id);
+  const changed: Json[] = [];
+  rows.forEach((row, i) => {
+    const id = String(row.id);
+    if (i >= inPlace && before.has(id)) removed.push(id);
+    if (i >= inPlace || before.get(id) !== JSON.stringify(row)) changed.push(row);
+  });
+  return { changed, removed };
+}
 const refuse = (status: number, error: string): Answer => ({ status, body: { error } });
 const NOT_LOGGED_IN = refuse(401, 'Not logged in.');
 const NO_INTERNET = refuse(502, 'No internet connection.');
@@ -167,6 +196,7 @@ export class CoreState {
   private nextToken = 0;
   private nextId = 0;
   private billCounter = 0;
+  private readonly versions = new Map<string, TableVersion[]>();
 
   constructor(accounts: FakeAccount[] = [], tables: Rows = {}, audit: AuditRecord[] = []) {
     this.users = accounts.map((a) => ({ active: true, createdAt: '2026-01-05T10:00:00.000Z', ...a }));
@@ -220,7 +250,9 @@ export class CoreState {
     if (area === 'auth' && action) return this.auth(action, request.method, isObject(body) ? body : {}, me);
     if (area === 'users') return this.usersRoute(request.method, isObject(body) ? body : {}, url.searchParams, me);
     if (area === 'audit') return this.auditRoute(action, request.method, isObject(body) ? body : {}, url.searchParams, me);
-    if (area === 'data' && action) return this.data(action, request.method, isObject(body) ? body : undefined, url.searchParams, me);
+    if (area === 'data' && action) {
+      return this.data(action, request.method, isObject(body) ? body : undefined, url.searchParams, me, request.ifNoneMatch);
+    }
     if (area === 'booking') return this.bookingRoute(action, request.method, isObject(body) ? body : undefined, me);
     if (area === 'legacy') return ok({ imported: true });
     if (area === 'backup' || area === 'drive') {
@@ -415,7 +447,14 @@ export class CoreState {
     });
   }
 
-  private data(table: string, method: string, body: Json | undefined, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
+  private data(
+    table: string,
+    method: string,
+    body: Json | undefined,
+    query: URLSearchParams,
+    me?: Required<FakeAccount>,
+    ifNoneMatch?: string,
+  ): Answer {
     const rule = TABLE_RULES[table];
     if (!rule) return refuse(404, 'Unknown table.');
     const forMethod = method === 'GET' ? rule.read : method === 'DELETE' ? (rule.remove ?? rule.write) : rule.write;
@@ -446,7 +485,7 @@ export class CoreState {
     }
     const rows = this.tables.get(table) ?? [];
     const limit = ROW_LIMITS[table] ?? MAX_ROW_CHARS;
-    if (method === 'GET') return singleton ? ok({ row: this.singletons.get(table) ?? {} }) : ok({ rows });
+    if (method === 'GET') return singleton ? ok({ row: this.singletons.get(table) ?? {} }) : this.readRows(table, rows, query, ifNoneMatch);
 
     if (method === 'POST') {
       if (singleton) return refuse(405, 'Cannot POST to a singleton resource.');
@@ -488,6 +527,33 @@ export class CoreState {
       return ok({ ok: true });
     }
     return refuse(405, 'Method not allowed.');
+  }
+
+  /**
+   * The table's version tag. Tests also change the tables directly, so the version is
+   * found by comparing the rows with the newest version seen; every version is kept, so
+   * that a read can be answered with what changed since any of them.
+   */
+  private tableTag(table: string, rows: readonly Json[]): string {
+    const history = this.versions.get(table) ?? [];
+    this.versions.set(table, history);
+    const now = versionOfRows(rows);
+    const newest = history.at(-1);
+    if (newest === undefined || !sameVersion(newest, now)) history.push(now);
+    return `t${history.length}`;
+  }
+
+  private readRows(table: string, rows: readonly Json[], query: URLSearchParams, ifNoneMatch?: string): Answer {
+    const tag = this.tableTag(table, rows);
+    const headers = { ETag: `"${tag}"` };
+    const tags = (ifNoneMatch ?? '').split(',').map((held) => held.trim().replace(/^W\//, ''));
+    // Asked for the changes since the version it is: nothing changed.
+    const changedSince = query.get('changedSince');
+    if (tags.includes(`"${tag}"`) || tags.includes('*') || changedSince === tag) return { status: 304, body: {}, headers };
+    const since = /^t(\d+)$/.exec(changedSince ?? '');
+    const old = since ? this.versions.get(table)?.[Number(since[1]) - 1] : undefined;
+    if (old === undefined) return { status: 200, body: { rows }, headers };
+    return { status: 200, body: changesSince(old, rows), headers };
   }
 
   private nextBillNumber(bill: Json): string {

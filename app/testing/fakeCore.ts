@@ -42,13 +42,16 @@ export function fakeCore({ accounts = [], tables = {}, audit = [] }: FakeCoreSee
         return answer({ ...request, body: JSON.stringify({ bytes: btoa(binary) }) });
       });
     }
-    const { status, body, bytes } = state.answer({
+    const { status, body, bytes, headers } = state.answer({
       method: request.method,
       path: request.path,
       body: typeof request.body === 'string' ? request.body : undefined,
       token: request.headers.Authorization?.replace(/^Bearer /, ''),
+      ifNoneMatch: request.headers['If-None-Match'],
     });
-    return bytes === undefined ? { status, body } : { status, bytes, headers: { 'Content-Type': 'application/octet-stream' } };
+    return bytes === undefined
+      ? { status, body, headers }
+      : { status, bytes, headers: { ...headers, 'Content-Type': 'application/octet-stream' } };
   };
 
   const sent = stubFetch((request) => {

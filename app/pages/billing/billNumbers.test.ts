@@ -1,6 +1,6 @@
 import { billFileName, previewBillNumber } from './billNumbers';
 
-const bills = (...numbers: unknown[]) => numbers.map((billNumber) => ({ billNumber }) as { billNumber: string });
+const bills = (...numbers: unknown[]) => numbers.map((billNumber, i) => ({ id: `bill-${i}`, billNumber }) as { id: string; billNumber: string });
 
 describe('previewBillNumber', () => {
   it.each([

@@ -1,20 +1,35 @@
-import { oncePerList } from '../../data/oncePerList';
+import { followingList } from '../../data/oncePerList';
 import type { Bill } from './types';
+
+type Numbered = Pick<Bill, 'id' | 'billNumber'>;
 
 const YEAR_AND_NUMBER = /-(\d{4})-(\d{1,9})$/;
 
-// The highest running number of each year, read once per bills list.
-const highestByYear = oncePerList((bills: readonly Pick<Bill, 'billNumber'>[]) => {
-  const highest = new Map<string, number>();
+// The year and running number of a bill's number, if it has them.
+function yearAndNumber(bill: Pick<Bill, 'billNumber'>): [string, number] | undefined {
+  if (typeof bill.billNumber !== 'string') return undefined;
+  const match = YEAR_AND_NUMBER.exec(bill.billNumber);
+  return match?.[1] ? [match[1], Number(match[2])] : undefined;
+}
+
+function withNumbers(highest: Map<string, number>, bills: Iterable<Numbered>): Map<string, number> {
   for (const bill of bills) {
-    if (typeof bill.billNumber !== 'string') continue;
-    const match = YEAR_AND_NUMBER.exec(bill.billNumber);
-    if (!match?.[1]) continue;
-    const running = Number(match[2]);
-    if (running > (highest.get(match[1]) ?? 0)) highest.set(match[1], running);
+    const found = yearAndNumber(bill);
+    if (found && found[1] > (highest.get(found[0]) ?? 0)) highest.set(found[0], found[1]);
   }
   return highest;
-});
+}
+
+// The highest running number of each year, read once per bills list. A change follows at
+// once unless it takes away a year's highest, which only a new reading can replace.
+const highestByYear = followingList(
+  (bills: readonly Numbered[]) => withNumbers(new Map(), bills),
+  (highest, step) => {
+    const gone = [...step.removed, ...step.replaced.map(([old]) => old)].map(yearAndNumber);
+    if (gone.some((found) => found && found[1] === highest.get(found[0]))) return undefined;
+    return withNumbers(new Map(highest), [...step.appended, ...step.replaced.map(([, next]) => next)]);
+  },
+);
 
 /**
  * The number shown while a bill is composed: the prefix as stored, the year of
@@ -22,7 +37,7 @@ const highestByYear = oncePerList((bills: readonly Pick<Bill, 'billNumber'>[]) =
  * highest running number of that year. The local API gives the real one.
  */
 export function previewBillNumber(
-  bills: readonly Pick<Bill, 'billNumber'>[],
+  bills: readonly Numbered[],
   date: string,
   prefix: string,
   today: string,

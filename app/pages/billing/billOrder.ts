@@ -1,7 +1,14 @@
-import { oncePerList } from '../../data/oncePerList';
+import { sortedAfterStep } from '../../data/listChanges';
+import { followingList } from '../../data/oncePerList';
 import type { Bill } from './types';
 
 const dateOf = (bill: Pick<Bill, 'date'> | undefined) => String(bill?.date ?? '');
+
+function laterFirst(a: Pick<Bill, 'date'>, b: Pick<Bill, 'date'>): number {
+  const left = dateOf(a);
+  const right = dateOf(b);
+  return left < right ? 1 : left > right ? -1 : 0;
+}
 
 /** Later days first; bills of one day keep the order they were created in. */
 export function newestFirst<T extends Pick<Bill, 'date'>>(bills: readonly T[]): T[] {
@@ -22,19 +29,18 @@ export function newestFirst<T extends Pick<Bill, 'date'>>(bills: readonly T[]): 
     return list;
   }
   // Array.prototype.sort is stable, so equal days keep the list's order.
-  return [...bills].sort((a, b) => {
-    const left = dateOf(a);
-    const right = dateOf(b);
-    return left < right ? 1 : left > right ? -1 : 0;
-  });
+  return [...bills].sort(laterFirst);
 }
 
-// Sorted once per bills list, for Billing's past bills and Payments' table alike.
-const newestFirstOnce = oncePerList((bills: readonly Pick<Bill, 'date'>[]) => newestFirst(bills));
+/** The bills list later days first, sorted once per list and carried over a small change. */
+const newestFirstFollowing = followingList(
+  (bills: readonly Pick<Bill, 'id' | 'date'>[]) => newestFirst(bills),
+  (sorted, step) => sortedAfterStep(sorted, step, laterFirst),
+);
 
-/** The bills list later days first, sorted once per list. */
-export function billsNewestFirst<T extends Pick<Bill, 'date'>>(bills: readonly T[]): T[] {
-  return newestFirstOnce(bills) as T[];
+export function billsNewestFirst<T extends Pick<Bill, 'id' | 'date'>>(bills: readonly T[]): T[] {
+  // The same bills come back, only in another order.
+  return newestFirstFollowing(bills) as T[];
 }
 
 /** A bill's day: the first ten characters of its date. */

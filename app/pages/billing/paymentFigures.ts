@@ -1,6 +1,7 @@
-import { oncePerList } from '../../data/oncePerList';
+import { filteredAfterStep, type ListStep } from '../../data/listChanges';
+import { followingList } from '../../data/oncePerList';
 import { toDateKey } from '../../shell/dates';
-import { billDay, billsNewestFirst } from './billOrder';
+import { billDay, billsNewestFirst, newestFirst } from './billOrder';
 import { fromPaise, toPaise } from './money';
 import type { Bill, PaymentMethod } from './types';
 
@@ -20,6 +21,8 @@ export interface PaymentFigures<T extends PaymentBill> {
   dues: T[];
   pendingDues: number;
   weekCollections: number;
+  /** The bills of the last seven days and later, summed in `weekCollections`. */
+  weekBills: T[];
   split: ModeShare[];
   /** All bills, later days first. */
   list: T[];
@@ -50,21 +53,57 @@ export function splitByMode(bills: readonly PaymentBill[]): ModeShare[] {
     }));
 }
 
-/** What the Payments page shows, derived afresh from the bills and today's local day. */
-export function paymentFigures<T extends PaymentBill>(bills: readonly T[], todayKey: string): PaymentFigures<T> {
-  const todaysBills = bills.filter((bill) => billDay(bill) === todayKey);
-  const dues = bills.filter((bill) => bill.paymentStatus === 'pending' || bill.paymentStatus === 'partial');
-  const weekStart = daysBefore(todayKey, 6);
+const isDue = (bill: PaymentBill) => bill.paymentStatus === 'pending' || bill.paymentStatus === 'partial';
+
+function figuresFrom<T extends PaymentBill>(bills: readonly T[], lists: Pick<PaymentFigures<T>, 'todaysBills' | 'dues' | 'weekBills' | 'list'>): PaymentFigures<T> {
+  const { todaysBills, dues, weekBills, list } = lists;
   return {
     todaysBills,
     collectedToday: sumPaid(todaysBills),
     dues,
     pendingDues: fromPaise(dues.reduce((sum, bill) => sum + toPaise(bill.totalAmount) - toPaise(bill.amountPaid), 0)),
-    weekCollections: sumPaid(bills.filter((bill) => billDay(bill) >= weekStart)),
+    weekCollections: sumPaid(weekBills),
+    weekBills,
     split: splitByMode(todaysBills.length > 0 ? todaysBills : bills),
-    list: billsNewestFirst(bills),
+    list,
   };
 }
 
-/** The figures worked out once per bills list and day, not at each opening of the page. */
-export const paymentFiguresOf = oncePerList((bills: readonly Bill[], today: string) => paymentFigures(bills, today));
+/**
+ * What the Payments page shows, derived afresh from the bills and today's local day; `list`
+ * is the bills later days first, when the caller has it already.
+ */
+export function paymentFigures<T extends PaymentBill>(bills: readonly T[], todayKey: string, list = newestFirst(bills)): PaymentFigures<T> {
+  const weekStart = daysBefore(todayKey, 6);
+  return figuresFrom(bills, {
+    todaysBills: bills.filter((bill) => billDay(bill) === todayKey),
+    dues: bills.filter(isDue),
+    weekBills: bills.filter((bill) => billDay(bill) >= weekStart),
+    list,
+  });
+}
+
+/** The figures carried over a step of the bills, or nothing when they must be worked out afresh. */
+export function paymentFiguresAfter<T extends PaymentBill>(
+  figures: PaymentFigures<T>,
+  step: ListStep<T>,
+  bills: readonly T[],
+  todayKey: string,
+  list: T[],
+): PaymentFigures<T> | undefined {
+  const weekStart = daysBefore(todayKey, 6);
+  const todaysBills = filteredAfterStep(figures.todaysBills, step, (bill) => billDay(bill) === todayKey);
+  const dues = filteredAfterStep(figures.dues, step, isDue);
+  const weekBills = filteredAfterStep(figures.weekBills, step, (bill) => billDay(bill) >= weekStart);
+  if (!todaysBills || !dues || !weekBills) return undefined;
+  return figuresFrom(bills, { todaysBills, dues, weekBills, list });
+}
+
+/**
+ * The figures worked out once per bills list and day, not at each opening of the page; a small
+ * change of the list is carried over when it comes.
+ */
+export const paymentFiguresOf = followingList(
+  (bills: readonly Bill[], today: string) => paymentFigures(bills, today, billsNewestFirst(bills)),
+  (figures, step, bills, today) => paymentFiguresAfter(figures, step, bills, today, billsNewestFirst(bills)),
+);

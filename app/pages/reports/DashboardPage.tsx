@@ -16,10 +16,9 @@ import { useBilling } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useExpenses } from '../../data/providers/ExpensesProvider';
 import { cx, FOCUS_RING, PENDING_FIGURE } from '../../ui';
-import { useMemo } from 'react';
 import { toDateKey } from '../../shell/dates';
 import { ConfirmationTable } from './ConfirmationTable';
-import { confirmationOrder } from './confirmationOrder';
+import { bookingsInOrder } from './confirmationOrder';
 import { dashboardFigures, kpisAsRead } from './dashboardFigures';
 import { KpiCard } from './KpiCard';
 import { RevenueTrendChart } from './RevenueTrendChart';
@@ -69,13 +68,14 @@ export function DashboardPage() {
   const { bills, billsLoaded } = useBilling();
   const { staff, staffLoaded } = useCatalog();
   const { expenses, expensesLoaded } = useExpenses();
-  // Recomputed at each drawing, so "today" moves on at the first drawing after midnight.
+  // Asked for at each drawing, so "today" moves on at the first drawing after midnight; the
+  // figures are worked out once per change of a list or of the day.
   const figures = dashboardFigures({ appointments, bills, staff, expenses }, new Date());
   const loaded = { appointments: appointmentsLoaded, bills: billsLoaded, staff: staffLoaded, expenses: expensesLoaded };
   const kpis = kpisAsRead(figures.kpis, loaded);
   const today = toDateKey(new Date());
-  // Sorted once per change of the list (or of the day), not at each drawing.
-  const bookings = useMemo(() => confirmationOrder(appointments, today), [appointments, today]);
+  // Sorted once per list and day, and carried over a small change of the list.
+  const bookings = bookingsInOrder(appointments, today);
 
   return (
     <div className="flex min-w-0 flex-col gap-[18px]">

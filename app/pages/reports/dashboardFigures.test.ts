@@ -1,4 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { noteListChange } from '../../data/listChanges';
+import type { Bill } from '../../data/rows';
 import { dashboardFigures, type DashboardLists } from './dashboardFigures';
 import { appointment, at, bill, expense, stylist } from './fixtures';
 
@@ -89,5 +91,34 @@ describe('dashboard periods at month edges', () => {
   it('gives two members of one name the bookings of that name', () => {
     const rows = dashboardFigures({ ...NONE, appointments, staff: [stylist('Meera'), stylist('Meera')] }, at('2026-12-14'));
     expect(rows.staffRows.map((row) => row.bookings)).toEqual([4, 4]);
+  });
+});
+
+describe('dashboard figures after a change of the bills', () => {
+  const TODAY = '2026-12-14';
+  const first = bill({ date: '2026-12-14T09:00:00.000Z', totalAmount: 0.1, mobile: '91' });
+  const second = bill({ date: '2026-12-14', totalAmount: 0.2, mobile: '92' });
+  const older = bill({ date: '2026-12-02', totalAmount: 300, mobile: '96' });
+  const lists: DashboardLists = {
+    appointments: [appointment({ date: TODAY, price: 0.7, mobile: '92' })],
+    bills: [first, older, second],
+    staff: [stylist('Meera')],
+    expenses: [],
+  };
+
+  it.each<[string, (bills: readonly Bill[]) => Bill[]]>([
+    ['a bill added today', (bills) => [...bills, bill({ date: TODAY, totalAmount: 0.3, mobile: '93' })]],
+    ['a bill added on a day not summed', (bills) => [...bills, bill({ date: '2026-10-01', totalAmount: 9, mobile: '94' })]],
+    ['a bill changed in place', (bills) => bills.map((row) => (row === older ? { ...row, totalAmount: 0.4, mobile: '95' } : row))],
+    ['a bill moved to another day', (bills) => bills.map((row) => (row === first ? { ...row, date: '2026-12-03' } : row))],
+    ['the only bill of a day removed', (bills) => bills.filter((row) => row !== older)],
+    ['a mobile shared with an appointment removed', (bills) => bills.filter((row) => row !== second)],
+  ])('after %s, reads as the lists worked out afresh', (_, change) => {
+    dashboardFigures(lists, at(TODAY));
+    const bills = change(lists.bills);
+    noteListChange(lists.bills, bills);
+    const followed = dashboardFigures({ ...lists, bills }, at(TODAY));
+    // A list never seen before has nothing to follow from.
+    expect(followed).toEqual(dashboardFigures({ ...lists, bills: [...bills] }, at(TODAY)));
   });
 });

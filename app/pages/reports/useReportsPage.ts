@@ -6,7 +6,15 @@ import { toDateKey } from '../../shell/dates';
 import { useToast } from '../../ui';
 import { localMidnight } from './days';
 import { exportRevenueCsv } from './revenueCsv';
-import { buildRevenueReport, chartSeries, REPORT_PERIODS, reportRangeStart, type ReportPeriod } from './revenueReport';
+import type { Appointment, Bill, Expense } from '../../data/rows';
+import {
+  buildRevenueReport,
+  chartSeries,
+  REPORT_PERIODS,
+  reportRangeStart,
+  type ReportPeriod,
+  type RevenueReport,
+} from './revenueReport';
 
 /** Which lists have been read once; a total waits for every list it is drawn from. */
 export interface ReportLoaded {
@@ -40,6 +48,18 @@ export function rangeOf(period: ReportPeriod, customStart: string, customEnd: st
   return { start: localMidnight(customStart), end: localMidnight(customEnd) };
 }
 
+// The last report worked out, so that the page opened again over the same lists and days
+// finds it ready instead of reading every row once more.
+let lastReport: { inputs: readonly unknown[]; report: RevenueReport } | undefined;
+
+function reportOver(appointments: readonly Appointment[], bills: readonly Bill[], expenses: readonly Expense[], range: Range) {
+  const inputs = [appointments, bills, expenses, toDateKey(range.start), toDateKey(range.end)];
+  if (lastReport && lastReport.inputs.every((input, i) => input === inputs[i])) return lastReport.report;
+  const report = buildRevenueReport(appointments, bills, expenses, range.start, range.end);
+  lastReport = { inputs, report };
+  return report;
+}
+
 export function useReportsPage() {
   const { appointments, appointmentsLoaded } = useAppointments();
   const { bills, billsLoaded } = useBilling();
@@ -51,7 +71,7 @@ export function useReportsPage() {
   const [range, setRange] = useState<Range>(() => rangeOf('week', '', ''));
 
   const report = useMemo(
-    () => buildRevenueReport(appointments, bills, expenses, range.start, range.end),
+    () => reportOver(appointments, bills, expenses, range),
     [appointments, bills, expenses, range],
   );
   const first = toDateKey(range.start);
