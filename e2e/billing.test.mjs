@@ -51,11 +51,11 @@ function seedBills(databaseFile, today) {
     };
     const stamp = new Date(Date.parse(`${day}T10:00:00Z`) + (i % 1000) * 1000).toISOString();
     lines.push(
-      `INSERT INTO records VALUES ('bills', ${sqlText(`bill-${1_700_000_000_000 + i}`)}, ${sqlText(JSON.stringify(data))}, '${stamp}', '${stamp}');`,
+      `INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES ('bills', ${sqlText(`bill-${1_700_000_000_000 + i}`)}, ${sqlText(JSON.stringify(data))}, '${stamp}', '${stamp}');`,
     );
   }
   for (const [year, last] of counters) {
-    lines.push(`INSERT INTO records VALUES ('_meta', 'bill-counter-${year}', '{"last":${last}}', '${year}-01-01T00:00:00.000Z', '${year}-12-31T00:00:00.000Z');`);
+    lines.push(`INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES ('_meta', 'bill-counter-${year}', '{"last":${last}}', '${year}-01-01T00:00:00.000Z', '${year}-12-31T00:00:00.000Z');`);
   }
   lines.push('COMMIT;');
   execFileSync('sqlite3', [databaseFile], { input: lines.join('\n') });

@@ -97,7 +97,7 @@ function seed(databaseFile, rows) {
   for (const [table, list] of Object.entries(rows)) {
     for (const { id, ...data } of list) {
       const stamp = new Date(Date.UTC(2026, 0, 1) + (i += 1) * 1000).toISOString();
-      lines.push(`INSERT INTO records VALUES (${sqlText(table)}, ${sqlText(id)}, ${sqlText(JSON.stringify(data))}, '${stamp}', '${stamp}');`);
+      lines.push(`INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES (${sqlText(table)}, ${sqlText(id)}, ${sqlText(JSON.stringify(data))}, '${stamp}', '${stamp}');`);
     }
   }
   lines.push('COMMIT;');

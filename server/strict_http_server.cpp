@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -268,6 +269,10 @@ int StrictHttpServer::bindTo(const std::string& ip, int port) {
 }
 
 bool StrictHttpServer::process_and_close_socket(socket_t sock) {
+  // An answer goes out as head and body in separate writes; without this the body waits for the
+  // client's delayed acknowledgement of the head, about 40 ms on every request.
+  const int on = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   hub_->adopt(sock);
   return true;
 }

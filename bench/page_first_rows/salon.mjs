@@ -211,7 +211,7 @@ export function fill(dataDir, tables) {
     list.forEach(({ id, ...data }, i) => {
       const made = data.at ?? data.createdAt ?? (data.date?.length > 10 ? data.date : `${data.date ?? '2020-01-01'}T09:00:00.000Z`);
       const stamp = `${made.slice(0, 19)}.${String(i % 1000).padStart(3, '0')}Z`;
-      lines.push(`INSERT INTO records VALUES (${quote(table)}, ${quote(id)}, ${quote(JSON.stringify(data))}, ${quote(stamp)}, ${quote(stamp)});`);
+      lines.push(`INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES (${quote(table)}, ${quote(id)}, ${quote(JSON.stringify(data))}, ${quote(stamp)}, ${quote(stamp)});`);
     });
   }
   lines.push('COMMIT;');
