@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/sample_bill.hpp"
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
 #include "core/store/sqlite_store.hpp"
@@ -26,24 +27,7 @@
 namespace velmora::backend {
 namespace {
 
-Json billData(int n) {
-  return {{"billNumber", "VL-2025-" + std::to_string(100'000 + n).substr(1)},
-          {"customerName", "Customer " + std::to_string(n)},
-          {"mobile", "98" + std::to_string(10'000'000 + n)},
-          {"staffName", "Priya"},
-          {"items",
-           {{{"serviceId", "svc-1"}, {"serviceName", "Haircut and styling"}, {"price", 450}},
-            {{"serviceId", "svc-2"}, {"serviceName", "Head massage"}, {"price", 300.5}}}},
-          {"subtotal", 750.5},
-          {"discount", 37.5},
-          {"tax", 128},
-          {"totalAmount", 841},
-          {"date", "2025-03-01"},
-          {"paymentMethod", "upi"},
-          {"paymentStatus", "paid"},
-          {"amountPaid", 841},
-          {"whatsappSent", false}};
-}
+Json billData(int n) { return bench::sampleBill(n); }
 
 Json customerData(int n) {
   return {{"name", "Customer " + std::to_string(n)},
