@@ -120,6 +120,13 @@ int main(int argc, char** argv) {
                 {{"userId", "owner"}, {"name", "Owner"}, {"role", "owner"}, {"active", true}},
                 stamp,
                 stamp});
+    // A salon's settings carry its logo, a picture of a few hundred kB.
+    store->put("settings", {"singleton",
+                            {{"shopName", "Lunessa"},
+                             {"invoicePrefix", "VL"},
+                             {"logoUrl", "data:image/png;base64," + std::string(400'000, 'Q')}},
+                            stamp,
+                            stamp});
     for (int n = 0; n < bills; ++n) {
       const auto at = util::isoFromMs(1'740'000'000'000 + n);
       store->put("bills", {"bill-" + std::to_string(n), billData(n), at, at});

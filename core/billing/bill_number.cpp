@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include "core/store/table_names.hpp"
@@ -45,7 +46,7 @@ std::int64_t counterLast(const std::optional<store::StoredRecord>& counter) {
   return static_cast<std::int64_t>(std::floor(value));
 }
 
-std::string invoicePrefix(store::RecordStore& store) {
+std::string readInvoicePrefix(store::RecordStore& store) {
   const auto settings = store.get("settings", "singleton");
   if (settings && settings->data.is_object()) {
     const auto prefix = settings->data.find("invoicePrefix");
@@ -56,6 +57,23 @@ std::string invoicePrefix(store::RecordStore& store) {
     }
   }
   return std::string(kDefaultPrefix);
+}
+
+// The settings record also holds the salon's logo, a picture of up to a few MB, so it is read
+// again only when the settings changed, not for every bill.
+std::string invoicePrefix(store::RecordStore& store) {
+  static std::mutex mutex;
+  static const store::RecordStore* cachedStore = nullptr;
+  static std::string cachedVersion;
+  static std::string cachedPrefix;
+  const std::string version = store.tableVersion("settings");
+  std::lock_guard lock(mutex);
+  if (cachedStore != &store || cachedVersion != version) {
+    cachedPrefix = readInvoicePrefix(store);
+    cachedStore = &store;
+    cachedVersion = version;
+  }
+  return cachedPrefix;
 }
 
 std::string padded(std::int64_t number) {
