@@ -53,7 +53,7 @@ TEST_F(CustomerBookingTest, KeepsOnlyTheFieldsTheWizardWrites) {
   EXPECT_EQ(store_->get("appointments", "ap-1")->data, stored);
   Json row = {{"id", "ap-1"}};
   for (const auto& [key, value] : stored.items()) row[key] = value;
-  EXPECT_EQ(answer.data, (Json{{"row", row}}));
+  EXPECT_EQ(util::parseJson(api::answerBody(answer)), (Json{{"row", row}}));
 
   // A signed-in booking is the salon's own and keeps what it sends.
   Json staffBooking = booking("ap-2");
