@@ -230,7 +230,7 @@ async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
     }
     await quiet(1000);
     await inPage('watching the long tasks', watchLongTasks);
-    const reread = page.waitForResponse((r) => r.url().endsWith('/api/data/bills') && r.request().method() === 'GET', { timeout: stepMs });
+    const reread = page.waitForResponse((r) => new URL(r.url()).pathname === '/api/data/bills' && r.request().method() === 'GET', { timeout: stepMs });
     await step('writing a bill from outside', stepMs, () => outsideBill(url, token, run.slowdown * 100 + n));
     await inPage('focusing the window', () => window.dispatchEvent(new Event('focus')));
     const read = await reread.then(() => true, () => false);
