@@ -207,9 +207,12 @@ export function describeSalon(tables, today) {
 export function fill(dataDir, tables) {
   const quote = (text) => `'${String(text).replaceAll("'", "''")}'`;
   const lines = ['BEGIN;'];
+  // No record was made later than now: a bill dated later today was made before this moment.
+  const lastMoment = new Date(Date.now() - 60_000).toISOString();
   for (const [table, list] of Object.entries(tables)) {
     list.forEach(({ id, ...data }, i) => {
-      const made = data.at ?? data.createdAt ?? (data.date?.length > 10 ? data.date : `${data.date ?? '2020-01-01'}T09:00:00.000Z`);
+      const dated = data.at ?? data.createdAt ?? (data.date?.length > 10 ? data.date : `${data.date ?? '2020-01-01'}T09:00:00.000Z`);
+      const made = dated > lastMoment ? lastMoment : dated;
       const stamp = `${made.slice(0, 19)}.${String(i % 1000).padStart(3, '0')}Z`;
       lines.push(`INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES (${quote(table)}, ${quote(id)}, ${quote(JSON.stringify(data))}, ${quote(stamp)}, ${quote(stamp)});`);
     });
