@@ -78,9 +78,9 @@ struct Deadlines {
   [[nodiscard]] bool readable(int fd) const {
     return waitFor(fd, POLLIN, std::min(read, Clock::now() + silence), stopping);
   }
-  [[nodiscard]] bool writable(int fd) const {
-    return waitFor(fd, POLLOUT, std::min(write, Clock::now() + silence), nullptr);
-  }
+  // No pause limit here: a page whose main thread is busy (an older PC reading a large table)
+  // may take its answer up only tens of seconds later, and cutting it off loses the answer.
+  [[nodiscard]] bool writable(int fd) const { return waitFor(fd, POLLOUT, write, nullptr); }
 };
 
 // The connection's bytes for httplib: the head we already read, then the socket.

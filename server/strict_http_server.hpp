@@ -17,7 +17,7 @@ class ConnectionHub;
 // How long a connection may take. A client that stays silent, or trickles, past these is cut
 // off, so that it holds nothing for long.
 struct ConnectionLimits {
-  std::chrono::milliseconds silence{5'000};        // longest pause while reading or writing
+  std::chrono::milliseconds silence{5'000};        // longest pause while reading
   std::chrono::milliseconds headDeadline{10'000};  // the request head, from its start
   // Head and body, from the head's start, and again from each `progress` bytes that arrive: a
   // large body may take as long as it keeps coming, a trickle is cut off.
