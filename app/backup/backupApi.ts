@@ -78,7 +78,7 @@ export async function runBackup(target: BackupTarget): Promise<string> {
 
 /** On the desktop the core writes the file where the save dialog chose: it never passes the page. */
 async function saveBackupOnDesktop(): Promise<string> {
-  const { label, ticket, file } = fileRun.parse(await apiCall('/api/backup/run', post({ target: 'file', delivery: 'path' })));
+  const { label, ticket, file } = fileRun.parse(await apiCall('/api/backup/run', post({ target: 'file' })));
   const commands = await loadCommands();
   const path = await commands.chooseSavePath(file.name, 'Save backup file').catch(() => null);
   if (path === null) throw new Error(FILE_NOT_SAVED);

@@ -62,6 +62,13 @@ function copyOf(data: Json): Json {
   return copy;
 }
 
+// The marker the core answers only to, and the session's token when there is one.
+function markedHeaders(token: string | null, accept: string): Record<string, string> {
+  const headers: Record<string, string> = { 'X-Velmora-Api': '1', Accept: accept };
+  if (token !== null) headers.Authorization = `Bearer ${token}`;
+  return headers;
+}
+
 function parseObject(text: string): Json | undefined {
   try {
     const value: unknown = JSON.parse(text);
@@ -92,8 +99,7 @@ async function exchange<T>(path: string, options: ApiRequestOptions, flags: ApiR
   // Another account's answers are not kept across a sign-out or sign-in.
   if (method === 'POST' && (signsIn || isAuthAction(segments, 'logout'))) keptAnswers.clear();
 
-  const headers: Record<string, string> = { 'X-Velmora-Api': '1', Accept: 'application/json' };
-  if (token !== null) headers.Authorization = `Bearer ${token}`;
+  const headers = markedHeaders(token, 'application/json');
   if (held !== undefined) headers['If-None-Match'] = held;
   const sendsBody = options.body !== undefined && method !== 'GET' && method !== 'HEAD';
   if (sendsBody) headers['Content-Type'] = typeof options.body === 'string' ? 'application/json' : 'application/octet-stream';
@@ -178,13 +184,11 @@ export async function apiReadHeld<T = Json>(path: string, held?: string): Promis
 export async function apiBlob(path: string): Promise<Blob> {
   if (!path.startsWith('/api/')) throw new Error(`Not an API path: ${path}`);
   const token = currentToken();
-  const headers: Record<string, string> = { 'X-Velmora-Api': '1', Accept: 'application/octet-stream' };
-  if (token !== null) headers.Authorization = `Bearer ${token}`;
+  const headers = markedHeaders(token, 'application/octet-stream');
   const response = await fetch(path, { method: 'GET', headers, cache: 'no-store', credentials: 'same-origin' });
   if (response.ok) return response.blob();
   if (response.status === 401 && token === currentToken()) window.dispatchEvent(new Event(UNAUTHORIZED_EVENT));
-  const sentence = parseObject(await response.text())?.error;
-  throw new Error(typeof sentence === 'string' && sentence !== '' ? sentence : `Request failed (${response.status})`);
+  throw failureOf({ status: response.status, data: (parseObject(await response.text()) ?? {}) as ApiErrorBody });
 }
 
 /** The payload of a successful request; any other answer fails with its sentence. */
