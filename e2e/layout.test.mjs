@@ -19,6 +19,8 @@ const problems = [];
 async function size(name) {
   const [width, height] = SIZES[name];
   await page.setViewportSize({ width, height });
+  // The pinned side bar takes its height from the resize event, which a slow machine delivers a frame or two later.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
 async function shoot(name, sizeName) {
@@ -183,7 +185,8 @@ test('the side bar keeps every entry reachable and its status card in view on sh
     const entry = await last.boundingBox();
     const list = await nav.boundingBox();
     assert.ok(entry.y >= list.y && entry.y + entry.height <= list.y + list.height, `Settings in view in the bar at ${name}`);
-    assert.ok(entry.y + entry.height <= card.y, `Settings above the status card at ${name}`);
+    const cardNow = await page.getByText('Shop status', { exact: true }).boundingBox();
+    assert.ok(entry.y + entry.height <= cardNow.y, `Settings above the status card at ${name}: ${entry.y + entry.height} > ${cardNow.y}`);
     await shoot('sidebar', name);
     await nav.evaluate((el) => el.scrollTo(0, 0));
   }
