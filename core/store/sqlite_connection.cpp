@@ -288,8 +288,9 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, Role role)
   // Five years of a busy salon are a database of about 70 MB: mapped whole, its pages are read
   // from the system's file cache without a copy, and a page cache of 32 MB keeps the indexes
   // and the hot rows of each connection (the default 2 MB held a tenth of the bills' index).
-  exec("PRAGMA mmap_size = 268435456");
-  exec("PRAGMA cache_size = -32768");
+  // A lookup connection reads a record or a version at a time: no map, a smaller cache.
+  if (role != Role::lookup) exec("PRAGMA mmap_size = 268435456");
+  exec(role == Role::lookup ? "PRAGMA cache_size = -8192" : "PRAGMA cache_size = -32768");
   if (role == Role::writer) {
     // Readers then run beside the writer instead of waiting for it.
     if (sqlite3_stricmp(firstText("PRAGMA journal_mode = WAL").c_str(), "wal") != 0) {

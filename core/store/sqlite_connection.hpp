@@ -80,9 +80,11 @@ class StatementUse {
 // A connection to the record database with WAL, synchronous=FULL and a busy time-out.
 class SqliteConnection {
  public:
-  enum class Role { writer, reader };
+  // A scanner reads whole tables through a memory map; a lookup connection reads a few pages
+  // without one, since SQLite drops and remakes a connection's whole map after every outside write.
+  enum class Role { writer, scanner, lookup };
 
-  // The writer creates the file (mode 0600) and the schema; a reader only reads.
+  // The writer creates the file (mode 0600) and the schema; the others only read.
   // Throws StoreError with the reason when the database cannot be opened.
   SqliteConnection(const std::filesystem::path& file, Role role);
   SqliteConnection(const SqliteConnection&) = delete;

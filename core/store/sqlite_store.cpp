@@ -12,6 +12,8 @@
 #include "core/util/json.hpp"
 
 namespace velmora::store {
+
+using Role = SqliteConnection::Role;
 namespace {
 
 bool inRecordOrder(const StoredRecord& a, const StoredRecord& b) {
@@ -181,36 +183,36 @@ class Snapshot {
 // A reading connection borrowed for one operation; a new one is opened when all are busy.
 class SqliteStore::ReadLease {
  public:
-  explicit ReadLease(SqliteStore& store) : store_(store) {
+  ReadLease(SqliteStore& store, Role role)
+      : store_(store), idle_(role == Role::scanner ? store.idleScanners_ : store.idleLookups_) {
     {
       std::lock_guard lock(store_.readersMutex_);
-      if (!store_.idleReaders_.empty()) {
-        connection_ = std::move(store_.idleReaders_.back());
-        store_.idleReaders_.pop_back();
+      if (!idle_.empty()) {
+        connection_ = std::move(idle_.back());
+        idle_.pop_back();
       }
     }
-    if (!connection_) {
-      connection_ =
-          std::make_unique<SqliteConnection>(store_.file_, SqliteConnection::Role::reader);
-    }
+    if (!connection_) connection_ = std::make_unique<SqliteConnection>(store_.file_, role);
   }
   ReadLease(const ReadLease&) = delete;
   ReadLease& operator=(const ReadLease&) = delete;
   ~ReadLease() {
     std::lock_guard lock(store_.readersMutex_);
-    store_.idleReaders_.push_back(std::move(connection_));
+    idle_.push_back(std::move(connection_));
   }
 
   SqliteConnection& connection() { return *connection_; }
 
  private:
   SqliteStore& store_;
+  std::vector<std::unique_ptr<SqliteConnection>>& idle_;
   std::unique_ptr<SqliteConnection> connection_;
 };
 
 void SqliteStore::releaseIdleMemory() {
   std::lock_guard lock(readersMutex_);
-  for (const auto& reader : idleReaders_) reader->releaseCache();
+  for (const auto& reader : idleScanners_) reader->releaseCache();
+  for (const auto& reader : idleLookups_) reader->releaseCache();
 }
 
 SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
@@ -253,14 +255,14 @@ bool SqliteStore::onSequenceThread() const {
 }
 
 template <class F>
-auto SqliteStore::read(F&& work) {
+auto SqliteStore::read(Role role, F&& work) {
   throwIfUnopened();
   // A sequence reads through its own connection, so it sees the writes it has made.
   if (onSequenceThread()) {
     std::lock_guard lock(writeMutex_);
     return work(*writer_);
   }
-  ReadLease lease(*this);
+  ReadLease lease(*this, role);
   return work(lease.connection());
 }
 
@@ -278,7 +280,7 @@ void SqliteStore::write(F&& work) {
 
 std::vector<StoredRecord> SqliteStore::all(std::string_view table) {
   std::vector<RowText> rows;
-  read([&](SqliteConnection& connection) {
+  read(Role::scanner, [&](SqliteConnection& connection) {
     auto query = connection.use(Sql::all);
     query.bind(1, table);
     while (query.step()) rows.push_back(rowTextFrom(query));
@@ -292,13 +294,15 @@ std::vector<StoredRecord> SqliteStore::all(std::string_view table) {
 }
 
 std::vector<RecordText> SqliteStore::allTexts(std::string_view table) {
-  return read([&](SqliteConnection& connection) { return allTextsOn(connection, table); });
+  return read(Role::scanner,
+              [&](SqliteConnection& connection) { return allTextsOn(connection, table); });
 }
 
 void SqliteStore::eachText(std::string_view table,
                            const std::function<void(const RecordTextView&)>& each,
                            const std::function<void()>& restart) {
-  read([&](SqliteConnection& connection) { eachTextInOrder(connection, table, each, restart); });
+  read(Role::scanner,
+       [&](SqliteConnection& connection) { eachTextInOrder(connection, table, each, restart); });
 }
 
 std::string SqliteStore::identity(SqliteConnection& connection) {
@@ -311,7 +315,7 @@ std::string SqliteStore::identity(SqliteConnection& connection) {
 }
 
 std::string SqliteStore::tableVersion(std::string_view table) {
-  return read([&](SqliteConnection& connection) {
+  return read(Role::lookup, [&](SqliteConnection& connection) {
     std::string version = identity(connection);
     auto query = connection.use(Sql::tableVersion);
     query.bind(1, table);
@@ -322,7 +326,7 @@ std::string SqliteStore::tableVersion(std::string_view table) {
 std::string SqliteStore::eachTextAtVersion(std::string_view table,
                                            const std::function<void(const RecordTextView&)>& each,
                                            const std::function<void()>& restart) {
-  return read([&](SqliteConnection& connection) {
+  return read(Role::scanner, [&](SqliteConnection& connection) {
     std::string version = identity(connection);
     const Snapshot snapshot(connection);
     {
@@ -337,7 +341,7 @@ std::string SqliteStore::eachTextAtVersion(std::string_view table,
 
 std::optional<TableChanges> SqliteStore::changesSince(std::string_view table,
                                                       std::string_view since) {
-  return read([&](SqliteConnection& connection) -> std::optional<TableChanges> {
+  return read(Role::lookup, [&](SqliteConnection& connection) -> std::optional<TableChanges> {
     const std::string id = identity(connection);
     const auto held = versionCounter(since, id);
     if (!held) return std::nullopt;
@@ -409,7 +413,7 @@ std::int64_t SqliteStore::highestRunningNumber(std::string_view table, std::stri
       table == "bills" && field == "billNumber" && year.size() == 4 &&
       std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (!indexed) return RecordStore::highestRunningNumber(table, field, year);
-  return read([&](SqliteConnection& connection) -> std::int64_t {
+  return read(Role::lookup, [&](SqliteConnection& connection) -> std::int64_t {
     auto query = connection.use(Sql::highestBillNumber);
     query.bind(1, year);
     return query.step() ? query.integer(0) : 0;
@@ -417,7 +421,7 @@ std::int64_t SqliteStore::highestRunningNumber(std::string_view table, std::stri
 }
 
 std::optional<StoredRecord> SqliteStore::get(std::string_view table, std::string_view id) {
-  return read([&](SqliteConnection& connection) -> std::optional<StoredRecord> {
+  return read(Role::lookup, [&](SqliteConnection& connection) -> std::optional<StoredRecord> {
     auto query = connection.use(Sql::get);
     query.bind(1, table).bind(2, id);
     if (!query.step()) return std::nullopt;
@@ -449,7 +453,7 @@ void SqliteStore::remove(std::string_view table, std::string_view id) {
 }
 
 std::vector<std::string> SqliteStore::tables() {
-  return read([&](SqliteConnection& connection) {
+  return read(Role::lookup, [&](SqliteConnection& connection) {
     std::vector<std::string> out;
     auto query = connection.use(Sql::tables);
     while (query.step()) out.emplace_back(query.text(0));

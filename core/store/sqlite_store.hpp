@@ -76,7 +76,7 @@ class SqliteStore final : public RecordStore {
   [[nodiscard]] bool onSequenceThread() const;
   // Runs `work` on the connection that sees what this thread should see.
   template <class F>
-  auto read(F&& work);
+  auto read(SqliteConnection::Role role, F&& work);
   template <class F>
   void write(F&& work);
 
@@ -94,7 +94,8 @@ class SqliteStore final : public RecordStore {
   std::string identity_;  // read once; the database keeps it for good
 
   std::mutex readersMutex_;
-  std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
+  std::vector<std::unique_ptr<SqliteConnection>> idleScanners_;
+  std::vector<std::unique_ptr<SqliteConnection>> idleLookups_;
 };
 
 // Opens velmora.db in `folder`, creating the folder when it is missing. Check openError() of the
