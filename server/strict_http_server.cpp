@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -278,6 +279,12 @@ bool StrictHttpServer::process_and_close_socket(socket_t sock) {
 }
 
 void StrictHttpServer::serve(Connection connection) {
+  while (answer(connection)) {
+    if (!nextArrives(connection)) return hub_->resume(std::move(connection));
+  }
+}
+
+bool StrictHttpServer::answer(Connection& connection) {
   const int fd = connection.fd();
   const auto start = connection.started;
   const Deadlines deadlines{
@@ -286,11 +293,13 @@ void StrictHttpServer::serve(Connection connection) {
       limits_.progress};
   const auto headEnd = connection.pending.find("\r\n\r\n");
   if (headEnd == std::string::npos || headEnd + 4 > MAX_HEAD_BYTES) {
-    return sendRefusal(fd, 431, answerHeaders_, deadlines);
+    sendRefusal(fd, 431, answerHeaders_, deadlines);
+    return false;
   }
   const std::string_view head = std::string_view(connection.pending).substr(0, headEnd + 4);
   if (const auto problem = requestHeadProblem(head)) {
-    return sendRefusal(fd, *problem, answerHeaders_, deadlines);
+    sendRefusal(fd, *problem, answerHeaders_, deadlines);
+    return false;
   }
   std::string prefix = forHttplib(head);
   prefix.append(connection.pending, headEnd + 4);
@@ -300,9 +309,21 @@ void StrictHttpServer::serve(Connection connection) {
   const bool last = connection.answered >= static_cast<int>(limits_.maxRequests) || stopping_;
   bool clientCloses = false;
   const bool ok = process_request(stream, last, clientCloses, nullptr);
-  if (!ok || last || clientCloses || closesTheConnection(stream.answeredStatus())) return;
+  if (!ok || last || clientCloses || closesTheConnection(stream.answeredStatus())) return false;
   connection.pending = stream.unread();
-  hub_->resume(std::move(connection));
+  return true;
+}
+
+bool StrictHttpServer::nextArrives(Connection& connection) {
+  // Bytes already read, and a request that only begins, are the hub's to finish.
+  if (!connection.pending.empty()) return false;
+  if (!waitFor(connection.fd(), POLLIN, Clock::now() + limits_.linger, &stopping_)) return false;
+  std::array<char, 16'384> buf{};
+  const ssize_t n = recv(connection.fd(), buf.data(), buf.size(), MSG_DONTWAIT);
+  if (n <= 0) return false;  // a close, or nothing after all: the hub sees to it
+  connection.started = Clock::now();
+  connection.pending.assign(buf.data(), static_cast<std::size_t>(n));
+  return connection.pending.find("\r\n\r\n") != std::string::npos;
 }
 
 }  // namespace velmora::server

@@ -27,7 +27,10 @@ struct ConnectionLimits {
   std::chrono::milliseconds writeDeadline{120'000};
   std::size_t progress = 64 * 1024;
   std::chrono::milliseconds idle{5'000};  // a kept-alive connection between requests
-  std::size_t maxRequests = 100;          // answered on one connection
+  // After an answer the worker waits this long for the next request on the same connection
+  // before handing it back: a page's calls in a row then skip a hand-over between threads.
+  std::chrono::milliseconds linger{20};
+  std::size_t maxRequests = 100;  // answered on one connection
   // Requests answered at once, each on a thread of its own; later ones wait for a free one.
   // Connections waiting for a request hold no thread.
   std::size_t maxConcurrent = 256;
@@ -59,6 +62,10 @@ class StrictHttpServer : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override;
   void serve(Connection connection);
+  // Answers the request whose head is in `pending`; false when the connection is to close.
+  bool answer(Connection& connection);
+  // Whether the next request's head arrives on the same connection within the linger time.
+  bool nextArrives(Connection& connection);
 
   ConnectionLimits limits_;
   httplib::Headers answerHeaders_;

@@ -57,6 +57,26 @@ class Client {
     }
     return out;
   }
+  // One answer, head and Content-Length bytes, read as soon as it is whole; empty when it is not
+  // whole within `wait`.
+  [[nodiscard]] std::string receiveOne(std::chrono::milliseconds wait) const {
+    std::string out;
+    char buf[4096];
+    const auto until = std::chrono::steady_clock::now() + wait;
+    pollfd p{fd_, POLLIN, 0};
+    while (std::chrono::steady_clock::now() < until && poll(&p, 1, 10) >= 0) {
+      if ((p.revents & POLLIN) != 0) {
+        const auto n = recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+      }
+      const auto end = out.find("\r\n\r\n");
+      const auto length = out.find("Content-Length: ");
+      if (end == std::string::npos || length == std::string::npos) continue;
+      if (out.size() >= end + 4 + std::stoul(out.substr(length + 16))) return out;
+    }
+    return {};
+  }
   // Whether the server closed the connection within `wait`.
   [[nodiscard]] bool closedWithin(std::chrono::milliseconds wait) const {
     const auto until = std::chrono::steady_clock::now() + wait;
@@ -193,6 +213,28 @@ TEST_F(ConnectionLimitsTest, ConnectionsStayOpenAcrossRequests) {
   const Client once(port_);
   ASSERT_TRUE(once.sendText("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
   EXPECT_TRUE(once.closedWithin(500ms));
+}
+
+TEST_F(ConnectionLimitsTest, TheNextRequestIsAnsweredWhenItArrivesAndHowever) {
+  run();
+  const Client client(port_);
+  const std::string get = head("GET");
+  ASSERT_TRUE(client.sendText(get));
+  ASSERT_TRUE(client.receiveOne(1s).starts_with("HTTP/1.1 200"));
+  // Right after an answer, whole; then split, its end after the answer's worker has stopped
+  // waiting for it; then one well after.
+  ASSERT_TRUE(client.sendText(get));
+  ASSERT_TRUE(client.receiveOne(1s).starts_with("HTTP/1.1 200"));
+  ASSERT_TRUE(client.sendText(get.substr(0, 10)));
+  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(client.sendText(get.substr(10)));
+  ASSERT_TRUE(client.receiveOne(1s).starts_with("HTTP/1.1 200"));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(client.sendText(head("POST", 3) + "abc"));
+  EXPECT_NE(client.receiveOne(1s).find("\r\n\r\n3"), std::string::npos);
+  // A head begun right after an answer and never finished is cut off like any other.
+  ASSERT_TRUE(client.sendText("GET / HT"));
+  EXPECT_TRUE(client.closedWithin(3s));
 }
 
 TEST_F(ConnectionLimitsTest, SilentConnectionsHoldNoThread) {
