@@ -27,8 +27,13 @@ using namespace std::chrono_literals;
 // A connected socket to 127.0.0.1:port; blocking, or not.
 class Client {
  public:
-  explicit Client(int port, bool blocking = true) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+  // A small `receiveBuffer` keeps the kernel from taking up a large answer on the client's behalf.
+  explicit Client(int port, bool blocking = true, int receiveBuffer = 0)
+      : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
     if (!blocking) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    if (receiveBuffer > 0) {
+      setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -235,6 +240,36 @@ TEST_F(ConnectionLimitsTest, TheNextRequestIsAnsweredWhenItArrivesAndHowever) {
   // A head begun right after an answer and never finished is cut off like any other.
   ASSERT_TRUE(client.sendText("GET / HT"));
   EXPECT_TRUE(client.closedWithin(3s));
+}
+
+TEST_F(ConnectionLimitsTest, AReaderThatPausesLongerThanTheSilenceGetsTheWholeAnswer) {
+  // Larger than what the kernel buffers on both sides, so that the server has to wait.
+  const std::string big(32U << 20U, 'x');
+  server_->Get("/big", [&big](const httplib::Request&, httplib::Response& res) {
+    res.set_content(big, "text/plain");
+  });
+  // Each blocked send gives up soon, as it does after httplib's few seconds, and waits again.
+  server_->set_write_timeout(0, 200'000);
+  run();
+  const Client client(port_, true, 64 * 1024);
+  ASSERT_TRUE(client.sendText("GET /big HTTP/1.1\r\nHost: x\r\n\r\n"));
+  std::string got;
+  std::vector<char> buf(1U << 16U);
+  auto n = recv(client.fd(), buf.data(), buf.size(), 0);
+  ASSERT_GT(n, 0);
+  got.append(buf.data(), static_cast<std::size_t>(n));
+  // A page whose main thread is busy takes its answer up only later.
+  std::this_thread::sleep_for(2500ms);
+  const auto end = got.find("\r\n\r\n");
+  ASSERT_NE(end, std::string::npos);
+  while (got.size() < end + 4 + big.size()) {
+    pollfd p{client.fd(), POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) break;
+    n = recv(client.fd(), buf.data(), buf.size(), 0);
+    if (n <= 0) break;
+    got.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got.size() - end - 4, big.size());
 }
 
 TEST_F(ConnectionLimitsTest, SilentConnectionsHoldNoThread) {
