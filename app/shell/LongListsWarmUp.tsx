@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'react';
 import { useAppointments } from '../data/providers/AppointmentsProvider';
 import { useBilling } from '../data/providers/BillingProvider';
 import { useCustomers } from '../data/providers/CustomersProvider';
+import { previewBillNumber } from '../pages/billing/billNumbers';
 import { billsNewestFirst } from '../pages/billing/billOrder';
 import { paymentFiguresOf } from '../pages/billing/paymentFigures';
 import { customerRowsOf } from '../pages/customers/customerList';
@@ -39,6 +40,8 @@ export function LongListsWarmUp() {
     if (done.current || !ready) return undefined;
     return eachWhenIdle([
       () => billsNewestFirst(bills),
+      // The open bill's number reads the highest number of each year from every bill.
+      () => previewBillNumber(bills, '', '', toDateKey(new Date())),
       () => paymentFiguresOf(bills, toDateKey(new Date())),
       () => customerRowsOf(customers, appointments, bills),
       () => {

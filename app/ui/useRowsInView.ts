@@ -47,6 +47,9 @@ export function useRowsInView(count: number, estimate: number): RowsInView {
     estimateSize: () => estimate,
     overscan: OVERSCAN,
     scrollMargin: top,
+    // The window's size is known before the list is: its rows are drawn in the first render,
+    // not in a second one once an effect has read the size, which would lay the page out twice.
+    initialRect: { width: window.innerWidth, height: window.innerHeight },
     measureElement: heightWithMargins,
   });
 
