@@ -36,7 +36,12 @@ async function restartAndReload(expectedHeading) {
 }
 
 const heading = (name) => page.getByRole('heading', { level: 1, name, exact: true });
-const navEntries = () => page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button').allTextContents();
+/** The side bar's entries once it shows `count` of them: a change of role or of size lands a frame or more later. */
+async function navEntriesOf(count) {
+  const entries = page.getByRole('navigation', { name: 'Admin pages' }).getByRole('button');
+  for (let tries = 0; tries < 50 && (await entries.count()) !== count; tries += 1) await page.waitForTimeout(100);
+  return entries.allTextContents();
+}
 
 async function signIn(userId, password, { remember = false } = {}) {
   await page.getByRole('button', { name: /Staff \/ Admin Login/ }).click();
@@ -84,7 +89,7 @@ test('first-run setup lands the owner in the admin app', async () => {
   await page.getByLabel('Repeat it').fill(OWNER.pin);
   await page.getByRole('button', { name: 'Create salon' }).click();
   await heading('Dashboard').waitFor();
-  assert.equal((await navEntries()).length, 15);
+  assert.equal((await navEntriesOf(15)).length, 15);
   await shoot(page, 'admin-owner', { sizes: [[1280, 800], [800, 600]], fullPage: true });
 });
 
@@ -111,7 +116,7 @@ test('after signing out, the staff account sees only its modules', async () => {
   await shoot(page, 'entry', { sizes: [[1280, 800], [800, 600]], fullPage: true });
   await signIn(STAFF.userId, STAFF.password);
   await heading('Dashboard').waitFor();
-  assert.deepEqual(await navEntries(), STAFF_NAV);
+  assert.deepEqual(await navEntriesOf(STAFF_NAV.length), STAFF_NAV);
   assert.equal(await page.getByLabel('View as').count(), 0);
   await shoot(page, 'admin-staff', { sizes: [[1280, 800], [800, 600]], fullPage: true });
   await page.setViewportSize({ width: 800, height: 600 });
@@ -159,9 +164,9 @@ test("the owner's View as changes the navigation", async () => {
   await signIn(OWNER.userId, OWNER.pin);
   await heading('Dashboard').waitFor();
   await page.getByLabel('View as').selectOption('receptionist');
-  assert.deepEqual(await navEntries(), RECEPTIONIST_NAV);
+  assert.deepEqual(await navEntriesOf(RECEPTIONIST_NAV.length), RECEPTIONIST_NAV);
   await shoot(page, 'view-as-receptionist', { sizes: [[1280, 800], [800, 600]], fullPage: true });
   await page.getByLabel('View as').selectOption('owner');
-  assert.equal((await navEntries()).length, 15);
+  assert.equal((await navEntriesOf(15)).length, 15);
   assert.deepEqual(problems, []);
 });

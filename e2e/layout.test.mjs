@@ -6,7 +6,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { artifacts, launchBrowser, startServer, watchProblems } from './support.mjs';
+import { afterTwoFrames, artifacts, launchBrowser, startServer, watchProblems } from './support.mjs';
 
 const SIZES = { wide: [1280, 800], laptop: [1024, 768], short: [800, 600], phone: [390, 844], hd: [1366, 768] };
 
@@ -20,7 +20,7 @@ async function size(name) {
   const [width, height] = SIZES[name];
   await page.setViewportSize({ width, height });
   // The pinned side bar takes its height from the resize event, which a slow machine delivers a frame or two later.
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await afterTwoFrames(page);
 }
 
 async function shoot(name, sizeName) {

@@ -119,6 +119,11 @@ export async function openSignedIn(profileDir, url, session, report, options = {
   return { context, page };
 }
 
+/** Waits until the page has drawn twice: a resize reaches the page's own handlers a frame or two later. */
+export function afterTwoFrames(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
 /** Screenshots the page as `<name>-<width>x<height>.png` at each size, then goes back to 1280x800. */
 export async function shoot(page, name, { sizes = [[1280, 800], [390, 844]], fullPage = false, top = false, settleMs = 0 } = {}) {
   for (const [width, height] of sizes) {
@@ -128,6 +133,7 @@ export async function shoot(page, name, { sizes = [[1280, 800], [390, 844]], ful
     await page.screenshot({ path: path.join(artifacts, `${name}-${width}x${height}.png`), fullPage, animations: 'disabled' });
   }
   await page.setViewportSize({ width: 1280, height: 800 });
+  await afterTwoFrames(page);
 }
 
 /**
