@@ -15,7 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "bench/sample_bill.hpp"
+#include "bench/sample_records.hpp"
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
 #include "core/store/sqlite_store.hpp"
@@ -63,12 +63,7 @@ class Salons {
       if (store->openError()) throw store::StoreError(*store->openError());
       store::setStore(store);
       store::withWriteLock([&] {
-        const auto stamp = util::isoFromMs(1'740'000'000'000);
-        store->put("users",
-                   {"user-owner",
-                    {{"userId", "owner"}, {"name", "Owner"}, {"role", "owner"}, {"active", true}},
-                    stamp,
-                    stamp});
+        bench::putOwner(*store);
         for (int n = 0; n < rows; ++n) {
           const auto at = util::isoFromMs(1'740'000'000'000 + n);
           store->put("bills", {"bill-" + std::to_string(n), billData(n), at, at});

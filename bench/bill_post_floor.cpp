@@ -20,7 +20,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
-#include "bench/sample_bill.hpp"
+#include "bench/sample_records.hpp"
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
 #include "core/store/sqlite_store.hpp"
@@ -114,12 +114,8 @@ int main(int argc, char** argv) {
   store::setStore(store);
   auth::openSessionTable(root / "data");
   store::withWriteLock([&] {
+    bench::putOwner(*store);
     const auto stamp = util::isoFromMs(1'740'000'000'000);
-    store->put("users",
-               {"user-owner",
-                {{"userId", "owner"}, {"name", "Owner"}, {"role", "owner"}, {"active", true}},
-                stamp,
-                stamp});
     // A salon's settings carry its logo, a picture of a few hundred kB.
     store->put("settings", {"singleton",
                             {{"shopName", "Lunessa"},

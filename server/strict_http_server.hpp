@@ -32,7 +32,7 @@ struct ConnectionLimits {
   std::chrono::milliseconds linger{20};
   std::size_t maxRequests = 100;  // answered on one connection
   // Requests answered at once, each on a thread of its own; later ones wait for a free one.
-  // Connections waiting for a request hold no thread.
+  // Connections waiting for a request hold no thread, past the linger after an answer.
   std::size_t maxConcurrent = 256;
   // Memory freed after a burst goes back to the system once nothing was answered this long.
   std::chrono::milliseconds quietBeforeTrim{2'000};

@@ -2,7 +2,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import type { Row } from './dataApi';
 import { raiseDataChanged } from './events';
 import { fakeCore, OWNER, ownerCore, stubFetch } from '../testing';
-import { useTable } from './useTable';
+import { useTable, type TableState } from './useTable';
 
 interface Bill extends Row {
   total: number;
@@ -20,6 +20,23 @@ async function openTable(seed: Bill[] = BILLS, pollMs?: number) {
   const hook = renderHook(() => useTable<Bill>('bills', { pollMs }));
   await waitFor(() => expect(hook.result.current.loading).toBe(false));
   return { server, ...hook, reads: () => server.sent.filter((r) => r.method === 'GET').length };
+}
+
+/** A read held while row b4 is created, then let go: it saw the store before the create. */
+async function readOverlappingACreate<T extends Row & { total: number }>(
+  server: ReturnType<typeof ownerCore>,
+  result: { current: TableState<T> },
+): Promise<void> {
+  const releaseRead = server.hold('GET');
+  let staleRead: Promise<void> = Promise.resolve();
+  act(() => {
+    staleRead = result.current.refetch();
+  });
+  await act(() => result.current.create({ id: 'b4', total: 400 } as T).then(() => undefined));
+  await act(async () => {
+    releaseRead();
+    await staleRead;
+  });
 }
 
 describe('useTable reading', () => {
@@ -237,17 +254,7 @@ describe('useTable out-of-date answers', () => {
 
   it('drops a read that overlapped a write, then reads again once the write has answered', async () => {
     const { server, result, reads } = await openTable();
-    const releaseRead = server.hold('GET');
-    let staleRead: Promise<void> = Promise.resolve();
-    act(() => {
-      staleRead = result.current.refetch();
-    });
-    // Saw the store before the create below.
-    await act(() => result.current.create({ id: 'b4', total: 400 }));
-    await act(async () => {
-      releaseRead();
-      await staleRead;
-    });
+    await readOverlappingACreate(server, result);
     expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b2', 'b3', 'b4']);
     await waitFor(() => expect(reads()).toBe(3));
     expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b2', 'b3', 'b4']);
@@ -325,16 +332,7 @@ describe('useTable re-reads of what changed', () => {
     const { server, reads, result } = open();
     await waitFor(() => expect(result.current.loaded).toBe(true));
     server.tables.set('bills', [...SEED, b5]);
-    const releaseRead = server.hold('GET');
-    let staleRead: Promise<void> = Promise.resolve();
-    act(() => {
-      staleRead = result.current.refetch();
-    });
-    await act(() => result.current.create({ id: 'b4', total: 400 }));
-    await act(async () => {
-      releaseRead();
-      await staleRead;
-    });
+    await readOverlappingACreate(server, result);
     await waitFor(() => expect(reads()).toHaveLength(3));
     // The dropped answer's version was never held: the read after it asks from the first.
     expect(reads().slice(1)).toEqual(['/api/data/bills?changedSince=t1', '/api/data/bills?changedSince=t1']);

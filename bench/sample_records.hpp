@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/store/record_store.hpp"
+#include "core/util/clock.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::bench {
@@ -24,6 +26,15 @@ inline Json sampleBill(int n) {
           {"paymentStatus", "paid"},
           {"amountPaid", 841},
           {"whatsappSent", false}};
+}
+
+// The owner's account, "user-owner", whom the benchmarks sign in as.
+inline void putOwner(store::RecordStore& store) {
+  const auto stamp = util::isoFromMs(1'740'000'000'000);
+  store.put("users", {"user-owner",
+                      {{"userId", "owner"}, {"name", "Owner"}, {"role", "owner"}, {"active", true}},
+                      stamp,
+                      stamp});
 }
 
 }  // namespace velmora::bench
