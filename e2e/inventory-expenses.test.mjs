@@ -122,6 +122,13 @@ test('the owner adds a product, books stock in, reorders, edits and removes one'
 test('the owner adds an expense and removes it, with totals by category', async () => {
   await open('Expenses');
   const list = page.getByRole('list', { name: 'Expenses' });
+  // The first frame stops at the window's bottom edge; the rows past it follow while the page is
+  // idle, so that a Tab or a short scroll never meets a gap.
+  await page.waitForFunction(
+    () => [...document.querySelectorAll('ul[aria-label="Expenses"] > li[aria-posinset]')].filter((row) => row.getBoundingClientRect().top >= window.innerHeight).length >= 10,
+    undefined,
+    { timeout: 5_000 },
+  );
   await scrollUntil(page, list.locator('[aria-posinset="240"]'));
   await page.evaluate(() => window.scrollTo(0, 0));
   const before = (await stored('expenses')).reduce((sum, row) => sum + row.amount, 0);

@@ -6,23 +6,20 @@ import { previewBillNumber } from '../pages/billing/billNumbers';
 import { billsNewestFirst } from '../pages/billing/billOrder';
 import { paymentFiguresOf } from '../pages/billing/paymentFigures';
 import { customerRowsOf } from '../pages/customers/customerList';
+import { whenIdle } from '../ui/whenIdle';
 import { toDateKey } from './dates';
 
 // One step per idle moment, so that no step holds the window longer than its own work.
 function eachWhenIdle(steps: readonly (() => unknown)[]): () => void {
-  let next = 0;
-  let handle = 0;
-  const idle = typeof window.requestIdleCallback === 'function';
-  const schedule = () => {
-    handle = idle ? window.requestIdleCallback(run) : window.setTimeout(run, 200);
+  let cancel = () => {};
+  const runFrom = (next: number) => {
+    cancel = whenIdle(() => {
+      steps[next]?.();
+      if (next + 1 < steps.length) runFrom(next + 1);
+    });
   };
-  const run = () => {
-    steps[next]?.();
-    next += 1;
-    if (next < steps.length) schedule();
-  };
-  schedule();
-  return () => (idle ? window.cancelIdleCallback(handle) : window.clearTimeout(handle));
+  runFrom(0);
+  return () => cancel();
 }
 
 /**

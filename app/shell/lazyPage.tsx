@@ -1,4 +1,5 @@
 import { createElement, lazy, type ComponentType } from 'react';
+import { whenIdle } from '../ui/whenIdle';
 
 export type PageComponent = ComponentType<Record<string, never>> & {
   /** Fetches the page's module ahead of its first opening. */
@@ -34,18 +35,15 @@ export function lazyPage<M, K extends keyof M>(load: () => Promise<M>, exportNam
 
 /** Fetches every page's module once the first screen has been drawn and the window is idle. */
 export function preloadPages(pages: readonly PageComponent[]): () => void {
-  const idle = (run: () => void) =>
-    typeof window.requestIdleCallback === 'function' ? window.requestIdleCallback(run) : window.setTimeout(run, 200);
-  let cancelled = false;
+  let cancelIdle = () => {};
   // After the next frame, so that the first screen is drawn before any page module is parsed.
-  const frame = requestAnimationFrame(() =>
-    idle(() => {
-      if (cancelled) return;
+  const frame = requestAnimationFrame(() => {
+    cancelIdle = whenIdle(() => {
       for (const page of pages) void page.preload?.().catch(() => undefined);
-    }),
-  );
+    });
+  });
   return () => {
-    cancelled = true;
     cancelAnimationFrame(frame);
+    cancelIdle();
   };
 }

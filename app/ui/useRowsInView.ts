@@ -1,8 +1,11 @@
-import { useWindowVirtualizer, type VirtualItem } from '@tanstack/react-virtual';
-import { useCallback, useState } from 'react';
+import { useWindowVirtualizer, type Range, type VirtualItem } from '@tanstack/react-virtual';
+import { useCallback, useEffect, useState } from 'react';
+import { whenIdle } from './whenIdle';
 
 /** Rows drawn past each edge of the window, so a short scroll or a Tab never meets a gap. */
 const OVERSCAN = 10;
+/** How long the rows past the edges may wait for an idle moment after the list is drawn. */
+const OVERSCAN_WAIT_MS = 200;
 
 export interface RowsInView {
   /** Put on the element that holds the rows: where it starts on the page decides what is in view. */
@@ -29,6 +32,19 @@ function heightWithMargins(element: Element): number {
  */
 export function useRowsInView(count: number, estimate: number): RowsInView {
   const [top, setTop] = useState(0);
+  // The first frame draws no rows past the window's bottom edge: they cannot be seen yet, and
+  // on a page opened with its list below the fold they were most of its first drawing. They
+  // follow in the first idle moment, before a scroll or a Tab can reach them.
+  const [ahead, setAhead] = useState(0);
+  useEffect(() => whenIdle(() => setAhead(OVERSCAN), OVERSCAN_WAIT_MS), []);
+  const rangeExtractor = useCallback(
+    ({ startIndex, endIndex, overscan, count: rows }: Range) => {
+      const first = Math.max(startIndex - overscan, 0);
+      const last = Math.min(endIndex + ahead, rows - 1);
+      return Array.from({ length: Math.max(last - first + 1, 0) }, (_, offset) => first + offset);
+    },
+    [ahead],
+  );
 
   // Where the list starts moves when what is above it changes (figures loading, a form
   // opening), and the page's height changes with it: it is read again each time.
@@ -46,6 +62,7 @@ export function useRowsInView(count: number, estimate: number): RowsInView {
     count,
     estimateSize: () => estimate,
     overscan: OVERSCAN,
+    rangeExtractor,
     scrollMargin: top,
     // The window's size is known before the list is: its rows are drawn in the first render,
     // not in a second one once an effect has read the size, which would lay the page out twice.
