@@ -22,7 +22,6 @@ export { ToastOutlet, ToastProvider, useToast, type ToastValue } from './Toast';
 export { refusal, useAction, type ActionOutcome, type ActionState, type Refusal } from './useAction';
 export { useFocusTrap } from './useFocusTrap';
 export { useRowsInView, type RowsInView } from './useRowsInView';
-export { whenIdle } from './whenIdle';
 export { useLatest } from './useLatest';
 export { figureOr, PENDING_FIGURE } from './pendingFigure';
 export { useWideWindow } from './useWideWindow';

@@ -4,7 +4,7 @@ import { whenIdle } from './whenIdle';
 
 /** Rows drawn past each edge of the window, so a short scroll or a Tab never meets a gap. */
 const OVERSCAN = 10;
-/** How long the rows past the edges may wait for an idle moment after the list is drawn. */
+/** How long the rows past the bottom edge may wait for an idle moment after the list is drawn. */
 const OVERSCAN_WAIT_MS = 200;
 
 export interface RowsInView {
