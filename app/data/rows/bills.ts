@@ -1,21 +1,16 @@
-import { z } from 'zod';
 import { PAYMENT_METHODS, PAYMENT_STATUSES } from './appointments';
-import { count, flag, oneOfOr, optionalText, rowDecoder, text, type RowOf } from './fields';
+import { count, flag, list, oneOfOr, optionalList, optionalText, part, rowDecoder, text, type RowOf } from './fields';
 
 // Nested parts keep their unknown fields too, so a bill written back keeps them.
-const billItem = z
-  .looseObject({ serviceId: text, serviceName: text, price: count })
-  .catch({ serviceId: '', serviceName: '', price: 0 });
-const splitPayment = z
-  .looseObject({ method: oneOfOr(PAYMENT_METHODS, 'other'), amount: count })
-  .catch({ method: 'other' as const, amount: 0 });
+const billItem = part({ serviceId: text, serviceName: text, price: count }, { serviceId: '', serviceName: '', price: 0 });
+const splitPayment = part({ method: oneOfOr(PAYMENT_METHODS, 'other'), amount: count }, { method: 'other', amount: 0 });
 
 const fields = {
   billNumber: text,
   customerName: text,
   mobile: text,
   staffName: optionalText,
-  items: z.array(billItem).catch([]),
+  items: list(billItem),
   subtotal: count,
   discount: count,
   tax: count,
@@ -24,7 +19,7 @@ const fields = {
   paymentMethod: oneOfOr(PAYMENT_METHODS, 'other'),
   paymentStatus: oneOfOr(PAYMENT_STATUSES, 'pending'),
   amountPaid: count,
-  splitPayments: z.array(splitPayment).optional().catch(undefined),
+  splitPayments: optionalList(splitPayment),
   whatsappSent: flag,
 };
 

@@ -3,7 +3,9 @@ import { decodeBill } from './bills';
 import { decodeCustomer } from './customers';
 import { decodeExpense } from './expenses';
 import { decodeInventoryItem } from './inventoryItems';
+import { count, flag, list, numberOrNull, oneOf, oneOfOr, optionalFlag, optionalList, optionalNumber, optionalText, part, rowDecoder, text, textList } from './fields';
 import { decodeSettings } from './settings';
+import { z } from './zod';
 
 describe('row decoders', () => {
   it.each<[string, (row: unknown) => object | null, unknown, object]>([
@@ -50,4 +52,66 @@ describe('row decoders', () => {
     ).toEqual({ taxPercent: 5, workingDays: ['Mon'], logoUrl: null, phone: '044' });
     expect(decodeSettings('nonsense')).toEqual({});
   });
+
+  describe('a row stored as it decodes', () => {
+    const item = part({ name: text, price: count }, { name: '', price: 0 });
+    const shape = {
+      name: text,
+      note: optionalText,
+      amount: count,
+      tip: optionalNumber,
+      offer: numberOrNull,
+      sent: flag,
+      enabled: optionalFlag,
+      tags: textList,
+      kind: oneOf(['a', 'b']),
+      status: oneOfOr(['paid', 'pending'], 'pending'),
+      items: list(item),
+      splits: optionalList(item),
+    };
+    const decode = rowDecoder(shape);
+    const bySchema = z.looseObject({ id: z.string(), ...shape });
+    const wellFormed = {
+      id: 'r1',
+      name: 'Asha',
+      amount: 5,
+      offer: null,
+      sent: true,
+      tags: ['x'],
+      status: 'paid',
+      items: [{ name: 'Cut', price: 300, extra: 1 }],
+      splits: [{ name: 'cash', price: 300 }],
+      unknown: { kept: true },
+    };
+
+    it('is handed on as it came, with nothing copied', () => {
+      expect(decode(wellFormed)).toBe(wellFormed);
+      expect(decode({ ...wellFormed, note: 'n', tip: 2, offer: 250, enabled: false, kind: 'b', splits: undefined })).toEqual(
+        bySchema.parse({ ...wellFormed, note: 'n', tip: 2, offer: 250, enabled: false, kind: 'b', splits: undefined }),
+      );
+    });
+
+    // Each row has one field that needs its fallback; the decoder must answer what the schema does.
+    it.each<[string, object]>([
+      ['a missing text', { name: undefined }],
+      ['an amount as text', { amount: '12.5' }],
+      ['an amount that is not finite', { amount: Number.POSITIVE_INFINITY }],
+      ['a tip as text', { tip: '3' }],
+      ['an offer as text', { offer: '250' }],
+      ['a flag as a number', { sent: 1 }],
+      ['an optional flag as text', { enabled: 'yes' }],
+      ['a list with a number among the texts', { tags: ['x', 3] }],
+      ['an unknown kind', { kind: 'c' }],
+      ['an unknown status', { status: 'maybe' }],
+      ['an item with its price as text', { items: [{ name: 'Cut', price: '300' }] }],
+      ['an item that is not an object', { items: ['Cut'] }],
+      ['items that are not a list', { items: 'Cut' }],
+      ['a split that is an array', { splits: [[1]] }],
+      ['a note that is a number', { note: 7 }],
+    ])('reads %s as the schema does', (_, change) => {
+      const row = { ...wellFormed, ...change };
+      expect(decode(row)).toEqual(bySchema.parse(row));
+    });
+  });
 });
+

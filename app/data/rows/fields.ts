@@ -6,9 +6,28 @@ import { z } from './zod';
 
 export type Row = { id: string };
 
+// Whether a stored value is already what its field decodes it to. Nearly every stored row
+// is, and handing such a row on as it came saves copying the whole table on its first read;
+// a row with any field that needs its fallback goes through the schema instead.
+type Check = (value: unknown) => boolean;
+const checks = new WeakMap<object, Check>();
+
+function checked<T extends z.ZodType>(schema: T, check: Check): T {
+  checks.set(schema, check);
+  return schema;
+}
+
+const isText: Check = (value) => typeof value === 'string';
+const isNumber: Check = (value) => typeof value === 'number' && Number.isFinite(value);
+const isFlag: Check = (value) => typeof value === 'boolean';
+const orAbsent =
+  (check: Check): Check =>
+  (value) =>
+    value === undefined || check(value);
+
 /** Text shown as empty text when absent or not text. */
-export const text = z.string().catch('');
-export const optionalText = z.string().optional().catch(undefined);
+export const text = checked(z.string().catch(''), isText);
+export const optionalText = checked(z.string().optional().catch(undefined), orAbsent(isText));
 // Older rows may hold a number as text ("5"); that text is read as the number.
 const numeric = z.union([
   z.number(),
@@ -19,23 +38,67 @@ const numeric = z.union([
 ]);
 
 /** A number that defaults to 0 (amounts, counts). */
-export const count = numeric.catch(0);
-export const optionalNumber = numeric.optional().catch(undefined);
-export const flag = z.boolean().catch(false);
-export const optionalFlag = z.boolean().optional().catch(undefined);
-export const textList = z
-  .array(z.unknown())
-  .transform((items) => items.filter((item): item is string => typeof item === 'string'))
-  .catch([]);
+export const count = checked(numeric.catch(0), isNumber);
+export const optionalNumber = checked(numeric.optional().catch(undefined), orAbsent(isNumber));
+/** A number or null, null when it is neither. */
+export const numberOrNull = checked(z.number().nullable().catch(null), (value) => value === null || isNumber(value));
+export const flag = checked(z.boolean().catch(false), isFlag);
+export const optionalFlag = checked(z.boolean().optional().catch(undefined), orAbsent(isFlag));
+export const textList = checked(
+  z
+    .array(z.unknown())
+    .transform((items) => items.filter((item): item is string => typeof item === 'string'))
+    .catch([]),
+  (value) => Array.isArray(value) && value.every(isText),
+);
 
 /** One of the listed texts, or undefined. */
 export function oneOf<const T extends readonly [string, ...string[]]>(values: T) {
-  return z.enum(values).optional().catch(undefined);
+  const known = new Set<unknown>(values);
+  return checked(z.enum(values).optional().catch(undefined), (value) => value === undefined || known.has(value));
 }
 
 /** One of the listed texts, or `fallback`. */
 export function oneOfOr<const T extends readonly [string, ...string[]]>(values: T, fallback: T[number]) {
-  return z.enum(values).catch(fallback);
+  const known = new Set<unknown>(values);
+  return checked(z.enum(values).catch(fallback), (value) => known.has(value));
+}
+
+/** Whether every field of `fields` is already as decoded, or null when one has no check. */
+function checkOf(fields: z.ZodRawShape): Check | null {
+  const each: [string, Check][] = [];
+  for (const [key, field] of Object.entries(fields)) {
+    const check = checks.get(field);
+    if (check === undefined) return null;
+    each.push([key, check]);
+  }
+  return (value) => {
+    if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
+    const record = value as Record<string, unknown>;
+    return each.every(([key, check]) => check(record[key]));
+  };
+}
+
+/** A nested part with `fields`, keeping its unknown fields; `fallback` when it is not an object. */
+export function part<S extends z.ZodRawShape>(fields: S, fallback: z.output<z.ZodObject<S>>) {
+  const schema = z.looseObject(fields).catch(fallback);
+  const check = checkOf(fields);
+  return check === null ? schema : checked(schema, check);
+}
+
+function isListOf(item: z.ZodType): Check {
+  const check = checks.get(item);
+  return (value) => check !== undefined && Array.isArray(value) && value.every(check);
+}
+
+/** A list of `item`, empty when it is not a list. */
+export function list<T extends z.ZodType>(item: T) {
+  return checked(z.array(item).catch([]), isListOf(item));
+}
+
+/** A list of `item` that may be absent, and is left out when it is not a list. */
+export function optionalList<T extends z.ZodType>(item: T) {
+  return checked(z.array(item).optional().catch(undefined), orAbsent(isListOf(item)));
 }
 
 type Simplify<T> = { [K in keyof T]: T[K] } & {};
@@ -53,8 +116,11 @@ export type RowDecoder<T extends Row> = (value: unknown) => T | null;
  * changed, so it is left out (answered null); any other row is always answered.
  */
 export function rowDecoder<S extends z.ZodRawShape>(fields: S): RowDecoder<RowOf<S>> {
-  const schema = z.looseObject({ id: z.string(), ...fields });
+  const shape = { id: checked(z.string(), isText), ...fields };
+  const schema = z.looseObject(shape);
+  const asStored = checkOf(shape);
   return (value) => {
+    if (asStored?.(value) === true) return value as RowOf<S>;
     const result = schema.safeParse(value);
     return result.success ? (result.data as unknown as RowOf<S>) : null;
   };

@@ -1,5 +1,4 @@
-import { z } from 'zod';
-import { count, optionalFlag, optionalText, rowDecoder, text, type RowOf } from './fields';
+import { count, numberOrNull, optionalFlag, optionalText, rowDecoder, text, type RowOf } from './fields';
 
 const fields = {
   name: text,
@@ -9,7 +8,7 @@ const fields = {
   durationMinutes: count,
   price: count,
   /** The discounted price, or null; the price charged is this when it is not null. */
-  offerPrice: z.number().nullable().catch(null),
+  offerPrice: numberOrNull,
   /** Absent counts as enabled. */
   enabled: optionalFlag,
 };
