@@ -172,7 +172,9 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
               for (const id of answer.removed) storedRows.current.delete(id);
               for (const row of answer.changed) if (isRow(row)) storedRows.current.set(row.id, row);
             } else if (next.rows !== itemsRef.current) {
-              storedRows.current = new Map(next.stored.map((row) => [row.id, row]));
+              const byId = new Map<string, object>();
+              for (const row of next.stored) byId.set(row.id, row);
+              storedRows.current = byId;
             }
             setItems(next.rows);
           }

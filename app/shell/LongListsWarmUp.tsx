@@ -5,6 +5,7 @@ import { useCustomers } from '../data/providers/CustomersProvider';
 import { previewBillNumber } from '../pages/billing/billNumbers';
 import { billsNewestFirst } from '../pages/billing/billOrder';
 import { paymentFiguresOf } from '../pages/billing/paymentFigures';
+import { dayTallies, monthTallies } from '../pages/catalog/staffFigures';
 import { customerRowsOf } from '../pages/customers/customerList';
 import { whenIdle } from '../ui/whenIdle';
 import { toDateKey } from './dates';
@@ -24,7 +25,7 @@ function eachWhenIdle(steps: readonly (() => unknown)[]): () => void {
 
 /**
  * Works out, while the window is idle after the salon's lists are first read, what the
- * Customers, Billing and Payments pages draw from them, so that the first opening of each
+ * Customers, Billing, Payments and Staff pages draw from them, so that the first opening of each
  * finds its rows ready. Later changes are worked out when a page is opened. Draws nothing.
  */
 export function LongListsWarmUp() {
@@ -41,6 +42,8 @@ export function LongListsWarmUp() {
       () => previewBillNumber(bills, '', '', toDateKey(new Date())),
       () => paymentFiguresOf(bills, toDateKey(new Date())),
       () => customerRowsOf(customers, appointments, bills),
+      () => dayTallies(appointments, bills, toDateKey(new Date())),
+      () => monthTallies(appointments, bills, toDateKey(new Date()).slice(0, 7)),
       () => {
         done.current = true;
       },

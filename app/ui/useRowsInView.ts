@@ -31,7 +31,9 @@ function heightWithMargins(element: Element): number {
  * into the page.
  */
 export function useRowsInView(count: number, estimate: number): RowsInView {
-  const [top, setTop] = useState(0);
+  // Unknown until the holder is placed: every row's place depends on it, and working out the
+  // places of tens of thousands of rows twice (before and after) would double the first draw.
+  const [top, setTop] = useState<number | null>(null);
   // The first frame draws no rows past the window's bottom edge: they cannot be seen yet, and
   // on a page opened with its list below the fold they were most of its first drawing. They
   // follow in the first idle moment, before a scroll or a Tab can reach them.
@@ -63,7 +65,8 @@ export function useRowsInView(count: number, estimate: number): RowsInView {
     estimateSize: () => estimate,
     overscan: OVERSCAN,
     rangeExtractor,
-    scrollMargin: top,
+    enabled: top !== null,
+    scrollMargin: top ?? 0,
     // The window's size is known before the list is: its rows are drawn in the first render,
     // not in a second one once an effect has read the size, which would lay the page out twice.
     initialRect: { width: window.innerWidth, height: window.innerHeight },
@@ -74,8 +77,9 @@ export function useRowsInView(count: number, estimate: number): RowsInView {
   const total = virtualizer.getTotalSize();
   const first = items[0];
   const last = items[items.length - 1];
-  const before = first ? Math.max(0, first.start - top) : 0;
-  const after = last ? Math.max(0, total - (last.end - top)) : 0;
+  const margin = top ?? 0;
+  const before = first ? Math.max(0, first.start - margin) : 0;
+  const after = last ? Math.max(0, total - (last.end - margin)) : 0;
 
   return { place, items, before, after, measure: virtualizer.measureElement };
 }

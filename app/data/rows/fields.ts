@@ -66,16 +66,20 @@ export function oneOfOr<const T extends readonly [string, ...string[]]>(values: 
 
 /** Whether every field of `fields` is already as decoded, or null when one has no check. */
 function checkOf(fields: z.ZodRawShape): Check | null {
-  const each: [string, Check][] = [];
+  const keys: string[] = [];
+  const each: Check[] = [];
   for (const [key, field] of Object.entries(fields)) {
     const check = checks.get(field);
     if (check === undefined) return null;
-    each.push([key, check]);
+    keys.push(key);
+    each.push(check);
   }
+  // A plain loop: this runs for every row of every table read, and makes no garbage.
   return (value) => {
     if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
     const record = value as Record<string, unknown>;
-    return each.every(([key, check]) => check(record[key]));
+    for (let i = 0; i < keys.length; i += 1) if (!(each[i] as Check)(record[keys[i] as string])) return false;
+    return true;
   };
 }
 

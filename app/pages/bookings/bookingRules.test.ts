@@ -36,6 +36,7 @@ describe('TIME_SLOTS', () => {
 });
 
 describe('taken and free stylists', () => {
+  const OFFERED = ['2025-03-05', '2025-03-06'];
   it.each<[string, Appointment[], string, string, string[]]>([
     ['a booking takes its stylist at that slot', [at('Ravi')], '2025-03-05', '10:00 AM', ['st-2']],
     ['another day is free', [at('Ravi')], '2025-03-06', '10:00 AM', []],
@@ -46,19 +47,20 @@ describe('taken and free stylists', () => {
     ['"Any" takes nobody', [at('Any')], '2025-03-05', '10:00 AM', []],
     ['names match exactly', [at('ravi'), at('Ravi ')], '2025-03-05', '10:00 AM', []],
     ['a shared name takes only the first of them', [at('Meera')], '2025-03-05', '10:00 AM', ['st-1']],
+    ['a day past the offered ones is not looked at', [at('Ravi', { date: '2025-03-07' })], '2025-03-07', '10:00 AM', []],
     ['a row without a date or time takes nobody', [at('Ravi', { date: 20250305 }), at('Ravi', { time: undefined })], '2025-03-05', '10:00 AM', []],
   ])('%s', (_, appointments, day, slot, taken) => {
-    expect([...takenStylistIds(bookedNamesBySlot(appointments), staff, day, slot)]).toEqual(taken);
+    expect([...takenStylistIds(bookedNamesBySlot(appointments, OFFERED), staff, day, slot)]).toEqual(taken);
   });
 
   it('offers only available members who are free, in staff order, whatever the day', () => {
-    const taken = takenStylistIds(bookedNamesBySlot([at('Ravi')]), staff, '2025-03-05', '10:00 AM');
+    const taken = takenStylistIds(bookedNamesBySlot([at('Ravi')], OFFERED), staff, '2025-03-05', '10:00 AM');
     expect(freeStylists(staff, taken).map((m) => m.id)).toEqual(['st-1', 'st-3']);
     expect(freeStylists(staff, new Set()).map((m) => m.id)).toEqual(['st-1', 'st-2', 'st-3']);
   });
 
   it('takes nobody before a day and slot are chosen', () => {
-    expect(takenStylistIds(bookedNamesBySlot([at('Ravi')]), staff, '2025-03-05', null).size).toBe(0);
+    expect(takenStylistIds(bookedNamesBySlot([at('Ravi')], OFFERED), staff, '2025-03-05', null).size).toBe(0);
   });
 });
 

@@ -29,9 +29,9 @@ const appointments: Appointment[] = Array.from({ length: STORED }, (_, i) => ({
 }));
 
 describe('rules over 10,000 stored appointments', () => {
-  const index = bookedNamesBySlot(appointments);
+  const index = bookedNamesBySlot(appointments, days);
   bench('index them by day and slot (each re-read of the list)', () => {
-    bookedNamesBySlot(appointments);
+    bookedNamesBySlot(appointments, days);
   });
   let n = 0;
   bench('free stylists of one day and slot (each choice)', () => {

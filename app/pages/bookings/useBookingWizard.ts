@@ -127,7 +127,7 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
   const selection = useMemo(() => selectionOf(services, state.serviceIds), [services, state.serviceIds]);
   const offeredServices = useMemo(() => services.filter(isServiceEnabled), [services]);
   // Rebuilt only when the list changes; each choice of day or slot is then a lookup.
-  const booked = useMemo(() => bookedNamesBySlot(appointments), [appointments]);
+  const booked = useMemo(() => bookedNamesBySlot(appointments, days), [appointments, days]);
   const free = useMemo(
     () => freeStylists(staff, takenStylistIds(booked, staff, state.day, state.slot)),
     [booked, staff, state.day, state.slot],

@@ -1,3 +1,4 @@
+import { noteListChange } from '../../data/listChanges';
 import type { StaffMember } from '../../data/rows';
 import { dayTallies, monthTallies, NO_WORK, payoutTotal, topPerformer, type WorkAppointment, type WorkBill } from './staffFigures';
 
@@ -32,6 +33,34 @@ describe('day and month figures', () => {
     const month = monthTallies(appointments, bills, '2026-03');
     expect(month.get('Ravi')).toEqual({ jobs: 1, revenue: 0 });
     expect(month.get('Meena')).toEqual({ jobs: 1, revenue: 1900 });
+  });
+});
+
+describe('figures followed as the lists change', () => {
+  // Each change is noted as the table notes it; the figures must be those of the new lists counted afresh.
+  it.each<[string, WorkAppointment[], WorkBill[]]>([
+    ['a bill added on the day', appointments, [...bills, { id: 'bill-5', date: '2026-03-05', staffName: 'Ravi', totalAmount: 450 }]],
+    ['a bill added on another day', appointments, [...bills, { id: 'bill-5', date: '2026-04-01', staffName: 'Ravi', totalAmount: 450 }]],
+    ['an appointment moved out of the day', appointments.map((a) => (a.id === 'ap-2' ? { ...a, date: '2026-03-06' } : a)), bills],
+    ['a bill dropped', appointments, bills.filter((b) => b.id !== 'bill-1')],
+    ['a bill of another day changed', appointments, bills.map((b) => (b.id === 'bill-4' ? { ...b, totalAmount: 900 } : b))],
+  ])('after %s', (_, nextAppointments, nextBills) => {
+    const before = { appointments: [...appointments], bills: [...bills] };
+    dayTallies(before.appointments, before.bills, '2026-03-05');
+    monthTallies(before.appointments, before.bills, '2026-03');
+    noteListChange(before.appointments, nextAppointments);
+    noteListChange(before.bills, nextBills);
+    const fresh = { appointments: nextAppointments.map((a) => ({ ...a })), bills: nextBills.map((b) => ({ ...b })) };
+    expect(dayTallies(nextAppointments, nextBills, '2026-03-05')).toEqual(dayTallies(fresh.appointments, fresh.bills, '2026-03-05'));
+    expect(monthTallies(nextAppointments, nextBills, '2026-03')).toEqual(monthTallies(fresh.appointments, fresh.bills, '2026-03'));
+  });
+
+  it('leaves the figures of the lists they were worked out for as they were', () => {
+    const first = [...bills];
+    const day = dayTallies(appointments, first, '2026-03-05');
+    const held = structuredClone(day);
+    noteListChange(first, [...first, { id: 'bill-6', date: '2026-03-05', staffName: 'Asha', totalAmount: 100 }]);
+    expect(dayTallies(appointments, first, '2026-03-05')).toEqual(held);
   });
 });
 
