@@ -67,8 +67,8 @@ export function useRowsInView(count: number, estimate: number): RowsInView {
     rangeExtractor,
     enabled: top !== null,
     scrollMargin: top ?? 0,
-    // The window's size is known before the list is: its rows are drawn in the first render,
-    // not in a second one once an effect has read the size, which would lay the page out twice.
+    // The window's size is known before the list is: its rows are drawn as soon as the holder
+    // is placed, before the first paint, not once an effect has read the size.
     initialRect: { width: window.innerWidth, height: window.innerHeight },
     measureElement: heightWithMargins,
   });

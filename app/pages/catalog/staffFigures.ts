@@ -102,8 +102,8 @@ function together(first: ReadonlyMap<string, Tally>, second: ReadonlyMap<string,
   return tallies;
 }
 
-// Worked out once per list and followed as the lists change, so that opening the page (or
-// picking a day already seen) does not go through five years of work again.
+// Worked out once per list and followed as the lists change, so that opening the page does
+// not go through years of work again.
 export function dayTallies(appointments: readonly WorkAppointment[], bills: readonly WorkBill[], dateKey: string) {
   return together(appointmentsOnDay(appointments, dateKey), billsOnDay(bills, dateKey));
 }
