@@ -55,7 +55,7 @@ export const textList = checked(
 /** One of the listed texts, or undefined. */
 export function oneOf<const T extends readonly [string, ...string[]]>(values: T) {
   const known = new Set<unknown>(values);
-  return checked(z.enum(values).optional().catch(undefined), (value) => value === undefined || known.has(value));
+  return checked(z.enum(values).optional().catch(undefined), orAbsent((value) => known.has(value)));
 }
 
 /** One of the listed texts, or `fallback`. */
