@@ -14,15 +14,23 @@
 namespace velmora::host::protocol {
 namespace {
 
-// Every answer of the scheme carries the guard headers; an HTML page keeps its own policy.
+bool hasHeader(const webview::Response& response, std::string_view name) {
+  return std::any_of(response.headers.begin(), response.headers.end(),
+                     [name](const webview::Header& h) {
+                       return util::equalsIgnoreAsciiCase(h.first, name);
+                     });
+}
+
+// Every answer of the scheme carries the guard headers; an HTML page keeps its own policy. The
+// type goes among the headers too: under nosniff the web view reads a stylesheet's or a script's
+// type only from there, and drops it otherwise.
 webview::Responder guarded(webview::Responder respond) {
   return [respond = std::move(respond)](webview::Response response) {
+    if (!response.contentType.empty() && !hasHeader(response, "Content-Type")) {
+      response.headers.emplace_back("Content-Type", response.contentType);
+    }
     for (const auto& [name, value] : embed::guardHeaders(config::CONTENT_SECURITY_POLICY)) {
-      const bool present = std::any_of(response.headers.begin(), response.headers.end(),
-                                       [name = name](const webview::Header& h) {
-                                         return util::equalsIgnoreAsciiCase(h.first, name);
-                                       });
-      if (!present) response.headers.emplace_back(name, value);
+      if (!hasHeader(response, name)) response.headers.emplace_back(name, value);
     }
     respond(std::move(response));
   };
