@@ -3,7 +3,7 @@ import { configure } from '@testing-library/react';
 import { afterEach, vi } from 'vitest';
 
 // How long findBy and waitFor wait for the screen; a busy machine needs longer than the default second.
-configure({ asyncUtilTimeout: 5_000 });
+configure({ asyncUtilTimeout: 15_000 });
 
 // jsdom has no layout: the lists that follow the window ask it to scroll, which it cannot.
 if (typeof window !== 'undefined') window.scrollTo = () => {};

@@ -11,6 +11,8 @@ export default defineConfig({
     assetsDir: 'assets',
   },
   test: {
+    // Building a jsdom is most of a small test file's cost: files that need no page start with a
+    // `// @vitest-environment node` line and run without one.
     environment: 'jsdom',
     globals: true,
     setupFiles: ['./test-setup.ts'],

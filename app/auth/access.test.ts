@@ -1,3 +1,4 @@
+// @vitest-environment node
 import rules from '../../assets/access-rules.json';
 import { DEFAULT_PERMISSIONS, MODULE_IDS, normalizePermissions, ROLE_IDS, ROLE_OPTIONS, roleLabel } from './access';
 

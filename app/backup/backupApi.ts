@@ -112,10 +112,16 @@ export interface OpenedBackup {
   summary: BackupSummary;
 }
 
+/** Backups first, as the page's own file field offers them, with every file one choice away. */
+export const BACKUP_FILE_FILTERS = [
+  { name: 'Velmora backup (*.vlbackup)', extensions: ['vlbackup'] },
+  { name: 'All files', extensions: ['*'] },
+];
+
 /** The desktop's open dialog; null when the user cancelled. */
 export async function chooseBackupPath(): Promise<string | null> {
   const commands = await loadCommands();
-  return commands.chooseOpenPath('Choose a backup file');
+  return commands.chooseOpenPath('Choose a backup file', BACKUP_FILE_FILTERS);
 }
 
 export async function openBackup(source: BackupSource, password: string): Promise<OpenedBackup> {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { autoOptions, backupStatusLine, daysSince, summaryLines, skippedLine } from './backupRules';
 
 const NOW = Date.parse('2026-03-10T12:00:00.000Z');

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { eachLimited } from './eachLimited';
 
 describe('eachLimited', () => {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
 import { filteredAfterStep, noteListChange, sortedAfterStep, stepBetween, type ListStep } from './listChanges';
 import { followingList } from './oncePerList';

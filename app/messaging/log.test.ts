@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { logEntryFor, newLogId, whatsAppTypeLabel } from './log';
 
 describe('newLogId', () => {

@@ -67,6 +67,17 @@ describe('sendWhatsAppMessage', () => {
     );
   });
 
+  it('is not sent when no program on the computer took the link', async () => {
+    onDesktop((command) => {
+      if (command === 'plugin:opener|open_url') throw new Error('No program on this computer could open the link.');
+      return null;
+    });
+    await expect(sendWhatsAppMessage('9876543210', 'Hi')).resolves.toEqual({
+      ok: false,
+      message: 'WhatsApp could not be opened: no program on this computer opens its links.',
+    });
+  });
+
   it('says so when the browser blocked the new window', async () => {
     vi.spyOn(window, 'open').mockReturnValue(null);
     await expect(sendWhatsAppMessage('9876543210', 'Hi')).resolves.toEqual({
@@ -96,7 +107,7 @@ describe('sendWhatsAppDocument on the desktop', () => {
     }
   });
 
-  it('answers as not handed over when the file write fails', async () => {
+  it('says the PDF was not saved when the file write fails, and offers no other hand-over', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     onDesktop((command) => {
       if (command === 'plugin:dialog|save') return '/home/s/bill.pdf';
@@ -104,8 +115,7 @@ describe('sendWhatsAppDocument on the desktop', () => {
     });
     await expect(sendWhatsAppDocument('98765 43210', 'bill.pdf', 'Your bill', 'aGk=')).resolves.toStrictEqual({
       ok: false,
-      message: 'Sharing is not available here.',
-      notConfigured: true,
+      message: 'Could not save the bill PDF on this device.',
     });
   });
 });

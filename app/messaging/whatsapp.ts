@@ -1,5 +1,5 @@
 import { saveFileAt, shareFile } from '../platform/files';
-import { openExternal } from '../platform/openExternal';
+import { openExternalAndWait } from '../platform/openExternal';
 import { platform } from '../platform/platform';
 
 export interface WhatsAppSendResult {
@@ -12,7 +12,7 @@ export interface WhatsAppSendResult {
    * still has to open the chat before anything counts as sent.
    */
   savedAt?: string;
-  /** On the desktop, the user closed the save dialog. */
+  /** On the desktop, the user closed the save dialog. A failed write sets neither this nor `notConfigured`. */
   cancelled?: true;
 }
 
@@ -21,8 +21,10 @@ export const BILL_PDF_DIALOG_TITLE = 'Save bill PDF';
 export const NO_NUMBER_MESSAGE = 'Enter a valid mobile number first.';
 export const OPENED_MESSAGE = 'Opened WhatsApp with the message ready — tap Send in the chat.';
 export const BLOCKED_MESSAGE = 'Pop-up blocked — allow pop-ups for this site, then try again.';
+export const NOT_OPENED_MESSAGE = 'WhatsApp could not be opened: no program on this computer opens its links.';
 export const DOCUMENT_READY_MESSAGE = 'Choose WhatsApp and the customer to send the bill PDF.';
 export const NO_SHARING_MESSAGE = 'Sharing is not available here.';
+export const PDF_NOT_SAVED_MESSAGE = 'Could not save the bill PDF on this device.';
 
 export const WHATSAPP_CHAT_HOST = 'https://wa.me';
 
@@ -45,11 +47,10 @@ export function whatsAppLink(number: string, text: string): string {
   return `${WHATSAPP_CHAT_HOST}/${number}?text=${encodeURIComponent(wellFormedText(text))}`;
 }
 
-/** Opens the chat for an already normalised number. */
-export function openWhatsAppChat(number: string, text: string): WhatsAppSendResult {
-  return openExternal(whatsAppLink(number, text))
-    ? { ok: true, message: OPENED_MESSAGE }
-    : { ok: false, message: BLOCKED_MESSAGE };
+/** Opens the chat for an already normalised number; sent only once something opened it. */
+export async function openWhatsAppChat(number: string, text: string): Promise<WhatsAppSendResult> {
+  if (await openExternalAndWait(whatsAppLink(number, text))) return { ok: true, message: OPENED_MESSAGE };
+  return { ok: false, message: platform() === 'windows' ? NOT_OPENED_MESSAGE : BLOCKED_MESSAGE };
 }
 
 /** Opens the chat with the text ready to send; never fails. */
@@ -74,7 +75,9 @@ export async function sendWhatsAppDocument(
     // A saved file reaches nobody by itself: the caller opens the chat next.
     const saved = await saveFileAt(fileName, pdfBase64, 'application/pdf', BILL_PDF_DIALOG_TITLE);
     if (saved.status === 'saved') return { ok: true, message: DOCUMENT_READY_MESSAGE, savedAt: saved.path ?? fileName };
-    return { ok: false, message: NO_SHARING_MESSAGE, notConfigured: true, ...(saved.status === 'cancelled' ? { cancelled: true } : {}) };
+    if (saved.status === 'cancelled') return { ok: false, message: NO_SHARING_MESSAGE, notConfigured: true, cancelled: true };
+    // A write that failed is told as it is; offering the file again would fail the same way.
+    return { ok: false, message: PDF_NOT_SAVED_MESSAGE };
   }
   const shared = await shareFile(fileName, pdfBase64, 'application/pdf', caption);
   if (shared) return { ok: true, message: DOCUMENT_READY_MESSAGE };

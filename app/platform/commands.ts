@@ -25,9 +25,15 @@ export async function chooseFolder(title: string): Promise<string | null> {
   return textOrNull(await invoke('plugin:dialog|open', { options: { directory: true, title } }));
 }
 
+/** One choice of the open dialog's type list; "*" among the extensions stands for every file. */
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
 /** The file chosen in the open dialog, or null when the user cancelled. */
-export async function chooseOpenPath(title: string): Promise<string | null> {
-  return textOrNull(await invoke('plugin:dialog|open', { options: { title } }));
+export async function chooseOpenPath(title: string, filters?: FileFilter[]): Promise<string | null> {
+  return textOrNull(await invoke('plugin:dialog|open', { options: filters ? { title, filters } : { title } }));
 }
 
 /** Creates the file, or replaces its content, with exactly these bytes. */

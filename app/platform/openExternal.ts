@@ -27,6 +27,21 @@ function openInBrowser(url: string): boolean {
   }
 }
 
+/**
+ * Hands the URL over and answers once it is known whether anything took it: on the desktop,
+ * whether a program on the computer opened it; in a browser, whether the new window was allowed
+ * (decided at once, inside the click that asked for it).
+ */
+export async function openExternalAndWait(url: string): Promise<boolean> {
+  if (platform() !== 'windows') return openExternal(url);
+  try {
+    await (await loadCommands()).openUrl(url);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /** Hands the URL to the system browser; answers at once whether it was handed over. */
 export function openExternal(url: string): boolean {
   if (platform() === 'windows') {

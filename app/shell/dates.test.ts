@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { toDateKey, todayDateKey } from './dates';
 
 // Node reads TZ afresh whenever it is assigned.

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { DEFAULT_PERMISSIONS, isModuleId, type Role } from '../auth/access';
 import { NAV_GROUPS, NAV_ITEMS, pageShown, pageTitle } from './navigation';
 

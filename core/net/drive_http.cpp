@@ -6,24 +6,24 @@
 namespace velmora::net {
 namespace {
 
-struct Endpoint {
+struct DriveEndpoint {
   std::string base{DRIVE_API_BASE_URL};
   bool testing = false;
 };
 
-std::mutex endpointMutex;
-Endpoint& endpoint() {
-  static Endpoint current;
+std::mutex driveEndpointMutex;
+DriveEndpoint& driveEndpoint() {
+  static DriveEndpoint current;
   return current;
 }
 
 }  // namespace
 
 HttpResponse sendDriveRequest(DriveRequest request) {
-  Endpoint target;
+  DriveEndpoint target;
   {
-    std::lock_guard lock(endpointMutex);
-    target = endpoint();
+    std::lock_guard lock(driveEndpointMutex);
+    target = driveEndpoint();
   }
   HttpRequest http;
   http.method = request.method;
@@ -47,13 +47,13 @@ HttpResponse sendDriveRequest(DriveRequest request) {
 }
 
 ScopedDriveEndpoint::ScopedDriveEndpoint(std::string base) {
-  std::lock_guard lock(endpointMutex);
-  endpoint() = Endpoint{std::move(base), true};
+  std::lock_guard lock(driveEndpointMutex);
+  driveEndpoint() = DriveEndpoint{std::move(base), true};
 }
 
 ScopedDriveEndpoint::~ScopedDriveEndpoint() {
-  std::lock_guard lock(endpointMutex);
-  endpoint() = Endpoint{};
+  std::lock_guard lock(driveEndpointMutex);
+  driveEndpoint() = DriveEndpoint{};
 }
 
 }  // namespace velmora::net

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "core/files/chosen_files.hpp"
@@ -20,6 +21,38 @@ std::string text(const Json& object, const char* key) {
 bool flag(const Json& object, const char* key) {
   const auto found = object.is_object() ? object.find(key) : object.end();
   return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
+bool plainExtension(const std::string& extension) {
+  if (extension == "*") return true;
+  if (extension.empty() || extension.size() > 16) return false;
+  return std::all_of(extension.begin(), extension.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// The page's type list, { name, extensions }, as the chooser's choices; "*" stands for every
+// file. Anything else in the list is left out rather than handed to the dialog.
+std::vector<FileChooser::Filter> filtersOf(const Json& options) {
+  constexpr std::size_t MAX_FILTERS = 8;
+  std::vector<FileChooser::Filter> filters;
+  const auto list = options.is_object() ? options.find("filters") : options.end();
+  if (list == options.end() || !list->is_array()) return filters;
+  for (const auto& entry : *list) {
+    if (filters.size() == MAX_FILTERS) break;
+    const std::string name = text(entry, "name");
+    const auto extensions = entry.is_object() ? entry.find("extensions") : entry.end();
+    if (name.empty() || name.size() > 80 || extensions == entry.end() || !extensions->is_array())
+      continue;
+    FileChooser::Filter filter{name, {}};
+    for (const auto& extension : *extensions) {
+      if (!extension.is_string() || !plainExtension(extension.get<std::string>())) continue;
+      const auto& plain = extension.get_ref<const std::string&>();
+      filter.patterns.push_back(plain == "*" ? plain : "*." + plain);
+    }
+    if (!filter.patterns.empty()) filters.push_back(std::move(filter));
+  }
+  return filters;
 }
 
 // Buttons in the order shown, the answer each gives, and the answer when the box is closed.
@@ -76,6 +109,7 @@ class DialogPlugin final : public shell::Plugin {
     chooser.mode = save ? FileChooser::Mode::Save
                         : (folders ? FileChooser::Mode::OpenFolder : FileChooser::Mode::OpenFile);
     chooser.multiple = multiple;
+    if (!folders) chooser.filters = filtersOf(options);
     auto* host = host_;
     host->runtime().chooseFiles(
         std::move(chooser),

@@ -16,7 +16,11 @@ std::unique_ptr<shell::Plugin> makeFsPlugin();
 std::unique_ptr<shell::Plugin> makeDialogPlugin();
 // "opener": open_url under its URL scope. With interception on, "_blank" and Ctrl or Shift
 // clicks on web, mail and phone links go to the system's handler.
+// open_url answers once a program has taken the address, and fails with NOTHING_OPENED_LINK
+// when none did.
 std::unique_ptr<shell::Plugin> makeOpenerPlugin(bool interceptLinks);
+inline constexpr std::string_view NOTHING_OPENED_LINK =
+    "No program on this computer could open the link.";
 // "process": restart.
 std::unique_ptr<shell::Plugin> makeProcessPlugin();
 

@@ -51,8 +51,12 @@ class OpenerPlugin final : public shell::Plugin {
     if (scope == scopes.end() || !urlAdmitted(scope->second, text)) {
       return reply(CommandResult::failure("This address cannot be opened: " + text, 403));
     }
-    host_->runtime().openExternal(text);
-    reply(CommandResult::ok());
+    // The page is told only once a program has taken the address, so that a hand-over that
+    // opened nothing is not counted as done.
+    host_->runtime().openExternal(text, [reply = std::move(reply)](bool opened) {
+      reply(opened ? CommandResult::ok()
+                   : CommandResult::failure(std::string(NOTHING_OPENED_LINK), 502));
+    });
   }
 
  private:

@@ -1,6 +1,8 @@
 #include "host/webview/gtk_navigation.hpp"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "host/webview/gobject_ref.hpp"
 #include "host/webview/navigation.hpp"
@@ -68,19 +70,25 @@ void applyNavigationPolicy(WebKitWebView* view) {
   g_signal_connect(view, "create", G_CALLBACK(&onCreate), nullptr);
 }
 
-void openExternally(const char* uri) {
+void openExternally(const char* uri, std::function<void(bool opened)> done) {
+  // Owned by the callback, which GLib calls exactly once.
+  auto owned = std::make_unique<std::function<void(bool)>>(std::move(done));
   g_app_info_launch_default_for_uri_async(
       uri, nullptr, nullptr,
-      [](GObject*, GAsyncResult* result, gpointer) {
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<std::function<void(bool)>> heard(
+            static_cast<std::function<void(bool)>*>(data));
         GError* raw = nullptr;
-        if (g_app_info_launch_default_for_uri_finish(result, &raw) == FALSE) {
+        const bool opened = g_app_info_launch_default_for_uri_finish(result, &raw) != FALSE;
+        if (!opened) {
           const ErrorPtr error(raw);
           // The address may carry a message or a number, so it stays out of the log.
           std::fprintf(stderr, "velmora: no program could open the link: %s\n",
                        error ? error->message : "unknown error");
         }
+        if (*heard) (*heard)(opened);
       },
-      nullptr);
+      owned.release());
 }
 
 }  // namespace velmora::host::webview

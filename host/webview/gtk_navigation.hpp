@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 namespace velmora::host::webview {
 
 // Keeps view on the app's pages: other addresses go to the system's handler, downloads are
@@ -9,6 +11,7 @@ namespace velmora::host::webview {
 void applyNavigationPolicy(WebKitWebView* view);
 
 // Hands uri to the system's default handler without waiting for it.
-void openExternally(const char* uri);
+// `done`, when given, hears on the main thread whether a program took the address.
+void openExternally(const char* uri, std::function<void(bool opened)> done = {});
 
 }  // namespace velmora::host::webview

@@ -143,7 +143,9 @@ class GtkRuntime final : public Runtime {
                                         nullptr, nullptr);
   }
 
-  void openExternal(const std::string& uri) override { openExternally(uri.c_str()); }
+  void openExternal(const std::string& uri, std::function<void(bool)> done) override {
+    openExternally(uri.c_str(), std::move(done));
+  }
 
   void postToMain(std::function<void()> task) override {
     g_idle_add_full(

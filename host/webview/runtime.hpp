@@ -120,8 +120,9 @@ class Runtime {
   virtual void showMessage(MessageBox box, MessageDone done) = 0;
   // Runs script in the main window's page; nothing when there is no page.
   virtual void evaluateScript(const std::string& script) = 0;
-  // Hands an address to the system's default handler (browser, mail, phone).
-  virtual void openExternal(const std::string& uri) = 0;
+  // Hands an address to the system's default handler (browser, mail, phone); `done` hears, on
+  // the main thread, whether a program took it.
+  virtual void openExternal(const std::string& uri, std::function<void(bool opened)> done) = 0;
 };
 
 }  // namespace velmora::host::webview

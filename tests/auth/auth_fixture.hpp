@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,6 +19,9 @@
 #include "core/util/random.hpp"
 
 namespace velmora::auth::testing {
+
+// One hour on the clock the session rules read.
+inline constexpr std::int64_t kHourMs = 3'600'000;
 
 // The routes called with the pieces of a request, as the router hands them over.
 inline api::ApiResponse handleAuth(std::string_view action, std::string_view method,

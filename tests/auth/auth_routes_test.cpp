@@ -11,8 +11,8 @@ namespace {
 
 using testing::handleAuth;
 using testing::handleUsers;
+using testing::kHourMs;
 
-constexpr std::int64_t kHourMs = 3'600'000;
 
 Json setupBody() {
   return Json{{"salonName", " Rose Salon "},

@@ -13,7 +13,8 @@
 namespace velmora::auth {
 namespace {
 
-constexpr std::int64_t kHourMs = 3'600'000;
+
+using testing::kHourMs;
 
 class Sessions : public testing::AuthTest {
  protected:

@@ -10,17 +10,9 @@
 namespace velmora::backup {
 namespace {
 
+using testing::driveErrorOf;
 using testing::DriveTest;
 using testing::FakeFile;
-
-std::string driveErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const DriveError& error) {
-    return error.what();
-  }
-  return "no error";
-}
 
 std::vector<FakeFile> folderOf(int count) {
   std::vector<FakeFile> files;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/backup/drive_target.hpp"
 #include "core/backup/drive_token.hpp"
 #include "core/net/cloud_client.hpp"
 #include "core/net/drive_http.hpp"
@@ -24,6 +25,16 @@
 #include "loopback_server.hpp"
 
 namespace velmora::backup::testing {
+
+// The sentence of the Drive error a call raised, or "no error".
+inline std::string driveErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const DriveError& error) {
+    return error.what();
+  }
+  return "no error";
+}
 
 inline constexpr std::int64_t kStartMs = 1'750'000'000'000;  // mid-2025
 

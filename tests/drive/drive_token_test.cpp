@@ -8,17 +8,9 @@
 namespace velmora::backup {
 namespace {
 
+using testing::driveErrorOf;
 using testing::DriveTest;
 using testing::kStartMs;
-
-std::string driveErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const DriveError& error) {
-    return error.what();
-  }
-  return "no error";
-}
 
 using DriveTokenTest = DriveTest;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -9,9 +10,18 @@
 #include <stdexcept>
 
 #include "core/backend/constants.hpp"
+#include "core/backend/router.hpp"
+#include "core/store/memory_store.hpp"
+#include "core/util/utf16.hpp"
 #include "host/config/app_config.hpp"
 #include "host/protocol/asset_protocol.hpp"
+#include "host/protocol/embedded_files.hpp"
 #include "host/protocol/worker_pool.hpp"
+#include "tests/embed/answer_checks.hpp"
+
+namespace velmora::embed {
+const EmbeddedFileTable& fixtureFiles();
+}  // namespace velmora::embed
 
 namespace velmora::host::protocol {
 namespace {
@@ -42,20 +52,21 @@ struct Harness {
   std::thread::id coreThread;
   int served = 0;
   std::vector<std::string> commands;
-  std::function<webview::Response()> file = [] {
+  std::function<webview::Response(const Request&)> file = [](const Request&) {
     return Response{200, "text/html", {}, "<!doctype html>"};
   };
-  std::function<api::ApiResponse()> core = [] { return api::okResponse({{"ok", true}}); };
+  std::function<api::ApiResponse(const backend::LocalRequest&)> core =
+      [](const backend::LocalRequest&) { return api::okResponse({{"ok", true}}); };
   WorkerPool workers{2};
-  AssetProtocol protocol{[this](const Request&) {
+  AssetProtocol protocol{[this](const Request& request) {
                            ++served;
-                           return file();
+                           return file(request);
                          },
                          [this](const backend::LocalRequest& request) {
                            std::lock_guard lock(mutex);
                            seen = request;
                            coreThread = std::this_thread::get_id();
-                           return core();
+                           return core(request);
                          },
                          workers,
                          [this](std::function<void()> task) {
@@ -191,17 +202,28 @@ TEST(AssetProtocol, EveryKindOfAnswerForbidsFraming) {
   const Kind kinds[] = {
       {"script file",
        [](Harness& h) {
-         h.file = [] { return Response{200, "text/javascript", {}, "export {};"}; };
+         h.file = [](const Request&) { return Response{200, "text/javascript", {}, "export {};"}; };
        },
        pageRequest("GET", "/assets/index.js"), 200},
       {"API answer", none, marked("GET", "/api/health"), 200},
       {"API error",
-       [](Harness& h) { h.core = [] { return api::errorResponse(401, "Not logged in."); }; },
+       [](Harness& h) {
+         h.core = [](const backend::LocalRequest&) {
+           return api::errorResponse(401, "Not logged in.");
+         };
+       },
        marked("GET", "/api/data/bills"), 401},
-      {"unchanged table", [unchanged](Harness& h) { h.core = [unchanged] { return unchanged; }; },
+      {"unchanged table",
+       [unchanged](Harness& h) {
+         h.core = [unchanged](const backend::LocalRequest&) { return unchanged; };
+       },
        marked("GET", "/api/data/services"), 304},
       {"core failure",
-       [](Harness& h) { h.core = []() -> api::ApiResponse { throw std::runtime_error("x"); }; },
+       [](Harness& h) {
+         h.core = [](const backend::LocalRequest&) -> api::ApiResponse {
+           throw std::runtime_error("x");
+         };
+       },
        marked("GET", "/api/data/bills"), 500},
       {"foreign sender", none, foreign, 403},
       {"body too large", none, tooLarge, 413},
@@ -217,12 +239,15 @@ TEST(AssetProtocol, EveryKindOfAnswerForbidsFraming) {
         << kind.what;
     EXPECT_EQ(header(answer, "X-Frame-Options"), "DENY") << kind.what;
     EXPECT_EQ(header(answer, "X-Content-Type-Options"), "nosniff") << kind.what;
+    if (kind.status != 304) {
+      EXPECT_EQ(header(answer, "Content-Type"), answer.contentType) << kind.what;
+    }
   }
   EXPECT_NE(config::CONTENT_SECURITY_POLICY.find("frame-ancestors 'none'"), std::string::npos);
 
   // A page keeps the policy it was served with, hash sources and all, and carries only that one.
   Harness h;
-  h.file = [] {
+  h.file = [](const Request&) {
     return Response{200, "text/html", {{"Content-Security-Policy", "page policy"}}, "<html>"};
   };
   const auto page = h.send(pageRequest("GET", "/index.html"));
@@ -232,6 +257,61 @@ TEST(AssetProtocol, EveryKindOfAnswerForbidsFraming) {
       1);
   EXPECT_EQ(header(page, "Content-Security-Policy"), "page policy");
   EXPECT_EQ(header(page, "X-Frame-Options"), "DENY");
+}
+
+embed::testing::HeaderOf headersOf(const Response& response) {
+  return [response](std::string_view name) {
+    for (const auto& [key, value] : response.headers) {
+      if (util::equalsIgnoreAsciiCase(key, name)) return value;
+    }
+    return std::string();
+  };
+}
+
+// The desktop's scheme answers as the loopback server's answers: the same kinds, the same
+// headers, from the real serving rules and the real core.
+TEST(AssetProtocol, EveryKindOfAnswerCarriesItsTypeAsTheServersDo) {
+  store::setStore(std::make_shared<store::MemoryStore>());
+  Harness h;
+  h.file = serveEmbeddedFiles(embed::fixtureFiles(), std::string(config::CONTENT_SECURITY_POLICY));
+  h.core = [](const backend::LocalRequest& request) { return backend::handleLocalRequest(request); };
+  const auto services = h.send(marked("GET", "/api/data/services"));
+  auto unchanged = marked("GET", "/api/data/services");
+  unchanged.headers.emplace_back("If-None-Match", header(services, "ETag").value_or("none"));
+  auto tooLarge = marked("POST", "/api/health");
+  tooLarge.bodyTooLarge = true;
+
+  std::map<std::string, embed::testing::SeenAnswer, std::less<>> shared;
+  const auto seen = [&](const char* what, const Request& request) {
+    const auto answer = h.send(request);
+    shared[what] = {answer.status, headersOf(answer)};
+  };
+  seen("start page", pageRequest("GET", "/"));
+  seen("script", pageRequest("GET", "/assets/x.js"));
+  seen("stylesheet", pageRequest("GET", "/assets/y.css"));
+  seen("logo", pageRequest("GET", "/logo.png"));
+  seen("path that is no file", pageRequest("GET", "/customers/list"));
+  seen("API answer", marked("GET", "/api/health"));
+  seen("API error", marked("GET", "/api/data/bills"));
+  seen("unchanged table", unchanged);
+  seen("body too large", tooLarge);
+  embed::testing::expectEverySharedKind(shared);
+  store::setStore(nullptr);
+
+  // A made backup, read from its file as the page takes it.
+  Harness download;
+  download.core = [](const backend::LocalRequest&) {
+    api::ApiResponse answer;
+    answer.file = std::make_shared<api::FileAnswer>(
+        api::FileAnswer{"/nowhere/made.vlbackup", 5, "application/octet-stream",
+                        "lotus.vlbackup", nullptr});
+    return answer;
+  };
+  const auto file = download.send(marked("GET", "/api/backup/download?ticket=t"));
+  EXPECT_EQ(file.status, embed::testing::MADE_BACKUP_ANSWER.status);
+  embed::testing::expectGuardedAnswer(embed::testing::MADE_BACKUP_ANSWER.what,
+                                      embed::testing::MADE_BACKUP_ANSWER.contentType,
+                                      headersOf(file));
 }
 
 TEST(AssetProtocol, BearerTokens) {

@@ -54,7 +54,10 @@ class FakeRuntime final : public webview::Runtime {
     messageAnswers.push_back(std::move(done));
   }
   void evaluateScript(const std::string& script) override { scripts.push_back(script); }
-  void openExternal(const std::string& uri) override { opened.push_back(uri); }
+  void openExternal(const std::string& uri, std::function<void(bool)> done) override {
+    opened.push_back(uri);
+    if (done) done(externalOpens);
+  }
 
   // Runs what the workers and plugins posted so far.
   void drain() {
@@ -80,6 +83,7 @@ class FakeRuntime final : public webview::Runtime {
   std::vector<webview::MessageDone> messageAnswers;
   std::vector<std::string> scripts;
   std::vector<std::string> opened;
+  bool externalOpens = true;  // whether a program takes what openExternal hands over
 
  private:
   std::vector<std::string>& journal_;

@@ -218,6 +218,28 @@ TEST_F(NativeCommands, FolderDialogGrantsTheFolderForEveryRun) {
   EXPECT_EQ(write(encode((root_ / "logo.png").string()), "x").status, 403);
 }
 
+// The restore's open dialog shows backups first with every file one choice away; a list entry
+// that is not a plain name and extensions never reaches the dialog.
+TEST_F(NativeCommands, OpenDialogTakesThePagesTypeList) {
+  const Json filters = Json::parse(R"json([
+    {"name": "Velmora backup (*.vlbackup)", "extensions": ["vlbackup"]},
+    {"name": "All files", "extensions": ["*"]},
+    {"name": "Odd", "extensions": ["../x", "a b", 7]},
+    {"extensions": ["png"]}
+  ])json");
+  auto pending = start("plugin:dialog|open",
+                       {{"options", {{"title", "Choose a backup file"}, {"filters", filters}}}});
+  const auto& chooser = runtime_.choosers.back();
+  EXPECT_EQ(chooser.title, "Choose a backup file");
+  ASSERT_EQ(chooser.filters.size(), 2u);
+  EXPECT_EQ(chooser.filters[0].name, "Velmora backup (*.vlbackup)");
+  EXPECT_EQ(chooser.filters[0].patterns, std::vector<std::string>{"*.vlbackup"});
+  EXPECT_EQ(chooser.filters[1].name, "All files");
+  EXPECT_EQ(chooser.filters[1].patterns, std::vector<std::string>{"*"});
+  runtime_.chooserAnswers.back()({});
+  EXPECT_EQ(wait(pending).body, "null");
+}
+
 TEST_F(NativeCommands, EveryFormOfThePathHeader) {
   chooseFolder(granted_);
   const std::string folder = granted_.string();
@@ -302,6 +324,14 @@ TEST_F(NativeCommands, OpenerAdmitsWebMailAndPhoneOnly) {
   EXPECT_EQ(send("plugin:opener|open_url", {{"url", "https://x.in"}, {"with", "firefox"}}).status,
             400);
   EXPECT_EQ(runtime_.opened.size(), 4u);
+}
+
+// A link that no program took is a failure the page hears, not a hand-over done.
+TEST_F(NativeCommands, OpenerFailsWhenNoProgramTookTheLink) {
+  runtime_.externalOpens = false;
+  const auto answer = send("plugin:opener|open_url", {{"url", "https://wa.me/919800000000"}});
+  EXPECT_EQ(answer.status, 502);
+  EXPECT_NE(answer.body.find(plugins::NOTHING_OPENED_LINK), std::string::npos) << answer.body;
 }
 
 TEST_F(NativeCommands, PluginScriptsGoIntoThePage) {

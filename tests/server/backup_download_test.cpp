@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/json.hpp"
+#include "tests/embed/answer_checks.hpp"
 #include "tests/server/raw_http.hpp"
 #include "tests/server/server_process.hpp"
 
@@ -46,7 +47,9 @@ TEST(BackupDownload, TheMadeFileIsServedOnceAsBinaryToItsOwner) {
   token = owner;
   const auto file = send("GET", download);
   ASSERT_EQ(file.status, 200) << file.body;
-  EXPECT_EQ(file.header("content-type"), "application/octet-stream");
+  embed::testing::expectGuardedAnswer(
+      embed::testing::MADE_BACKUP_ANSWER.what, embed::testing::MADE_BACKUP_ANSWER.contentType,
+      [&file](std::string_view name) { return file.header(std::string(name)); });
   EXPECT_EQ(file.header("content-disposition"),
             "attachment; filename=\"" + made["file"]["name"].get<std::string>() + "\"");
   EXPECT_EQ(file.header("cache-control"), "no-store");

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/util/json.hpp"
 #include "embed/serving/content_policy.hpp"
 #include "server/request_head.hpp"
+#include "tests/embed/answer_checks.hpp"
 #include "tests/embed/policy_parser.hpp"
 #include "tests/server/raw_http.hpp"
 #include "tests/server/server_process.hpp"
@@ -159,45 +161,56 @@ TEST_F(ServerGuards, AnUnchangedTableAnswers304WithoutABody) {
   EXPECT_EQ(stale.body, first.body);
 }
 
-// No page of another origin may frame any answer, and no answer's type is guessed.
-void expectGuarded(const RawResponse& r, const std::string& what) {
-  const auto policy = embed::parsePolicy(r.header("content-security-policy"));
-  EXPECT_EQ(
-      policy.count("frame-ancestors") ? policy.at("frame-ancestors") : std::vector<std::string>{},
-      std::vector<std::string>{"'none'"})
-      << what;
-  EXPECT_EQ(policy.count("base-uri") ? policy.at("base-uri") : std::vector<std::string>{},
-            std::vector<std::string>{"'none'"})
-      << what;
-  EXPECT_EQ(policy.count("form-action") ? policy.at("form-action") : std::vector<std::string>{},
-            std::vector<std::string>{"'self'"})
-      << what;
-  EXPECT_EQ(r.header("x-frame-options"), "DENY") << what;
-  EXPECT_EQ(r.header("x-content-type-options"), "nosniff") << what;
+embed::testing::HeaderOf headersOf(const RawResponse& r) {
+  return [r](std::string_view name) { return r.header(std::string(name)); };
 }
 
-TEST_F(ServerGuards, EveryKindOfAnswerForbidsFraming) {
+// The path of the first embedded file the start page names with this ending.
+std::string linkedAsset(const std::string& page, std::string_view ending) {
+  for (auto at = page.find("/assets/"); at != std::string::npos; at = page.find("/assets/", at + 1)) {
+    const auto end = page.find('"', at);
+    const std::string path = page.substr(at, end - at);
+    if (path.ends_with(ending)) return path;
+  }
+  return {};
+}
+
+TEST_F(ServerGuards, EveryKindOfAnswerForbidsFramingAndCarriesItsType) {
   const auto page = send("GET", "/");
-  const auto script = page.body.find("/assets/");
-  ASSERT_NE(script, std::string::npos);
-  const std::string scriptPath = page.body.substr(script, page.body.find('"', script) - script);
+  const std::string script = linkedAsset(page.body, ".js");
+  const std::string stylesheet = linkedAsset(page.body, ".css");
+  ASSERT_FALSE(script.empty() || stylesheet.empty()) << page.body.substr(0, 600);
   const auto services = send("GET", "/api/data/services", kMarked);
   const std::string etag = services.header("etag");
   const std::string host = "Host: " + hostHeader() + "\r\n";
+  const auto tooLarge = exchange(server_->port(), "POST /api/health HTTP/1.1\r\n" + host +
+                                                      "X-Velmora-Api: 1\r\nExpect: 100-continue\r\n"
+                                                      "Content-Length: " +
+                                                      std::to_string(backend::MAX_BODY_BYTES + 1) +
+                                                      "\r\n\r\n");
+  std::map<std::string, embed::testing::SeenAnswer, std::less<>> shared;
+  const auto seen = [&](const char* what, const RawResponse& r) {
+    shared[what] = {r.status, headersOf(r)};
+  };
+  seen("start page", page);
+  seen("script", send("GET", script));
+  seen("stylesheet", send("GET", stylesheet));
+  seen("logo", send("GET", "/logo.png"));
+  seen("path that is no file", send("GET", "/customers/list"));
+  seen("API answer", send("GET", "/api/health", kMarked));
+  seen("API error", send("GET", "/api/data/bills", kMarked));
+  seen("unchanged table",
+       send("GET", "/api/data/services", std::string(kMarked) + "If-None-Match: " + etag + "\r\n"));
+  seen("body too large", tooLarge);
+  embed::testing::expectEverySharedKind(shared);
+
+  // The answers only this transport gives.
   struct Kind {
     const char* what;
     RawResponse answer;
     int status;
   };
   const Kind kinds[] = {
-      {"start page", page, 200},
-      {"script", send("GET", scriptPath), 200},
-      {"logo", send("GET", "/logo.png"), 200},
-      {"API answer", send("GET", "/api/health", kMarked), 200},
-      {"API error", send("GET", "/api/data/bills", kMarked), 401},
-      {"unchanged table",
-       send("GET", "/api/data/services", std::string(kMarked) + "If-None-Match: " + etag + "\r\n"),
-       304},
       {"other host", send("GET", "/", "Host: evil.example\r\n"), 421},
       {"other origin", send("GET", "/", "Origin: http://127.0.0.1:1\r\n"), 403},
       {"preflight", send("OPTIONS", "/api/health"), 405},
@@ -208,16 +221,11 @@ TEST_F(ServerGuards, EveryKindOfAnswerForbidsFraming) {
        exchange(server_->port(), "GET / HTTP/1.1\r\n" + host +
                                      "X: " + std::string(MAX_HEAD_BYTES, 'x') + "\r\n\r\n"),
        431},
-      {"body too large",
-       exchange(server_->port(), "POST /api/health HTTP/1.1\r\n" + host +
-                                     "X-Velmora-Api: 1\r\nExpect: 100-continue\r\n"
-                                     "Content-Length: " +
-                                     std::to_string(backend::MAX_BODY_BYTES + 1) + "\r\n\r\n"),
-       413},
   };
   for (const auto& kind : kinds) {
     EXPECT_EQ(kind.answer.status, kind.status) << kind.what;
-    expectGuarded(kind.answer, kind.what);
+    embed::testing::expectGuardedAnswer(kind.what, "", headersOf(kind.answer));
+    EXPECT_FALSE(kind.answer.header("content-type").empty()) << kind.what;
   }
   // The page's own policy, with its script hashes, is the only one it carries.
   EXPECT_GT(embed::parsePolicy(page.header("content-security-policy")).at("script-src").size(), 1u);

@@ -32,10 +32,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr const char* kStamp = "2024-03-01T09:00:00.000Z";
+constexpr const char* kSqliteStamp = "2024-03-01T09:00:00.000Z";
 
-StoredRecord record(std::string id, Json data = Json::object()) {
-  return {std::move(id), std::move(data), kStamp, kStamp};
+StoredRecord stampedRecord(std::string id, Json data = Json::object()) {
+  return {std::move(id), std::move(data), kSqliteStamp, kSqliteStamp};
 }
 
 // A plain connection, as another process or a person with the sqlite3 tool would open one.
@@ -73,7 +73,7 @@ class RawDatabase {
   sqlite3* db_ = nullptr;
 };
 
-std::vector<std::string> idsOf(const std::vector<StoredRecord>& records) {
+std::vector<std::string> idsIn(const std::vector<StoredRecord>& records) {
   std::vector<std::string> ids;
   for (const auto& r : records) ids.push_back(r.id);
   return ids;
@@ -101,7 +101,7 @@ class SqliteStoreTest : public ::testing::Test {
 TEST_F(SqliteStoreTest, KeepsRecordsAsJsonTextInAPrivateWalFile) {
   auto store = open();
   const Json data = {{"name", "Asha"}, {"total", 1.5}};
-  store->put("customers", {"c1", data, kStamp, "2024-03-02T10:00:00.000Z"});
+  store->put("customers", {"c1", data, kSqliteStamp, "2024-03-02T10:00:00.000Z"});
 
   EXPECT_EQ(modeOf(file()), 0600u);
   EXPECT_EQ(modeOf(folder_.path() / "velmora.db-wal"), 0600u);
@@ -109,7 +109,7 @@ TEST_F(SqliteStoreTest, KeepsRecordsAsJsonTextInAPrivateWalFile) {
   EXPECT_THAT(raw.column("PRAGMA journal_mode"), ElementsAre("wal"));
   EXPECT_THAT(raw.column("SELECT table_name || '|' || id || '|' || data || '|' || createdAt || "
                          "'|' || updatedAt FROM records"),
-              ElementsAre("customers|c1|" + util::toJson(data) + "|" + kStamp +
+              ElementsAre("customers|c1|" + util::toJson(data) + "|" + kSqliteStamp +
                           "|2024-03-02T10:00:00.000Z"));
   EXPECT_THAT(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND "
                          "sql LIKE '%ON records (table_name%' ORDER BY name"),
@@ -121,7 +121,7 @@ TEST_F(SqliteStoreTest, AnExistingFileReadableByOthersIsMadePrivate) {
   std::filesystem::permissions(file(), std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write |
                                            std::filesystem::perms::others_read);
-  open()->put("t", record("r"));
+  open()->put("t", stampedRecord("r"));
   EXPECT_EQ(modeOf(file()), 0600u);
 }
 
@@ -133,7 +133,7 @@ TEST_F(SqliteStoreTest, ListsALargeTableInRecordOrder) {
   withWriteLock([&] {
     for (int i = 0; i < 5000; ++i) {
       // U+FF61 sorts after U+1F600 by UTF-16 code units but before it by UTF-8 bytes.
-      auto r = record((i % 2 ? "\uFF61-" : "\U0001F600-") + std::to_string(i), {{"n", i}});
+      auto r = stampedRecord((i % 2 ? "\uFF61-" : "\U0001F600-") + std::to_string(i), {{"n", i}});
       store->put("big", r);
       expected.push_back(std::move(r));
     }
@@ -144,7 +144,7 @@ TEST_F(SqliteStoreTest, ListsALargeTableInRecordOrder) {
 }
 
 TEST_F(SqliteStoreTest, RecordsSurviveReopening) {
-  open()->put("staff", record("s1", {{"name", "Ravi"}}));
+  open()->put("staff", stampedRecord("s1", {{"name", "Ravi"}}));
   auto reopened = open();
   ASSERT_TRUE(reopened->get("staff", "s1").has_value());
   EXPECT_EQ(reopened->get("staff", "s1").value().data, Json({{"name", "Ravi"}}));
@@ -154,11 +154,11 @@ TEST_F(SqliteStoreTest, RecordsSurviveReopening) {
 // changes: the triggers note them.
 TEST_F(SqliteStoreTest, WritesOfAnotherProcessShowInTheChanges) {
   auto store = open();
-  store->put("t", record("mine"));
-  store->put("t", record("theirs-gone"));
+  store->put("t", stampedRecord("mine"));
+  store->put("t", stampedRecord("theirs-gone"));
   const std::string since = store->tableVersion("t");
 
-  open()->put("t", {"theirs", {{"n", 1}}, "2024-03-01T10:00:00.000Z", kStamp});
+  open()->put("t", {"theirs", {{"n", 1}}, "2024-03-01T10:00:00.000Z", kSqliteStamp});
   open()->remove("t", "theirs-gone");
   RawDatabase raw(file());
   raw.exec(
@@ -180,7 +180,7 @@ TEST_F(SqliteStoreTest, KeptRemovalsStayBounded) {
   setStore(store);
   withWriteLock([&] {
     for (int i = 0; i < KEPT_REMOVAL_VERSIONS; ++i) {
-      store->put("t", record("r" + std::to_string(i)));
+      store->put("t", stampedRecord("r" + std::to_string(i)));
       store->remove("t", "r" + std::to_string(i));
     }
   });
@@ -226,14 +226,14 @@ DELETE FROM records WHERE id = 'gone';
   auto store = open();
   setStore(store);
   EXPECT_EQ(store->tableVersion("t"), "00112233aabbccdd-4");
-  EXPECT_EQ(idsOf(store->all("t")), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(idsIn(store->all("t")), (std::vector<std::string>{"a", "b"}));
   // Removals of the old program were never noted: its versions read whole.
   EXPECT_FALSE(store->changesSince("t", "00112233aabbccdd-3").has_value());
   const auto none = store->changesSince("t", "00112233aabbccdd-4");
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->changed.empty() && none->removed.empty());
 
-  store->put("t", {"c", {{"n", 3}}, "2024-03-01T09:03:00.000Z", kStamp});
+  store->put("t", {"c", {{"n", 3}}, "2024-03-01T09:03:00.000Z", kSqliteStamp});
   store->remove("t", "a");
   const auto changes = store->changesSince("t", "00112233aabbccdd-4");
   ASSERT_TRUE(changes.has_value());
@@ -271,7 +271,7 @@ TEST_P(UnopenableDatabaseTest, EveryOperationFailsWithTheSameError) {
       [&] { store->all("t"); },
       [&] { store->all("t"); },  // the first failure is no different from later ones
       [&] { store->get("t", "a"); },
-      [&] { store->put("t", record("a")); },
+      [&] { store->put("t", stampedRecord("a")); },
       [&] { store->remove("t", "a"); },
       [&] { store->tables(); },
       [&] { store->clearAll(); },
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnopenableDatabaseTest,
 TEST_F(SqliteStoreTest, OtherThreadsReadOnlyCommittedRecordsWhileASequenceRuns) {
   auto store = open();
   setStore(store);
-  store->put("t", record("old"));
+  store->put("t", stampedRecord("old"));
   const auto readElsewhere = [&] {
     return std::async(std::launch::async,
                       [&] {
@@ -316,7 +316,7 @@ TEST_F(SqliteStoreTest, OtherThreadsReadOnlyCommittedRecordsWhileASequenceRuns) 
   };
 
   withWriteLock([&] {
-    store->put("t", record("new"));
+    store->put("t", stampedRecord("new"));
     EXPECT_TRUE(store->get("t", "new").has_value());
     EXPECT_EQ(readElsewhere(), std::make_pair(false, std::size_t{1}));
   });
@@ -330,8 +330,8 @@ TEST_F(SqliteStoreTest, ReadersOnSeveralThreadsSeeEachSequenceWholeOrNotAtAll) {
   const auto writePairs = [&] {
     for (int i = 0; i < 200; ++i) {
       withWriteLock([&] {
-        store->put("pairs", record("p-" + std::to_string(i) + "-a"));
-        store->put("pairs", record("p-" + std::to_string(i) + "-b"));
+        store->put("pairs", stampedRecord("p-" + std::to_string(i) + "-a"));
+        store->put("pairs", stampedRecord("p-" + std::to_string(i) + "-b"));
       });
     }
   };
@@ -366,7 +366,7 @@ TEST_F(SqliteStoreTest, ASequenceWaitsForAWriterOfAnotherProcess) {
   other.exec("BEGIN IMMEDIATE");
 
   auto sequence = std::async(std::launch::async,
-                             [] { withWriteLock([] { getStore()->put("t", record("mine")); }); });
+                             [] { withWriteLock([] { getStore()->put("t", stampedRecord("mine")); }); });
   // It cannot finish while the other writer holds the database, and must not fail either.
   EXPECT_EQ(sequence.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   other.exec("COMMIT");
@@ -382,17 +382,17 @@ TEST_F(SqliteStoreTest, ASequenceWaitingAtTheCloseGivesUp) {
   RawDatabase other(file());
   other.exec("BEGIN IMMEDIATE");
   auto sequence = std::async(std::launch::async,
-                             [] { withWriteLock([] { getStore()->put("t", record("late")); }); });
+                             [] { withWriteLock([] { getStore()->put("t", stampedRecord("late")); }); });
   EXPECT_EQ(sequence.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   endWaitsForOtherWritersBy(std::chrono::steady_clock::now());
   // Far below the normal wait for another process; the other writer still holds the database.
   ASSERT_EQ(sequence.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_THROW(sequence.get(), StoreError);
-  EXPECT_THROW(withWriteLock([] { getStore()->put("t", record("later")); }), StoreError);
+  EXPECT_THROW(withWriteLock([] { getStore()->put("t", stampedRecord("later")); }), StoreError);
 
   endWaitsForOtherWritersBy(std::nullopt);
   auto again = std::async(std::launch::async,
-                          [] { withWriteLock([] { getStore()->put("t", record("again")); }); });
+                          [] { withWriteLock([] { getStore()->put("t", stampedRecord("again")); }); });
   EXPECT_EQ(again.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   other.exec("COMMIT");
   EXPECT_NO_THROW(again.get());
@@ -416,8 +416,8 @@ TEST(SqliteCrashTest, CommittedRecordsSurviveSigkill) {
       for (int i = 0;; ++i) {
         const std::string id = "r-" + std::to_string(i);
         withWriteLock([&] {
-          store->put("visits", record(id, {{"n", i}, {"note", std::string(400, 'x')}}));
-          store->put("_meta", record("visit-count", {{"count", i + 1}}));
+          store->put("visits", stampedRecord(id, {{"n", i}, {"note", std::string(400, 'x')}}));
+          store->put("_meta", stampedRecord("visit-count", {{"count", i + 1}}));
         });
         const std::string line = id + "\n";
         if (::write(pipeFds[1], line.data(), line.size()) < 0) ::_exit(2);

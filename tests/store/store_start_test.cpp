@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kStamp = "2024-03-01T09:00:00.000Z";
+constexpr const char* kStartStamp = "2024-03-01T09:00:00.000Z";
 
 std::string bytesOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -80,7 +80,7 @@ void useSalon(const fs::path& folder) {
   withWriteLock([&] {
     for (int i = 0; i < 400; ++i) {
       getStore()->put("customers",
-                      StoredRecord{"c" + std::to_string(i), Json{{"name", text}}, kStamp, kStamp});
+                      StoredRecord{"c" + std::to_string(i), Json{{"name", text}}, kStartStamp, kStartStamp});
     }
   });
   (void)sealForDevice("backup password");
@@ -192,7 +192,7 @@ TEST_F(StoreStartTest, AStartAfreshKeepsTheOldFileAndOpensANewStore) {
   EXPECT_EQ(bytesOf(folder_.path() / *moved), damaged);
   EXPECT_FALSE(storeFault());
   EXPECT_TRUE(getStore()->tables().empty());
-  getStore()->put("customers", StoredRecord{"c1", Json::object(), kStamp, kStamp});
+  getStore()->put("customers", StoredRecord{"c1", Json::object(), kStartStamp, kStartStamp});
   // Only once: a second request finds nothing to set aside.
   EXPECT_FALSE(startAfresh(folder_.path()));
   EXPECT_EQ(getStore()->all("customers").size(), 1u);
@@ -211,13 +211,13 @@ TEST_F(StoreStartTest, AFullDiskRefusesANewSalonAndLetsAUsedOneStartUntilItWrite
     const Outcome used = startUp(folder_.path());
     ASSERT_TRUE(used.started);
     EXPECT_EQ(getStore()->all("customers").size(), 400u);
-    EXPECT_THROW(getStore()->put("customers", StoredRecord{"new", Json::object(), kStamp, kStamp}),
+    EXPECT_THROW(getStore()->put("customers", StoredRecord{"new", Json::object(), kStartStamp, kStartStamp}),
                  DiskFullError);
     shutDown();
   }
   // Space again: the salon is whole and takes writes.
   ASSERT_TRUE(startUp(folder_.path()).started);
-  getStore()->put("customers", StoredRecord{"new", Json::object(), kStamp, kStamp});
+  getStore()->put("customers", StoredRecord{"new", Json::object(), kStartStamp, kStartStamp});
   EXPECT_EQ(getStore()->all("customers").size(), 401u);
 }
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { decodeAccount } from './accounts';
 import { decodeBill } from './bills';
 import { decodeCustomer } from './customers';

@@ -201,6 +201,42 @@ describe('BillingPage', () => {
     await waitFor(() => expect(core.tables.get('whatsapp_log')?.[0]).toMatchObject({ type: 'bill', mobile: bill.mobile }));
   });
 
+  it.each([
+    {
+      what: 'the PDF cannot be written',
+      answer: (command: string) => {
+        if (command === 'plugin:fs|write_file') throw new Error('No space left on the disk.');
+        return command === 'plugin:dialog|save' ? '/home/s/bill.pdf' : null;
+      },
+      note: 'Could not save the bill PDF on this device.',
+      opened: 0,
+      logged: undefined,
+    },
+    {
+      what: 'no program opens the WhatsApp link',
+      answer: (command: string) => {
+        if (command === 'plugin:opener|open_url') throw new Error('No program on this computer could open the link.');
+        return command === 'plugin:dialog|save' ? '/home/s/bill.pdf' : null;
+      },
+      note: 'Saved the bill PDF to /home/s/bill.pdf, but WhatsApp could not be opened.',
+      opened: 1,
+      logged: 'failed',
+    },
+  ])('on the desktop, when $what, says so once and does not mark the bill as sent', async ({ answer, note, opened, logged }) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const invoke = vi.fn(async (command: string) => answer(command));
+    window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
+    const { user, core } = await setup([sampleBill({ id: 'bill-1' })]);
+    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    expect(await screen.findByText(note)).toBeVisible();
+    const commands = invoke.mock.calls.map((call: unknown[]) => call[0]);
+    expect(commands.filter((command) => command === 'plugin:dialog|save')).toHaveLength(1);
+    expect(commands.filter((command) => command === 'plugin:opener|open_url')).toHaveLength(opened);
+    if (logged) await waitFor(() => expect(core.tables.get('whatsapp_log')?.[0]).toMatchObject({ status: logged }));
+    expect(storedBills(core)[0]?.whatsappSent).toBe(false);
+    expect(screen.queryByText(/✓ WhatsApp sent/)).toBeNull();
+  });
+
   it('on the desktop "Download PDF" asks where to save and says where the file went', async () => {
     const invoke = vi.fn(async (command: string) => (command === 'plugin:dialog|save' ? '/home/s/Downloads/VL.pdf' : null));
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { billFileName, previewBillNumber } from './billNumbers';
 
 const bills = (...numbers: unknown[]) => numbers.map((billNumber, i) => ({ id: `bill-${i}`, billNumber }) as { id: string; billNumber: string });

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { billsNewestFirst, newestFirst } from './billOrder';
 
 const bills = (...dates: unknown[]) => dates.map((date, i) => ({ id: `b${i + 1}`, date }) as { id: string; date: string });

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { billPdfBase64, buildBillPdf, formatPdfRupees } from './billPdf';
 import { sampleBill } from './fixtures';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { shortDay, numericDay } from './billDates';
 import { billWhatsAppText } from './billText';
 import { sampleBill } from './fixtures';

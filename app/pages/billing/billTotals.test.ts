@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { billTotals, canCollect } from './billTotals';
 import { toPaise } from './money';
 

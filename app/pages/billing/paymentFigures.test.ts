@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { stepBetween } from '../../data/listChanges';
 import { newestFirst } from './billOrder';
 import { daysBefore, paymentFigures, paymentFiguresAfter, splitByMode, type PaymentBill } from './paymentFigures';

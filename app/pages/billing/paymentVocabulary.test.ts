@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { PAYMENT_METHOD_LABELS, PAYMENT_METHODS, PAYMENT_STATUSES, PAYMENT_STATUS_STYLES, methodCode } from './paymentVocabulary';
 
 describe('payment vocabulary', () => {

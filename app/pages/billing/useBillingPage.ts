@@ -3,7 +3,7 @@ import { useBilling } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
-import { sendWhatsAppDocument } from '../../messaging/whatsapp';
+import { PDF_NOT_SAVED_MESSAGE, sendWhatsAppDocument } from '../../messaging/whatsapp';
 import { confirmAction } from '../../shell/confirmAction';
 import { todayDateKey } from '../../shell/dates';
 import { previewBillNumber, billFileName } from './billNumbers';
@@ -21,7 +21,7 @@ export const SAVE_FAILED_NOTE = 'The bill could not be saved. Check the connecti
 export const FALLBACK_SENT_NOTE = 'Opened WhatsApp + downloaded the bill PDF — attach it in the chat and send.';
 export const FALLBACK_FAILED_NOTE = 'Could not send — check WhatsApp settings.';
 export const TEXT_SENT_NOTE = 'Opened WhatsApp with the bill as text — tap Send in the chat.';
-export const PDF_NOT_SAVED_NOTE = 'Could not save the bill PDF on this device.';
+export const PDF_NOT_SAVED_NOTE = PDF_NOT_SAVED_MESSAGE;
 export const savedNote = (path: string) => `Saved the bill PDF to ${path}.`;
 export const savedAndOpenedNote = (path: string) => `Saved the bill PDF to ${path} and opened WhatsApp — attach it in the chat and send.`;
 export const savedNotOpenedNote = (path: string) => `Saved the bill PDF to ${path}, but WhatsApp could not be opened.`;
@@ -177,8 +177,8 @@ export function useBillingPage() {
             noteFor(TEXT_SENT_NOTE);
           } else if (opened) {
             markWhatsappSent(target.id);
-            void downloadBillPdf(salonName, target);
-            noteFor(FALLBACK_SENT_NOTE);
+            const saved = await downloadBillPdf(salonName, target);
+            noteFor(saved.status === 'failed' ? `${TEXT_SENT_NOTE} ${PDF_NOT_SAVED_NOTE}` : FALLBACK_SENT_NOTE);
           } else {
             noteFor(FALLBACK_FAILED_NOTE);
           }

@@ -258,9 +258,10 @@ describe('BookingWizard', () => {
     expect(screen.getByRole('heading', { name: 'Choose a payment method' })).toHaveFocus();
     await press('Continue');
     await press('Confirm Appointment');
-    expect(await screen.findByRole('heading', { name: 'Appointment confirmed' })).toHaveFocus();
+    // The booking is stored first: focus moves once the core has answered, so wait for it there.
+    await waitFor(() => expect(screen.getByRole('heading', { name: 'Appointment confirmed' })).toHaveFocus());
     await press('Book another appointment');
-    expect(field('Customer name')).toHaveFocus();
+    await waitFor(() => expect(field('Customer name')).toHaveFocus());
   });
 
   it('stays on the review with the core\'s sentence when the booking is refused, and tells the customer nothing', async () => {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { Appointment } from './appointment';
 import { dayLongMonth, dayOfMonth, dayShortMonth, monthYear, shortWeekday, weekdayDayMonth } from './bookingDates';
 import {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { Offer } from '../../data/rows';
 import {
   audienceNumbers,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { Service } from '../../data/rows';
 import {
   categoryChips,

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import type { AttendanceRecord, StaffMember } from '../../data/rows';
 import {
   ATTENDANCE_MARKS,

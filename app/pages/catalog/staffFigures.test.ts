@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { noteListChange } from '../../data/listChanges';
 import type { StaffMember } from '../../data/rows';
 import { dayTallies, monthTallies, NO_WORK, payoutTotal, topPerformer, type WorkAppointment, type WorkBill } from './staffFigures';

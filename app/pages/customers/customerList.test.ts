@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { Appointment, Bill, Customer } from '../../data/rows';
 import { averageSpend, buildCustomerRows, customerRowsOf, filterCustomerRows, matchesSegment, segmentCounts, type CustomerRow } from './customerList';

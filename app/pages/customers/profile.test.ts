@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { Appointment, Bill } from '../../data/rows';
 import { dayMonthYear, shortMonthYear } from './customerDates';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { formatExpenseDay } from './expenseDay';
 import { expenseFromForm, isExpenseFormValid, newExpenseForm, type ExpenseFormValues } from './expenseForm';
 import { expenseTotal, newestDayFirst, totalsByCategory } from './totals';

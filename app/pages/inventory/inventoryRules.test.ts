@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { EMPTY_PRODUCT_FORM, formValuesOf, readProductForm, type ProductFormValues } from './productForm';
 import { unitsReceived } from './stockIn';
 import { stockLevel } from './stockLevel';

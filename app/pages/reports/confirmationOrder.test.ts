@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { Appointment } from '../../data/rows/appointments';
 import { noteListChange } from '../../data/listChanges';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { noteListChange } from '../../data/listChanges';
 import type { Bill } from '../../data/rows';

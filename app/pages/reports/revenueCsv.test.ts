@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { localMidnight } from './days';
 import { appointment, bill } from './fixtures';

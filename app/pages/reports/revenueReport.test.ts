@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { toDateKey } from '../../shell/dates';
 import { localMidnight } from './days';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { chartFigures, hoveredIndex, labelEvery, niceMaxOf } from './chartGeometry';
 import { formatRupeesCompact } from './compactRupees';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describeAuditEntry, isRestorable } from './auditEntry';
 import { bill, expense } from './auditFixtures';
 
