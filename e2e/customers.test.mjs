@@ -52,7 +52,8 @@ before(async () => {
       service: SERVICES[n % SERVICES.length],
       stylist: n % 2 ? 'Asha' : 'Neha',
       date: dayOf(n),
-      time: '10:00 AM',
+      // The second round of days comes an hour later: a stylist's time is booked once.
+      time: n < 360 ? '10:00 AM' : '11:00 AM',
       durationMinutes: 30,
       price: 300 + (n % 9) * 150,
       status: n % 11 === 0 ? 'cancelled' : 'completed',

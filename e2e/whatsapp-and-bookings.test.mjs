@@ -193,7 +193,12 @@ test('the owner books an appointment in the five steps; a phone shows the same w
       new Intl.DateTimeFormat('en-IN', { timeZone: 'UTC', weekday: 'long', day: 'numeric', month: 'long' }).format(new Date(`${key}T00:00:00Z`)),
     );
     const slots = ['10:00 AM', '11:30 AM', '03:00 PM', '04:00 PM', '06:30 PM'];
+    const booked = new Set();
     for (let i = 0; i < 300; i += 1) {
+      // The core books a stylist's time once; the pattern comes round again after 210.
+      const held = i === 0 ? 'Ravi Kumar 2 01:30 PM' : `${staff[i % 3][0]} ${i % 14} ${slots[i % slots.length]}`;
+      if (booked.has(held)) continue;
+      booked.add(held);
       await api.send('POST', '/api/data/appointments', {
         id: `ap-${1700000000000 + i}`,
         clientName: `Customer ${i}`,

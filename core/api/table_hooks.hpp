@@ -25,6 +25,12 @@ struct TableHooks {
   // give the row another id and answers a refusal, or nothing to go on.
   std::optional<ApiResponse> (*anonymousStore)(store::RecordStore& store, std::string& id,
                                                const Json& data) = nullptr;
+  // Runs inside the write sequence for every new row, after the id checks and before
+  // beforeCreate, so that what it checks against the stored rows cannot change under it; a row
+  // sent again thus meets "already exists" first. `signedIn` tells the salon's own rows from a
+  // guest's. Answers a refusal, or nothing to go on.
+  std::optional<ApiResponse> (*refuseCreate)(store::RecordStore& store, const Json& data,
+                                             bool signedIn) = nullptr;
   // Runs inside the write sequence, after the id checks, before a new row is stored.
   void (*beforeCreate)(store::RecordStore& store, Json& data) = nullptr;
   // Runs inside the write sequence before a row replaces `stored`.

@@ -267,6 +267,11 @@ ApiResponse createRow(RecordStore& store, std::string_view table, const TableHoo
     if (auto refusal = hooks.anonymousStore(store, row->id, row->data)) return std::move(*refusal);
   }
   if (store.get(table, row->id)) return errorResponse(409, "A row with that id already exists.");
+  if (hooks.refuseCreate != nullptr) {
+    if (auto refusal = hooks.refuseCreate(store, row->data, !anonymous)) {
+      return std::move(*refusal);
+    }
+  }
   if (hooks.beforeCreate) {
     hooks.beforeCreate(store, row->data);
     text.reset();

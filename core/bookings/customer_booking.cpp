@@ -93,14 +93,35 @@ std::optional<api::ApiResponse> keepBookingFields(Json& body) {
   return std::nullopt;
 }
 
+std::optional<api::ApiResponse> nameListedStylist(Json& booking,
+                                                  const std::vector<store::StoredRecord>& staff) {
+  const std::string wanted = api::trimmedText(booking, "stylist");
+  if (wanted == ANY_STYLIST) {
+    booking["stylist"] = wanted;
+    return std::nullopt;
+  }
+  for (const auto& member : staff) {
+    if (textOf(member.data, "status") == "inactive") continue;  // not on the portal's page
+    const Json* name = api::bodyField(member.data, "name");
+    if (name == nullptr || !name->is_string() || api::trimmedText(member.data, "name") != wanted) {
+      continue;
+    }
+    booking["stylist"] = *name;
+    return std::nullopt;
+  }
+  return bad(UNLISTED_STYLIST);
+}
+
 bool holdsSlot(const Json& appointment, const Json& booking) {
   if (!appointment.is_object() || textOf(appointment, "status") == "cancelled") return false;
   for (const char* field : {"stylist", "date", "time"}) {
     const Json* held = api::bodyField(appointment, field);
     const Json* wanted = api::bodyField(booking, field);
-    if (held == nullptr || wanted == nullptr || *held != *wanted) return false;
+    if (held == nullptr || wanted == nullptr || !wanted->is_string() || *held != *wanted) {
+      return false;
+    }
   }
-  return true;
+  return api::bodyField(booking, "stylist")->get_ref<const std::string&>() != ANY_STYLIST;
 }
 
 bool BookingRate::take(std::int64_t nowMs) {

@@ -112,4 +112,22 @@ std::int64_t RecordStore::highestRunningNumber(std::string_view table, std::stri
   return highest;
 }
 
+bool holdsTexts(const Json& data, std::span<const FieldText> fields) {
+  if (!data.is_object()) return false;
+  return std::ranges::all_of(fields, [&](const FieldText& wanted) {
+    const auto value = data.find(wanted.field);
+    return value != data.end() && value->is_string() &&
+           value->get_ref<const std::string&>() == wanted.text;
+  });
+}
+
+std::vector<StoredRecord> RecordStore::recordsWithTexts(std::string_view table,
+                                                        std::span<const FieldText> fields) {
+  std::vector<StoredRecord> found;
+  for (auto& record : all(table)) {
+    if (holdsTexts(record.data, fields)) found.push_back(std::move(record));
+  }
+  return found;
+}
+
 }  // namespace velmora::store

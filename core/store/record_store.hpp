@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,12 @@ struct TableChanges {
   std::vector<std::string> removed;  // ids removed since (also one made again after)
 };
 
+// A field of a record's data, a member of the data object itself, and the text it holds.
+struct FieldText {
+  std::string_view field;
+  std::string_view text;
+};
+
 // A store operation that failed; `what()` is safe to log, never shown as is.
 class StoreError : public std::runtime_error {
  public:
@@ -70,6 +77,9 @@ int compareRecords(const RecordTextView& a, const RecordTextView& b);
 
 // The running number of `text` when it ends in "-<year>-" and one to nine digits, else 0.
 std::int64_t runningNumber(std::string_view text, std::string_view year);
+
+// Whether `data` is an object whose member of each field's name is that text exactly.
+bool holdsTexts(const Json& data, std::span<const FieldText> fields);
 
 // Records go in and out as values, so callers never share state with the store.
 // Every operation may throw StoreError.
@@ -124,6 +134,10 @@ class RecordStore {
   // keeps an index for the pair.
   virtual std::int64_t highestRunningNumber(std::string_view table, std::string_view field,
                                             std::string_view year);
+  // The records of `table` whose data holds exactly each text of `fields`, sorted as all()
+  // answers them. Reads every record unless the store keeps an index for the table and fields.
+  virtual std::vector<StoredRecord> recordsWithTexts(std::string_view table,
+                                                     std::span<const FieldText> fields);
 
   // Called by withWriteLock around one write sequence; a store that has
   // transactions makes the sequence atomic with them.

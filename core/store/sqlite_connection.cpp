@@ -134,9 +134,18 @@ std::string billRunningExpression() {
          ") + 1) AS INTEGER)";
 }
 
+// An appointment's day and slot: a booking looks up the few rows of one day and time instead of
+// reading every appointment while it holds the write lock. The query repeats the expressions.
+constexpr std::string_view kSlotDate = "json_extract(data, '$.date')";
+constexpr std::string_view kSlotTime = "json_extract(data, '$.time')";
+
 std::string schemaText() {
   return std::string(kSchema) + "CREATE INDEX IF NOT EXISTS bill_running_numbers ON records (" +
-         billYearExpression() + ", " + billRunningExpression() + ") WHERE table_name = 'bills';";
+         billYearExpression() + ", " + billRunningExpression() +
+         ") WHERE table_name = 'bills';"
+         "CREATE INDEX IF NOT EXISTS appointment_slots ON records (" +
+         std::string(kSlotDate) + ", " + std::string(kSlotTime) +
+         ") WHERE table_name = 'appointments';";
 }
 
 using StatementTexts = std::array<std::string, static_cast<std::size_t>(Sql::count_)>;
@@ -180,6 +189,8 @@ const StatementTexts& statementTexts() {
       "SAVEPOINT clear_all",
       "RELEASE clear_all",
       "ROLLBACK TO clear_all",
+      "SELECT id, data, createdAt, updatedAt FROM records WHERE table_name = 'appointments' AND " +
+          std::string(kSlotDate) + " = ?1 AND " + std::string(kSlotTime) + " = ?2",
   };
   return texts;
 }

@@ -51,6 +51,7 @@ enum class Sql : std::size_t {
   clearSavepoint,
   clearRelease,
   clearRollback,
+  appointmentsAtSlot,
   count_,
 };
 

@@ -420,6 +420,25 @@ std::int64_t SqliteStore::highestRunningNumber(std::string_view table, std::stri
   });
 }
 
+std::vector<StoredRecord> SqliteStore::recordsWithTexts(std::string_view table,
+                                                        std::span<const FieldText> fields) {
+  const bool indexed = table == "appointments" && fields.size() == 2 && fields[0].field == "date" &&
+                       fields[1].field == "time";
+  if (!indexed) return RecordStore::recordsWithTexts(table, fields);
+  std::vector<StoredRecord> found;
+  read(Role::lookup, [&](SqliteConnection& connection) {
+    auto query = connection.use(Sql::appointmentsAtSlot);
+    query.bind(1, fields[0].text).bind(2, fields[1].text);
+    while (query.step()) {
+      // SQL also matches a list or an object written as that text; only a text counts.
+      auto record = recordFrom(query, table);
+      if (holdsTexts(record.data, fields)) found.push_back(std::move(record));
+    }
+  });
+  std::sort(found.begin(), found.end(), inRecordOrder);
+  return found;
+}
+
 std::optional<StoredRecord> SqliteStore::get(std::string_view table, std::string_view id) {
   return read(Role::lookup, [&](SqliteConnection& connection) -> std::optional<StoredRecord> {
     auto query = connection.use(Sql::get);

@@ -62,6 +62,9 @@ class SqliteStore final : public RecordStore {
   void forgetChanges() override;
   std::int64_t highestRunningNumber(std::string_view table, std::string_view field,
                                     std::string_view year) override;
+  // Indexed for an appointment's "date" and "time", in that order.
+  std::vector<StoredRecord> recordsWithTexts(std::string_view table,
+                                             std::span<const FieldText> fields) override;
 
   void beginWriteSequence() override;
   void commitWriteSequence() override;

@@ -255,6 +255,7 @@ TEST_F(DataRoutesTest, CustomerBookingIsStoredPending) {
                         {"status", "confirmed"},
                         {"paymentMethod", "cash"},
                         {"paymentStatus", "pending"}};
+  store_->put("staff", {"st-1", {{"name", "Meera"}, {"status", "available"}}, "t", "t"});
   const auto response = call("POST", "/api/data/appointments", booking, "");
   ASSERT_EQ(response.status, 200);
   Json stored = booking;

@@ -199,6 +199,55 @@ TYPED_TEST(RecordStoreTest, HighestRunningNumberReadsTheYearsTextNumbersOnly) {
   EXPECT_EQ(this->store().highestRunningNumber("bills", "billNumber", "2025"), 90);
 }
 
+// The SQLite store looks an appointment's date and time up through an index; both stores must
+// find the same records: the data's own members holding exactly those texts, nothing else.
+TYPED_TEST(RecordStoreTest, RecordsWithTextsHoldExactlyThoseTexts) {
+  struct Case {
+    const char* why;
+    Json date;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the same text", "2025-06-12", true},
+      {"another day", "2025-06-13", false},
+      {"a blank after it", "2025-06-12 ", false},
+      {"a full-width digit", "\uFF12025-06-12", false},
+      {"a number", 20250612, false},
+      {"a list of that text", Json::array({"2025-06-12"}), false},
+      {"null", nullptr, false},
+  };
+  const FieldText slot[] = {{"date", "2025-06-12"}, {"time", "10:30 AM"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    this->store().clearAll();
+    this->store().put("appointments", record("a", {{"date", c.date}, {"time", "10:30 AM"}}));
+    EXPECT_EQ(this->store().recordsWithTexts("appointments", slot).size(), c.found ? 1U : 0U);
+  }
+
+  // A list written as the very text asked for is still no text.
+  const std::string listText = R"(["x"])";
+  const FieldText listSlot[] = {{"date", listText}, {"time", "10:30 AM"}};
+  this->store().put("appointments", record("l", {{"date", {"x"}}, {"time", "10:30 AM"}}));
+  EXPECT_THAT(this->store().recordsWithTexts("appointments", listSlot), IsEmpty());
+
+  this->store().clearAll();
+  const Json held = {{"date", "2025-06-12"}, {"time", "10:30 AM"}, {"stylist", "Asha"}};
+  this->store().put("appointments", record("b", held, kNoon));
+  this->store().put("appointments", record("a", held, kNoon));
+  this->store().put("appointments", record("c", held));
+  this->store().put("appointments",
+                    record("other time", {{"date", "2025-06-12"}, {"time", "11:00 AM"}}));
+  this->store().put("appointments", record("nested", {{"slot", held}}));
+  this->store().put("other", record("elsewhere", held));
+  EXPECT_THAT(idsOf(this->store().recordsWithTexts("appointments", slot)),
+              ElementsAre("c", "a", "b"));
+  this->store().remove("appointments", "a");
+  EXPECT_THAT(idsOf(this->store().recordsWithTexts("appointments", slot)), ElementsAre("c", "b"));
+  // Fields no index covers are read the long way, with the same answer.
+  const FieldText byStylist[] = {{"stylist", "Asha"}};
+  EXPECT_THAT(idsOf(this->store().recordsWithTexts("other", byStylist)), ElementsAre("elsewhere"));
+}
+
 TYPED_TEST(RecordStoreTest, AllTextsAreTheRecordsAsWrittenInRecordOrder) {
   const std::string emoji = "\U0001F600";
   this->store().put("t", record("\uFF61", {{"b", 1.5}, {"a", "x\"y"}}));
