@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/backend/router.hpp"
+#include "core/store/folder_lock.hpp"
 #include "core/util/memory.hpp"
 #include "embed/interface_files.hpp"
 #include "host/shell/relaunch.hpp"
@@ -30,8 +31,7 @@ void start_shell() {
       std::cerr << "velmora: " << error.what() << std::endl;
     }
     if (heldElsewhere) {
-      std::cerr << "velmora: already running on " << dataFolder.string()
-                << "; bringing its window to the front" << std::endl;
+      std::cerr << "velmora: " << store::ALREADY_RUNNING << std::endl;
       askToRaise(dataFolder);
       std::exit(EXIT_OK);
     }

@@ -1,6 +1,11 @@
 // What the program finds in its data folder at start, and how each fault ends: started, started
 // with a fault the page offers a way out of, or refused with a sentence. Nothing is ever lost.
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,6 +18,8 @@
 #include "core/auth/session.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/device_secret.hpp"
+#include "core/store/folder_lock.hpp"
+#include "core/store/sqlite_store.hpp"
 #include "core/store/store_start.hpp"
 #include "core/store/write_lock.hpp"
 #include "tests/store/full_disk_vfs.hpp"
@@ -148,6 +155,9 @@ TEST_F(StoreStartTest, EveryFaultOfTheDataFolderEndsInItsOutcomeWithNothingLost)
       // Neither written to nor taken for a new salon: the file is as the damage left it.
       EXPECT_EQ(bytesOf(db(folder.path())), before);
       EXPECT_THROW(getStore(), StoreError);
+      // Background work finds no store and does nothing; it never ends the program.
+      EXPECT_FALSE(findStore());
+      EXPECT_NO_THROW(releaseIdleStoreMemory());
     } else if (outcome.started) {
       EXPECT_EQ(getStore()->all("customers").size(), 400u);
     }
@@ -156,7 +166,10 @@ TEST_F(StoreStartTest, EveryFaultOfTheDataFolderEndsInItsOutcomeWithNothingLost)
 }
 
 TEST_F(StoreStartTest, AZeroByteFileAloneIsANewSalon) {
-  fs::create_directories(folder_.path());
+  // Beside the lock that every start takes before it opens the file.
+  const auto lock = FolderLock::acquire(folder_.path());
+  ASSERT_TRUE(lock);
+  std::ofstream(folder_.path() / FOLDER_RAISE_FILE) << "1\n";
   std::ofstream{file()}.flush();
   const Outcome outcome = startUp(folder_.path());
   EXPECT_TRUE(outcome.started);
@@ -215,10 +228,62 @@ TEST_F(StoreStartTest, AFullDiskRefusesANewSalonAndLetsAUsedOneStartUntilItWrite
                  DiskFullError);
     shutDown();
   }
+  {
+    // No room even for the log's shared memory, which a clean exit removed: said as a full disk.
+    const testing::FullDiskVfs full(testing::FullDiskVfs::SharedMemory::noRoom);
+    const Outcome used = startUp(folder_.path());
+    EXPECT_FALSE(used.started);
+    EXPECT_EQ(used.refusal, diskFullAtStart(folder_.path()));
+    shutDown();
+  }
   // Space again: the salon is whole and takes writes.
   ASSERT_TRUE(startUp(folder_.path()).started);
   getStore()->put("customers", StoredRecord{"new", Json::object(), kStamp, kStamp});
   EXPECT_EQ(getStore()->all("customers").size(), 401u);
+}
+
+// Root gives the files away and mounts the read-only disk; the sentences are the same for anyone.
+TEST_F(StoreStartTest, AFolderOfAnotherUserOrOnAReadOnlyDiskIsRefusedNamingIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away and to mount";
+  constexpr uid_t kSomeoneElse = 65534;
+  struct Case {
+    const char* name;
+    std::function<bool(const fs::path& folder)> spoil;  // false when it cannot be done here
+    std::string refusalStart;
+  };
+  const Case cases[] = {
+      {"the folder belongs to another user",
+       [](const fs::path& f) { return ::chown(f.c_str(), kSomeoneElse, kSomeoneElse) == 0; },
+       "Velmora cannot use its data folder "},
+      {"velmora.db belongs to another user",
+       [](const fs::path& f) {
+         return ::chown((f / RECORD_DB_FILE).c_str(), kSomeoneElse, kSomeoneElse) == 0;
+       },
+       "Velmora cannot use its data folder "},
+      {"a read-only disk",
+       [](const fs::path& f) {
+         return ::mount("velmora-test", f.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+       },
+       "Velmora cannot save in its data folder "},
+  };
+  std::string notRun;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    useSalon(folder.path());
+    if (!c.spoil(folder.path())) {
+      notRun += std::string(c.name) + " (" + std::strerror(errno) + ") ";
+      continue;
+    }
+    const Outcome outcome = startUp(folder.path());
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(outcome.refusal.rfind(c.refusalStart + folder.path().string() + ": ", 0), 0u)
+        << outcome.refusal;
+    ::umount2(folder.path().c_str(), MNT_DETACH);
+    shutDown();
+  }
+  // A container may withhold mounting even from root.
+  if (!notRun.empty()) GTEST_SKIP() << "not run here: " << notRun;
 }
 
 }  // namespace
