@@ -63,6 +63,22 @@ TEST(OneProgram, ASecondServerCannotShareTheFolderOrThePort) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(get(running, "/api/auth/status").status, 200);
 }
 
+// The desktop program holds its data folder with the same lock.
+TEST(OneProgram, AServerCannotStartOnTheFolderOfARunningDesktopProgram) {
+  TempFolder folder;
+  auto desktop = store::FolderLock::acquire(folder.path());
+  ASSERT_TRUE(desktop);
+  {
+    ServerProcess later(serverArgs(folder.path()));
+    EXPECT_EQ(later.wait(), 1);
+    EXPECT_NE(later.errorOutput().find(store::ALREADY_RUNNING), std::string::npos)
+        << later.errorOutput();
+  }
+  desktop->release();
+  ServerProcess after(serverArgs(folder.path()));
+  EXPECT_TRUE(after.firstLine().starts_with("Listening on ")) << after.errorOutput();
+}
+
 TEST(OneProgram, AStartAfterACrashTakesTheFolderAndKeepsNothingStaged) {
   TempFolder folder;
   {
