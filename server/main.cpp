@@ -135,7 +135,7 @@ int serve(const Arguments& args) {
   std::optional<store::FolderLock> folderLock;
   try {
     store::refuseUnusableFolder(folder);
-    folderLock = store::FolderLock::acquire(folder);
+    folderLock = store::FolderLock::acquire(folder, store::SERVER_HOLDER);
   } catch (const store::StartRefused& e) {
     std::cerr << "velmora-server: " << e.what() << '\n';
     return kStartFailure;

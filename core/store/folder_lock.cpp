@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -34,7 +35,8 @@ void FolderLock::release() {
   }
 }
 
-std::optional<FolderLock> FolderLock::acquire(const std::filesystem::path& folder) {
+std::optional<FolderLock> FolderLock::acquire(const std::filesystem::path& folder,
+                                              std::string_view holder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw std::runtime_error("cannot create " + folder.string() + ": " + error.message());
@@ -50,7 +52,18 @@ std::optional<FolderLock> FolderLock::acquire(const std::filesystem::path& folde
     if (reason == EWOULDBLOCK) return std::nullopt;
     throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(reason));
   }
+  // Only a hint for a later start; a disk too full for it does not stop this one.
+  if (::ftruncate(descriptor, 0) == 0 && !holder.empty()) {
+    (void)!::pwrite(descriptor, holder.data(), holder.size(), 0);
+  }
   return FolderLock(descriptor);
+}
+
+std::string FolderLock::holderOf(const std::filesystem::path& folder) {
+  std::ifstream in(folder / FOLDER_LOCK_FILE, std::ios::binary);
+  std::string name;
+  std::getline(in, name);
+  return name;
 }
 
 }  // namespace velmora::store

@@ -64,10 +64,15 @@ void SingleInstance::release() {
 }
 
 std::optional<SingleInstance> SingleInstance::acquire(const std::filesystem::path& folder) {
-  auto lock = store::FolderLock::acquire(folder);
+  auto lock = store::FolderLock::acquire(folder, store::DESKTOP_HOLDER);
   if (!lock) return std::nullopt;
   return SingleInstance(std::move(*lock),
                         std::make_unique<Watch>(folder / store::FOLDER_RAISE_FILE));
+}
+
+bool heldByDesktop(const std::filesystem::path& folder) {
+  // A holder that named nothing is a desktop program of an earlier version.
+  return store::FolderLock::holderOf(folder) != store::SERVER_HOLDER;
 }
 
 void askToRaise(const std::filesystem::path& folder) {

@@ -34,6 +34,10 @@ class SingleInstance {
   std::unique_ptr<Watch> watch_;
 };
 
+// Whether the program holding folder is a desktop program, whose window a later start raises
+// (the loopback server has none).
+bool heldByDesktop(const std::filesystem::path& folder);
+
 // Asks the program holding folder to bring its window to the front.
 void askToRaise(const std::filesystem::path& folder);
 

@@ -1,3 +1,5 @@
+#include <gtk/gtk.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "host/shell/relaunch.hpp"
 #include "host/shell/run_sequence.hpp"
 #include "host/shell/single_instance.hpp"
+#include "host/webview/gtk_dialogs.hpp"
 #include "host/webview/gtk_runtime.hpp"
 
 namespace velmora::host::shell {
@@ -32,7 +35,12 @@ void start_shell() {
     }
     if (heldElsewhere) {
       std::cerr << "velmora: " << store::ALREADY_RUNNING << std::endl;
-      askToRaise(dataFolder);
+      if (heldByDesktop(dataFolder)) {
+        askToRaise(dataFolder);
+      } else if (gtk_init_check(nullptr, nullptr) == TRUE) {
+        // The loopback server has no window to bring forward: the user reads it here instead.
+        webview::showModalError(std::string(store::ALREADY_RUNNING));
+      }
       std::exit(EXIT_OK);
     }
     // Saved now, as started, for the restart command.

@@ -41,6 +41,7 @@ TEST(OneProgram, ASecondServerCannotShareTheFolderOrThePort) {
   TempFolder second;
   ServerProcess running(serverArgs(first.path()));
   ASSERT_GT(running.port(), 0) << running.errorOutput();
+  EXPECT_EQ(store::FolderLock::holderOf(first.path()), store::SERVER_HOLDER);
 
   struct Case {
     const char* name;

@@ -27,6 +27,25 @@ TEST(FolderLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
   EXPECT_FALSE(FolderLock::acquire(salon)) << "a moved lock is still held";
 }
 
+// A later start reads who holds the folder: the desktop raises its window, the server has none.
+TEST(FolderLock, TheHolderNamesItselfUntilTheNextOneDoes) {
+  testing::TempFolder folder;
+  {
+    const auto server = FolderLock::acquire(folder.path(), SERVER_HOLDER);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(FolderLock::holderOf(folder.path()), SERVER_HOLDER);
+    EXPECT_FALSE(FolderLock::acquire(folder.path(), DESKTOP_HOLDER));
+    EXPECT_EQ(FolderLock::holderOf(folder.path()), SERVER_HOLDER) << "a refused start wrote";
+  }
+  {
+    const auto desktop = FolderLock::acquire(folder.path(), DESKTOP_HOLDER);
+    EXPECT_EQ(FolderLock::holderOf(folder.path()), DESKTOP_HOLDER);
+  }
+  const auto unnamed = FolderLock::acquire(folder.path());
+  EXPECT_EQ(FolderLock::holderOf(folder.path()), "");
+  EXPECT_EQ(FolderLock::holderOf(folder.path() / "missing"), "");
+}
+
 TEST(FolderLock, ReleasedAndEndedHoldersLetTheFolderGo) {
   testing::TempFolder folder;
   auto held = FolderLock::acquire(folder.path());
