@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 #include <system_error>
 
@@ -78,6 +79,11 @@ void refuseUnusableFolder(const fs::path& folder) {
                          "Start Velmora as that user, or make this user the owner of the folder "
                          "and its files, then start Velmora again.");
     }
+  }
+  if (::access(folder.c_str(), W_OK) != 0 && errno == EACCES) {
+    throw StartRefused("Velmora cannot save in its data folder " + folder.string() +
+                       ": this user may not write in it. Give this user write access to the "
+                       "folder, then start Velmora again.");
   }
 }
 

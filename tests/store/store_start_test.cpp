@@ -1,9 +1,11 @@
 // What the program finds in its data folder at start, and how each fault ends: started, started
 // with a fault the page offers a way out of, or refused with a sentence. Nothing is ever lost.
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -284,6 +286,44 @@ TEST_F(StoreStartTest, AFolderOfAnotherUserOrOnAReadOnlyDiskIsRefusedNamingIt) {
   }
   // A container may withhold mounting even from root.
   if (!notRun.empty()) GTEST_SKIP() << "not run here: " << notRun;
+}
+
+// Run as another user in a child process, since root may write anywhere.
+TEST_F(StoreStartTest, AnOwnFolderThisUserMayNotWriteInIsRefusedNamingIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a child as another user";
+  constexpr uid_t kSomeoneElse = 65534;
+  const fs::path salon = folder_.path() / "salon";
+  fs::create_directories(salon);
+  ASSERT_EQ(::chown(folder_.path().c_str(), kSomeoneElse, kSomeoneElse), 0);
+  ASSERT_EQ(::chown(salon.c_str(), kSomeoneElse, kSomeoneElse), 0);
+  fs::permissions(salon, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(said[0]);
+    std::string refusal = "started";
+    if (::setgid(kSomeoneElse) != 0 || ::setuid(kSomeoneElse) != 0) refusal = "no other user";
+    try {
+      if (refusal == "started") refuseUnusableFolder(salon);
+    } catch (const StartRefused& refused) {
+      refusal = refused.what();
+    }
+    (void)!::write(said[1], refusal.data(), refusal.size());
+    ::_exit(0);
+  }
+  ::close(said[1]);
+  std::string refusal;
+  std::array<char, 512> buffer{};
+  for (ssize_t n = 0; (n = ::read(said[0], buffer.data(), buffer.size())) > 0;) {
+    refusal.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(said[0]);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(refusal, "Velmora cannot save in its data folder " + salon.string() +
+                         ": this user may not write in it. Give this user write access to the "
+                         "folder, then start Velmora again.");
 }
 
 }  // namespace
