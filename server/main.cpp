@@ -18,8 +18,10 @@
 
 #include "core/auth/password.hpp"
 #include "core/auth/session.hpp"
+#include "core/backup/backup_staging.hpp"
 #include "core/backup/drive_sign_in.hpp"
 #include "core/store/data_folder.hpp"
+#include "core/store/folder_lock.hpp"
 #include "core/store/record_store.hpp"
 #include "core/store/sqlite_store.hpp"
 #include "core/store/store_start.hpp"
@@ -130,7 +132,25 @@ int serve(const Arguments& args) {
     return kStartFailure;
   }
   const fs::path folder = fs::absolute(args.dataDir);
+  std::optional<store::FolderLock> folderLock;
+  try {
+    store::refuseUnusableFolder(folder);
+    folderLock = store::FolderLock::acquire(folder, store::SERVER_HOLDER);
+  } catch (const store::StartRefused& e) {
+    std::cerr << "velmora-server: " << e.what() << '\n';
+    return kStartFailure;
+  } catch (const std::exception& e) {
+    std::cerr << "velmora-server: cannot open the database in " << folder << ": " << e.what()
+              << '\n';
+    return kStartFailure;
+  }
+  if (!folderLock) {
+    std::cerr << "velmora-server: " << store::ALREADY_RUNNING << '\n';
+    return kStartFailure;
+  }
   store::setDataFolder(folder);
+  // Backup files a crash left on their way in or out, before any request can ask for one.
+  backup::emptyStagingFolder();
   try {
     auto started = store::openStoreAtStart(folder);
     if (started.fault) {
@@ -169,10 +189,7 @@ int serve(const Arguments& args) {
     // After a burst, the pages the idle database connections cached and the memory the answers
     // freed go back to the system.
     http.whenQuiet([] {
-      // The store in use now: a fresh start after a damaged file replaces it.
-      if (auto* sqlite = dynamic_cast<store::SqliteStore*>(store::getStore().get())) {
-        sqlite->releaseIdleMemory();
-      }
+      store::releaseIdleStoreMemory();
       util::giveBackFreedMemory();
     });
     try {

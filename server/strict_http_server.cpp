@@ -241,7 +241,11 @@ StrictHttpServer::StrictHttpServer(ConnectionLimits limits)
     return new HandToHub(*hub_);  // NOLINT(cppcoreguidelines-owning-memory)
   };
   set_socket_options([this](socket_t sock) {
-    httplib::default_socket_options(sock);
+    // Not httplib's default SO_REUSEPORT: a second server on our port would share it and take
+    // half of the requests, none of which know its sessions. SO_REUSEADDR only lets a restart
+    // bind while connections of the last run wait out their close; a listener still refuses it.
+    const int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     listener_ = sock;
   });
   set_keep_alive_timeout(std::chrono::ceil<std::chrono::seconds>(limits.idle).count());

@@ -86,6 +86,8 @@ ApiResponse setup(const Json& body) {
     }
     settings.updatedAt = now;
     store->put(kSettingsTable, settings);
+    // Whoever sat at the computer before the salon had an owner may have connected it.
+    store->remove(store::META_TABLE, store::DRIVE_TOKEN_META_ID);
     created = std::move(owner);
     return std::nullopt;
   });

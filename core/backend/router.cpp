@@ -79,8 +79,7 @@ ApiResponse handleLocalRequest(const LocalRequest& request) {
     return route(request, target, body);
   } catch (const store::DiskFullError& error) {
     logRouteFailure(error.what());
-    return errorResponse(507,
-                         "The disk is full. Free some space on this computer, then try again.");
+    return errorResponse(507, store::DISK_FULL_SENTENCE);
   } catch (const std::exception& error) {
     logRouteFailure(error.what());
   } catch (...) {

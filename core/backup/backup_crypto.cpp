@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 
 #include "core/backup/backup_document.hpp"
+#include "core/backup/backup_staging.hpp"
 #include "core/util/random.hpp"
 #include "core/util/utf16.hpp"
 
@@ -31,7 +32,6 @@ constexpr std::size_t kMinPasswordUnits = 6;
 constexpr std::size_t kCipherPiece = std::size_t{1} << 30;
 // What a file decryption holds at once, whatever the file's size.
 constexpr std::size_t kStreamPiece = std::size_t{1} << 20;
-constexpr const char* kCannotWritePlain = "Could not save the backup file on this device.";
 
 struct CipherContextFree {
   void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -101,7 +101,7 @@ void BackupKey::sealStream(std::span<const std::uint8_t> iv, const PlainWriter& 
   std::vector<unsigned char> sealed(kStreamPiece + BACKUP_TAG_BYTES);
   const auto emit = [&](const unsigned char* data, int length) {
     out.write(reinterpret_cast<const char*>(data), length);
-    if (!out) throw BackupError(kCannotWritePlain);
+    if (!out) throw BackupError(cannotSaveSentence());
   };
   write([&](std::string_view plain) {
     for (std::size_t done = 0; done < plain.size();) {
@@ -170,7 +170,7 @@ void BackupKey::openStream(std::span<const std::uint8_t> iv, std::istream& in,
     require(EVP_DecryptUpdate(context.get(), opened.data(), &length, piece.data(),
                               static_cast<int>(size)) == 1);
     out.write(reinterpret_cast<const char*>(opened.data()), length);
-    if (!out) throw BackupError(kCannotWritePlain);
+    if (!out) throw BackupError(cannotSaveSentence());
     left -= size;
   }
   std::array<unsigned char, BACKUP_TAG_BYTES> tag{};
@@ -199,7 +199,7 @@ void encryptBackupStream(std::string_view password, const PlainWriter& write, st
   out.write(BACKUP_MAGIC.data(), static_cast<std::streamsize>(BACKUP_MAGIC.size()));
   out.write(reinterpret_cast<const char*>(salt.data()), static_cast<std::streamsize>(salt.size()));
   out.write(reinterpret_cast<const char*>(iv.data()), static_cast<std::streamsize>(iv.size()));
-  if (!out) throw BackupError(kCannotWritePlain);
+  if (!out) throw BackupError(cannotSaveSentence());
   key.sealStream(iv, write, out);
 }
 

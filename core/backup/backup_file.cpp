@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/backup/backup_crypto.hpp"
+#include "core/backup/backup_staging.hpp"
 #include "core/backup/backup_text_writer.hpp"
 #include "core/store/record_store.hpp"
 #include "core/util/base64.hpp"
@@ -66,7 +67,7 @@ StagedBackup makeBackupFile(std::string_view password) {
   encryptBackupStream(
       password, [&text](const PlainSink& sink) { text.writeTo(sink); }, out);
   out.close();
-  if (!out) throw BackupError("Could not save the backup file on this device.");
+  if (!out) throw BackupError(cannotSaveSentence());
   return StagedBackup{std::move(name), std::move(made)};
 }
 

@@ -7,6 +7,7 @@
 #include "core/auth/gate.hpp"
 #include "core/backup/backup_crypto.hpp"
 #include "core/backup/backup_outline.hpp"
+#include "core/backup/backup_staging.hpp"
 #include "core/backup/backup_text_reader.hpp"
 #include "core/backup/restore_rules.hpp"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr std::string_view kUploadPath = "/api/backup/upload";
 constexpr const char* kNotReceived = "The backup file did not arrive whole. Please try again.";
 constexpr const char* kTooLarge = "This file is too large to be a backup.";
-constexpr const char* kCannotStage = "Could not save the backup file on this device.";
 
 constexpr double kMaxCount = 9007199254740992.0;  // 2^53
 
@@ -109,7 +109,7 @@ api::ApiResponse receiveBackupFile(std::string_view bearerToken, const BodyReade
   });
   out.close();
   if (tooLarge) return api::errorResponse(413, kTooLarge);
-  if (writeFailed || out.fail()) return api::errorResponse(507, kCannotStage);
+  if (writeFailed || out.fail()) return api::errorResponse(507, cannotSaveSentence());
   if (!whole) return api::errorResponse(400, kNotReceived);
   return api::okResponse(Json{{"upload", receivedBackups().keep(KeptFile{std::move(staged), {}})}});
 }

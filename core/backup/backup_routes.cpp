@@ -19,10 +19,12 @@
 #include "core/backup/backup_settings.hpp"
 #include "core/backup/backup_staging.hpp"
 #include "core/backup/drive_target.hpp"
+#include "core/backup/drive_token.hpp"
 #include "core/backup/opened_backups.hpp"
 #include "core/backup/restore.hpp"
 #include "core/files/chosen_files.hpp"
 #include "core/files/file_write_scope.hpp"
+#include "core/store/table_names.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/base64.hpp"
 #include "core/util/random.hpp"
@@ -47,7 +49,6 @@ constexpr const char* kNoPassword = "Type the backup password.";
 constexpr const char* kOpenAgain = "Open the backup again before restoring.";
 constexpr const char* kChooseAgain = "Choose the backup file again.";
 constexpr const char* kNotChosen = "Choose the backup file in the open dialog.";
-constexpr const char* kCannotStage = "Could not save the backup file on this device.";
 constexpr const char* kNoSavePath = "Could not save the backup file.";
 constexpr std::size_t kMinPasswordUnits = 6;
 
@@ -222,6 +223,15 @@ ApiResponse startScheduler(const RouteCall& call) {
   return okResponse(Json{{"started", startBackupScheduler()}});
 }
 
+// Whether the backup to open is a file in Google Drive: any other source named wins.
+bool namesDriveFile(const Json& body) {
+  const auto names = [&body](const char* field) {
+    const Json* value = api::bodyField(body, field);
+    return value != nullptr && value->is_string();
+  };
+  return !names("upload") && !names("path") && !names("file") && names("driveFileId");
+}
+
 // Where the backup to open is: a file received from the page, the file the desktop's open dialog
 // chose, a file in Google Drive, or (for callers of old) the file as base64 text.
 std::variant<std::filesystem::path, std::shared_ptr<StagedFile>, ApiResponse> openSource(
@@ -240,9 +250,7 @@ std::variant<std::filesystem::path, std::shared_ptr<StagedFile>, ApiResponse> op
     if (!files::isChosenFile(chosen)) return errorResponse(403, kNotChosen);
     return chosen;
   }
-  const bool fromDrive =
-      (file == nullptr || !file->is_string()) && driveFileId != nullptr && driveFileId->is_string();
-  if (fromDrive) {
+  if (namesDriveFile(body)) {
     auto staged = StagedFile::create("received");
     downloadDriveBackup(driveFileId->get_ref<const std::string&>(), staged->path());
     return staged;
@@ -255,7 +263,7 @@ std::variant<std::filesystem::path, std::shared_ptr<StagedFile>, ApiResponse> op
   out.write(reinterpret_cast<const char*>(decoded->data()),
             static_cast<std::streamsize>(decoded->size()));
   out.close();
-  if (!out) return errorResponse(507, kCannotStage);
+  if (!out) return errorResponse(507, cannotSaveSentence());
   return staged;
 }
 
@@ -276,6 +284,7 @@ ApiResponse openBackup(const RouteCall& call) {
     const std::filesystem::path file =
         staged != nullptr ? (*staged)->path() : std::get<std::filesystem::path>(source);
     KeptFile opened = openBackupFile(file, password->get_ref<const std::string&>());
+    opened.fromDrive = namesDriveFile(call.body);
     Json summary = opened.summary;
     // A received file stays until it opens, so that a mistyped password costs no new upload.
     if (const Json* upload = api::bodyField(call.body, "upload")) {
@@ -308,10 +317,16 @@ ApiResponse restoreOpened(const RouteCall& call) {
   if (!opened) return errorResponse(400, kOpenAgain);
 
   const bool firstRun = std::get<bool>(caller);
+  const bool fromDrive = opened->fromDrive;
   std::optional<RestoreResult> result;
   try {
-    result = restoreBackupFileIf(opened->file->path(), [firstRun](store::RecordStore& records) {
-      return !firstRun || auth::noAccountYet(records);
+    result = restoreBackupFileIf(opened->file->path(), [=](store::RecordStore& records) {
+      if (!firstRun) return true;
+      if (!auth::noAccountYet(records)) return false;
+      // Anyone may have connected Drive before the salon had an owner: the connection stays only
+      // with the backup the owner restored from it.
+      if (!fromDrive) records.remove(store::META_TABLE, DRIVE_TOKEN_ID);
+      return true;
     });
   } catch (const BackupError& error) {
     return refusalOf(error);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/backup/backup_runner.hpp"
+#include "core/store/record_store.hpp"
 
 namespace velmora::backup {
 namespace {
@@ -13,6 +14,8 @@ constexpr std::chrono::milliseconds kCheckPeriod{3'600'000};
 BackupScheduler& processScheduler() {
   static BackupScheduler scheduler(
       [] {
+        // No store while the data file is faulted: nothing to back up until the way out is taken.
+        if (!store::findStore()) return;
         // The check records its own refusals; anything else has nobody to tell.
         try {
           runAutoBackup();

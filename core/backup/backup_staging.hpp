@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // Backup files on their way in or out: received, decrypted or waiting for the save dialog. They
@@ -28,5 +29,13 @@ class StagedFile {
 
 // The staging folder; made on first use, and emptied then of what an earlier run left behind.
 std::filesystem::path stagingFolder();
+
+// What the user reads when a staged file could not be written, told right after the failed
+// write: that the disk is full when it is, else "Could not save the backup file on this device."
+std::string cannotSaveSentence();
+
+// Removes the staging folder with whatever a crash left in it (plain copies of the salon's data
+// among them). Each program calls it at start, before it serves anything.
+void emptyStagingFolder();
 
 }  // namespace velmora::backup

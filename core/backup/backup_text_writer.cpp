@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "core/backup/backup_format.hpp"
+#include "core/backup/backup_staging.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::backup {
 namespace {
 
-constexpr const char* kCannotWrite = "Could not save the backup file on this device.";
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 // The salon name as the settings singleton holds it; null when it is no text.
@@ -40,14 +40,14 @@ void appendRecord(std::string& out, const store::RecordTextView& record) {
 BackupTextWriter::BackupTextWriter(store::RecordStore& store, std::filesystem::path scratch)
     : scratch_(std::move(scratch)) {
   std::ofstream out(scratch_, std::ios::binary | std::ios::trunc);
-  if (!out) throw BackupError(kCannotWrite);
+  if (!out) throw BackupError(cannotSaveSentence());
   Json counts = Json::object();
   Json salonName = nullptr;
   bool salonNameFound = false;
   std::string text = "{";
   const auto flush = [&] {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) throw BackupError(kCannotWrite);
+    if (!out) throw BackupError(cannotSaveSentence());
     text.clear();
   };
   bool firstTable = true;
@@ -94,11 +94,11 @@ BackupTextWriter::BackupTextWriter(store::RecordStore& store, std::filesystem::p
   flush();
   const std::streamoff end = out.tellp();
   out.close();
-  if (!out) throw BackupError(kCannotWrite);
+  if (!out) throw BackupError(cannotSaveSentence());
   // A table handed over again may have been shorter the second time.
   std::error_code error;
   std::filesystem::resize_file(scratch_, static_cast<std::uintmax_t>(end), error);
-  if (error) throw BackupError(kCannotWrite);
+  if (error) throw BackupError(cannotSaveSentence());
 
   Json head = Json::object();
   head["format"] = BACKUP_FORMAT;
@@ -115,14 +115,14 @@ BackupTextWriter::BackupTextWriter(store::RecordStore& store, std::filesystem::p
 void BackupTextWriter::writeTo(const PlainSink& sink) const {
   sink(head_);
   std::ifstream in(scratch_, std::ios::binary);
-  if (!in) throw BackupError(kCannotWrite);
+  if (!in) throw BackupError(cannotSaveSentence());
   std::vector<char> piece(kPiece);
   while (in) {
     in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
     const auto count = in.gcount();
     if (count > 0) sink(std::string_view(piece.data(), static_cast<std::size_t>(count)));
   }
-  if (!in.eof()) throw BackupError(kCannotWrite);
+  if (!in.eof()) throw BackupError(cannotSaveSentence());
   sink("}");
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/backup/backup_open.hpp"
 
+#include "core/backup/backup_staging.hpp"
 #include "core/backup/drive_ids.hpp"
 #include "core/backup/drive_target.hpp"
 #include "core/backup/drive_token.hpp"
@@ -24,7 +25,6 @@ constexpr std::string_view kUploadPath = "/upload/drive/v3/files?uploadType=mult
 constexpr std::string_view kFilesPath = "/drive/v3/files/";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr const char* kCannotRead = "The backup file could not be read.";
-constexpr const char* kCannotWrite = "Could not save the backup file on this device.";
 
 std::string sentenceFor(const net::HttpError& error) {
   if (error.failure() == net::HttpFailure::tooLarge) {
@@ -156,18 +156,18 @@ void uploadDriveBackup(std::string_view fileName, const std::filesystem::path& f
 void downloadDriveBackup(std::string_view fileId, const std::filesystem::path& file) {
   if (!isValidDriveFileId(fileId)) throw DriveError("That Google Drive file id is not valid.", 400);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) throw BackupError(kCannotWrite);
+  if (!out) throw BackupError(cannotSaveSentence());
   net::DriveRequest download =
       request("GET", std::string(kFilesPath) + percentEncodeComponent(fileId) + "?alt=media", true);
   download.maxBodyBytes = MAX_RECEIVED_BACKUP_BYTES;
   download.bodySink = [&out](std::string_view piece) {
     out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    if (!out) throw BackupError(kCannotWrite);
+    if (!out) throw BackupError(cannotSaveSentence());
   };
   try {
     driveFetch(std::move(download));
     out.close();
-    if (!out) throw BackupError(kCannotWrite);
+    if (!out) throw BackupError(cannotSaveSentence());
   } catch (...) {
     // Nothing half-arrived (or an error page) is ever opened as a backup.
     out.close();

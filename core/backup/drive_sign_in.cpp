@@ -5,14 +5,20 @@
 #include <mutex>
 #include <thread>
 
+#include "core/auth/gate.hpp"
 #include "core/backup/drive_ids.hpp"
 #include "core/backup/drive_target.hpp"
 #include "core/backup/drive_token.hpp"
 #include "core/net/cloud_client.hpp"
+#include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
 
 namespace velmora::backup {
 namespace {
+
+constexpr const char* kSetUpMeanwhile =
+    "The salon was set up before the Google sign-in ended. Connect Google Drive again in "
+    "Settings.";
 
 // The connection a claim answer brings, when it brings one.
 std::optional<DriveToken> claimedToken(const std::optional<Json>& answer, std::int64_t nowMs) {
@@ -50,7 +56,7 @@ class SignInWorker {
     std::string state = randomHex();
     std::lock_guard lock(mutex_);
     if (status_.state == SignInState::waiting && !startedBy(caller)) return std::nullopt;
-    pending_ = Job{state, ++generation_};
+    pending_ = Job{state, ++generation_, caller.account.empty()};
     status_ = {SignInState::waiting, std::nullopt};
     starter_ = {randomHex(), caller.account};
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -88,6 +94,7 @@ class SignInWorker {
   struct Job {
     std::string state;
     std::uint64_t generation = 0;
+    bool beforeFirstAccount = false;  // started by nobody signed in
   };
 
   bool current(std::uint64_t generation) const { return !stopping_ && generation == generation_; }
@@ -124,7 +131,7 @@ class SignInWorker {
       try {
         const SignInTiming timing{[] { return util::nowMs(); },
                                   [&](auto length) { return pause(job.generation, length); }};
-        ended = !awaitDriveSignIn(job.state, timing);
+        ended = !awaitDriveSignIn(job.state, timing, job.beforeFirstAccount);
       } catch (const DriveError& error) {
         outcome = {SignInState::failed, error.what()};
       } catch (const std::exception&) {
@@ -152,13 +159,26 @@ SignInWorker& worker() {
   return instance;
 }
 
+// A connection that anyone could start before the first account is no connection of the salon
+// set up meanwhile.
+void keepUnlessSetUp(const DriveToken& token) {
+  const bool kept = store::withWriteLock([&] {
+    auto& records = *store::getStore();
+    if (!auth::noAccountYet(records)) return false;
+    putDriveToken(records, token);
+    return true;
+  });
+  if (!kept) throw DriveError(kSetUpMeanwhile);
+}
+
 }  // namespace
 
 std::string driveSignInUrl(std::string_view state) {
   return net::getCloudBaseUrl() + "/oauth/google/start?state=" + std::string(state);
 }
 
-std::optional<std::string> awaitDriveSignIn(std::string_view state, const SignInTiming& timing) {
+std::optional<std::string> awaitDriveSignIn(std::string_view state, const SignInTiming& timing,
+                                            bool beforeFirstAccount) {
   const std::string claimPath = "/oauth/google/claim?state=" + std::string(state);
   const std::int64_t deadline = timing.now() + DRIVE_SIGN_IN_TIME_LIMIT_MS;
   while (timing.now() < deadline) {
@@ -170,7 +190,11 @@ std::optional<std::string> awaitDriveSignIn(std::string_view state, const SignIn
       continue;  // offline or refused: the sign-in may still complete
     }
     if (auto token = claimedToken(answer, timing.now())) {
-      writeDriveToken(*token);
+      if (beforeFirstAccount) {
+        keepUnlessSetUp(*token);
+      } else {
+        writeDriveToken(*token);
+      }
       return token->email.value_or(std::string(DRIVE_TARGET_LABEL));
     }
   }

@@ -27,8 +27,10 @@ std::string driveSignInUrl(std::string_view state);
 // Claims the tokens for `state` every poll period until a claim brings a refresh token or the time
 // limit has passed, stores the connection and answers its account label. A claim that fails
 // counts as not ready yet. Nothing when a pause was cut short. Throws DriveError "Google sign-in
-// was not completed in time."; store failures pass on.
-std::optional<std::string> awaitDriveSignIn(std::string_view state, const SignInTiming& timing);
+// was not completed in time."; store failures pass on. A sign-in begun `beforeFirstAccount` is
+// stored only while there is still no account, else it throws DriveError.
+std::optional<std::string> awaitDriveSignIn(std::string_view state, const SignInTiming& timing,
+                                            bool beforeFirstAccount = false);
 
 enum class SignInState { idle, waiting, done, failed };
 struct DriveSignInStatus {

@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "core/store/record_store.hpp"
+#include "core/store/table_names.hpp"
 
 // The device's connection to one Google account: the device-local `_meta` record "drive-token".
 namespace velmora::backup {
 
-inline constexpr std::string_view DRIVE_TOKEN_ID = "drive-token";
+inline constexpr std::string_view DRIVE_TOKEN_ID = store::DRIVE_TOKEN_META_ID;
 // Taken off the lifetime Google gives an access token, so it is never sent about to expire.
 inline constexpr std::int64_t DRIVE_EXPIRY_MARGIN_MS = 60'000;
 

@@ -20,6 +20,7 @@ namespace velmora::backup {
 struct KeptFile {
   std::shared_ptr<StagedFile> file;
   Json summary;
+  bool fromDrive = false;  // an opened backup downloaded from the connected Google Drive
 };
 
 // Staged files waiting for the request that follows (a received file for its "Open", an opened

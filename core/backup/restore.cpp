@@ -51,9 +51,10 @@ void tidyAfterRestore() {
   }
 }
 
-std::optional<RestoreResult> restoreFrom(const RecordSource& source, const Admission& admitted) {
-  // One sequence: whatever throws below rolls the store back to what it held before.
-  auto found = store::withWriteLock([&]() -> std::optional<RestoreResult> {
+// One sequence: whatever throws below rolls the store back to what it held before.
+std::optional<RestoreResult> restoreSequence(const RecordSource& source,
+                                             const Admission& admitted) {
+  return store::withWriteLock([&]() -> std::optional<RestoreResult> {
     const auto store = store::getStore();
     if (!admitted(*store)) return std::nullopt;
     std::vector<store::StoredRecord> kept;
@@ -102,7 +103,23 @@ std::optional<RestoreResult> restoreFrom(const RecordSource& source, const Admis
     store::closeLegacyImport(*store);
     return result;
   });
+}
 
+// A restore that was rolled back still leaves every row it wrote in the log; give that space back.
+void truncateLogAfterRollback() {
+  // A restore refused for being nested in a sequence wrote nothing, and the lock is not free.
+  if (store::inWriteSequence()) return;
+  if (const auto store = store::findStore()) store->truncateLog();
+}
+
+std::optional<RestoreResult> restoreFrom(const RecordSource& source, const Admission& admitted) {
+  std::optional<RestoreResult> found;
+  try {
+    found = restoreSequence(source, admitted);
+  } catch (...) {
+    truncateLogAfterRollback();
+    throw;
+  }
   if (found) tidyAfterRestore();
   return found;
 }

@@ -70,6 +70,10 @@ class DiskFullError : public StoreError {
   using StoreError::StoreError;
 };
 
+// What the user reads when a write found the disk full.
+inline constexpr std::string_view DISK_FULL_SENTENCE =
+    "The disk is full. Free some space on this computer, then try again.";
+
 // Negative, zero or positive: createdAt first, then id, both by UTF-16 code units.
 int compareRecords(const StoredRecord& a, const StoredRecord& b);
 int compareRecords(const RecordText& a, const RecordText& b);
@@ -151,6 +155,9 @@ class RecordStore {
 
 // The process's one store, installed at start; throws StoreError while none is.
 std::shared_ptr<RecordStore> getStore();
+// The same store, or nothing while none is open (a data file the page offers a way out of, or
+// after exit): for background work, which then has nothing to do.
+std::shared_ptr<RecordStore> findStore();
 void setStore(std::shared_ptr<RecordStore> store);
 
 }  // namespace velmora::store

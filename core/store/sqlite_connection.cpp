@@ -201,6 +201,12 @@ const StatementTexts& statementTexts() {
   const std::string text = std::string(what) + " " + (file ? file : "") + ": " + sqlite3_errmsg(db);
   const int code = sqlite3_extended_errcode(db);
   if ((code & 0xff) == SQLITE_FULL) throw DiskFullError(text);
+  // A full disk also shows as an I/O error, as when the shared-memory file of the log cannot be
+  // made at the first read after a clean exit.
+  const int reason = sqlite3_system_errno(db);
+  if ((code & 0xff) == SQLITE_IOERR && (reason == ENOSPC || reason == EDQUOT)) {
+    throw DiskFullError(text);
+  }
   throw SqliteError(text, code);
 }
 

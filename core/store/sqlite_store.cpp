@@ -560,6 +560,12 @@ void SqliteStore::truncateLog() noexcept {
   }
 }
 
+void releaseIdleStoreMemory() noexcept {
+  // Held while it works: a start afresh may replace the store meanwhile.
+  const std::shared_ptr<RecordStore> open = findStore();
+  if (auto* sqlite = dynamic_cast<SqliteStore*>(open.get())) sqlite->releaseIdleMemory();
+}
+
 std::shared_ptr<SqliteStore> openSqliteStore(const std::filesystem::path& folder) {
   // A folder that cannot be made shows up as the open error of the file inside it.
   std::error_code ignored;

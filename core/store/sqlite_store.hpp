@@ -105,4 +105,8 @@ class SqliteStore final : public RecordStore {
 // answer: a store that could not be opened fails every operation with that error.
 std::shared_ptr<SqliteStore> openSqliteStore(const std::filesystem::path& folder);
 
+// releaseIdleMemory() of the process's store when it is an open SqliteStore; nothing while no
+// store is open, as when the program started with a data file it cannot use.
+void releaseIdleStoreMemory() noexcept;
+
 }  // namespace velmora::store

@@ -14,6 +14,11 @@ std::shared_ptr<RecordStore> getStore() {
   return currentStore;
 }
 
+std::shared_ptr<RecordStore> findStore() {
+  std::lock_guard lock(registryMutex);
+  return currentStore;
+}
+
 void setStore(std::shared_ptr<RecordStore> store) {
   std::lock_guard lock(registryMutex);
   currentStore = std::move(store);

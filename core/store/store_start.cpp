@@ -1,8 +1,14 @@
 #include "core/store/store_start.hpp"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
 #include <system_error>
 
+#include "core/store/folder_lock.hpp"
 #include "core/store/set_aside.hpp"
 
 namespace velmora::store {
@@ -27,6 +33,8 @@ bool usedBefore(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
     if (name == RECORD_DB_FILE || name == std::string(RECORD_DB_FILE) + "-shm") continue;
+    // Made by every start before the record file is opened.
+    if (name == FOLDER_LOCK_FILE || name == FOLDER_RAISE_FILE) continue;
     if (name == std::string(RECORD_DB_FILE) + "-wal") {
       std::error_code sizeError;
       if (fs::file_size(entry.path(), sizeError) == 0 && !sizeError) continue;
@@ -52,7 +60,35 @@ std::string diskFullAtStart(const fs::path& folder) {
          ". Free some space on that disk, then start Velmora again.";
 }
 
+void refuseUnusableFolder(const fs::path& folder) {
+  struct statvfs disk {};
+  if (::statvfs(folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) {
+    throw StartRefused("Velmora cannot save in its data folder " + folder.string() +
+                       ": it is on a disk that can only be read. Make that disk writable, or "
+                       "start Velmora with a data folder on one that is.");
+  }
+  // Files made by another user (once started with sudo, say) could not be made private or
+  // written by this one, and this one's files would lock the other out.
+  const uid_t self = ::geteuid();
+  for (const fs::path& path :
+       {folder, folder / RECORD_DB_FILE, folder / (std::string(RECORD_DB_FILE) + "-wal")}) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && info.st_uid != self) {
+      throw StartRefused("Velmora cannot use its data folder " + folder.string() +
+                         ": it, or its data file, belongs to another user of this computer. "
+                         "Start Velmora as that user, or make this user the owner of the folder "
+                         "and its files, then start Velmora again.");
+    }
+  }
+  if (::access(folder.c_str(), W_OK) != 0 && errno == EACCES) {
+    throw StartRefused("Velmora cannot save in its data folder " + folder.string() +
+                       ": this user may not write in it. Give this user write access to the "
+                       "folder, then start Velmora again.");
+  }
+}
+
 StartedStore openStoreAtStart(const fs::path& folder) {
+  refuseUnusableFolder(folder);
   const fs::path file = folder / RECORD_DB_FILE;
   std::error_code error;
   const fs::file_status status = fs::status(file, error);

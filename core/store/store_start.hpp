@@ -31,6 +31,11 @@ class StartRefused : public StoreError {
 // The sentence for a full disk at start, naming the data folder.
 std::string diskFullAtStart(const std::filesystem::path& folder);
 
+// Throws StartRefused, naming the folder and what the user can do, when the data folder is one
+// the program cannot keep the salon in: on a read-only file system, or (it or its record files)
+// belonging to another user of the computer.
+void refuseUnusableFolder(const std::filesystem::path& folder);
+
 // Exactly one of the two is set.
 struct StartedStore {
   std::shared_ptr<SqliteStore> store;
@@ -39,8 +44,9 @@ struct StartedStore {
 
 // Opens velmora.db in `folder` (made when missing) and checks that its pages read back whole.
 // A damaged file, or an empty one in a folder that has been used before, answers a fault and no
-// store; such a file is neither written to nor taken for a new salon. A folder in its place or a
-// full disk throw StartRefused. Any other failure to open throws StoreError with the reason.
+// store; such a file is neither written to nor taken for a new salon. A folder in its place, a
+// full disk or a folder refuseUnusableFolder refuses throw StartRefused. Any other failure to open
+// throws StoreError with the reason.
 StartedStore openStoreAtStart(const std::filesystem::path& folder);
 
 // The fault the program runs with; while one is set the local API answers it and nothing else.

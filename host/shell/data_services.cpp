@@ -6,6 +6,7 @@
 
 #include "core/auth/password.hpp"
 #include "core/auth/session.hpp"
+#include "core/backup/backup_staging.hpp"
 #include "core/backup/drive_sign_in.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/store_start.hpp"
@@ -19,10 +20,13 @@ std::optional<std::string> openCoreData(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw std::runtime_error("cannot create " + folder.string() + ": " + error.message());
+  store::refuseUnusableFolder(folder);
   // Salon data and the session table are for this user only.
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace, error);
   store::setDataFolder(folder);
+  // Backup files a crash left on their way in or out, before the page can ask for one.
+  backup::emptyStagingFolder();
   auto started = store::openStoreAtStart(folder);
   std::optional<std::string> notice;
   if (started.fault) {

@@ -8,8 +8,8 @@
 
 #include "core/util/json.hpp"
 
-#include "host/config/permission_table.hpp"
 #include "core/files/file_write_scope.hpp"
+#include "host/config/permission_table.hpp"
 #include "host/webview/runtime.hpp"
 
 namespace velmora::host::shell {

@@ -1,22 +1,15 @@
 #include "host/shell/single_instance.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtk/gtk.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace velmora::host::shell {
 namespace {
-
-constexpr const char* LOCK_FILE = "instance.lock";
-constexpr const char* RAISE_FILE = "instance.raise";
 
 void presentWindows() {
   GList* windows = gtk_window_list_toplevels();
@@ -57,45 +50,33 @@ struct SingleInstance::Watch {
   GFileMonitor* monitor = nullptr;
 };
 
-SingleInstance::SingleInstance(int descriptor, std::unique_ptr<Watch> watch)
-    : descriptor_(descriptor), watch_(std::move(watch)) {}
+SingleInstance::SingleInstance(store::FolderLock lock, std::unique_ptr<Watch> watch)
+    : lock_(std::move(lock)), watch_(std::move(watch)) {}
 
 SingleInstance::SingleInstance(SingleInstance&& other) noexcept
-    : descriptor_(other.descriptor_), watch_(std::move(other.watch_)) {
-  other.descriptor_ = -1;
-}
+    : lock_(std::move(other.lock_)), watch_(std::move(other.watch_)) {}
 
 SingleInstance::~SingleInstance() { release(); }
 
 void SingleInstance::release() {
   watch_.reset();
-  if (descriptor_ >= 0) {
-    ::close(descriptor_);  // drops the lock
-    descriptor_ = -1;
-  }
+  lock_.release();
 }
 
 std::optional<SingleInstance> SingleInstance::acquire(const std::filesystem::path& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) throw std::runtime_error("cannot create " + folder.string() + ": " + error.message());
-  const auto file = folder / LOCK_FILE;
-  const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (descriptor < 0) {
-    throw std::runtime_error("cannot open " + file.string() + ": " + std::strerror(errno));
-  }
-  // The kernel drops the lock when the process ends, however it ends.
-  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-    const int reason = errno;
-    ::close(descriptor);
-    if (reason == EWOULDBLOCK) return std::nullopt;
-    throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(reason));
-  }
-  return SingleInstance(descriptor, std::make_unique<Watch>(folder / RAISE_FILE));
+  auto lock = store::FolderLock::acquire(folder, store::DESKTOP_HOLDER);
+  if (!lock) return std::nullopt;
+  return SingleInstance(std::move(*lock),
+                        std::make_unique<Watch>(folder / store::FOLDER_RAISE_FILE));
+}
+
+bool heldByDesktop(const std::filesystem::path& folder) {
+  // A holder that named nothing is a desktop program of an earlier version.
+  return store::FolderLock::holderOf(folder) != store::SERVER_HOLDER;
 }
 
 void askToRaise(const std::filesystem::path& folder) {
-  std::ofstream(folder / RAISE_FILE, std::ios::trunc) << ::getpid() << '\n';
+  std::ofstream(folder / store::FOLDER_RAISE_FILE, std::ios::trunc) << ::getpid() << '\n';
 }
 
 }  // namespace velmora::host::shell

@@ -4,11 +4,13 @@
 #include <memory>
 #include <optional>
 
+#include "core/store/folder_lock.hpp"
+
 namespace velmora::host::shell {
 
 // One running program per data folder: two on one folder overwrite each other's saves and end
-// each other's sessions. The holder keeps an advisory lock on a file in the folder and brings
-// its window to the front when a later start asks it to.
+// each other's sessions. The holder keeps the folder's lock, which the loopback server takes as
+// well, and brings its window to the front when a later start asks it to.
 class SingleInstance {
  public:
   SingleInstance(const SingleInstance&) = delete;
@@ -26,11 +28,15 @@ class SingleInstance {
 
  private:
   struct Watch;
-  SingleInstance(int descriptor, std::unique_ptr<Watch> watch);
+  SingleInstance(store::FolderLock lock, std::unique_ptr<Watch> watch);
 
-  int descriptor_ = -1;
+  store::FolderLock lock_;
   std::unique_ptr<Watch> watch_;
 };
+
+// Whether the program holding folder is a desktop program, whose window a later start raises
+// (the loopback server has none).
+bool heldByDesktop(const std::filesystem::path& folder);
 
 // Asks the program holding folder to bring its window to the front.
 void askToRaise(const std::filesystem::path& folder);

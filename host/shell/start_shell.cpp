@@ -1,3 +1,5 @@
+#include <gtk/gtk.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -5,11 +7,13 @@
 #include <utility>
 
 #include "core/backend/router.hpp"
+#include "core/store/folder_lock.hpp"
 #include "core/util/memory.hpp"
 #include "embed/interface_files.hpp"
 #include "host/shell/relaunch.hpp"
 #include "host/shell/run_sequence.hpp"
 #include "host/shell/single_instance.hpp"
+#include "host/webview/gtk_dialogs.hpp"
 #include "host/webview/gtk_runtime.hpp"
 
 namespace velmora::host::shell {
@@ -30,9 +34,13 @@ void start_shell() {
       std::cerr << "velmora: " << error.what() << std::endl;
     }
     if (heldElsewhere) {
-      std::cerr << "velmora: already running on " << dataFolder.string()
-                << "; bringing its window to the front" << std::endl;
-      askToRaise(dataFolder);
+      std::cerr << "velmora: " << store::ALREADY_RUNNING << std::endl;
+      if (heldByDesktop(dataFolder)) {
+        askToRaise(dataFolder);
+      } else if (gtk_init_check(nullptr, nullptr) == TRUE) {
+        // The loopback server has no window to bring forward: the user reads it here instead.
+        webview::showModalError(std::string(store::ALREADY_RUNNING));
+      }
       std::exit(EXIT_OK);
     }
     // Saved now, as started, for the restart command.

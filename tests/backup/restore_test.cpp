@@ -267,18 +267,33 @@ TEST_P(RestoreTest, RestoresFromAPlainTextFileAsFromTheDocument) {
   EXPECT_EQ(contentsOf(*store_), before);
 }
 
-TEST(RestoreLog, TheWriteAheadLogIsEmptyAfterARestore) {
-  testing::TempFolder folder;
-  auto sqlite = store::openSqliteStore(folder.path());
-  store::setStore(sqlite);
-  Json bills = Json::array();
-  for (int i = 0; i < 2000; ++i) {
-    bills.push_back(
-        {{"id", "bill-" + std::to_string(i)}, {"data", {{"note", std::string(500, 'n')}}}});
+// Either way the restore wrote thousands of rows into the log; none of them may stay on disk.
+TEST(RestoreLog, TheWriteAheadLogIsEmptyAfterARestoreCommittedOrRolledBack) {
+  struct Case {
+    const char* name;
+    bool duplicateLastBill;  // fails the restore's check after every row was written
+  };
+  for (const Case c : {Case{"committed", false}, Case{"rolled back", true}}) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    auto sqlite = store::openSqliteStore(folder.path());
+    store::setStore(sqlite);
+    Json bills = Json::array();
+    for (int i = 0; i < 2000; ++i) {
+      bills.push_back(
+          {{"id", "bill-" + std::to_string(i)}, {"data", {{"note", std::string(500, 'n')}}}});
+    }
+    if (c.duplicateLastBill) bills.push_back(bills.back());
+    const Json doc = documentWith({{"users", Json::array({ownerRecord("u")})}, {"bills", bills}});
+    if (c.duplicateLastBill) {
+      EXPECT_THROW(restoreBackup(doc), BackupError);
+      EXPECT_TRUE(sqlite->tables().empty());
+    } else {
+      restoreBackup(doc);
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder.path() / "velmora.db-wal"), 0u);
+    store::setStore(nullptr);
   }
-  restoreBackup(documentWith({{"users", Json::array({ownerRecord("u")})}, {"bills", bills}}));
-  EXPECT_EQ(std::filesystem::file_size(folder.path() / "velmora.db-wal"), 0u);
-  store::setStore(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RestoreTest, ::testing::Values("memory", "sqlite"),

@@ -83,6 +83,14 @@ int ServerProcess::port() const {
 
 void ServerProcess::signal(int sig) const { kill(pid_, sig); }
 
+bool ServerProcess::running() {
+  if (ended_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  ended_ = true;
+  return false;
+}
+
 int ServerProcess::wait() {
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {

@@ -22,6 +22,8 @@ class ServerProcess {
   [[nodiscard]] int port() const;
 
   void signal(int sig) const;
+  // Whether the process has not ended yet.
+  [[nodiscard]] bool running();
   // Waits for the process to end; its exit code, or 128 + the signal that ended it.
   int wait();
   [[nodiscard]] std::string errorOutput() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+
 #include <sqlite3.h>
 
 namespace velmora::store::testing {
@@ -7,9 +9,15 @@ namespace velmora::store::testing {
 // While alive, every database opened in the process sees a full disk: reads work, and every
 // write or growth of a file SQLite makes answers SQLITE_FULL, as a full file system would. It
 // wraps the default file system of SQLite and is its default for its lifetime.
+//
+// The log's shared-memory file lives beside the database but is sized through a map; by default
+// it may grow (as when a crash left it behind, whose space SQLite reuses). Without room for it,
+// growing it fails with ENOSPC as SQLite's own file system reports it: an I/O error.
 class FullDiskVfs {
  public:
-  FullDiskVfs() {
+  enum class SharedMemory { grows, noRoom };
+  explicit FullDiskVfs(SharedMemory sharedMemory = SharedMemory::grows)
+      : sharedMemory_(sharedMemory) {
     real_ = sqlite3_vfs_find(nullptr);
     vfs_ = *real_;
     vfs_.zName = "velmora-full-disk";
@@ -27,6 +35,7 @@ class FullDiskVfs {
   struct File {
     sqlite3_file base;
     sqlite3_file* real;
+    const FullDiskVfs* owner;
   };
 
   static sqlite3_file* realOf(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
@@ -36,6 +45,7 @@ class FullDiskVfs {
     auto* self = static_cast<FullDiskVfs*>(vfs->pAppData);
     auto* shim = reinterpret_cast<File*>(file);
     shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
+    shim->owner = self;
     const int rc = self->real_->xOpen(self->real_, name, shim->real, flags, outFlags);
     shim->base.pMethods = rc == SQLITE_OK ? &kMethods : nullptr;
     return rc;
@@ -72,6 +82,10 @@ class FullDiskVfs {
     return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
   }
   static int shmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+    if (extend != 0 && reinterpret_cast<File*>(f)->owner->sharedMemory_ == SharedMemory::noRoom) {
+      errno = ENOSPC;  // what SQLite's file system reads back as the reason
+      return SQLITE_IOERR_SHMSIZE;
+    }
     return realOf(f)->pMethods->xShmMap(realOf(f), page, size, extend, out);
   }
   static int shmLock(sqlite3_file* f, int offset, int n, int flags) {
@@ -110,6 +124,7 @@ class FullDiskVfs {
       &unfetch,
   };
 
+  SharedMemory sharedMemory_;
   sqlite3_vfs* real_ = nullptr;
   sqlite3_vfs vfs_{};
 };

@@ -1,6 +1,13 @@
 // What the program finds in its data folder at start, and how each fault ends: started, started
 // with a fault the page offers a way out of, or refused with a sentence. Nothing is ever lost.
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,6 +20,8 @@
 #include "core/auth/session.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/device_secret.hpp"
+#include "core/store/folder_lock.hpp"
+#include "core/store/sqlite_store.hpp"
 #include "core/store/store_start.hpp"
 #include "core/store/write_lock.hpp"
 #include "tests/store/full_disk_vfs.hpp"
@@ -148,6 +157,9 @@ TEST_F(StoreStartTest, EveryFaultOfTheDataFolderEndsInItsOutcomeWithNothingLost)
       // Neither written to nor taken for a new salon: the file is as the damage left it.
       EXPECT_EQ(bytesOf(db(folder.path())), before);
       EXPECT_THROW(getStore(), StoreError);
+      // Background work finds no store and does nothing; it never ends the program.
+      EXPECT_FALSE(findStore());
+      EXPECT_NO_THROW(releaseIdleStoreMemory());
     } else if (outcome.started) {
       EXPECT_EQ(getStore()->all("customers").size(), 400u);
     }
@@ -156,7 +168,10 @@ TEST_F(StoreStartTest, EveryFaultOfTheDataFolderEndsInItsOutcomeWithNothingLost)
 }
 
 TEST_F(StoreStartTest, AZeroByteFileAloneIsANewSalon) {
-  fs::create_directories(folder_.path());
+  // Beside the lock that every start takes before it opens the file.
+  const auto lock = FolderLock::acquire(folder_.path());
+  ASSERT_TRUE(lock);
+  std::ofstream(folder_.path() / FOLDER_RAISE_FILE) << "1\n";
   std::ofstream{file()}.flush();
   const Outcome outcome = startUp(folder_.path());
   EXPECT_TRUE(outcome.started);
@@ -215,10 +230,100 @@ TEST_F(StoreStartTest, AFullDiskRefusesANewSalonAndLetsAUsedOneStartUntilItWrite
                  DiskFullError);
     shutDown();
   }
+  {
+    // No room even for the log's shared memory, which a clean exit removed: said as a full disk.
+    const testing::FullDiskVfs full(testing::FullDiskVfs::SharedMemory::noRoom);
+    const Outcome used = startUp(folder_.path());
+    EXPECT_FALSE(used.started);
+    EXPECT_EQ(used.refusal, diskFullAtStart(folder_.path()));
+    shutDown();
+  }
   // Space again: the salon is whole and takes writes.
   ASSERT_TRUE(startUp(folder_.path()).started);
   getStore()->put("customers", StoredRecord{"new", Json::object(), kStartStamp, kStartStamp});
   EXPECT_EQ(getStore()->all("customers").size(), 401u);
+}
+
+// Root gives the files away and mounts the read-only disk; the sentences are the same for anyone.
+TEST_F(StoreStartTest, AFolderOfAnotherUserOrOnAReadOnlyDiskIsRefusedNamingIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away and to mount";
+  constexpr uid_t kSomeoneElse = 65534;
+  struct Case {
+    const char* name;
+    std::function<bool(const fs::path& folder)> spoil;  // false when it cannot be done here
+    std::string refusalStart;
+  };
+  const Case cases[] = {
+      {"the folder belongs to another user",
+       [](const fs::path& f) { return ::chown(f.c_str(), kSomeoneElse, kSomeoneElse) == 0; },
+       "Velmora cannot use its data folder "},
+      {"velmora.db belongs to another user",
+       [](const fs::path& f) {
+         return ::chown((f / RECORD_DB_FILE).c_str(), kSomeoneElse, kSomeoneElse) == 0;
+       },
+       "Velmora cannot use its data folder "},
+      {"a read-only disk",
+       [](const fs::path& f) {
+         return ::mount("velmora-test", f.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+       },
+       "Velmora cannot save in its data folder "},
+  };
+  std::string notRun;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    useSalon(folder.path());
+    if (!c.spoil(folder.path())) {
+      notRun += std::string(c.name) + " (" + std::strerror(errno) + ") ";
+      continue;
+    }
+    const Outcome outcome = startUp(folder.path());
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(outcome.refusal.rfind(c.refusalStart + folder.path().string() + ": ", 0), 0u)
+        << outcome.refusal;
+    ::umount2(folder.path().c_str(), MNT_DETACH);
+    shutDown();
+  }
+  // A container may withhold mounting even from root.
+  if (!notRun.empty()) GTEST_SKIP() << "not run here: " << notRun;
+}
+
+// Run as another user in a child process, since root may write anywhere.
+TEST_F(StoreStartTest, AnOwnFolderThisUserMayNotWriteInIsRefusedNamingIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a child as another user";
+  constexpr uid_t kSomeoneElse = 65534;
+  const fs::path salon = folder_.path() / "salon";
+  fs::create_directories(salon);
+  ASSERT_EQ(::chown(folder_.path().c_str(), kSomeoneElse, kSomeoneElse), 0);
+  ASSERT_EQ(::chown(salon.c_str(), kSomeoneElse, kSomeoneElse), 0);
+  fs::permissions(salon, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(said[0]);
+    std::string refusal = "started";
+    if (::setgid(kSomeoneElse) != 0 || ::setuid(kSomeoneElse) != 0) refusal = "no other user";
+    try {
+      if (refusal == "started") refuseUnusableFolder(salon);
+    } catch (const StartRefused& refused) {
+      refusal = refused.what();
+    }
+    (void)!::write(said[1], refusal.data(), refusal.size());
+    ::_exit(0);
+  }
+  ::close(said[1]);
+  std::string refusal;
+  std::array<char, 512> buffer{};
+  for (ssize_t n = 0; (n = ::read(said[0], buffer.data(), buffer.size())) > 0;) {
+    refusal.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(said[0]);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(refusal, "Velmora cannot save in its data folder " + salon.string() +
+                         ": this user may not write in it. Give this user write access to the "
+                         "folder, then start Velmora again.");
 }
 
 }  // namespace
