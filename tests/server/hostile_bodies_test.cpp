@@ -57,6 +57,16 @@ class Sender {
     }
     return {};  // still open
   }
+  // What has arrived so far, without waiting.
+  void takeArrived(std::string& into) const {
+    char buf[4096];
+    pollfd p{fd_, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+      const auto n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+      if (n <= 0) return;
+      into.append(buf, static_cast<std::size_t>(n));
+    }
+  }
 
  private:
   int fd_;
@@ -168,6 +178,54 @@ TEST_F(HostileBodies, ACallerLetThroughSendsLargeRows) {
   // Past what the table's row can be, the body is refused before it is read.
   const auto over = exchange(port(), head("POST", "/api/data/customers", 7'000'000, auth));
   EXPECT_EQ(over.status, 413);
+}
+
+// Opens `count` connections that each send the head of a large body and nothing more, and
+// answers what came back on each once `refused` of them have been answered (or a generous while
+// has passed): those let through are still waiting for their bodies.
+std::vector<std::string> answersOnceRefused(int port, const std::string& head, int count,
+                                            int refused) {
+  std::vector<std::unique_ptr<Sender>> senders;
+  for (int i = 0; i < count; ++i) {
+    senders.push_back(std::make_unique<Sender>(port));
+    EXPECT_TRUE(senders.back()->send(head)) << i;
+  }
+  std::vector<std::string> answers(static_cast<std::size_t>(count));
+  const auto until = Clock::now() + 30s;
+  while (Clock::now() < until) {
+    int answered = 0;
+    for (std::size_t i = 0; i < senders.size(); ++i) {
+      senders[i]->takeArrived(answers[i]);
+      if (answers[i].find("\r\n\r\n") != std::string::npos) ++answered;
+    }
+    if (answered >= refused) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return answers;
+}
+
+void expectBusy(const std::vector<std::string>& answers, int refused) {
+  int busy = 0;
+  for (const auto& answer : answers) {
+    if (answer.empty()) continue;
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 503")) << answer.substr(0, 200);
+    EXPECT_NE(answer.find("The server is busy. Please try again in a moment."), std::string::npos);
+    ++busy;
+  }
+  EXPECT_EQ(busy, refused);
+}
+
+// The bodies held at once are bounded in bytes: two of the largest fit, a third finds no room.
+TEST_F(HostileBodies, BodiesHeldAtOnceAreBoundedInBytes) {
+  const std::string auth = "Authorization: Bearer " + ownerToken() + "\r\n";
+  expectBusy(answersOnceRefused(port(), head("POST", "/api/users", 60'000'000, auth), 3, 1), 1);
+}
+
+// And in readers: past 64 at once, the rest are told to come back, so the others keep threads.
+TEST_F(HostileBodies, BodiesReadAtOnceAreBoundedInReaders) {
+  const std::string auth = "Authorization: Bearer " + ownerToken() + "\r\n";
+  expectBusy(answersOnceRefused(port(), head("POST", "/api/data/customers", 200'000, auth), 70, 6),
+             6);
 }
 
 // Hundreds of callers trickle their bodies; others are answered meanwhile, and the tricklers are
