@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/util/memory.hpp"
+#include "server/request_head.hpp"
 
 namespace velmora::server {
 namespace {
@@ -20,8 +21,10 @@ namespace {
 constexpr int kTickMs = 100;
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 
-bool headArrived(const Connection& c, std::size_t maxHeadBytes) {
-  return c.pending.find(kHeadEnd) != std::string::npos || c.pending.size() > maxHeadBytes;
+// The time `bytes` earn at `perSecond`.
+Clock::duration timeFor(std::uint64_t bytes, std::uint64_t perSecond) {
+  const auto micros = perSecond == 0 ? 0 : bytes * 1'000'000 / perSecond;
+  return std::chrono::microseconds(static_cast<std::int64_t>(micros));
 }
 
 }  // namespace
@@ -31,6 +34,9 @@ Connection::Connection(Connection&& other) noexcept
       started(other.started),
       quietBy(other.quietBy),
       answered(other.answered),
+      wanted(other.wanted),
+      draining(other.draining),
+      dropped(other.dropped),
       fd_(std::exchange(other.fd_, -1)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
@@ -40,6 +46,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     started = other.started;
     quietBy = other.quietBy;
     answered = other.answered;
+    wanted = other.wanted;
+    draining = other.draining;
+    dropped = other.dropped;
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
@@ -51,9 +60,10 @@ Connection::~Connection() {
   close(fd_);
 }
 
-ConnectionHub::ConnectionHub(HubLimits limits, std::size_t maxWorkers, Serve serve)
+ConnectionHub::ConnectionHub(HubLimits limits, std::size_t maxWorkers, Serve serve, CutOff cutOff)
     : limits_(limits),
       serve_(std::move(serve)),
+      cutOff_(std::move(cutOff)),
       epoll_(epoll_create1(EPOLL_CLOEXEC)),
       wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       workers_(maxWorkers) {
@@ -87,6 +97,18 @@ void ConnectionHub::resume(Connection connection) {
   connection.started = Clock::now();
   connection.quietBy =
       connection.started + (connection.pending.empty() ? limits_.idle : limits_.silence);
+  connection.wanted = 0;
+  handOver(std::move(connection));
+}
+
+void ConnectionHub::drainAndClose(Connection connection) {
+  // The answer is out; the client learns that nothing more comes.
+  shutdown(connection.fd(), SHUT_WR);
+  connection.draining = true;
+  connection.pending.clear();
+  connection.dropped = 0;
+  connection.started = Clock::now();
+  connection.quietBy = connection.started + limits_.silence;
   handOver(std::move(connection));
 }
 
@@ -153,9 +175,33 @@ void ConnectionHub::takeIncoming() {
   for (auto& connection : arrived) watch(std::move(connection));
 }
 
+bool ConnectionHub::requestArrived(Connection& c) const {
+  if (c.wanted == 0) {
+    const auto end = c.pending.find(kHeadEnd);
+    if (end == std::string::npos) return c.pending.size() > limits_.maxHeadBytes;
+    if (end + kHeadEnd.size() > limits_.maxHeadBytes) return true;
+    const std::string_view head = std::string_view(c.pending).substr(0, end + kHeadEnd.size());
+    c.wanted = head.size() + bodyBytesWithHead(head, limits_.maxBodyBytes);
+    if (c.wanted > head.size() && c.pending.size() < c.wanted && expectsContinue(head)) {
+      // A small body is read here whatever its client asks; told so, it need not wait to send.
+      constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      send(c.fd(), kContinue.data(), kContinue.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+  }
+  return c.pending.size() >= c.wanted;
+}
+
+Clock::time_point ConnectionHub::dueBy(const Connection& c) const {
+  const std::uint64_t body =
+      c.draining ? c.dropped : (c.wanted > 0 ? c.pending.size() : std::size_t{0});
+  return c.started + limits_.headDeadline + timeFor(body, limits_.minBytesPerSecond);
+}
+
 void ConnectionHub::watch(Connection connection) {
-  // Pipelined bytes may already hold the next head.
-  if (headArrived(connection, limits_.maxHeadBytes)) return dispatch(std::move(connection));
+  // Pipelined bytes may already hold the next request.
+  if (!connection.draining && requestArrived(connection)) {
+    return dispatch(std::move(connection));
+  }
   epoll_event event{};
   event.events = EPOLLIN | EPOLLRDHUP;
   event.data.fd = connection.fd();
@@ -164,13 +210,29 @@ void ConnectionHub::watch(Connection connection) {
   waiting_.insert_or_assign(fd, std::move(connection));
 }
 
+void ConnectionHub::dropFrom(int fd) {
+  const auto it = waiting_.find(fd);
+  Connection& c = it->second;
+  std::array<char, 16'384> buf{};
+  while (true) {
+    const ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) break;
+    c.dropped += static_cast<std::uint64_t>(n);
+    c.quietBy = Clock::now() + limits_.silence;
+  }
+  waiting_.erase(it);  // the client closed, or the connection failed
+}
+
 void ConnectionHub::readFrom(int fd) {
   const auto it = waiting_.find(fd);
   if (it == waiting_.end()) return;
+  if (it->second.draining) return dropFrom(fd);
   Connection& c = it->second;
   std::array<char, 16'384> buf{};
   bool ended = false;
-  while (!headArrived(c, limits_.maxHeadBytes)) {
+  while (!requestArrived(c)) {
     const ssize_t n = recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -184,7 +246,7 @@ void ConnectionHub::readFrom(int fd) {
     c.pending.append(buf.data(), static_cast<std::size_t>(n));
   }
   // A client may send its request and then close its side; it still gets the answer.
-  if (headArrived(c, limits_.maxHeadBytes)) {
+  if (requestArrived(c)) {
     epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     Connection ready = std::move(c);
     waiting_.erase(it);
@@ -212,7 +274,8 @@ void ConnectionHub::dispatch(Connection connection) {
 void ConnectionHub::expire(Clock::time_point now) {
   for (auto it = waiting_.begin(); it != waiting_.end();) {
     const Connection& c = it->second;
-    if (now >= c.quietBy || now >= c.started + limits_.headDeadline) {
+    if (now >= c.quietBy || now >= dueBy(c)) {
+      if (!c.draining && !c.pending.empty() && cutOff_) cutOff_(c.fd());
       it = waiting_.erase(it);
     } else {
       ++it;

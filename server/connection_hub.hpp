@@ -33,6 +33,12 @@ class Connection {
   Clock::time_point started;  // when the next request began: the connect, or its first byte
   Clock::time_point quietBy;  // let go when nothing arrives by then
   int answered = 0;           // requests answered on it so far
+  // Once its head has come: the bytes of head and small body that make the request whole.
+  std::size_t wanted = 0;
+  // Answered and closing: what still arrives is read and dropped, so that the client, still
+  // sending, is not cut off before it has read the answer.
+  bool draining = false;
+  std::uint64_t dropped = 0;
 
  private:
   int fd_ = -1;
@@ -45,6 +51,12 @@ struct HubLimits {
   // A burst's freed memory goes back to the system once nothing has been answered this long.
   std::chrono::milliseconds quietBeforeTrim{2'000};
   std::size_t maxHeadBytes = 0;
+  // A body up to this size is read with its head, before the request takes a worker: a body
+  // sent slowly then costs no thread.
+  std::size_t maxBodyBytes = 0;
+  // The slowest a request's bytes may come on average once the head deadline has passed: each
+  // byte earns this much more time (bytes per second).
+  std::uint64_t minBytesPerSecond = 256 * 1024;
 };
 
 // Watches every connection that is waiting for its next request, and reads request heads, on
@@ -54,7 +66,9 @@ struct HubLimits {
 class ConnectionHub {
  public:
   using Serve = std::function<void(Connection)>;
-  ConnectionHub(HubLimits limits, std::size_t maxWorkers, Serve serve);
+  // Tells a client whose request began but did not arrive in time why it is let go.
+  using CutOff = std::function<void(int fd)>;
+  ConnectionHub(HubLimits limits, std::size_t maxWorkers, Serve serve, CutOff cutOff = {});
   ConnectionHub(const ConnectionHub&) = delete;
   ConnectionHub& operator=(const ConnectionHub&) = delete;
   ~ConnectionHub();
@@ -63,6 +77,9 @@ class ConnectionHub {
   void adopt(int fd);
   // A connection whose answer has been sent, with the bytes of its next request read so far.
   void resume(Connection connection);
+  // A connection whose answer has been sent and that is to close: read what the client still
+  // sends, then close it once the client closes, falls silent or sends too slowly.
+  void drainAndClose(Connection connection);
   // Lets go of every waiting connection and of any that comes later; answers in progress go on.
   void stopReading();
   // Returns once no answer is in progress.
@@ -77,6 +94,9 @@ class ConnectionHub {
   void takeIncoming();
   void watch(Connection connection);
   void readFrom(int fd);
+  void dropFrom(int fd);
+  [[nodiscard]] bool requestArrived(Connection& c) const;
+  [[nodiscard]] Clock::time_point dueBy(const Connection& c) const;
   void dispatch(Connection connection);
   void expire(Clock::time_point now);
   void trimWhenQuiet(Clock::time_point now);
@@ -84,6 +104,7 @@ class ConnectionHub {
 
   HubLimits limits_;
   Serve serve_;
+  CutOff cutOff_;
   int epoll_ = -1;
   int wakeFd_ = -1;
 

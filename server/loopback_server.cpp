@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/backend/body_admission.hpp"
 #include "core/backend/constants.hpp"
 #include "core/backend/router.hpp"
 #include "core/backend/transport.hpp"
@@ -19,6 +20,7 @@
 #include "core/util/utf16.hpp"
 #include "embed/serving/guard_headers.hpp"
 #include "embed/serving/serving_rules.hpp"
+#include "server/body_budget.hpp"
 
 namespace velmora::server {
 namespace {
@@ -50,6 +52,8 @@ void writeError(const Request& req, Response& res, int status, std::string_view 
 
 std::string_view sentenceFor(int status) {
   switch (status) {
+    case 408:
+      return LATE_REQUEST;
     case 411:
       return "The request needs a Content-Length.";
     case 413:
@@ -63,30 +67,46 @@ std::string_view sentenceFor(int status) {
   }
 }
 
-std::size_t declaredLength(const Request& req) {
+std::uint64_t declaredLength(const Request& req) {
   return req.get_header_value<std::uint64_t>("Content-Length");
-}
-
-// The backup upload alone may send a body larger than MAX_BODY_BYTES.
-std::uint64_t bodyCapOf(const Request& req) {
-  return isMarkedApi(req) && backup::isBackupUpload(req.method, req.target)
-             ? backup::MAX_RECEIVED_BACKUP_BYTES
-             : backend::MAX_BODY_BYTES;
 }
 
 bool expectsBody(const Request& req) {
   return req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
 }
 
+// A body that did not come with the head: larger than those always read, or of unknown length.
+bool isLargeBody(const Request& req) {
+  return req.has_header("Transfer-Encoding") || declaredLength(req) > backend::SMALL_BODY_BYTES;
+}
+
+// Bodies being read and answered at once. Enough for several of the largest rows, or two
+// bodies of the largest size, side by side; far more than a salon's pages ever send together.
+constexpr std::uint64_t kBodyBudgetBytes = 2 * backend::MAX_BODY_BYTES;
+// Readers of large bodies at once: a quarter of the threads, so that the rest keep answering.
+constexpr std::size_t kBodyReaders = 64;
+
+BodyBudget& bodyBudget() {
+  static BodyBudget budget(kBodyBudgetBytes, kBodyReaders);
+  return budget;
+}
+
+// The large body this thread's request was let through with, held until it is answered.
+struct AdmittedBody {
+  std::unique_ptr<BodyBudget::Share> share;
+  std::uint64_t maxBytes = backend::SMALL_BODY_BYTES;
+};
+thread_local AdmittedBody admittedBody;
+
 // 0 when the body was read whole, else the status that refuses it. Only `sink` keeps bytes,
-// and never more than MAX_BODY_BYTES of them; a declared length over the cap is drained
-// unstored by httplib so that the client still receives the 413.
+// and never more than the body was let through with.
 int readBody(const Request& req, Response& res, const ContentReader& reader, std::string* sink) {
-  std::size_t total = 0;
+  const std::uint64_t cap = admittedBody.maxBytes;
+  std::uint64_t total = 0;
   bool tooLarge = false;
   const auto receive = [&](const char* data, std::size_t size) {
     total += size;
-    if (total > backend::MAX_BODY_BYTES) {
+    if (total > cap) {
       tooLarge = true;
       return false;
     }
@@ -98,7 +118,8 @@ int readBody(const Request& req, Response& res, const ContentReader& reader, std
                       : reader(receive);
   if (ok) return 0;
   if (tooLarge) return 413;
-  return res.status >= 400 ? res.status : 400;
+  // Cut off at its deadline (or its client went): nothing more of it is waited for.
+  return res.status >= 400 ? res.status : 408;
 }
 
 // Every If-None-Match line, as one list.
@@ -133,12 +154,35 @@ void sendFileAnswer(Response& res, const std::shared_ptr<const api::FileAnswer>&
       });
 }
 
+// A long text goes out piece by piece from the one copy its readers share.
+void sendSharedText(Response& res, std::shared_ptr<const api::AnswerText> text) {
+  const std::size_t size = text->size();
+  res.set_content_provider(
+      size, "application/json",
+      [text = std::move(text), piece = std::size_t{0}, start = std::size_t{0}](
+          std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
+        const auto& pieces = text->pieces();
+        // httplib asks for the bytes in order; a piece already passed is never asked again.
+        while (piece < pieces.size() && offset >= start + pieces[piece].size()) {
+          start += pieces[piece].size();
+          ++piece;
+        }
+        if (piece >= pieces.size() || offset < start) return false;
+        const std::string_view rest = std::string_view(pieces[piece]).substr(offset - start);
+        const std::size_t count = std::min(length, rest.size());
+        return sink.write(rest.data(), count);
+      });
+}
+
+constexpr std::string_view kBusy = "The server is busy. Please try again in a moment.";
+
 void sendApiAnswer(Response& res, api::ApiResponse response) {
   res.status = response.status;
   res.set_header("Cache-Control", "no-store");
   if (!response.etag.empty()) res.set_header("ETag", response.etag);
   if (response.status == 304) return;  // a 304 has no body
   if (response.file) return sendFileAnswer(res, response.file);
+  if (response.sharedText) return sendSharedText(res, std::move(response.sharedText));
   // set_content would copy the text, which is megabytes for a large table.
   res.set_header("Content-Type", "application/json");
   res.body = api::answerBody(std::move(response));
@@ -238,7 +282,64 @@ std::optional<std::pair<int, std::string>> LoopbackServer::refusal(const Request
   return std::nullopt;
 }
 
+bool LoopbackServer::refusedBeforeBody(const Request& req, Response& res, bool takeShare) {
+  // Answered now; what the client still sends is dropped as the connection closes.
+  const auto closing = [&res] {
+    res.set_header("Connection", "close");
+    return true;
+  };
+  if (const auto refused = refusal(req)) {
+    writeError(req, res, refused->first, refused->second);
+    return closing();
+  }
+  if (!isMarkedApi(req)) {
+    // A file request's body is never read: the file is answered without it.
+    answer(req, res, nullptr);
+    return closing();
+  }
+  if (!expectsBody(req) && req.method != "DELETE") {
+    writeError(req, res, 413, sentenceFor(413));
+    return closing();
+  }
+  // Larger than anything may be, whoever sends it.
+  const bool toDisk = backup::isBackupUpload(req.method, req.target);
+  const bool chunked = req.has_header("Transfer-Encoding");
+  if (!chunked && declaredLength(req) >
+                      (toDisk ? backup::MAX_RECEIVED_BACKUP_BYTES : backend::MAX_BODY_BYTES)) {
+    writeError(req, res, 413, sentenceFor(413));
+    return closing();
+  }
+  const auto admission = backend::admitLargeBody(
+      req.method, req.target, backend::bearerTokenOf(req.get_header_value("Authorization")));
+  if (admission.refusal) {
+    sendApiAnswer(res, *admission.refusal);
+    return closing();
+  }
+  if (!chunked && declaredLength(req) > admission.maxBytes) {
+    writeError(req, res, 413, sentenceFor(413));
+    return closing();
+  }
+  if (!takeShare) return false;
+  // A backup file goes to disk as it comes; any other body is held whole until answered.
+  const std::uint64_t held = toDisk ? 0 : (chunked ? admission.maxBytes : declaredLength(req));
+  auto share = bodyBudget().take(held);
+  if (!share) {
+    writeError(req, res, 503, kBusy);
+    res.set_header("Retry-After", "1");
+    return closing();
+  }
+  admittedBody = AdmittedBody{std::move(share), admission.maxBytes};
+  return false;
+}
+
 void LoopbackServer::answer(const Request& req, Response& res, const ContentReader* reader) {
+  // The share of a large body goes once the request is answered.
+  struct Release {
+    Release(const Release&) = delete;
+    Release& operator=(const Release&) = delete;
+    Release() = default;
+    ~Release() { admittedBody = {}; }
+  } release;
   const auto refused = refusal(req);
   const bool marked = !refused && isMarkedApi(req);
   if (marked && reader != nullptr && backup::isBackupUpload(req.method, req.target)) {
@@ -246,7 +347,7 @@ void LoopbackServer::answer(const Request& req, Response& res, const ContentRead
   }
   std::string body;
   if (reader != nullptr) {
-    // Read even a refused request's body, so the client is not cut off while still sending.
+    // A refused request's small body is read too, so that the connection can carry on.
     const int status = readBody(req, res, *reader, marked ? &body : nullptr);
     if (status != 0 && !refused) return writeError(req, res, status, sentenceFor(status));
   }
@@ -265,8 +366,8 @@ void LoopbackServer::answer(const Request& req, Response& res, const ContentRead
 }
 
 void LoopbackServer::install() {
-  // Only a backup file may be larger than MAX_BODY_BYTES; every other body is refused past it
-  // (readBody, and the pre-routing check for bodies httplib reads itself).
+  // Only a backup file may be larger than MAX_BODY_BYTES; every other body is refused past what
+  // it was let through with (refusedBeforeBody, readBody).
   http_.set_payload_max_length(backup::MAX_RECEIVED_BACKUP_BYTES);
   httplib::Headers guards;
   for (const auto& [name, value] : embed::guardHeaders(embed::CONTENT_SECURITY_POLICY)) {
@@ -274,22 +375,20 @@ void LoopbackServer::install() {
   }
   http_.setAnswerHeaders(std::move(guards));
 
-  // A client that asks first is told before it sends an oversized body.
-  http_.set_expect_100_continue_handler([](const Request& req, Response& res) {
-    if (declaredLength(req) <= bodyCapOf(req)) return 100;
-    res.status = 413;
-    return 413;
+  // A client that asks first is told before it sends a body that would be refused.
+  http_.set_expect_100_continue_handler([this](const Request& req, Response& res) {
+    if (isLargeBody(req) && refusedBeforeBody(req, res, false)) return res.status;
+    return 100;
   });
-  http_.set_pre_routing_handler([](const Request& req, Response& res) {
+  http_.set_pre_routing_handler([this](const Request& req, Response& res) {
+    admittedBody = {};
     // Without a length or chunks httplib would read a body until the connection closes.
     if (expectsBody(req) && !req.has_header("Content-Length") &&
         !req.has_header("Transfer-Encoding")) {
       writeError(req, res, 411, sentenceFor(411));
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (declaredLength(req) > bodyCapOf(req)) {
-      writeError(req, res, 413, sentenceFor(413));
-      res.set_header("Connection", "close");
+    if (isLargeBody(req) && refusedBeforeBody(req, res, true)) {
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;

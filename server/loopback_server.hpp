@@ -39,6 +39,10 @@ class LoopbackServer {
       const httplib::Request& req) const;
   void answer(const httplib::Request& req, httplib::Response& res,
               const httplib::ContentReader* reader);
+  // For a body that did not come with its head: answers the request without reading the body
+  // when the request, its route or its caller is refused, or the body would be too large or find
+  // no room; else lets it through, holding its room when `takeShare`. True when answered.
+  bool refusedBeforeBody(const httplib::Request& req, httplib::Response& res, bool takeShare);
 
   const embed::EmbeddedFileTable& files_;
   ListenAddress address_;

@@ -92,4 +92,38 @@ std::optional<int> requestHeadProblem(std::string_view head) {
   return std::nullopt;
 }
 
+std::size_t bodyBytesWithHead(std::string_view head, std::size_t limit) {
+  std::size_t length = 0;
+  bool first = true;
+  while (!head.empty()) {
+    const auto end = head.find("\r\n");
+    if (end == std::string_view::npos) break;
+    const auto line = head.substr(0, end);
+    head.remove_prefix(end + 2);
+    const auto colon = line.find(':');
+    if (first || colon == std::string_view::npos) {
+      first = false;
+      continue;
+    }
+    const auto name = line.substr(0, colon);
+    const auto value = trimmed(line.substr(colon + 1));
+    if (util::equalsIgnoreAsciiCase(name, "Transfer-Encoding")) return 0;
+    if (!util::equalsIgnoreAsciiCase(name, "Content-Length")) continue;
+    if (value.empty() || value.size() > 12 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return 0;
+    }
+    length = std::stoull(std::string(value));
+  }
+  return length <= limit ? length : 0;
+}
+
+bool expectsContinue(std::string_view head) {
+  constexpr std::string_view kName = "\r\nExpect:";
+  for (std::size_t at = 0; at + kName.size() <= head.size(); ++at) {
+    if (util::equalsIgnoreAsciiCase(head.substr(at, kName.size()), kName)) return true;
+  }
+  return false;
+}
+
 }  // namespace velmora::server

@@ -14,4 +14,12 @@ inline constexpr std::size_t MAX_HEAD_BYTES = std::size_t{64} * 1024;
 // mean something else to the core than to us, so such a request is refused whole.
 std::optional<int> requestHeadProblem(std::string_view head);
 
+// How many bytes of body to read together with `head` before anything answers it: its declared
+// Content-Length when that is at most `limit`, else 0 (no body, or one to read only once the
+// request has been checked: larger, or chunked).
+std::size_t bodyBytesWithHead(std::string_view head, std::size_t limit);
+// Whether `head` carries an Expect header: its client waits for "100 Continue" before sending
+// the body (or for a while).
+bool expectsContinue(std::string_view head);
+
 }  // namespace velmora::server

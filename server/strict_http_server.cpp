@@ -56,24 +56,32 @@ std::pair<std::string, int> addressOf(const sockaddr_storage& addr) {
 }
 
 // When a connection must be done by: a pause and an overall time, for reading and writing. The
-// overall times move on while the bytes keep coming.
+// reading time grows with the bytes read, at the slowest rate allowed; the writing time moves on
+// while the answer keeps going out.
 struct Deadlines {
   Clock::duration silence;
   Clock::time_point read;
   Clock::time_point write;
   const std::atomic<bool>* stopping;
-  Clock::duration readLength;
   Clock::duration writeLength;
   std::size_t progress;
+  std::uint64_t minBytesPerSecond;
+  Clock::time_point readFrom;
+  std::uint64_t received = 0;
   std::size_t sinceProgress = 0;
 
   void moved(std::size_t bytes, bool reading) {
+    if (reading) {
+      received += bytes;
+      if (minBytesPerSecond > 0) {
+        read = std::max(read, readFrom + std::chrono::microseconds(static_cast<std::int64_t>(
+                                             received * 1'000'000 / minBytesPerSecond)));
+      }
+    }
     sinceProgress += bytes;
     if (sinceProgress < progress) return;
     sinceProgress = 0;
-    const auto now = Clock::now();
-    if (reading) read = std::max(read, now + readLength);
-    write = std::max(write, now + writeLength);
+    write = std::max(write, Clock::now() + writeLength);
   }
 
   [[nodiscard]] bool readable(int fd) const {
@@ -114,6 +122,7 @@ class PrefixedStream final : public httplib::Stream {
     const std::string_view text(ptr, size);
     if (text.starts_with("HTTP/1.1 ") && text.size() >= 12) {
       answeredStatus_ = std::atoi(std::string(text.substr(9, 3)).c_str());
+      closes_ = text.find("\r\nConnection: close\r\n") != std::string_view::npos;
     }
     if (!is_writable()) return -1;
     ssize_t n = 0;
@@ -144,6 +153,8 @@ class PrefixedStream final : public httplib::Stream {
   [[nodiscard]] std::string unread() const { return prefix_.substr(offset_); }
   // The status of the last answer written, or 0 before any.
   [[nodiscard]] int answeredStatus() const { return answeredStatus_; }
+  // Whether that answer said the connection closes after it.
+  [[nodiscard]] bool answerCloses() const { return closes_; }
 
  private:
   int fd_;
@@ -151,6 +162,7 @@ class PrefixedStream final : public httplib::Stream {
   size_t offset_ = 0;
   Deadlines deadlines_;
   int answeredStatus_ = 0;
+  bool closes_ = false;
 };
 
 // The checked head as httplib is to read it. httplib percent-decodes header values (cutting
@@ -159,8 +171,9 @@ class PrefixedStream final : public httplib::Stream {
 // Range and If-Range are left out: nothing here answers part of a file, and many ranges would
 // make one answer huge. Accept-Encoding is left out too: httplib compresses each answer anew at
 // brotli's slowest setting, which takes seconds for a large table and about a second for the
-// interface's script, and over loopback the bytes saved are worth nothing.
-std::string forHttplib(std::string_view head) {
+// interface's script, and over loopback the bytes saved are worth nothing. Expect is left out
+// when the body came with the head: nothing is to wait for it.
+std::string forHttplib(std::string_view head, bool bodyInHand) {
   std::string out;
   out.reserve(head.size() + 64);
   bool first = true;
@@ -177,7 +190,8 @@ std::string forHttplib(std::string_view head) {
     const auto name = line.substr(0, colon);
     if (util::equalsIgnoreAsciiCase(name, "Range") ||
         util::equalsIgnoreAsciiCase(name, "If-Range") ||
-        util::equalsIgnoreAsciiCase(name, "Accept-Encoding")) {
+        util::equalsIgnoreAsciiCase(name, "Accept-Encoding") ||
+        (bodyInHand && util::equalsIgnoreAsciiCase(name, "Expect"))) {
       continue;
     }
     auto value = line.substr(colon + 1);
@@ -198,15 +212,30 @@ std::string forHttplib(std::string_view head) {
   return out;
 }
 
-void sendRefusal(int fd, int status, const httplib::Headers& headers, const Deadlines& deadlines) {
-  const std::string reason = status == 431 ? "Request Header Fields Too Large" : "Bad Request";
-  const std::string body = status == 431 ? "The request's headers are too large." : "Bad request.";
-  std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+std::string refusalText(int status, const httplib::Headers& headers) {
+  const auto [reason, body] = [status]() -> std::pair<std::string_view, std::string_view> {
+    switch (status) {
+      case 408:
+        return {"Request Timeout", LATE_REQUEST};
+      case 431:
+        return {"Request Header Fields Too Large", "The request's headers are too large."};
+      default:
+        return {"Bad Request", "Bad request."};
+    }
+  }();
+  std::string response = "HTTP/1.1 " + std::to_string(status) + " ";
+  response.append(reason).append("\r\n");
   for (const auto& [name, value] : headers) {
     response.append(name).append(": ").append(value).append("\r\n");
   }
   response += "Content-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-              "\r\nConnection: close\r\n\r\n" + body;
+              "\r\nConnection: close\r\n\r\n";
+  response.append(body);
+  return response;
+}
+
+void sendRefusal(int fd, int status, const httplib::Headers& headers, const Deadlines& deadlines) {
+  const std::string response = refusalText(status, headers);
   if (deadlines.writable(fd)) send(fd, response.data(), response.size(), MSG_NOSIGNAL);
 }
 
@@ -234,8 +263,13 @@ StrictHttpServer::StrictHttpServer(ConnectionLimits limits)
     : limits_(limits),
       hub_(std::make_unique<ConnectionHub>(
           HubLimits{limits.silence, limits.headDeadline, limits.idle, limits.quietBeforeTrim,
-                    MAX_HEAD_BYTES},
-          limits.maxConcurrent, [this](Connection connection) { serve(std::move(connection)); })) {
+                    MAX_HEAD_BYTES, limits.maxBodyWithHead, limits.minBytesPerSecond},
+          limits.maxConcurrent, [this](Connection connection) { serve(std::move(connection)); },
+          [this](int fd) {
+            // Only what the socket takes at once: the hub never waits on a client.
+            const std::string response = refusalText(408, answerHeaders_);
+            send(fd, response.data(), response.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+          })) {
   // httplib takes ownership of the queue it is handed.
   new_task_queue = [this] {
     return new HandToHub(*hub_);  // NOLINT(cppcoreguidelines-owning-memory)
@@ -286,15 +320,22 @@ void StrictHttpServer::serve(Connection connection) {
   while (answer(connection)) {
     if (!nextArrives(connection)) return hub_->resume(std::move(connection));
   }
+  close(std::move(connection));
 }
+
+void StrictHttpServer::close(Connection connection) { hub_->drainAndClose(std::move(connection)); }
 
 bool StrictHttpServer::answer(Connection& connection) {
   const int fd = connection.fd();
   const auto start = connection.started;
-  const Deadlines deadlines{
-      limits_.silence, start + limits_.readDeadline, start + limits_.writeDeadline,
-      &stopping_,      limits_.readDeadline,         limits_.writeDeadline,
-      limits_.progress};
+  const Deadlines deadlines{limits_.silence,
+                            start + limits_.readDeadline,
+                            start + limits_.writeDeadline,
+                            &stopping_,
+                            limits_.writeDeadline,
+                            limits_.progress,
+                            limits_.minBytesPerSecond,
+                            start + limits_.readDeadline};
   const auto headEnd = connection.pending.find("\r\n\r\n");
   if (headEnd == std::string::npos || headEnd + 4 > MAX_HEAD_BYTES) {
     sendRefusal(fd, 431, answerHeaders_, deadlines);
@@ -305,7 +346,8 @@ bool StrictHttpServer::answer(Connection& connection) {
     sendRefusal(fd, *problem, answerHeaders_, deadlines);
     return false;
   }
-  std::string prefix = forHttplib(head);
+  // A small body came with the head (the hub read it, "100 Continue" sent if asked for).
+  std::string prefix = forHttplib(head, bodyBytesWithHead(head, limits_.maxBodyWithHead) > 0);
   prefix.append(connection.pending, headEnd + 4);
   connection.pending.clear();
   PrefixedStream stream(fd, std::move(prefix), deadlines);
@@ -313,7 +355,10 @@ bool StrictHttpServer::answer(Connection& connection) {
   const bool last = connection.answered >= static_cast<int>(limits_.maxRequests) || stopping_;
   bool clientCloses = false;
   const bool ok = process_request(stream, last, clientCloses, nullptr);
-  if (!ok || last || clientCloses || closesTheConnection(stream.answeredStatus())) return false;
+  if (!ok || last || clientCloses || stream.answerCloses() ||
+      closesTheConnection(stream.answeredStatus())) {
+    return false;
+  }
   connection.pending = stream.unread();
   return true;
 }
@@ -327,7 +372,14 @@ bool StrictHttpServer::nextArrives(Connection& connection) {
   if (n <= 0) return false;  // a close, or nothing after all: the hub sees to it
   connection.started = Clock::now();
   connection.pending.assign(buf.data(), static_cast<std::size_t>(n));
-  return connection.pending.find("\r\n\r\n") != std::string::npos;
+  connection.wanted = 0;
+  // Only a whole request is answered here; the rest of one, small body included, is the hub's
+  // to read, so that a client sending slowly holds no thread.
+  const auto end = connection.pending.find("\r\n\r\n");
+  if (end == std::string::npos) return false;
+  const std::string_view head = std::string_view(connection.pending).substr(0, end + 4);
+  return connection.pending.size() >=
+         head.size() + bodyBytesWithHead(head, limits_.maxBodyWithHead);
 }
 
 }  // namespace velmora::server

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <httplib.h>
 
@@ -14,16 +16,25 @@ namespace velmora::server {
 class Connection;
 class ConnectionHub;
 
+// What a client whose request did not arrive in time is told as it is let go.
+inline constexpr std::string_view LATE_REQUEST = "The request did not arrive in time.";
+
 // How long a connection may take. A client that stays silent, or trickles, past these is cut
 // off, so that it holds nothing for long.
 struct ConnectionLimits {
-  std::chrono::milliseconds silence{5'000};        // longest pause while reading
-  std::chrono::milliseconds headDeadline{10'000};  // the request head, from its start
-  // Head and body, from the head's start, and again from each `progress` bytes that arrive: a
-  // large body may take as long as it keeps coming, a trickle is cut off.
+  std::chrono::milliseconds silence{5'000};  // longest pause while reading
+  // The request head, and a body small enough to come with it, from its start.
+  std::chrono::milliseconds headDeadline{10'000};
+  // Head and body, from the head's start, and longer by a second for each `minBytesPerSecond`
+  // that arrive: a large body may take as long as its size allows at that rate, far slower than
+  // any client on this computer sends, while a trickle is cut off.
   std::chrono::milliseconds readDeadline{30'000};
+  std::uint64_t minBytesPerSecond = 256 * 1024;
+  // A body up to this size is read with its head before the request takes a thread; a larger
+  // one only once the request has been let through (see onHead).
+  std::size_t maxBodyWithHead = 64 * 1024;
   // The whole exchange, answer included, from the same start, and again from each `progress`
-  // bytes that go either way.
+  // bytes that go out.
   std::chrono::milliseconds writeDeadline{120'000};
   std::size_t progress = 64 * 1024;
   std::chrono::milliseconds idle{5'000};  // a kept-alive connection between requests
@@ -62,6 +73,8 @@ class StrictHttpServer : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override;
   void serve(Connection connection);
+  // Lets the hub read and drop what the client still sends, then close.
+  void close(Connection connection);
   // Answers the request whose head is in `pending`; false when the connection is to close.
   bool answer(Connection& connection);
   // Whether the next request's head arrives on the same connection within the linger time.

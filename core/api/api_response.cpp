@@ -13,12 +13,14 @@ ApiResponse errorResponse(int status, std::string_view message, const Json& extr
 
 std::string answerBody(const ApiResponse& response) {
   if (response.status == 304) return {};
+  if (response.sharedText) return response.sharedText->joined();
   if (response.text) return *response.text;
   return util::toJson(response.data);
 }
 
 std::string answerBody(ApiResponse&& response) {
   if (response.status == 304) return {};
+  if (response.sharedText) return response.sharedText->joined();
   if (response.text) return std::move(*response.text);
   return util::toJson(response.data);
 }

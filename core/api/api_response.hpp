@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/api/answer_text.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::api {
@@ -27,6 +28,8 @@ struct ApiResponse {
   Json data = Json::object();
   // The payload already written as JSON text by the route; sent in place of `data`.
   std::optional<std::string> text = std::nullopt;
+  // The same for a long text, which parallel readers of one table share; sent in place of both.
+  std::shared_ptr<const AnswerText> sharedText = nullptr;
   // The answer's ETag, quotes included; empty when it has none.
   std::string etag = {};
   // When set, the answer is this file's bytes in place of any payload.

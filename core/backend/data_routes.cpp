@@ -12,6 +12,7 @@
 #include "core/auth/gate.hpp"
 #include "core/backend/audit_log.hpp"
 #include "core/backend/route_table.hpp"
+#include "core/backend/shared_lists.hpp"
 #include "core/store/row_limits.hpp"
 #include "core/store/write_lock.hpp"
 #include "core/util/clock.hpp"
@@ -85,24 +86,28 @@ void appendRow(std::string& out, const store::RecordTextView& record, std::strin
   out.append(data.substr(1));
 }
 
-// The rows go straight from the store's reading into the answer, so that no row is copied twice.
-// Answers the table's version that the rows belong to.
-std::string listText(store::RecordStore& store, std::string_view table, std::string& out) {
+// The rows go straight from the store's reading into the answer, so that no row is copied twice,
+// in pieces, so that no growing string holds the text twice. Answers the table's version that
+// the rows belong to.
+std::string listText(store::RecordStore& store, std::string_view table, api::AnswerText& out) {
   constexpr std::string_view kHead = R"({"rows":[)";
-  out = kHead;
+  out.clear();
+  out.tail() += kHead;
   bool first = true;
   std::string version = store.eachTextAtVersion(
       table,
       [&](const store::RecordTextView& record) {
-        if (!first) out += ',';
+        std::string& piece = out.tail();
+        if (!first) piece += ',';
         first = false;
-        appendRow(out, record, table);
+        appendRow(piece, record, table);
       },
       [&] {
-        out.resize(kHead.size());
+        out.clear();
+        out.tail() += kHead;
         first = true;
       });
-  out += "]}";
+  out.tail() += "]}";
   return version;
 }
 
@@ -207,7 +212,8 @@ ApiResponse rowTooLarge() { return errorResponse(413, "Row is too large."); }
 ApiResponse readTable(std::string_view table, std::string_view ifNoneMatch,
                       const std::optional<std::string>& changedSince) {
   auto store = store::getStore();
-  const std::string etag = etagOf(store->tableVersion(table));
+  const std::string version = store->tableVersion(table);
+  const std::string etag = etagOf(version);
   ApiResponse response;
   if ((!ifNoneMatch.empty() && matchesEtag(ifNoneMatch, etag)) ||
       (changedSince && etagOf(*changedSince) == etag)) {
@@ -229,9 +235,11 @@ ApiResponse readTable(std::string_view table, std::string_view ifNoneMatch,
       return response;
     }
   }
-  std::string text;
-  response.etag = etagOf(listText(*store, table, text));
-  response.text = std::move(text);
+  // Parallel readers (a gallery of photos opened on several screens) share one text.
+  auto list = sharedList(table, version,
+                         [&](api::AnswerText& text) { return listText(*store, table, text); });
+  response.etag = etagOf(list.version);
+  response.sharedText = std::move(list.text);
   return response;
 }
 

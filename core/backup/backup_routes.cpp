@@ -276,7 +276,7 @@ ApiResponse openBackup(const RouteCall& call) {
     return errorResponse(400, kNoPassword);
   }
   const auto turn = tryOpeningTurn();
-  if (!turn.owns_lock()) return errorResponse(409, ANOTHER_OPEN_RUNS);
+  if (!turn.owned()) return errorResponse(409, ANOTHER_OPEN_RUNS);
   try {
     auto source = openSource(call.body);
     if (auto* refusal = std::get_if<ApiResponse>(&source)) return *refusal;

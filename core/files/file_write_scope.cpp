@@ -120,7 +120,29 @@ std::vector<fs::path> readFolders(const fs::path& file) {
   return folders;
 }
 
+bool isSlugCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
+
+bool isDayBackupName(std::string_view name) {
+  constexpr std::string_view kExtension = ".vlbackup";
+  constexpr std::string_view kDay = "-YYYY-MM-DD";
+  if (!name.ends_with(kExtension)) return false;
+  name.remove_suffix(kExtension.size());
+  if (name.size() <= kDay.size()) return false;
+  const auto day = name.substr(name.size() - kDay.size());
+  for (std::size_t i = 0; i < kDay.size(); ++i) {
+    const bool dash = kDay[i] == '-';
+    if (dash ? day[i] != '-' : !isDigit(day[i])) return false;
+  }
+  const auto salon = name.substr(0, name.size() - kDay.size());
+  if (salon.front() == '-' || salon.back() == '-' || salon.find("--") != std::string_view::npos) {
+    return false;
+  }
+  return std::all_of(salon.begin(), salon.end(),
+                     [](char c) { return c == '-' || isSlugCharacter(c); });
+}
 
 std::optional<fs::path> normalisedFolder(const fs::path& path) {
   if (!path.is_absolute()) return std::nullopt;
@@ -181,7 +203,8 @@ bool FileWriteScope::admitsLocked(const fs::path& normal) const {
   if (std::find(files_.begin(), files_.end(), normal) != files_.end()) return true;
   const auto folder = normal.parent_path();
   // Checked again at each write: a granted folder may have become a link since.
-  return std::find(folders_.begin(), folders_.end(), folder) != folders_.end() &&
+  return isDayBackupName(normal.filename().string()) &&
+         std::find(folders_.begin(), folders_.end(), folder) != folders_.end() &&
          !insideDataFolder(folder);
 }
 

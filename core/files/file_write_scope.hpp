@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Every write the program makes outside its data folder passes here. Depends on the standard
@@ -21,9 +22,11 @@ class ScopeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The files the save dialog returned in this run, and the files directly inside each folder the
-// folder dialog ever returned (kept in a list file, granted again at every start). Paths are
-// compared absolute and normalised; a path with a ".." part, a symbolic link or a folder as the
+// The files the save dialog returned in this run, and inside each folder the folder dialog ever
+// returned (kept in a list file, granted again at every start) the files the program names
+// there itself: the day's backup, directly inside the folder (isDayBackupName). A granted
+// folder is often the home folder, whose other files (a shell's start-up files) are not ours. Paths
+// are compared absolute and normalised; a path with a ".." part, a symbolic link or a folder as the
 // target is never admitted. The list file lives in the data folder, and no folder grant ever
 // covers the data folder or a folder inside it, also through a link. Thread safe.
 class FileWriteScope {
@@ -57,6 +60,10 @@ class FileWriteScope {
   std::vector<std::filesystem::path> files_;
   std::vector<std::filesystem::path> folders_;
 };
+
+// Whether `name` is one the program gives the day's backup in a granted folder:
+// "<salon>-YYYY-MM-DD.vlbackup", the salon's name in runs of a-z and 0-9 joined by single "-".
+bool isDayBackupName(std::string_view name);
 
 // The absolute, normalised form of a file path the page sent; nothing for a relative path, one
 // with a ".." part, or one that names a folder (a trailing separator, the root).

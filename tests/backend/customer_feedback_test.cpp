@@ -119,8 +119,7 @@ TEST_F(CustomerFeedbackTest, ReadWithoutSessionAnswersOnlyThePublicFields) {
   const std::string owner = signIn("owner");
   const auto full = call("GET", "/api/data/feedback", std::nullopt, owner);
   ASSERT_EQ(full.status, 200);
-  ASSERT_TRUE(full.text.has_value());
-  EXPECT_NE(full.text->find(R"("mobile":"9876543210")"), std::string::npos);
+  EXPECT_NE(api::answerBody(full).find(R"("mobile":"9876543210")"), std::string::npos);
   EXPECT_NE(full.etag, open.etag);
 }
 

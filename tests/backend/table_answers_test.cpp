@@ -251,5 +251,36 @@ TEST_F(TableAnswersTest, SingletonsAndCallersWithoutASessionIgnoreChangedSince) 
   }
 }
 
+// A gallery of photos read by several screens at once is held once, not once per reader.
+TEST_F(TableAnswersTest, ReadersOfOneVersionShareOneText) {
+  const std::string photo(3 * api::AnswerText::PIECE_BYTES / 2, 'A');
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(post("/api/data/gallery_images",
+                   Json{{"id", "img-" + std::to_string(i)}, {"imageUrl", photo}})
+                  .status,
+              200);
+  }
+  const auto first = get("/api/data/gallery_images");
+  const auto anonymous = get("/api/data/gallery_images", "", "");
+  ASSERT_TRUE(first.sharedText);
+  EXPECT_EQ(anonymous.sharedText, first.sharedText);
+  EXPECT_EQ(anonymous.etag, first.etag);
+  // Written in pieces, together the list as it always was.
+  EXPECT_GT(first.sharedText->pieces().size(), 1u);
+  EXPECT_EQ(api::answerBody(first), answerReadAgain(*store_, "gallery_images"));
+
+  // A write moves the version: the next reader gets the new rows.
+  ASSERT_EQ(post("/api/data/gallery_images", Json{{"id", "img-9"}, {"imageUrl", "x"}}).status, 200);
+  auto later = get("/api/data/gallery_images");
+  EXPECT_NE(later.sharedText, first.sharedText);
+  EXPECT_NE(later.etag, first.etag);
+  EXPECT_EQ(api::answerBody(later), answerReadAgain(*store_, "gallery_images"));
+
+  // Nothing is kept once no reader holds the text.
+  const std::weak_ptr<const api::AnswerText> gone = later.sharedText;
+  later.sharedText.reset();
+  EXPECT_TRUE(gone.expired());
+}
+
 }  // namespace
 }  // namespace velmora::backend

@@ -4,6 +4,7 @@
 
 #include "backup_fixture.hpp"
 #include "core/backup/backup_file.hpp"
+#include "core/files/file_write_scope.hpp"
 #include "core/util/clock.hpp"
 
 namespace velmora::backup {
@@ -211,6 +212,8 @@ TEST(BackupFileName, FollowsTheSalonNameAndUtcDay) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(backupFileName(c.salon, c.ms), c.expected) << c.salon.value_or("(null)");
+    // The only name a granted backup folder takes from the program.
+    EXPECT_TRUE(files::isDayBackupName(backupFileName(c.salon, c.ms))) << c.expected;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <iterator>
 
 #include "backup_fixture.hpp"
@@ -138,10 +139,56 @@ TEST_F(BackupOpenTest, KeepsFewOpenedBackupsAndDropsThemOnTime) {
 
 TEST_F(BackupOpenTest, OneOpenAtATime) {
   const auto turn = tryOpeningTurn();
-  ASSERT_TRUE(turn.owns_lock());
+  ASSERT_TRUE(turn.owned());
   const auto answer = receiveBackupFile("", [](const BodySink& sink) { return sink("VLBK1", 5); });
   EXPECT_EQ(answer.status, 409);
   EXPECT_EQ(answer.data["error"], ANOTHER_OPEN_RUNS);
+}
+
+// An upload trickled by anybody before the first account must not keep everybody else out.
+TEST_F(BackupOpenTest, AStalledUploadLosesTheTurnToTheNextOne) {
+  util::ScopedFakeClock clock(5'000'000);
+  std::promise<void> holding;
+  std::promise<void> goOn;
+  std::future<api::ApiResponse> stalled = std::async(std::launch::async, [&] {
+    return receiveBackupFile("", [&](const BodySink& sink) {
+      const bool first = sink("VLBK1", 5);
+      holding.set_value();
+      goOn.get_future().wait();
+      return first && sink("more", 4);
+    });
+  });
+  holding.get_future().wait();
+  // While its bytes may still come, the turn stays its own.
+  EXPECT_EQ(receiveBackupFile("", [](const BodySink& sink) { return sink("VLBK1", 5); }).status,
+            409);
+  clock.set(5'000'000 + STALLED_UPLOAD_MS);
+  const auto next = receiveBackupFile("", [](const BodySink& sink) { return sink("VLBK1", 5); });
+  EXPECT_EQ(next.status, 200) << next.data.dump();
+  goOn.set_value();
+  const auto lost = stalled.get();
+  EXPECT_EQ(lost.status, 408);
+  EXPECT_EQ(receivedBackups().size(), 1u);
+
+  // A turn held for opening (no upload) is never taken away.
+  const auto opening = tryOpeningTurn();
+  ASSERT_TRUE(opening.owned());
+  clock.set(6'000'000);
+  EXPECT_FALSE(tryOpeningTurn().owned());
+}
+
+TEST_F(BackupOpenTest, AnUploadTakesAtMostHalfTheFreeDisk) {
+  assumeFreeDiskSpace(std::uint64_t{20});
+  const std::string bytes(11, 'x');
+  const auto answer = receiveBackupFile(
+      "", [&](const BodySink& sink) { return sink(bytes.data(), 5) && sink(bytes.data(), 6); });
+  EXPECT_EQ(answer.status, 507);
+  EXPECT_EQ(answer.data["error"], NO_ROOM_FOR_UPLOAD);
+  EXPECT_EQ(stagedFiles(), 0u);  // the part received is gone too
+  EXPECT_EQ(
+      receiveBackupFile("", [&](const BodySink& sink) { return sink(bytes.data(), 10); }).status,
+      200);
+  assumeFreeDiskSpace(std::nullopt);
 }
 
 TEST_F(BackupOpenTest, ReceivesAnUploadIntoTheStagingFolder) {

@@ -215,6 +215,20 @@ TEST_F(BackupRoutesTest, TheDesktopSavesAMadeFileThroughTheCore) {
   auto scope = std::make_shared<files::FileWriteScope>(data_.path() / "granted_folders.json");
   files::installFileWriteScope(scope);
   EXPECT_EQ(call("POST", "save-file", save, owner).status, 403);
+  {
+    // A granted folder (here, as often, a home folder) takes no file but the day's backup.
+    auto home = std::make_shared<files::FileWriteScope>(data_.path() / "device" / "granted.json");
+    ASSERT_TRUE(home->grantFolder(target.parent_path()));
+    files::installFileWriteScope(home);
+    for (const char* name : {".bash_logout", "salon.vlbackup"}) {
+      const auto other = target.parent_path() / name;
+      Json elsewhere = save;
+      elsewhere["path"] = other.string();
+      EXPECT_EQ(call("POST", "save-file", elsewhere, owner).status, 403) << name;
+      EXPECT_FALSE(std::filesystem::exists(other)) << name;
+    }
+    files::installFileWriteScope(scope);
+  }
   scope->grantFile(target);
   const auto saved = call("POST", "save-file", save, owner);
   files::installFileWriteScope(nullptr);

@@ -19,6 +19,9 @@ std::span<const std::byte> bytes(std::string_view text) {
   return std::as_bytes(std::span(text.data(), text.size()));
 }
 
+// The name the program gives the day's backup in a granted folder.
+constexpr const char* kDayFile = "salon-2026-12-17.vlbackup";
+
 std::string read(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream text;
@@ -49,11 +52,16 @@ TEST_F(FileWriteScopeTest, FilesDirectlyInsideAGrantedFolderOnly) {
   FileWriteScope scope(list_);
   ASSERT_TRUE(scope.grantFolder(granted_.string() + "//"));
   const std::pair<fs::path, bool> cases[] = {
-      {granted_ / "salon.vlbackup", true},
-      {granted_ / "." / "salon.vlbackup", true},
-      {granted_ / "sub" / "salon.vlbackup", false},
+      {granted_ / kDayFile, true},
+      {granted_ / "." / kDayFile, true},
+      {granted_ / "sub" / kDayFile, false},
       {granted_ / ".." / "other" / "secret.txt", false},
-      {granted_ / "sub" / ".." / "salon.vlbackup", false},  // lands inside, still refused
+      // Only the names the program makes there: never a shell's start-up file, nor any other.
+      {granted_ / ".bashrc", false},
+      {granted_ / ".profile", false},
+      {granted_ / "salon.vlbackup", false},
+      {granted_ / "notes.txt", false},
+      {granted_ / "sub" / ".." / kDayFile, false},  // lands inside, still refused
       {other_ / "secret.txt", false},
       {granted_, false},
       {fs::path(granted_.string() + "/"), false},
@@ -66,10 +74,29 @@ TEST_F(FileWriteScopeTest, FilesDirectlyInsideAGrantedFolderOnly) {
   }
 }
 
+TEST(DayBackupName, OnlyTheNamesTheProgramMakes) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"salon-2026-12-17.vlbackup", true},
+      {"glow-studio-2-2026-01-05.vlbackup", true},
+      {"-2026-12-17.vlbackup", false},
+      {"salon--x-2026-12-17.vlbackup", false},
+      {"-salon-2026-12-17.vlbackup", false},
+      {"Salon-2026-12-17.vlbackup", false},
+      {"salon-2026-12-1x.vlbackup", false},
+      {"salon-2026-12-17.vlbackup.sh", false},
+      {"salon_2026-12-17.vlbackup", false},
+      {".bashrc", false},
+      {".salon-2026-12-17.vlbackup", false},
+      {"salon.vlbackup", false},
+      {".vlbackup", false},
+  };
+  for (const auto& [name, made] : cases) EXPECT_EQ(isDayBackupName(name), made) << name;
+}
+
 TEST_F(FileWriteScopeTest, WritesReplaceThroughATemporaryFile) {
   FileWriteScope scope(list_);
   scope.grantFolder(granted_);
-  const auto target = granted_ / "salon.vlbackup";
+  const auto target = granted_ / kDayFile;
   scope.writeFile(target, bytes("first"));
   struct stat before {};
   ::stat(target.c_str(), &before);
@@ -109,7 +136,7 @@ TEST_F(FileWriteScopeTest, SavedFilesHoldForThisRunAndFoldersForEveryRun) {
   }
   FileWriteScope restarted(list_);
   EXPECT_FALSE(restarted.admits(chosen));
-  EXPECT_TRUE(restarted.admits(granted_ / "salon.vlbackup"));
+  EXPECT_TRUE(restarted.admits(granted_ / kDayFile));
   EXPECT_EQ(restarted.grantedFolders(), std::vector<fs::path>{granted_});
 }
 
@@ -140,7 +167,8 @@ TEST_F(FileWriteScopeTest, TheDataFolderIsNeverGranted) {
   for (const auto& [folder, granted] : cases) {
     fs::create_directories(folder);
     EXPECT_EQ(scope.grantFolder(folder), granted) << folder;
-    EXPECT_EQ(scope.admits(folder / "velmora.db"), granted) << folder;
+    // A name the program makes in a granted folder, so only the folder decides.
+    EXPECT_EQ(scope.admits(folder / kDayFile), granted) << folder;
   }
   EXPECT_EQ(scope.grantedFolders(), (std::vector<fs::path>{root_ / "database", granted_}));
 
@@ -149,18 +177,19 @@ TEST_F(FileWriteScopeTest, TheDataFolderIsNeverGranted) {
   const FileWriteScope restarted(list_);
   EXPECT_EQ(restarted.grantedFolders(), std::vector<fs::path>{granted_});
   EXPECT_THROW(restarted.writeFile(data_ / "velmora.db", bytes("x")), ScopeError);
+  EXPECT_THROW(restarted.writeFile(data_ / kDayFile, bytes("x")), ScopeError);
 
   // A granted folder that turns into a link to the data folder admits nothing from then on.
   fs::remove_all(root_ / "database");
   fs::create_directory_symlink(data_, root_ / "database");
-  EXPECT_FALSE(scope.admits(root_ / "database" / "velmora.db"));
+  EXPECT_FALSE(scope.admits(root_ / "database" / kDayFile));
 }
 
 TEST_F(FileWriteScopeTest, AGrantThatCannotBeSavedStillHolds) {
   FileWriteScope scope(data_ / "not-a-folder" / "granted_folders.json");
   std::ofstream(data_ / "not-a-folder") << "a file where the folder should be";
   EXPECT_FALSE(scope.grantFolder(granted_));
-  EXPECT_TRUE(scope.admits(granted_ / "salon.vlbackup"));
+  EXPECT_TRUE(scope.admits(granted_ / kDayFile));
 }
 
 }  // namespace

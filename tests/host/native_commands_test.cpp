@@ -204,9 +204,15 @@ TEST_F(NativeCommands, FolderDialogGrantsTheFolderForEveryRun) {
   EXPECT_EQ(chooseFolder(granted_).body, util::toJson(granted_.string()));
   EXPECT_EQ(runtime_.choosers.back().mode, webview::FileChooser::Mode::OpenFolder);
   EXPECT_EQ(runtime_.choosers.back().title, "Choose a backup folder");
-  EXPECT_EQ(write(encode((granted_ / "salon.vlbackup").string()), "VLBK1").status, 200);
-  EXPECT_EQ(read(granted_ / "salon.vlbackup"), "VLBK1");
-  EXPECT_EQ(write(encode((granted_ / "sub" / "salon.vlbackup").string()), "x").status, 403);
+  const auto dayFile = granted_ / "salon-2026-12-17.vlbackup";
+  EXPECT_EQ(write(encode(dayFile.string()), "VLBK1").status, 200);
+  EXPECT_EQ(read(dayFile), "VLBK1");
+  EXPECT_EQ(write(encode((granted_ / "sub" / dayFile.filename()).string()), "x").status, 403);
+  // A granted folder (often the home folder) takes no file the program does not name there.
+  for (const char* name : {".bashrc", ".profile", "salon.vlbackup"}) {
+    EXPECT_EQ(write(encode((granted_ / name).string()), "x").status, 403) << name;
+    EXPECT_FALSE(fs::exists(granted_ / name)) << name;
+  }
   EXPECT_EQ(files::FileWriteScope(data_ / shell::GRANTED_FOLDERS_FILE).grantedFolders(),
             std::vector<fs::path>{granted_});
 
@@ -241,8 +247,12 @@ TEST_F(NativeCommands, OpenDialogTakesThePagesTypeList) {
 }
 
 TEST_F(NativeCommands, EveryFormOfThePathHeader) {
-  chooseFolder(granted_);
   const std::string folder = granted_.string();
+  // Each file the page writes was chosen in the save dialog.
+  for (const char* name :
+       {"bill 1.pdf", "\xE0\xA4\xB9.pdf", "plain.pdf", "lower case.pdf", "no-options.pdf"}) {
+    chooseSave(granted_ / name);
+  }
   struct Case {
     std::string header;
     int status;
@@ -270,7 +280,7 @@ TEST_F(NativeCommands, EveryFormOfThePathHeader) {
 }
 
 TEST_F(NativeCommands, WriteOptions) {
-  chooseFolder(granted_);
+  chooseSave(granted_ / "x.pdf");
   const auto target = encode((granted_ / "x.pdf").string());
   for (const char* none : {"undefined", "null", "", "{}"}) {
     EXPECT_EQ(write(target, "x", none).status, 200) << none;

@@ -185,6 +185,29 @@ TEST_F(ConnectionLimitsTest, ABodyThatKeepsComingMayTakeLongerThanTheReadDeadlin
   EXPECT_TRUE(answer.ends_with("\r\n\r\n" + std::to_string(kPiece * kPieces))) << answer;
 }
 
+TEST_F(ConnectionLimitsTest, ATrickledBodyIsCutOffWhateverItsDeclaredSize) {
+  run();
+  // Larger than a body read with its head; far more time declared than it is given.
+  const Client small(port_);
+  const Client large(port_);
+  ASSERT_TRUE(small.sendText(head("POST", 1000)));
+  ASSERT_TRUE(large.sendText(head("POST", 64U << 20U)));
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    while (trickling) {
+      (void)small.sendText("x");
+      (void)large.sendText("x");
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  // Past the head deadline, the small one is told why it is let go.
+  EXPECT_NE(small.receive(5s).find(std::string(LATE_REQUEST)), std::string::npos);
+  // Past the read deadline and the little time its few bytes earn, the large one goes too.
+  EXPECT_TRUE(large.closedWithin(8s));
+  trickling = false;
+  trickle.join();
+}
+
 long threadsOfThisProcess() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {

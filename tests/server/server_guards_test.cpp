@@ -302,9 +302,15 @@ TEST_F(ServerGuards, BodiesOverTheCapAnswer413) {
   const auto sent = exchange(server_->port(), head + "\r\n", backend::MAX_BODY_BYTES + 1);
   EXPECT_EQ(sent.status, 413);
   EXPECT_EQ(sent.body, R"({"error":"The request is too large."})");
-  // Chunks are counted as they arrive.
+  // Chunks, of a caller let through, are counted as they arrive.
+  const auto setup = send("POST", "/api/auth/setup", kMarked,
+                          R"({"salonName":"Lotus Salon","ownerName":"Asha","userId":"asha",)"
+                          R"("password":"velvet-orchid-42"})");
+  ASSERT_EQ(setup.status, 200) << setup.body;
+  const auto token = util::parseJson(setup.body).value()["session"]["token"].get<std::string>();
   std::string chunked = "POST /api/data/customers HTTP/1.1\r\nHost: " + hostHeader() +
-                        "\r\nX-Velmora-Api: 1\r\nTransfer-Encoding: chunked\r\n\r\n";
+                        "\r\nX-Velmora-Api: 1\r\nAuthorization: Bearer " + token +
+                        "\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string chunk(1 << 20, 'x');
   for (std::size_t sentBytes = 0; sentBytes <= backend::MAX_BODY_BYTES; sentBytes += chunk.size()) {
     chunked += "100000\r\n" + chunk + "\r\n";
