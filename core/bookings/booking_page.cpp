@@ -11,21 +11,14 @@ namespace {
 
 constexpr std::int64_t kWindowMs = 2'592'000'000;  // 30 days
 
-const Json* member(const Json& object, std::string_view name) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(name);
-  if (found == object.end() || found->is_null()) return nullptr;
-  return &*found;
-}
-
 std::string textOr(const Json& object, std::string_view name, std::string_view fallback) {
-  const Json* value = member(object, name);
+  const Json* value = util::presentMember(object, name);
   if (value == nullptr) return std::string(fallback);
   return asText(*value).value_or(std::string(fallback));
 }
 
 double numberOr(const Json& object, std::string_view name, double fallback) {
-  const Json* value = member(object, name);
+  const Json* value = util::presentMember(object, name);
   if (value == nullptr || !value->is_number()) return fallback;
   const double number = value->get<double>();
   return std::isfinite(number) ? number : fallback;
@@ -34,7 +27,7 @@ double numberOr(const Json& object, std::string_view name, double fallback) {
 Json servicesOf(const std::vector<store::StoredRecord>& services) {
   Json list = Json::array();
   for (const auto& row : services) {
-    const Json* enabled = member(row.data, "enabled");
+    const Json* enabled = util::presentMember(row.data, "enabled");
     if (enabled != nullptr && enabled->is_boolean() && !enabled->get<bool>()) continue;
     const double price = chargedPrice(row.data);
     list.push_back(Json{{"id", row.id},
@@ -59,7 +52,7 @@ Json busyOf(const std::vector<store::StoredRecord>& appointments, std::string_vi
             std::string_view lastDay) {
   Json list = Json::array();
   for (const auto& row : appointments) {
-    const Json* date = member(row.data, "date");
+    const Json* date = util::presentMember(row.data, "date");
     if (date == nullptr || !date->is_string()) continue;
     const auto& key = date->get_ref<const std::string&>();
     if (util::compareUtf16(key, today) < 0 || util::compareUtf16(key, lastDay) > 0) continue;
@@ -74,7 +67,7 @@ Json busyOf(const std::vector<store::StoredRecord>& appointments, std::string_vi
 }
 
 Json workingDaysOf(const Json& settings) {
-  const Json* days = member(settings, "workingDays");
+  const Json* days = util::presentMember(settings, "workingDays");
   if (days != nullptr && days->is_array()) return *days;
   return Json::array({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat"});
 }

@@ -14,14 +14,8 @@ namespace {
 
 constexpr std::size_t kMaxIdChars = 100;
 
-const Json* member(const Json& object, std::string_view name) {
-  const auto found = object.find(name);
-  if (found == object.end() || found->is_null()) return nullptr;
-  return &*found;
-}
-
 std::string textOf(const Json& request, std::string_view name) {
-  const Json* value = member(request, name);
+  const Json* value = util::presentMember(request, name);
   return value == nullptr ? std::string() : asText(*value).value_or(std::string());
 }
 
@@ -32,7 +26,7 @@ std::optional<std::string> idText(const Json& id) {
 }
 
 double numberOf(const Json& data, std::string_view name) {
-  const Json* value = data.is_object() ? member(data, name) : nullptr;
+  const Json* value = data.is_object() ? util::presentMember(data, name) : nullptr;
   if (value == nullptr || !value->is_number()) return 0;
   const double number = value->get<double>();
   return std::isfinite(number) ? number : 0;
@@ -42,7 +36,7 @@ double numberOf(const Json& data, std::string_view name) {
 
 std::optional<BookingRequest> readBookingRequest(const Json& listed) {
   if (!listed.is_object()) return std::nullopt;
-  const Json* id = member(listed, "id");
+  const Json* id = util::presentMember(listed, "id");
   const auto text = id == nullptr ? std::nullopt : idText(*id);
   if (!text || text->empty()) return std::nullopt;
   BookingRequest request;
@@ -52,7 +46,7 @@ std::optional<BookingRequest> readBookingRequest(const Json& listed) {
 
   request.name = textOf(listed, "name");
   request.mobile = textOf(listed, "mobile");
-  if (const Json* ids = member(listed, "serviceIds"); ids != nullptr && ids->is_array()) {
+  if (const Json* ids = util::presentMember(listed, "serviceIds"); ids != nullptr && ids->is_array()) {
     for (const Json& serviceId : *ids) {
       if (serviceId.is_string()) request.serviceIds.push_back(serviceId.get<std::string>());
     }
@@ -70,9 +64,9 @@ std::string stylistFor(const std::string& requested,
                        const std::vector<store::StoredRecord>& staff) {
   std::optional<std::string> match;
   for (const auto& row : staff) {
-    const Json* status = row.data.is_object() ? member(row.data, "status") : nullptr;
+    const Json* status = row.data.is_object() ? util::presentMember(row.data, "status") : nullptr;
     if (status != nullptr && *status == "inactive") continue;  // never published
-    const Json* stored = row.data.is_object() ? member(row.data, "name") : nullptr;
+    const Json* stored = row.data.is_object() ? util::presentMember(row.data, "name") : nullptr;
     auto name = stored == nullptr ? std::nullopt : asText(*stored);
     if (!name || firstWord(*name) != requested) continue;
     if (match) return requested;  // two published members share that first name
@@ -91,7 +85,7 @@ Json appointmentFor(const BookingRequest& request, const std::vector<store::Stor
     if (std::ranges::find(request.serviceIds, service.id) == request.serviceIds.end()) continue;
     if (matched) names += ", ";
     matched = true;
-    const Json* name = service.data.is_object() ? member(service.data, "name") : nullptr;
+    const Json* name = service.data.is_object() ? util::presentMember(service.data, "name") : nullptr;
     names += name == nullptr ? std::string() : asText(*name).value_or(std::string());
     minutes += numberOf(service.data, "durationMinutes");
     price += chargedPrice(service.data);

@@ -534,4 +534,11 @@ void assignMembers(Json& target, const Json& source) {
   }
 }
 
+const Json* presentMember(const Json& object, std::string_view name) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(name);
+  if (found == object.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
 }  // namespace velmora::util

@@ -51,4 +51,8 @@ void appendJsonString(std::string& out, std::string_view text);
 // value` one by one would (a key already there keeps its place), in time linear in both sizes.
 void assignMembers(Json& target, const Json& source);
 
+// The member of that name when `object` is an object holding it with a value other than null;
+// else nothing.
+const Json* presentMember(const Json& object, std::string_view name);
+
 }  // namespace velmora::util

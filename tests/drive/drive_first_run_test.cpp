@@ -14,7 +14,6 @@
 namespace velmora::backup::testing {
 namespace {
 
-constexpr const char* kPassword = "Tulip-9921";
 
 class DriveFirstRunTest : public DriveTest {
  protected:

@@ -26,6 +26,9 @@
 
 namespace velmora::backup::testing {
 
+// The backup password the Drive tests set.
+inline constexpr const char* kPassword = "Tulip-9921";
+
 // The sentence of the Drive error a call raised, or "no error".
 inline std::string driveErrorOf(const std::function<void()>& call) {
   try {

@@ -9,13 +9,13 @@ namespace {
 
 using namespace std::string_literals;
 
-struct Case {
+struct TypeCase {
   std::string key;
   std::string body;
   std::string type;
 };
 
-class ContentType : public ::testing::TestWithParam<Case> {};
+class ContentType : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(ContentType, FollowsNameThenBytesThenExtension) {
   EXPECT_EQ(contentTypeFor(GetParam().key, GetParam().body), GetParam().type)
@@ -24,19 +24,19 @@ TEST_P(ContentType, FollowsNameThenBytesThenExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContentType,
-    ::testing::Values(Case{"/favicon.svg", "<html>", "image/svg+xml"},
-                      Case{"/logo.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, "image/png"},
-                      Case{"/picture", "\x89PNG\r\n\x1a\n"s, "image/png"},
-                      Case{"/index.html", "<!doctype html>\n<html>", "text/html"},
-                      Case{"/x.js", " \n\t<!DOCTYPE HTML>", "text/html"},
-                      Case{"/x.js", "<A href=\"#\">", "text/html"},
-                      Case{"/x.js", "<abbr>", "text/javascript"},
-                      Case{"/x.js", "<!DOCTYPE HTMLX>", "text/javascript"},
-                      Case{"/x.js", "export const a = 1;", "text/javascript"},
-                      Case{"/x.css", "body{margin:0}", "text/css"},
-                      Case{"/page.html", "plain words", "text/html"},
-                      Case{"/notes", "plain words", "text/html"},
-                      Case{"/data.bin", "plain words", "text/html"}));
+    ::testing::Values(TypeCase{"/favicon.svg", "<html>", "image/svg+xml"},
+                      TypeCase{"/logo.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, "image/png"},
+                      TypeCase{"/picture", "\x89PNG\r\n\x1a\n"s, "image/png"},
+                      TypeCase{"/index.html", "<!doctype html>\n<html>", "text/html"},
+                      TypeCase{"/x.js", " \n\t<!DOCTYPE HTML>", "text/html"},
+                      TypeCase{"/x.js", "<A href=\"#\">", "text/html"},
+                      TypeCase{"/x.js", "<abbr>", "text/javascript"},
+                      TypeCase{"/x.js", "<!DOCTYPE HTMLX>", "text/javascript"},
+                      TypeCase{"/x.js", "export const a = 1;", "text/javascript"},
+                      TypeCase{"/x.css", "body{margin:0}", "text/css"},
+                      TypeCase{"/page.html", "plain words", "text/html"},
+                      TypeCase{"/notes", "plain words", "text/html"},
+                      TypeCase{"/data.bin", "plain words", "text/html"}));
 
 }  // namespace
 }  // namespace velmora::embed

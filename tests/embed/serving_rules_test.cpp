@@ -33,18 +33,18 @@ PolicyMap expectedHtmlPolicy() {
   return policy;
 }
 
-struct Case {
+struct ServedCase {
   std::string url;  // after the origin, unless it starts with "http"
   std::string key;
   std::string contentType;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.url << '"'; }
+void PrintTo(const ServedCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
 
-class ServingRules : public ::testing::TestWithParam<Case> {};
+class ServingRules : public ::testing::TestWithParam<ServedCase> {};
 
 TEST_P(ServingRules, AnswersTheFileOfThePathOrTheStartPage) {
-  const Case& c = GetParam();
+  const ServedCase& c = GetParam();
   const std::string url = c.url.starts_with("http") ? c.url : std::string(kOrigin) + c.url;
   const ServedAnswer answer = serveEmbeddedFile(fixtureFiles(), kOrigin, url);
 
@@ -65,30 +65,30 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, ServingRules,
     ::testing::Values(
         // The page itself, by every name it has.
-        Case{"", "/index.html", "text/html"}, Case{"/", "/index.html", "text/html"},
-        Case{"/index.html", "/index.html", "text/html"}, Case{"/index", "/index.html", "text/html"},
+        ServedCase{"", "/index.html", "text/html"}, ServedCase{"/", "/index.html", "text/html"},
+        ServedCase{"/index.html", "/index.html", "text/html"}, ServedCase{"/index", "/index.html", "text/html"},
         // One file, however its path is written.
-        Case{"/assets/x.js", "/assets/x.js", "text/javascript"},
-        Case{"/assets/x.js?v=1#f", "/assets/x.js", "text/javascript"},
-        Case{"/assets/%78.js", "/assets/x.js", "text/javascript"},
-        Case{"//assets//./x.js", "/assets/x.js", "text/javascript"},
-        Case{"/assets\\x.js", "/assets/x.js", "text/javascript"},
-        Case{"/assets/x.js/", "/assets/x.js", "text/javascript"},
-        Case{"/assets/y.css", "/assets/y.css", "text/css"},
-        Case{"/logo.png", "/logo.png", "image/png"},
-        Case{"/favicon.svg", "/favicon.svg", "image/svg+xml"},
+        ServedCase{"/assets/x.js", "/assets/x.js", "text/javascript"},
+        ServedCase{"/assets/x.js?v=1#f", "/assets/x.js", "text/javascript"},
+        ServedCase{"/assets/%78.js", "/assets/x.js", "text/javascript"},
+        ServedCase{"//assets//./x.js", "/assets/x.js", "text/javascript"},
+        ServedCase{"/assets\\x.js", "/assets/x.js", "text/javascript"},
+        ServedCase{"/assets/x.js/", "/assets/x.js", "text/javascript"},
+        ServedCase{"/assets/y.css", "/assets/y.css", "text/css"},
+        ServedCase{"/logo.png", "/logo.png", "image/png"},
+        ServedCase{"/favicon.svg", "/favicon.svg", "image/svg+xml"},
         // A folder's own page.
-        Case{"/help", "/help/index.html", "text/html"},
-        Case{"/help/", "/help/index.html", "text/html"},
+        ServedCase{"/help", "/help/index.html", "text/html"},
+        ServedCase{"/help/", "/help/index.html", "text/html"},
         // Whatever is not a file is the start page, never a file from elsewhere.
-        Case{"/assets/", "/index.html", "text/html"},
-        Case{"/missing.js", "/index.html", "text/html"},
-        Case{"/missing.svg", "/index.html", "text/html"}, Case{"/%FF", "/index.html", "text/html"},
-        Case{"/api/payments/create-order", "/index.html", "text/html"},
-        Case{"/../../etc/passwd", "/index.html", "text/html"},
-        Case{"/assets/%2e%2e/%2e%2e/index.html", "/index.html", "text/html"},
-        Case{"http://127.0.0.1:80801/assets/x.js", "/index.html", "text/html"},
-        Case{"http://elsewhere.example/assets/x.js", "/index.html", "text/html"}));
+        ServedCase{"/assets/", "/index.html", "text/html"},
+        ServedCase{"/missing.js", "/index.html", "text/html"},
+        ServedCase{"/missing.svg", "/index.html", "text/html"}, ServedCase{"/%FF", "/index.html", "text/html"},
+        ServedCase{"/api/payments/create-order", "/index.html", "text/html"},
+        ServedCase{"/../../etc/passwd", "/index.html", "text/html"},
+        ServedCase{"/assets/%2e%2e/%2e%2e/index.html", "/index.html", "text/html"},
+        ServedCase{"http://127.0.0.1:80801/assets/x.js", "/index.html", "text/html"},
+        ServedCase{"http://elsewhere.example/assets/x.js", "/index.html", "text/html"}));
 
 TEST(ServingRules, HtmlIsServedAsWellFormedUtf8) {
   const auto answer = serveEmbeddedFile(fixtureFiles(), kOrigin, std::string(kOrigin) + "/help");

@@ -70,7 +70,7 @@ constexpr const char* kPageCheck = R"JS(
     confirmReplaced: String(window.confirm).includes('plugin:dialog|message'),
     scriptHashes: (policy.match(/'sha256-/g) ?? []).length,
     grantedWrite: await refusal(host.invoke('plugin:fs|write_file', bytes, {
-      headers: { path: encodeURIComponent(GRANTED + '/salon.vlbackup'), options: 'undefined' },
+      headers: { path: encodeURIComponent(GRANTED + '/lotus-salon-2026-03-01.vlbackup'), options: 'undefined' },
     })),
     ungrantedWrite: await refusal(host.invoke('plugin:fs|write_file', bytes, {
       headers: { path: encodeURIComponent(GRANTED + '/../outside.txt'), options: 'undefined' },
@@ -206,7 +206,8 @@ void onPageChecked(GObject* view, GAsyncResult* result, gpointer window) {
   if (json.find("\"ungrantedWrite\":\"done\"") != std::string::npos) {
     probe.fail("a write outside the granted folder was done");
   }
-  if (read(probe.granted / "salon.vlbackup") != "VLBK1 backup") probe.fail("the granted write");
+  if (read(probe.granted / "lotus-salon-2026-03-01.vlbackup") != "VLBK1 backup")
+    probe.fail("the granted write");
   if (std::filesystem::exists(probe.root / "outside.txt")) probe.fail("wrote outside the scope");
   if (!probe.coreSaw("/api/health")) probe.fail("the core never saw the page's request");
   probe.stage = "waiting for the first download";
