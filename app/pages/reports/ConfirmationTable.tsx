@@ -29,6 +29,7 @@ function StatusControl({ row, actions }: { row: Appointment; actions: Actions })
         label={`Status of ${row.clientName}'s appointment`}
         value={row.status}
         options={STATUS_CHOICES}
+        settled
         onChange={(status) => actions.changeStatus(row, status)}
       />
     </div>
@@ -44,6 +45,7 @@ function PaymentControl({ row, actions }: { row: Appointment; actions: Actions }
         label={`Payment of ${row.clientName}'s appointment`}
         value={status}
         options={PAYMENT_CHOICES}
+        settled
         onChange={(chosen) => actions.changePayment(row, chosen)}
       />
     </div>
