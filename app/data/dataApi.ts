@@ -1,4 +1,4 @@
-import { apiCall, apiReadHeld, BAD_ANSWER_MESSAGE } from './api';
+import { apiCall, apiReadHeld, apiRequest, BAD_ANSWER_MESSAGE, failureOf } from './api';
 
 export interface Row {
   id: string;
@@ -41,8 +41,20 @@ export const dataApi = {
     return typeof row === 'object' && row !== null && !Array.isArray(row) ? (row as Partial<T>) : {};
   },
 
-  create<T extends Row>(table: string, row: T): Promise<{ row: T }> {
-    return apiCall<{ row: T }>(tablePath(table), { method: 'POST', body: JSON.stringify(row) });
+  /**
+   * Stores a new row. The core refuses an id it already holds with 409: when that row is the
+   * one a lost answer left stored, it is answered as stored (`existed`), so that a retry of
+   * the same row under the same id is one row.
+   */
+  async create<T extends Row>(table: string, row: T): Promise<{ row: T; existed?: true }> {
+    const result = await apiRequest<{ row: T }>(tablePath(table), { method: 'POST', body: JSON.stringify(row) });
+    if (result.ok) return result.data;
+    if (result.status === 409) {
+      const held = await dataApi.read(table).catch(() => undefined);
+      const found = held?.kind === 'whole' ? held.rows.find((stored) => (stored as Partial<Row> | null)?.id === row.id) : undefined;
+      if (found !== undefined) return { row: found as T, existed: true };
+    }
+    throw failureOf(result);
   },
 
   update<T extends Row>(table: string, row: T): Promise<{ row: T }> {

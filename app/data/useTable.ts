@@ -223,7 +223,9 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
 
   const create = useCallback(
     async (row: T, onRefused?: Refused): Promise<T | undefined> => {
-      setItems((list) => [...list, row]);
+      // A retry of a row whose first answer was lost may find it read back already.
+      const readBack = itemsRef.current.some((r) => r.id === row.id);
+      if (!readBack) setItems((list) => [...list, row]);
       let saved: T = row;
       const stored = await write(
         async () => {
@@ -233,7 +235,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
           setItems((list) => list.map((r) => (r.id === row.id ? saved : r)));
         },
         (message) => {
-          setItems((list) => list.filter((r) => r.id !== row.id));
+          if (!readBack) setItems((list) => list.filter((r) => r.id !== row.id));
           setError(message);
         },
         onRefused,

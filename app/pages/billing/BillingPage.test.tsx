@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import { renderAsRole } from '../../testing';
 import { BillingPage } from './BillingPage';
 import { sampleBill } from './fixtures';
@@ -153,6 +153,31 @@ describe('BillingPage', () => {
     expect(screen.getAllByLabelText('Price of Haircut')).toHaveLength(1);
   });
 
+  it('stores a bill whose answer was lost once: the retry finds it stored and shows it collected', async () => {
+    const { user, core } = await setup();
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    core.loseAnswer('POST', '/api/data/bills');
+    await user.click(collectButton());
+    expect(
+      await screen.findByText('The bill could not be saved. Check the connection and try again — nothing was lost from the form.'),
+    ).toBeVisible();
+    expect(storedBills(core)).toHaveLength(1);
+    await user.click(collectButton());
+    const [stored] = storedBills(core);
+    expect(await screen.findByText(`Bill ${stored!.billNumber} collected — ready for the next customer.`)).toBeVisible();
+    expect(storedBills(core)).toHaveLength(1);
+    const [first, retry] = core.requests('POST', '/api/data/bills').map((request) => JSON.parse(String(request.body)) as Bill);
+    expect(retry!.id).toBe(first!.id);
+    expect(screen.getByLabelText('Customer name')).toHaveValue('');
+    // The next bill is a bill of its own.
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    await user.click(collectButton());
+    await waitFor(() => expect(storedBills(core)).toHaveLength(2));
+    expect(new Set(storedBills(core).map((bill) => bill.id)).size).toBe(2);
+  });
+
   it('stores nothing when the online checkout is not configured', async () => {
     const { user, core } = await setup();
     // The loopback server answers the payment path with its start page.
@@ -291,5 +316,36 @@ describe.each(['Asia/Kolkata', 'America/New_York'])('a new bill in %s', (zone) =
     await retype(user, 'Date', '2026-06-01');
     await user.click(screen.getByRole('button', { name: 'Park' }));
     expect(screen.getByLabelText('Date')).toHaveValue(day);
+  });
+
+  it('dates a bill opened before midnight and collected after it on the day it is collected', async () => {
+    vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval'] });
+    vi.setSystemTime(new Date(2026, 11, 31, 23, 58));
+    const bills = [sampleBill({ id: 'bill-1', billNumber: 'VL-2026-00007', date: '2026-12-30' })];
+    const { user, core } = await setup(bills);
+    expect(screen.getByLabelText('Date')).toHaveValue('2026-12-31');
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    expect(screen.getByRole('heading', { name: 'Bill VL-2026-00008' })).toBeVisible();
+    // The page stays open past midnight: the day and the series follow the clock.
+    vi.setSystemTime(new Date(2027, 0, 1, 0, 3));
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(screen.getByLabelText('Date')).toHaveValue('2027-01-01');
+    expect(screen.getByRole('heading', { name: 'Bill VL-2027-00001' })).toBeVisible();
+    await user.click(collectButton());
+    await screen.findByText(/collected — ready/);
+    expect(storedBills(core).at(-1)).toMatchObject({ date: '2027-01-01', billNumber: 'VL-2027-00001' });
+  });
+
+  it('saves a bill opened before midnight on the new day even when collected before the page looked at the clock again', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 11, 31, 23, 58));
+    const { user, core } = await setup();
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    vi.setSystemTime(new Date(2027, 0, 1, 0, 0, 5));
+    await user.click(collectButton());
+    await screen.findByText(/collected — ready/);
+    expect(storedBills(core).at(-1)).toMatchObject({ date: '2027-01-01', billNumber: 'VL-2027-00001' });
   });
 });

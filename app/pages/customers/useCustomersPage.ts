@@ -28,6 +28,8 @@ export interface CustomerFormState {
   editingId: string | null;
   values: CustomerInput;
   error: string | null;
+  /** The id of an add refused or unanswered before: a retry stores the customer under it. */
+  retryId?: string;
 }
 
 const CLOSED: CustomerFormState = { open: false, editingId: null, values: EMPTY_CUSTOMER_FORM, error: null };
@@ -95,8 +97,10 @@ export function useCustomersPage() {
       );
       return;
     }
-    const answer = addCustomer(values, (message) => refused(state, message));
+    let id = state.retryId;
+    const answer = addCustomer(values, (message) => refused({ ...state, retryId: id }, message), id);
     if (!answer.ok) return setForm({ ...state, error: answer.error || 'Could not add customer.' });
+    id = answer.id;
     setForm(CLOSED);
     void answer.saved.then((stored) => {
       if (stored) toast.done(`Added ${name}.`);
