@@ -193,8 +193,10 @@ describe('BillingPage', () => {
   it('toggles a bill between paid and pending, and deletes only after a yes', async () => {
     const partial = sampleBill({ id: 'bill-1', paymentStatus: 'partial', amountPaid: 100 });
     const { user, core } = await setup([partial]);
-    await user.click(await screen.findByRole('button', { name: /Partially Paid/ }));
+    await user.click(await screen.findByRole('button', { name: `Mark ${partial.billNumber} as paid` }));
     await waitFor(() => expect(storedBills(core)[0]).toMatchObject({ paymentStatus: 'paid', amountPaid: partial.totalAmount }));
+    // The badge says what a press does now: a paid bill is reopened by it.
+    expect(screen.getByRole('button', { name: `Mark ${partial.billNumber} as pending` })).toHaveTextContent('Paid');
 
     const confirm = vi.fn(() => false);
     vi.stubGlobal('confirm', confirm);
@@ -211,7 +213,7 @@ describe('BillingPage', () => {
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
     const bill = sampleBill({ id: 'bill-1' });
     const { user, core } = await setup([bill]);
-    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    await user.click(await screen.findByRole('button', { name: /^Send Bill on WhatsApp for / }));
     expect(
       await screen.findByText('Saved the bill PDF to /home/s/bill.pdf and opened WhatsApp — attach it in the chat and send.'),
     ).toBeVisible();
@@ -231,7 +233,7 @@ describe('BillingPage', () => {
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
     const bill = sampleBill({ id: 'bill-1' });
     const { user, core } = await setup([bill]);
-    await user.click(await screen.findByRole('button', { name: 'Download PDF' }));
+    await user.click(await screen.findByRole('button', { name: /^Download PDF of / }));
     expect(await screen.findByText('Saved the bill PDF to /home/s/Downloads/VL.pdf.')).toBeVisible();
     expect(invoke).toHaveBeenCalledWith('plugin:fs|write_file', expect.any(Uint8Array), {
       headers: { path: encodeURIComponent('/home/s/Downloads/VL.pdf'), options: 'undefined' },
@@ -244,7 +246,7 @@ describe('BillingPage', () => {
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
     const bill = sampleBill({ id: 'bill-1' });
     const { user, core } = await setup([bill]);
-    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    await user.click(await screen.findByRole('button', { name: /^Send Bill on WhatsApp for / }));
     expect(await screen.findByText('Opened WhatsApp with the bill as text — tap Send in the chat.')).toBeVisible();
     const commands = invoke.mock.calls.map((call: unknown[]) => call[0]);
     expect(commands.filter((command) => command === 'plugin:dialog|save')).toHaveLength(1);
@@ -266,7 +268,7 @@ describe('BillingPage', () => {
     });
     const bill = sampleBill({ id: 'bill-1', date: '2025-06-30' });
     const { user, core } = await setup([bill]);
-    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    await user.click(await screen.findByRole('button', { name: /^Send Bill on WhatsApp for / }));
 
     expect(await screen.findByText('Opened WhatsApp + downloaded the bill PDF — attach it in the chat and send.')).toBeVisible();
     expect(followed.map((a) => a.download)).toContain(`${bill.billNumber}.pdf`);
@@ -278,12 +280,12 @@ describe('BillingPage', () => {
     }
     await waitFor(() => expect(storedBills(core)[0]?.whatsappSent).toBe(true));
     await waitFor(() => expect(core.tables.get('whatsapp_log')?.[0]).toMatchObject({ type: 'bill', mobile: bill.mobile }));
-    expect(screen.getByRole('button', { name: 'Resend Bill on WhatsApp' })).toBeVisible();
+    expect(screen.getByRole('button', { name: /^Resend Bill on WhatsApp for / })).toBeVisible();
   });
 
   it('asks for a usable number before sending, and does not mark the bill', async () => {
     const { user, core } = await setup([sampleBill({ id: 'bill-1', mobile: 'none' })]);
-    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    await user.click(await screen.findByRole('button', { name: /^Send Bill on WhatsApp for / }));
     expect(await screen.findByText('Enter a valid mobile number first.')).toBeVisible();
     expect(storedBills(core)[0]?.whatsappSent).toBe(false);
   });
