@@ -78,14 +78,18 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
           <p className="hidden text-sm text-text-muted sm:block">{today}</p>
         </div>
       </div>
-      <div className="ml-auto flex min-w-[min(22rem,100%)] flex-1 flex-wrap items-center justify-end gap-2">
-        <SearchField
-          label="Search"
-          placeholder="Search clients, bills, services"
-          value={search}
-          onChange={setSearch}
-          className="hidden w-[240px] xl:block"
-        />
+      {/* From 1,280 px the controls keep one row beside the title: the search field, which does
+          nothing yet, gives up its width first and is left out where less than 10rem remains. */}
+      <div className="ml-auto flex min-w-[min(22rem,100%)] flex-1 flex-wrap items-center justify-end gap-2 xl:flex-nowrap">
+        <div className="hidden min-w-0 shrink basis-[240px] [container-type:inline-size] xl:block">
+          <SearchField
+            label="Search"
+            placeholder="Search clients, bills, services"
+            value={search}
+            onChange={setSearch}
+            className="hidden [@container(min-width:10rem)]:block"
+          />
+        </div>
         <ShopStatusButton />
         {currentUser?.role === 'owner' && <ViewAs />}
         <span className="relative inline-flex">

@@ -66,6 +66,22 @@ describe('DashboardPage', () => {
     expect(value('Total Customers')).toBe('2');
   });
 
+  it('heads each day of the bookings, today first', async () => {
+    const next = new Date();
+    next.setDate(next.getDate() + 1);
+    const past = new Date();
+    past.setDate(past.getDate() - 3);
+    const later = { ...booked, id: 'ap-3', clientName: 'Anjali Joshi', date: toDateKey(next), time: '10:00 AM' };
+    const earlier = { ...booked, id: 'ap-4', clientName: 'Zoya Reddy', date: toDateKey(past), time: '09:00 AM' };
+    await renderAsRole('owner', <DashboardPage />, { ...tables, appointments: [earlier, later, booked, imported] });
+    await table().findByText('Zoya Reddy');
+    const lines = table()
+      .getAllByRole('row')
+      .slice(1)
+      .map((line) => within(line).queryByRole('columnheader')?.textContent ?? within(line).getAllByRole('cell')[1]?.textContent);
+    expect(lines).toEqual(['Today', 'PSPriya Sharma', 'KKiran', 'Tomorrow', 'AJAnjali Joshi', 'Earlier', 'ZRZoya Reddy']);
+  });
+
   it('sends the cancellation message when a booking is cancelled, and nothing for a no-show', async () => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     const { core, user } = await renderAsRole('owner', <DashboardPage />, tables);
