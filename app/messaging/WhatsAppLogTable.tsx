@@ -18,20 +18,20 @@ const COLUMNS: readonly Column<WhatsAppLogEntry>[] = [
   {
     id: 'mobile',
     header: 'Mobile',
-    width: '9.5rem',
+    width: '8.5rem',
     cell: (entry) => <span className="block truncate tabular-nums text-text-secondary">{entry.mobile}</span>,
   },
   {
     id: 'type',
     header: 'Type',
-    width: '14.5rem',
+    width: '15rem',
     cell: (entry) => <span className="block truncate text-text-secondary">{whatsAppTypeLabel(entry.type)}</span>,
   },
-  { id: 'date', header: 'Date', width: '10rem', text: (entry) => logDateText(entry.date) },
+  { id: 'date', header: 'Date', width: '11rem', text: (entry) => logDateText(entry.date) },
   {
     id: 'status',
     header: 'Status',
-    width: '7rem',
+    width: '6.5rem',
     cell: (entry) => <SendStatusPill status={entry.status} detail={entry.statusDetail} />,
   },
 ];
@@ -80,8 +80,9 @@ export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAp
         label="WhatsApp messages"
         columns={COLUMNS}
         rows={log}
-        minWidth="760px"
-        actionsWidth="9rem"
+        // The name keeps at least 12rem; a narrower card scrolls sideways.
+        minWidth="61.5rem"
+        actionsWidth="8.5rem"
         actionsHeader="Action"
         tintedHeader
         actions={actions}

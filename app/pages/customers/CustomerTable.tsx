@@ -17,7 +17,6 @@ function columnsOpening(onOpen: (row: CustomerRow) => void): Column<CustomerRow>
     {
       id: 'customer',
       header: 'Customer',
-      width: '34%',
       cell: (row) => (
         <button
           type="button"
@@ -39,7 +38,7 @@ function columnsOpening(onOpen: (row: CustomerRow) => void): Column<CustomerRow>
         </button>
       ),
     },
-    { id: 'mobile', header: 'Mobile', text: (row) => row.mobile ?? '—' },
+    { id: 'mobile', header: 'Mobile', width: '9rem', text: (row) => row.mobile ?? '—' },
     { id: 'visits', header: 'Visits', numeric: true, width: '5rem', text: (row) => String(row.visits) },
     { id: 'last', header: 'Last visit', width: '8rem', text: (row) => dayMonthYear(row.lastVisit) },
     { id: 'lifetime', header: 'Lifetime', numeric: true, width: '8rem', text: (row) => formatRupees(row.totalSpend) },
@@ -65,7 +64,8 @@ export function CustomerTable({ rows, onOpen, onEdit, onDelete }: Props) {
       columns={columns}
       rows={rows}
       rowKey={(row) => row.customerId}
-      minWidth="600px"
+      // The name keeps at least 15rem; a narrower card scrolls sideways.
+      minWidth="51rem"
       empty="No customers match this filter yet."
       actionsWidth="6rem"
       actions={actions}
