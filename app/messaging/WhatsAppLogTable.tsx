@@ -85,6 +85,8 @@ export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAp
         actionsWidth="8.5rem"
         actionsHeader="Action"
         tintedHeader
+        heads="words"
+        rowLine="border"
         actions={actions}
       />
     </RetryingContext.Provider>

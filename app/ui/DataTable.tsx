@@ -29,6 +29,10 @@ export interface DataTableProps<T> {
   actionsHeader?: string;
   /** The head row on the alternate surface. */
   tintedHeader?: boolean;
+  /** How the column heads are set: small upper-case labels (12 px, or 11 px), or words as written. */
+  heads?: 'labels' | 'small-labels' | 'words';
+  /** The line between rows: the grid line, or the border colour. */
+  rowLine?: 'gridline' | 'border';
   /** Shown in place of the rows when there are none. */
   empty?: ReactNode;
   /** Narrowest width before the table scrolls sideways instead of squeezing its columns. */
@@ -55,8 +59,16 @@ function content<T>(column: Column<T>, row: T): ReactNode {
   );
 }
 
+const HEADS = {
+  labels: 'text-xs uppercase tracking-wider',
+  'small-labels': 'text-[11px] uppercase tracking-wider',
+  words: 'text-xs',
+} as const;
+const ROW_LINES = { gridline: 'border-gridline', border: 'border-border' } as const;
+
 interface DataRowProps<T> {
   row: T;
+  rowLine: string;
   index: number;
   measure: (element: Element | null) => void;
   columns: readonly Column<T>[];
@@ -65,7 +77,7 @@ interface DataRowProps<T> {
   rowClassName?: (row: T) => string | undefined;
 }
 
-function DataRowOf<T>({ row, index, measure, columns, actions, onRowClick, rowClassName }: DataRowProps<T>) {
+function DataRowOf<T>({ row, rowLine, index, measure, columns, actions, onRowClick, rowClassName }: DataRowProps<T>) {
   return (
     <tr
       ref={measure}
@@ -73,7 +85,8 @@ function DataRowOf<T>({ row, index, measure, columns, actions, onRowClick, rowCl
       aria-rowindex={index + 2}
       onClick={onRowClick ? () => onRowClick(row) : undefined}
       className={cx(
-        'group border-b border-gridline hover:bg-overlay sm:last:border-0',
+        'group border-b hover:bg-overlay sm:last:border-0',
+        rowLine,
         onRowClick && 'cursor-pointer',
         CARD_ROW,
         rowClassName?.(row),
@@ -120,6 +133,7 @@ const DataRow = memo(
   DataRowOf,
   (before, after) =>
     before.index === after.index &&
+    before.rowLine === after.rowLine &&
     before.measure === after.measure &&
     before.columns === after.columns &&
     before.actions === after.actions &&
@@ -153,6 +167,8 @@ export function DataTable<T>({
   actionsWidth = '7rem',
   actionsHeader,
   tintedHeader = false,
+  heads = 'labels',
+  rowLine = 'gridline',
   empty,
   minWidth = '640px',
   onRowClick,
@@ -175,7 +191,8 @@ export function DataTable<T>({
         <thead className="max-sm:hidden">
           <tr
             className={cx(
-              'border-b border-border text-left text-xs font-medium uppercase tracking-wider text-text-muted',
+              'border-b border-border text-left font-medium text-text-muted',
+              HEADS[heads],
               tintedHeader && 'bg-surface-alt',
             )}
           >
@@ -206,6 +223,7 @@ export function DataTable<T>({
               <DataRow
                 key={rowKey(row)}
                 row={row}
+                rowLine={ROW_LINES[rowLine]}
                 index={item.index}
                 measure={measure}
                 columns={columns}

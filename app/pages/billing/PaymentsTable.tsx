@@ -20,7 +20,7 @@ export function PaymentsTable({ bills }: { bills: readonly Bill[] }) {
     <div className="flex flex-col gap-3">
       {/* A narrower card scrolls the table sideways; a name longer still keeps its whole text as
           its tooltip. */}
-      <DataTable label="Bills" columns={COLUMNS} rows={bills} minWidth="57.25rem" />
+      <DataTable label="Bills" columns={COLUMNS} rows={bills} minWidth="57.25rem" heads="small-labels" />
     </div>
   );
 }

@@ -46,6 +46,8 @@ export function useOfferBroadcast(
   const run = useRef<Run | null>(null);
   const asking = useRef(false);
   const busy = useRef(false);
+  // Asked for while a chat was being handed over: the run ends once that one has been.
+  const stopAsked = useRef(false);
 
   const finish = (current: Run, stopped: boolean) => {
     run.current = null;
@@ -67,6 +69,12 @@ export function useOfferBroadcast(
     }
     busy.current = false;
     current.handed += 1;
+    if (stopAsked.current) {
+      stopAsked.current = false;
+      if (outcome.sent) current.sent += 1;
+      finish(current, true);
+      return;
+    }
     if (outcome.sent) current.sent += 1;
     else current.failed = true;
     if (outcome.logRefusal !== null) current.logsRefused += 1;
@@ -117,6 +125,12 @@ export function useOfferBroadcast(
     next: () => void handOver(),
     stop: () => {
       if (run.current && !busy.current) finish(run.current, true);
+    },
+    /** The offer is going away: its running broadcast ends, now or after the chat being handed over. */
+    stopOffer: (offerId: string) => {
+      if (run.current?.offerId !== offerId) return;
+      if (busy.current) stopAsked.current = true;
+      else finish(run.current, true);
     },
   };
 }
