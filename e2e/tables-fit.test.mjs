@@ -147,13 +147,17 @@ test('the top bar keeps one row at 1280 and 1366 px on every page', async () => 
     await page.getByRole('heading', { level: 1, name: entry, exact: true }).waitFor();
     for (const size of SIZES.slice(1)) {
       await resize(size);
-      const rows = await page.locator('header').first().evaluate((bar) => {
-        const tops = [...bar.querySelectorAll('button, label, input')]
-          .filter((element) => element.getClientRects().length > 0)
-          .map((element) => Math.round(element.getBoundingClientRect().top + element.getBoundingClientRect().height / 2));
-        return Math.round((Math.max(...tops) - Math.min(...tops)) / 20);
+      const bar = await page.locator('header').first().evaluate((header) => {
+        const shown = [...header.querySelectorAll('button, label, input')].filter((element) => element.getClientRects().length > 0);
+        const middles = shown.map((element) => element.getBoundingClientRect().top + element.getBoundingClientRect().height / 2);
+        const edge = header.getBoundingClientRect().right;
+        return {
+          rows: Math.round((Math.max(...middles) - Math.min(...middles)) / 20) + 1,
+          past: shown.filter((element) => element.getBoundingClientRect().right > edge + 1).map((element) => element.textContent || element.ariaLabel),
+          spills: [...header.querySelectorAll('*')].some((element) => element.scrollWidth > element.clientWidth + 1 && element.clientWidth > 0 && getComputedStyle(element).overflowX === 'visible'),
+        };
       });
-      assert.equal(rows, 0, `the top bar of ${entry} wraps at ${size.join('x')}`);
+      assert.deepEqual(bar, { rows: 1, past: [], spills: false }, `the top bar of ${entry} at ${size.join('x')}`);
     }
   }
 });

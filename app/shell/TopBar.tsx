@@ -92,11 +92,11 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
         </div>
         <ShopStatusButton />
         {currentUser?.role === 'owner' && <ViewAs />}
-        <span className="relative inline-flex">
+        <span className="relative inline-flex shrink-0">
           <IconButton label="Notifications" icon={Bell} className={BORDERED} />
           <span aria-hidden="true" className="pointer-events-none absolute right-2 top-2 h-1.5 w-1.5 rounded-full bg-gold" />
         </span>
-        <div className="flex min-w-0 items-center gap-2 border-l border-border pl-2">
+        <div className="flex min-w-0 items-center gap-2 border-l border-border pl-2 xl:shrink-0">
           <Avatar name={name} size="sm" />
           <div className="hidden min-w-[3.5rem] max-w-[120px] shrink sm:block xl:shrink-0">
             <p className="truncate text-sm font-medium text-text-primary" title={name}>

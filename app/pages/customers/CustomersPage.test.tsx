@@ -236,4 +236,18 @@ describe('CustomersPage', () => {
     await user.click(screen.getAllByRole('button', { name: 'Add customer' })[0]!);
     expect(screen.getByText('No customers match this filter yet.')).toBeVisible();
   });
+
+  it('shows no part counts or figures while the bookings and bills are still being read', async () => {
+    let releaseBills = () => {};
+    await renderAsRole('owner', <CustomersPage />, tables, {
+      setup: (core) => {
+        releaseBills = core.hold('GET', '/api/data/bills');
+      },
+    });
+    await waitFor(() => expect(within(table()).getAllByText('Priya Sharma')[0]).toBeVisible());
+    expect(chips().every((chip) => chip?.endsWith(' · —'))).toBe(true);
+    expect(within(table()).getAllByText('—').length).toBeGreaterThan(0);
+    releaseBills();
+    await waitFor(() => expect(chips().some((chip) => chip?.endsWith(' · —'))).toBe(false));
+  });
 });

@@ -41,9 +41,11 @@ export interface ShownCustomer {
 
 /** The Customers page's state and commands; no markup. */
 export function useCustomersPage() {
-  const { customers, addCustomer, updateCustomer, deleteCustomer } = useCustomers();
-  const { appointments, deleteAppointment } = useAppointments();
-  const { bills, deleteBill } = useBilling();
+  const { customers, customersLoaded, addCustomer, updateCustomer, deleteCustomer } = useCustomers();
+  const { appointments, appointmentsLoaded, deleteAppointment } = useAppointments();
+  const { bills, billsLoaded, deleteBill } = useBilling();
+  // The rows' figures and the counts are whole only once all three lists have been read.
+  const loaded = customersLoaded && appointmentsLoaded && billsLoaded;
   const toast = useToast();
   const rows = customerRowsOf(customers, appointments, bills);
   const counts = countsOf(rows);
@@ -148,6 +150,7 @@ export function useCustomersPage() {
   }, [latest]);
 
   return {
+    loaded,
     rows,
     shownRows,
     counts,

@@ -1,5 +1,6 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import { renderAsRole } from '../../testing';
+import { INVENTORY_RETRY_MS } from '../../data/providers/InventoryProvider';
 import { InventoryPage } from './InventoryPage';
 import type { InventoryItem } from './types';
 
@@ -63,6 +64,19 @@ describe('InventoryPage', () => {
     release();
     await screen.findByRole('table', { name: 'Stock ledger' });
     expect(tiles()[1]).toBe('1 items');
+  });
+
+  it('reads the stock again by itself when its first read fails', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ['setTimeout', 'clearTimeout'] });
+    const { core } = await renderAsRole('owner', <InventoryPage />, { inventory_items: [serum, dye] }, {
+      setup: (core) => core.refuse('GET', 500, 'Could not read or save data on this device.', '/api/data/inventory_items'),
+    });
+    await waitFor(() => expect(core.requests('GET', '/api/data/inventory_items')).toHaveLength(1));
+    expect(tiles()[1]).toBe('—');
+    await act(() => vi.advanceTimersByTimeAsync(INVENTORY_RETRY_MS));
+    expect(await screen.findByRole('table', { name: 'Stock ledger' })).toBeVisible();
+    expect(tiles()[1]).toBe('1 items');
+    expect(core.requests('GET', '/api/data/inventory_items')).toHaveLength(2);
   });
 
   it('adds a product with its counts rounded and its cost kept, and says so', async () => {
