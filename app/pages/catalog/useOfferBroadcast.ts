@@ -1,6 +1,7 @@
 import { useRef, useState } from 'react';
 import type { OutgoingMessage, RecordedSend } from '../../data/providers/WhatsAppLogProvider';
 import type { Offer } from '../../data/rows';
+import { BLOCKED_MESSAGE } from '../../messaging/whatsapp';
 import { confirmAction } from '../../shell/confirmAction';
 import { broadcastQuestion, broadcastResult, offerMessage, type LastVisit } from './offers';
 
@@ -68,6 +69,18 @@ export function useOfferBroadcast(
       outcome = { sent: false, sentence: 'WhatsApp could not be opened.', logRefusal: null };
     }
     busy.current = false;
+    if (!outcome.sent && outcome.sentence === BLOCKED_MESSAGE && !stopAsked.current) {
+      // The browser let no window open (a question answered after its grace period): this
+      // customer is not skipped, Next, a fresh click, opens the chat again.
+      setProgress({
+        offerId: current.offerId,
+        handed: current.handed,
+        total: current.recipients.length,
+        busy: false,
+        problem: `${recipient.customerName}: ${outcome.sentence}`,
+      });
+      return;
+    }
     current.handed += 1;
     if (stopAsked.current) {
       stopAsked.current = false;
