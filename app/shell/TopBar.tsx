@@ -79,7 +79,7 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
         </div>
       </div>
       {/* From 1,280 px the controls keep one row beside the title: the search field, which does
-          nothing yet, gives up its width first and is left out where less than 10rem remains. */}
+          nothing yet, gives up its width first and is left out where less than 8rem remains. */}
       <div className="ml-auto flex min-w-[min(22rem,100%)] flex-1 flex-wrap items-center justify-end gap-2 xl:flex-nowrap">
         <div className="hidden min-w-0 shrink basis-[240px] [container-type:inline-size] xl:block">
           <SearchField
@@ -87,7 +87,7 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
             placeholder="Search clients, bills, services"
             value={search}
             onChange={setSearch}
-            className="hidden [@container(min-width:10rem)]:block"
+            className="hidden [@container(min-width:8rem)]:block"
           />
         </div>
         <ShopStatusButton />
