@@ -123,6 +123,10 @@ for (const [entry, label] of [
     for (const size of SIZES) {
       await resize(size);
       assert.deepEqual(await table.evaluate(faultsOf), [], `${entry} at ${size.join('x')}: ${await table.evaluate(faultsOf)}`);
+      if (entry === 'WhatsApp' && size[0] >= 1280) {
+        // From 1,280 px the log needs no sideways scroll: no status pill waits under the actions.
+        assert.equal(await table.evaluate((t) => t.parentElement.scrollWidth <= t.parentElement.clientWidth), true, `the log fits at ${size.join('x')}`);
+      }
       await page.screenshot({ path: path.join(artifacts, `tables-${entry.toLowerCase()}-${size.join('x')}.png`) });
     }
   });
