@@ -204,8 +204,8 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     const summary = page.getByRole('region', { name: 'Payments summary' });
     await summary.getByText('₹3,422', { exact: true }).first().waitFor();
     await scrollUntil(page, page.getByRole('table', { name: 'Bills' }).getByText(expected));
-    // At 1024 px the table fits the window (it scrolls sideways only below 580 px); a name
-    // that does not fit its column keeps its whole text as its tooltip.
+    // At 1024 px the card scrolls the table sideways, so that every column keeps its content
+    // whole; a name longer than its column keeps its whole text as its tooltip.
     await page.setViewportSize({ width: 1024, height: 768 });
     const nameCell = page.getByRole('table', { name: 'Bills' }).getByRole('row').filter({ hasText: expected }).getByText('Priya Sharma');
     assert.equal(await nameCell.getAttribute('title'), 'Priya Sharma');
@@ -220,7 +220,8 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     assert.deepEqual(cut, [], 'no fixed cell of the bill is cut at 1024 px');
     await page.setViewportSize({ width: 1280, height: 800 });
     const table = page.getByRole('table', { name: 'Bills' });
-    assert.equal(await table.evaluate((t) => getComputedStyle(t).minWidth), '580px');
+    // The names keep 12rem each beside columns that hold "Bank transfer", "Partially Paid" and ten-character amounts.
+    assert.equal(await table.evaluate((t) => getComputedStyle(t).minWidth), '916px');
     // The money figures keep their 30 px where four cards share the row.
     for (const width of [1280, 1600]) {
       await page.setViewportSize({ width, height: 800 });

@@ -159,7 +159,9 @@ test('the owner reads a month on the Dashboard, cancels a booking and exports th
     const [earliest] = rows.appointments.filter((row) => row.date === today).sort((a, b) => minutes(a.time) - minutes(b.time));
     const panel = page.getByRole('region', { name: 'Customer Confirmation' });
     await panel.evaluate((element) => element.scrollIntoView());
-    const firstRow = panel.getByRole('row').nth(1);
+    // Under the column heads, today's head, then the first booking.
+    assert.equal(await panel.getByRole('row').nth(1).textContent(), 'Today');
+    const firstRow = panel.getByRole('row').nth(2);
     // The rows drawn follow the scroll a frame later.
     const earliestFirst = new RegExp(`^${earliest.time}\\w*?${earliest.clientName}(?!\\d)`);
     for (let tries = 0; tries < 50 && !earliestFirst.test(await firstRow.textContent()); tries += 1) {

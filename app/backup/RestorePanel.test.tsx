@@ -60,6 +60,8 @@ describe('RestorePanel from a file', () => {
     expect(upload.headers['Content-Type']).toBe('application/octet-stream');
     const sent = core.requests('POST', '/api/backup/open').at(-1)!;
     expect(JSON.parse(sent.body as string)).toEqual({ password: 'plait-4729', upload: expect.stringMatching(/^upload-/) });
+    // The retry opened the copy the core kept from the first "Open".
+    expect(core.requests('POST', '/api/backup/upload')).toHaveLength(1);
 
     const confirm = vi.fn(() => false);
     vi.stubGlobal('confirm', confirm);
@@ -73,6 +75,17 @@ describe('RestorePanel from a file', () => {
     await waitFor(() => expect(reloadPage).toHaveBeenCalledOnce());
     expect(core.backup.restored).toHaveLength(1);
     expect(screen.getByRole('button', { name: 'Restore this backup' })).toBeDisabled();
+  });
+
+  it('sends the file again once when the core no longer keeps the first copy', async () => {
+    const { core, user } = showPanel();
+    await user.upload(screen.getByLabelText('Choose backup file'), backupFile(LUNESSA));
+    await openWith(user, 'plait-0000');
+    expect(await screen.findByRole('alert')).toHaveTextContent('Wrong backup password, or the file is damaged.');
+    core.backup.uploads.clear();
+    await openWith(user, 'plait-4729');
+    expect(await screen.findByText(summaryTitle)).toBeVisible();
+    expect(core.requests('POST', '/api/backup/upload')).toHaveLength(2);
   });
 
   it('names the rows the restore will leave out', async () => {

@@ -124,13 +124,38 @@ export async function chooseBackupPath(): Promise<string | null> {
   return commands.chooseOpenPath('Choose a backup file', BACKUP_FILE_FILTERS);
 }
 
-export async function openBackup(source: BackupSource, password: string): Promise<OpenedBackup> {
-  // A file's bytes go as they are, in a request of their own; the core keeps them on disk.
-  const from =
-    'file' in source
-      ? { upload: z.object({ upload: z.string() }).parse(await apiCall('/api/backup/upload', { method: 'POST', body: source.file })).upload }
-      : source;
-  return openAnswer.parse(await apiCall('/api/backup/open', post({ password, ...from })));
+// The core's answer to an upload it no longer keeps (kept half an hour, or opened already).
+export const CHOOSE_AGAIN = 'Choose the backup file again.';
+
+const uploaded = async (file: Blob) =>
+  z.object({ upload: z.string() }).parse(await apiCall('/api/backup/upload', { method: 'POST', body: file })).upload;
+
+/**
+ * Opens the backup. A file's bytes go as they are, in a request of their own, and the core
+ * keeps them until they open: `kept` hands over what an earlier try uploaded, so that a
+ * mistyped password costs no new upload (and leaves no second copy behind); `onUploaded`
+ * hears the id of each upload made.
+ */
+export async function openBackup(
+  source: BackupSource,
+  password: string,
+  kept?: { upload: string | null; onUploaded: (upload: string) => void },
+): Promise<OpenedBackup> {
+  if (!('file' in source)) return openAnswer.parse(await apiCall('/api/backup/open', post({ password, ...source })));
+  const { file } = source;
+  const fresh = async () => {
+    const upload = await uploaded(file);
+    kept?.onUploaded(upload);
+    return upload;
+  };
+  const earlier = kept?.upload ?? null;
+  try {
+    return openAnswer.parse(await apiCall('/api/backup/open', post({ password, upload: earlier ?? (await fresh()) })));
+  } catch (failure) {
+    // The kept copy is gone: the file is sent once more.
+    if (earlier === null || !(failure instanceof Error) || failure.message !== CHOOSE_AGAIN) throw failure;
+    return openAnswer.parse(await apiCall('/api/backup/open', post({ password, upload: await fresh() })));
+  }
 }
 
 export async function restoreBackup(handle: string): Promise<void> {

@@ -39,6 +39,8 @@ export function useRestorePanel() {
   // Each choice of a file is a new turn; an "Open" that ends after another choice is dropped,
   // so a summary never shows for a file other than the chosen one.
   const turn = useRef(0);
+  // The copy of the chosen file the core keeps from the first "Open": a retry sends no new one.
+  const upload = useRef<string | null>(null);
   const live = useRef(true);
   useEffect(() => {
     live.current = true;
@@ -49,6 +51,7 @@ export function useRestorePanel() {
 
   const choose = (next: Chosen) => {
     turn.current += 1;
+    upload.current = null;
     setChosen(next);
     setOpened(null);
     setError(null);
@@ -97,7 +100,12 @@ export function useRestorePanel() {
     setBusy(true);
     setError(null);
     try {
-      const backup = await openBackup(chosen.source, password);
+      const backup = await openBackup(chosen.source, password, {
+        upload: upload.current,
+        onUploaded: (id) => {
+          if (mine === turn.current) upload.current = id;
+        },
+      });
       if (live.current && mine === turn.current) setOpened(backup);
     } catch (failure) {
       if (live.current && mine === turn.current) setError(messageOf(failure));

@@ -158,7 +158,8 @@ export async function apiRequest<T = Json>(
   return result;
 }
 
-function failureOf(result: { status: number; data: ApiErrorBody }): Error {
+/** The error a refused answer fails with: the core's sentence. */
+export function failureOf(result: { status: number; data: ApiErrorBody }): Error {
   const sentence = result.data.error;
   return new Error(typeof sentence === 'string' && sentence !== '' ? sentence : `Request failed (${result.status})`);
 }

@@ -1,4 +1,4 @@
-import { apiCall, apiReadHeld, BAD_ANSWER_MESSAGE } from './api';
+import { apiCall, apiReadHeld, apiRequest, BAD_ANSWER_MESSAGE, failureOf } from './api';
 
 export interface Row {
   id: string;
@@ -18,6 +18,17 @@ export type TableRead =
 
 // The table version a tag names: the tag without its quotes (or weak marker).
 const versionOf = (tag: string) => tag.replace(/^W\//, '').replace(/^"(.*)"$/, '$1');
+
+// Fields that two tries of one row may differ in: the number the core gives a bill, and the
+// moment each try was made.
+const SET_AT_EACH_TRY = new Set(['billNumber', 'createdAt']);
+
+/** The stored row is the one sent: every field the try sent, but those, is stored as sent. */
+function isSameRow(stored: unknown, sent: Row): boolean {
+  if (typeof stored !== 'object' || stored === null) return false;
+  const held = stored as Record<string, unknown>;
+  return Object.entries(sent).every(([field, value]) => SET_AT_EACH_TRY.has(field) || JSON.stringify(held[field]) === JSON.stringify(value));
+}
 
 const isIdList = (value: unknown): value is string[] => Array.isArray(value) && value.every((id) => typeof id === 'string');
 
@@ -41,8 +52,21 @@ export const dataApi = {
     return typeof row === 'object' && row !== null && !Array.isArray(row) ? (row as Partial<T>) : {};
   },
 
-  create<T extends Row>(table: string, row: T): Promise<{ row: T }> {
-    return apiCall<{ row: T }>(tablePath(table), { method: 'POST', body: JSON.stringify(row) });
+  /**
+   * Stores a new row. The core refuses an id it already holds with 409: when the row stored
+   * under it is this one (a try whose answer was lost), it is answered as stored (`existed`),
+   * so that a retry of the same row under the same id is one row. Another row under that id
+   * stays a refusal.
+   */
+  async create<T extends Row>(table: string, row: T): Promise<{ row: T; existed?: true }> {
+    const result = await apiRequest<{ row: T }>(tablePath(table), { method: 'POST', body: JSON.stringify(row) });
+    if (result.ok) return result.data;
+    if (result.status === 409) {
+      const held = await dataApi.read(table).catch(() => undefined);
+      const found = held?.kind === 'whole' ? held.rows.find((stored) => (stored as Partial<Row> | null)?.id === row.id) : undefined;
+      if (found !== undefined && isSameRow(found, row)) return { row: found as T, existed: true };
+    }
+    throw failureOf(result);
   },
 
   update<T extends Row>(table: string, row: T): Promise<{ row: T }> {

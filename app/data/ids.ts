@@ -13,3 +13,8 @@ export function withNewId<T extends { id: string }>(prefix: string, row: Omit<T,
   const id = newRowId(prefix, (candidate) => existing().some((r) => r.id === candidate));
   return { ...row, id } as T;
 }
+
+/** The row under `id` when the caller holds one for it (a retry of the same row), else under a new id. */
+export function withIdOrNew<T extends { id: string }>(prefix: string, row: Omit<T, 'id'>, existing: () => T[], id?: string): T {
+  return id === undefined ? withNewId<T>(prefix, row, existing) : ({ ...row, id } as T);
+}

@@ -177,7 +177,8 @@ describe('useTable changes', () => {
     });
     expect(stored).toBeUndefined();
     expect(onRefused).toHaveBeenCalledWith('A row with that id already exists.');
-    expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b3']);
+    // The row the store holds under that id is another one, and stays in the list.
+    expect(result.current.items).toEqual(BILLS);
     expect(result.current.error).toBe('A row with that id already exists.');
   });
 

@@ -12,6 +12,11 @@ export interface UseTableOptions<T> {
   pollMs?: number;
   /** Reads each arriving row; a row it answers null for is left out. */
   decode?: (value: unknown) => T | null;
+  /**
+   * For a table that is not polled: while no read has answered yet, a failed read is tried
+   * again after this many milliseconds, so that a page does not wait for a focus change.
+   */
+  retryFirstReadMs?: number;
 }
 
 export type RowChange<T> = Partial<T> | ((row: T) => T);
@@ -44,6 +49,10 @@ interface Tracking {
   reads: number;
   writes: number;
   rereadWhenIdle: boolean;
+  /** A read has answered rows once. */
+  answered: boolean;
+  /** The timer of the next try of a first read that failed. */
+  retry: number | undefined;
 }
 
 function isRow(value: unknown): value is Row {
@@ -107,6 +116,7 @@ function mergedInto<T>(
 
 export function useTable<T extends Row>(table: string, options: UseTableOptions<T> = {}): TableState<T> {
   const pollMs = options.pollMs ?? 0;
+  const retryFirstReadMs = options.retryFirstReadMs ?? 0;
   // Kept from the first render: a decoder is a module constant of its table.
   const [decode] = useState(() => options.decode ?? ((value: unknown) => (isRow(value) ? (value as T) : null)));
   const [items, setItemsState] = useState<T[]>([]);
@@ -127,6 +137,8 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
     reads: 0,
     writes: 0,
     rereadWhenIdle: false,
+    answered: false,
+    retry: undefined,
   });
 
   const setItems = useCallback((next: ListChange<T>) => {
@@ -178,10 +190,17 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
             }
             setItems(next.rows);
           }
+          t.answered = true;
           setLoaded(true);
           setError(null);
         } else {
           setError(failure ?? null);
+          if (!t.answered && retryFirstReadMs > 0 && t.retry === undefined) {
+            t.retry = window.setTimeout(() => {
+              t.retry = undefined;
+              if (t.alive && !t.answered) void read();
+            }, retryFirstReadMs);
+          }
         }
       } else if ((overlapsWrite || t.lastWriteSeq > mine) && t.reads === 0) {
         t.rereadWhenIdle = true;
@@ -192,7 +211,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
         void read();
       }
     },
-    [table, setItems, decode],
+    [table, setItems, decode, retryFirstReadMs],
   );
 
   const write = useCallback(
@@ -223,7 +242,9 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
 
   const create = useCallback(
     async (row: T, onRefused?: Refused): Promise<T | undefined> => {
-      setItems((list) => [...list, row]);
+      // A retry of a row whose first answer was lost may find it read back already.
+      const readBack = itemsRef.current.some((r) => r.id === row.id);
+      if (!readBack) setItems((list) => [...list, row]);
       let saved: T = row;
       const stored = await write(
         async () => {
@@ -233,7 +254,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
           setItems((list) => list.map((r) => (r.id === row.id ? saved : r)));
         },
         (message) => {
-          setItems((list) => list.filter((r) => r.id !== row.id));
+          if (!readBack) setItems((list) => list.filter((r) => r.id !== row.id));
           setError(message);
         },
         onRefused,
@@ -290,6 +311,8 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
     t.alive = true;
     return () => {
       t.alive = false;
+      window.clearTimeout(t.retry);
+      t.retry = undefined;
     };
   }, []);
 

@@ -18,20 +18,20 @@ const COLUMNS: readonly Column<WhatsAppLogEntry>[] = [
   {
     id: 'mobile',
     header: 'Mobile',
-    width: '9.5rem',
+    width: '8rem',
     cell: (entry) => <span className="block truncate tabular-nums text-text-secondary">{entry.mobile}</span>,
   },
   {
     id: 'type',
     header: 'Type',
-    width: '14.5rem',
+    width: '14rem',
     cell: (entry) => <span className="block truncate text-text-secondary">{whatsAppTypeLabel(entry.type)}</span>,
   },
-  { id: 'date', header: 'Date', width: '10rem', text: (entry) => logDateText(entry.date) },
+  { id: 'date', header: 'Date', width: '10.5rem', text: (entry) => logDateText(entry.date) },
   {
     id: 'status',
     header: 'Status',
-    width: '7rem',
+    width: '6rem',
     cell: (entry) => <SendStatusPill status={entry.status} detail={entry.statusDetail} />,
   },
 ];
@@ -80,10 +80,14 @@ export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAp
         label="WhatsApp messages"
         columns={COLUMNS}
         rows={log}
-        minWidth="760px"
-        actionsWidth="9rem"
+        // Fits the card at 1,280 px with the name at 11.5rem or more; a narrower card scrolls sideways.
+        minWidth="58.5rem"
+        tight
+        actionsWidth="8.5rem"
         actionsHeader="Action"
         tintedHeader
+        heads="words"
+        rowLine="border"
         actions={actions}
       />
     </RetryingContext.Provider>

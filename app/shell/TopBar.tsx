@@ -78,21 +78,25 @@ export function TopBar({ title, onMenuClick, onLogout }: TopBarProps) {
           <p className="hidden text-sm text-text-muted sm:block">{today}</p>
         </div>
       </div>
-      <div className="ml-auto flex min-w-[min(22rem,100%)] flex-1 flex-wrap items-center justify-end gap-2">
-        <SearchField
-          label="Search"
-          placeholder="Search clients, bills, services"
-          value={search}
-          onChange={setSearch}
-          className="hidden w-[240px] xl:block"
-        />
+      {/* From 1,280 px the controls keep one row beside the title: the search field, which does
+          nothing yet, gives up its width first and is left out where less than 8rem remains. */}
+      <div className="ml-auto flex min-w-[min(22rem,100%)] flex-1 flex-wrap items-center justify-end gap-2 xl:flex-nowrap">
+        <div className="hidden min-w-0 shrink basis-[240px] [container-type:inline-size] xl:block">
+          <SearchField
+            label="Search"
+            placeholder="Search clients, bills, services"
+            value={search}
+            onChange={setSearch}
+            className="hidden [@container(min-width:8rem)]:block"
+          />
+        </div>
         <ShopStatusButton />
         {currentUser?.role === 'owner' && <ViewAs />}
-        <span className="relative inline-flex">
+        <span className="relative inline-flex shrink-0">
           <IconButton label="Notifications" icon={Bell} className={BORDERED} />
           <span aria-hidden="true" className="pointer-events-none absolute right-2 top-2 h-1.5 w-1.5 rounded-full bg-gold" />
         </span>
-        <div className="flex min-w-0 items-center gap-2 border-l border-border pl-2">
+        <div className="flex min-w-0 items-center gap-2 border-l border-border pl-2 xl:shrink-0">
           <Avatar name={name} size="sm" />
           <div className="hidden min-w-[3.5rem] max-w-[120px] shrink sm:block xl:shrink-0">
             <p className="truncate text-sm font-medium text-text-primary" title={name}>

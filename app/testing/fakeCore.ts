@@ -105,6 +105,18 @@ export function fakeCore({ accounts = [], tables = {}, audit = [] }: FakeCoreSee
         return { status, body: { error } };
       });
     },
+    /**
+     * The next matching request reaches the core and is done there, but its answer is lost on
+     * the way back (a dropped connection, a restarted server): the page sees a failed fetch.
+     */
+    loseAnswer(method: string, path?: string) {
+      let used = false;
+      overrides.push((request) => {
+        if (used || !matches(request, method, path)) return undefined;
+        used = true;
+        return Promise.resolve(answer(request)).then(() => Promise.reject(new TypeError('Failed to fetch')));
+      });
+    },
     /** Puts a valid session for this account into browser storage, as after a remembered sign-in. */
     signIn(id: string) {
       storeSession(state.sessionFor(id));

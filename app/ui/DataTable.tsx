@@ -29,6 +29,12 @@ export interface DataTableProps<T> {
   actionsHeader?: string;
   /** The head row on the alternate surface. */
   tintedHeader?: boolean;
+  /** How the column heads are set: small upper-case labels (12 px, or 11 px), or words as written. */
+  heads?: 'labels' | 'small-labels' | 'words';
+  /** The line between rows: the grid line, or the border colour. */
+  rowLine?: 'gridline' | 'border';
+  /** 12 px either side of a cell instead of 16, for a table of many columns. */
+  tight?: boolean;
   /** Shown in place of the rows when there are none. */
   empty?: ReactNode;
   /** Narrowest width before the table scrolls sideways instead of squeezing its columns. */
@@ -55,8 +61,18 @@ function content<T>(column: Column<T>, row: T): ReactNode {
   );
 }
 
+const HEADS = {
+  labels: 'text-xs uppercase tracking-wider',
+  'small-labels': 'text-[11px] uppercase tracking-wider',
+  words: 'text-xs',
+} as const;
+const ROW_LINES = { gridline: 'border-gridline', border: 'border-border' } as const;
+
 interface DataRowProps<T> {
   row: T;
+  rowLine: string;
+  /** The side padding of a cell. */
+  inset: string;
   index: number;
   measure: (element: Element | null) => void;
   columns: readonly Column<T>[];
@@ -65,7 +81,7 @@ interface DataRowProps<T> {
   rowClassName?: (row: T) => string | undefined;
 }
 
-function DataRowOf<T>({ row, index, measure, columns, actions, onRowClick, rowClassName }: DataRowProps<T>) {
+function DataRowOf<T>({ row, rowLine, inset, index, measure, columns, actions, onRowClick, rowClassName }: DataRowProps<T>) {
   return (
     <tr
       ref={measure}
@@ -73,7 +89,8 @@ function DataRowOf<T>({ row, index, measure, columns, actions, onRowClick, rowCl
       aria-rowindex={index + 2}
       onClick={onRowClick ? () => onRowClick(row) : undefined}
       className={cx(
-        'group border-b border-gridline hover:bg-overlay sm:last:border-0',
+        'group border-b hover:bg-overlay sm:last:border-0',
+        rowLine,
         onRowClick && 'cursor-pointer',
         CARD_ROW,
         rowClassName?.(row),
@@ -84,7 +101,8 @@ function DataRowOf<T>({ row, index, measure, columns, actions, onRowClick, rowCl
           key={column.id}
           data-label={column.header}
           className={cx(
-            'overflow-hidden px-4 py-3 align-middle text-text-primary',
+            'overflow-hidden py-3 align-middle text-text-primary',
+            inset,
             (column.align === 'end' || column.numeric) && 'text-right',
             column.numeric && 'tabular',
             CARD_CELL,
@@ -120,6 +138,8 @@ const DataRow = memo(
   DataRowOf,
   (before, after) =>
     before.index === after.index &&
+    before.rowLine === after.rowLine &&
+    before.inset === after.inset &&
     before.measure === after.measure &&
     before.columns === after.columns &&
     before.actions === after.actions &&
@@ -153,6 +173,9 @@ export function DataTable<T>({
   actionsWidth = '7rem',
   actionsHeader,
   tintedHeader = false,
+  heads = 'labels',
+  rowLine = 'gridline',
+  tight = false,
   empty,
   minWidth = '640px',
   onRowClick,
@@ -161,6 +184,7 @@ export function DataTable<T>({
   const { place, items, before, after, measure } = useRowsInView(rows.length, ROW_ESTIMATE);
   if (rows.length === 0 && empty) return <>{empty}</>;
   const span = columns.length + (actions ? 1 : 0);
+  const inset = tight ? 'px-3' : 'px-4';
   return (
     <div className="w-full overflow-x-auto rounded-2xl border border-border bg-surface max-sm:overflow-visible max-sm:border-0 max-sm:bg-transparent">
       <table aria-label={label} aria-rowcount={rows.length + 1} className="w-full table-fixed border-collapse text-sm max-sm:block sm:min-w-[var(--table-min)]"
@@ -175,7 +199,8 @@ export function DataTable<T>({
         <thead className="max-sm:hidden">
           <tr
             className={cx(
-              'border-b border-border text-left text-xs font-medium uppercase tracking-wider text-text-muted',
+              'border-b border-border text-left font-medium text-text-muted',
+              HEADS[heads],
               tintedHeader && 'bg-surface-alt',
             )}
           >
@@ -183,7 +208,7 @@ export function DataTable<T>({
               <th
                 key={column.id}
                 scope="col"
-                className={cx('truncate px-4 py-3 font-medium', (column.align === 'end' || column.numeric) && 'text-right')}
+                className={cx('truncate py-3 font-medium', inset, (column.align === 'end' || column.numeric) && 'text-right')}
               >
                 {column.header}
               </th>
@@ -191,7 +216,7 @@ export function DataTable<T>({
             {actions && (
               <th
                 scope="col"
-                className={cx('sticky right-0 px-4 py-3 text-right font-medium', tintedHeader ? 'bg-surface-alt' : 'bg-surface')}
+                className={cx('sticky right-0 py-3 text-right font-medium', inset, tintedHeader ? 'bg-surface-alt' : 'bg-surface')}
               >
                 {actionsHeader ?? <span className="sr-only">Actions</span>}
               </th>
@@ -206,6 +231,8 @@ export function DataTable<T>({
               <DataRow
                 key={rowKey(row)}
                 row={row}
+                rowLine={ROW_LINES[rowLine]}
+                inset={inset}
                 index={item.index}
                 measure={measure}
                 columns={columns}

@@ -25,3 +25,4 @@ export { useRowsInView, type RowsInView } from './useRowsInView';
 export { useLatest } from './useLatest';
 export { figureOr, PENDING_FIGURE } from './pendingFigure';
 export { useWideWindow } from './useWideWindow';
+export { useWidthAtLeast } from './useWidthAtLeast';

@@ -1,19 +1,20 @@
 import { useMemo, type ReactNode } from 'react';
-import { withNewId } from '../ids';
+import { withIdOrNew } from '../ids';
 import type { Appointment, AppointmentStatus, NewRow, PaymentMethod, PaymentStatus } from '../rows';
 import { decodeAppointment } from '../rows/appointments';
 import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export const APPOINTMENTS_POLL_MS = 20_000;
+export const APPOINTMENT_ID_PREFIX = 'ap';
 
 /** Every write shows at once and is undone when refused; `onRefused` hears the core's sentence. */
 export interface AppointmentsValue {
   appointments: Appointment[];
   /** The list has been read once: figures over it are whole. */
   appointmentsLoaded: boolean;
-  /** The stored appointment, or nothing when refused. */
-  addAppointment: (appointment: NewRow<Appointment>, onRefused?: Refused) => Promise<Appointment | undefined>;
+  /** The stored appointment, or nothing when refused. `id`: that of an earlier try of it. */
+  addAppointment: (appointment: NewRow<Appointment>, onRefused?: Refused, id?: string) => Promise<Appointment | undefined>;
   updateAppointmentStatus: (id: string, status: AppointmentStatus, onRefused?: Refused) => Promise<void>;
   updateAppointmentPayment: (
     id: string,
@@ -37,7 +38,8 @@ export function AppointmentsProvider({ children }: { children: ReactNode }) {
     () => ({
       appointments: items,
       appointmentsLoaded: loaded,
-      addAppointment: (appointment, onRefused) => create(withNewId<Appointment>('ap', appointment, current), onRefused),
+      addAppointment: (appointment, onRefused, id) =>
+        create(withIdOrNew<Appointment>(APPOINTMENT_ID_PREFIX, appointment, current, id), onRefused),
       updateAppointmentStatus: (id, status, onRefused) => update(id, { status }, onRefused),
       updateAppointmentPayment: (id, paymentMethod, paymentStatus, onRefused) =>
         update(id, { paymentMethod, paymentStatus }, onRefused),

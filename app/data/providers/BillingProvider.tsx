@@ -1,18 +1,22 @@
 import { useMemo, type ReactNode } from 'react';
-import { withNewId } from '../ids';
+import { withIdOrNew } from '../ids';
 import type { Bill, NewRow, PaymentStatus } from '../rows';
 import { decodeBill } from '../rows/bills';
 import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
 export const BILLS_POLL_MS = 20_000;
+export const BILL_ID_PREFIX = 'bill';
 
 export interface BillingValue {
   bills: Bill[];
   /** The list has been read once: figures over it are whole. */
   billsLoaded: boolean;
-  /** The stored bill with its real number, or nothing when refused. */
-  addBill: (bill: NewRow<Bill>) => Promise<Bill | undefined>;
+  /**
+   * The stored bill with its real number, or nothing when refused. `id`: the one of an
+   * earlier try of the same bill, which is then answered as stored if it was.
+   */
+  addBill: (bill: NewRow<Bill>, id?: string) => Promise<Bill | undefined>;
   updateBillPaymentStatus: (id: string, status: PaymentStatus) => void;
   markWhatsappSent: (id: string) => void;
   /** Answers once the store did; a refusal puts the row back and reaches `onRefused`. */
@@ -34,7 +38,7 @@ export function BillingProvider({ children }: { children: ReactNode }) {
     () => ({
       bills: items,
       billsLoaded: loaded,
-      addBill: (bill) => create(withNewId<Bill>('bill', bill, current)),
+      addBill: (bill, id) => create(withIdOrNew<Bill>(BILL_ID_PREFIX, bill, current, id)),
       updateBillPaymentStatus: (id, status) =>
         void update(id, (bill) => ({ ...bill, paymentStatus: status, amountPaid: paidFor(bill, status) })),
       markWhatsappSent: (id) => void update(id, { whatsappSent: true }),

@@ -1,5 +1,5 @@
 import { useMemo, type ReactNode } from 'react';
-import { withNewId } from '../ids';
+import { withIdOrNew } from '../ids';
 import type { Customer } from '../rows';
 import { decodeCustomer } from '../rows/customers';
 import { useTable, type Refused } from '../useTable';
@@ -14,8 +14,11 @@ export interface CustomerFields {
   village?: string;
 }
 
-/** A taken-up add answers the stored customer later, or nothing when the core refused it. */
-export type AddCustomerResult = { ok: true; saved: Promise<Customer | undefined> } | { ok: false; error: string };
+/**
+ * A taken-up add answers the id it is stored under at once and the stored customer later, or
+ * nothing when the core refused it.
+ */
+export type AddCustomerResult = { ok: true; id: string; saved: Promise<Customer | undefined> } | { ok: false; error: string };
 
 /**
  * Every write shows at once and is undone when the local API refuses it; `onRefused`,
@@ -25,8 +28,11 @@ export interface CustomersValue {
   customers: Customer[];
   /** The table has been read at least once. */
   customersLoaded: boolean;
-  /** Answers at once whether the add was taken up; a refusal by the core comes later, through `onRefused`. */
-  addCustomer: (fields: CustomerFields, onRefused?: Refused) => AddCustomerResult;
+  /**
+   * Answers at once whether the add was taken up; a refusal by the core comes later, through
+   * `onRefused`. `id`: that of an earlier try of the same customer.
+   */
+  addCustomer: (fields: CustomerFields, onRefused?: Refused, id?: string) => AddCustomerResult;
   updateCustomer: (id: string, fields: CustomerFields, onRefused?: Refused) => Promise<void>;
   deleteCustomer: (id: string, onRefused?: Refused) => Promise<void>;
 }
@@ -50,13 +56,14 @@ export function CustomersProvider({ children }: { children: ReactNode }) {
     () => ({
       customers: items,
       customersLoaded: loaded,
-      addCustomer: (fields, onRefused) => {
+      addCustomer: (fields, onRefused, id) => {
         const mobile = trimmed(fields.mobile);
-        if (mobile !== '' && current().some((customer) => customer.mobile === mobile)) {
+        // The customer of an earlier try, read back since, is this one and no duplicate.
+        if (mobile !== '' && current().some((customer) => customer.mobile === mobile && customer.id !== id)) {
           return { ok: false, error: DUPLICATE_MOBILE_MESSAGE };
         }
-        const row = { ...cleanFields(fields), createdAt: new Date().toISOString() };
-        return { ok: true, saved: create(withNewId<Customer>('cust', row, current), onRefused) };
+        const row = withIdOrNew<Customer>('cust', { ...cleanFields(fields), createdAt: new Date().toISOString() }, current, id);
+        return { ok: true, id: row.id, saved: create(row, onRefused) };
       },
       updateCustomer: (id, fields, onRefused) =>
         update(

@@ -1,16 +1,18 @@
 import { useMemo, type ReactNode } from 'react';
-import { withNewId } from '../ids';
+import { withIdOrNew } from '../ids';
 import type { Expense, NewRow } from '../rows';
 import { decodeExpense } from '../rows/expenses';
 import { useTable, type Refused } from '../useTable';
 import { stateContext } from './context';
 
+export const EXPENSE_ID_PREFIX = 'exp';
+
 export interface ExpensesValue {
   expenses: Expense[];
   /** The list has been read once: figures over it are whole. */
   expensesLoaded: boolean;
-  /** The stored expense, or nothing when refused; `onRefused` hears why. */
-  addExpense: (expense: NewRow<Expense>, onRefused?: Refused) => Promise<Expense | undefined>;
+  /** The stored expense, or nothing when refused; `onRefused` hears why. `id`: that of an earlier try of it. */
+  addExpense: (expense: NewRow<Expense>, onRefused?: Refused, id?: string) => Promise<Expense | undefined>;
   deleteExpense: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
@@ -23,7 +25,7 @@ export function ExpensesProvider({ children }: { children: ReactNode }) {
     () => ({
       expenses: items,
       expensesLoaded: loaded,
-      addExpense: (expense, onRefused) => create(withNewId<Expense>('exp', expense, current), onRefused),
+      addExpense: (expense, onRefused, id) => create(withIdOrNew<Expense>(EXPENSE_ID_PREFIX, expense, current, id), onRefused),
       deleteExpense: (id, onRefused) => remove(id, onRefused),
     }),
     [items, loaded, create, remove, current],

@@ -22,6 +22,9 @@ export interface InventoryValue {
   reorder: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
+// The list is not polled: a first read that failed is tried again this soon.
+export const INVENTORY_RETRY_MS = 5_000;
+
 const [InventoryContext, useInventory] = stateContext<InventoryValue>('useInventory', 'InventoryProvider');
 export { useInventory };
 
@@ -32,7 +35,10 @@ const count = (value: unknown) => {
 };
 
 export function InventoryProvider({ children }: { children: ReactNode }) {
-  const { items, loaded, create, update, remove, current } = useTable<InventoryItem>('inventory_items', { decode: decodeInventoryItem });
+  const { items, loaded, create, update, remove, current } = useTable<InventoryItem>('inventory_items', {
+    decode: decodeInventoryItem,
+    retryFirstReadMs: INVENTORY_RETRY_MS,
+  });
   const value = useMemo<InventoryValue>(
     () => ({
       items,

@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import { renderAsRole } from '../../testing';
 import { BillingPage } from './BillingPage';
 import { sampleBill } from './fixtures';
@@ -153,6 +153,31 @@ describe('BillingPage', () => {
     expect(screen.getAllByLabelText('Price of Haircut')).toHaveLength(1);
   });
 
+  it('stores a bill whose answer was lost once: the retry finds it stored and shows it collected', async () => {
+    const { user, core } = await setup();
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    core.loseAnswer('POST', '/api/data/bills');
+    await user.click(collectButton());
+    expect(
+      await screen.findByText('The bill could not be saved. Check the connection and try again — nothing was lost from the form.'),
+    ).toBeVisible();
+    expect(storedBills(core)).toHaveLength(1);
+    await user.click(collectButton());
+    const [stored] = storedBills(core);
+    expect(await screen.findByText(`Bill ${stored!.billNumber} collected — ready for the next customer.`)).toBeVisible();
+    expect(storedBills(core)).toHaveLength(1);
+    const [first, retry] = core.requests('POST', '/api/data/bills').map((request) => JSON.parse(String(request.body)) as Bill);
+    expect(retry!.id).toBe(first!.id);
+    expect(screen.getByLabelText('Customer name')).toHaveValue('');
+    // The next bill is a bill of its own.
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    await user.click(collectButton());
+    await waitFor(() => expect(storedBills(core)).toHaveLength(2));
+    expect(new Set(storedBills(core).map((bill) => bill.id)).size).toBe(2);
+  });
+
   it('stores nothing when the online checkout is not configured', async () => {
     const { user, core } = await setup();
     // The loopback server answers the payment path with its start page.
@@ -168,8 +193,10 @@ describe('BillingPage', () => {
   it('toggles a bill between paid and pending, and deletes only after a yes', async () => {
     const partial = sampleBill({ id: 'bill-1', paymentStatus: 'partial', amountPaid: 100 });
     const { user, core } = await setup([partial]);
-    await user.click(await screen.findByRole('button', { name: /Partially Paid/ }));
+    await user.click(await screen.findByRole('button', { name: `Mark ${partial.billNumber} as paid` }));
     await waitFor(() => expect(storedBills(core)[0]).toMatchObject({ paymentStatus: 'paid', amountPaid: partial.totalAmount }));
+    // The badge says what a press does now: a paid bill is reopened by it.
+    expect(screen.getByRole('button', { name: `Mark ${partial.billNumber} as pending` })).toHaveTextContent('Paid');
 
     const confirm = vi.fn(() => false);
     vi.stubGlobal('confirm', confirm);
@@ -186,7 +213,7 @@ describe('BillingPage', () => {
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
     const bill = sampleBill({ id: 'bill-1' });
     const { user, core } = await setup([bill]);
-    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    await user.click(await screen.findByRole('button', { name: /^Send Bill on WhatsApp for / }));
     expect(
       await screen.findByText('Saved the bill PDF to /home/s/bill.pdf and opened WhatsApp — attach it in the chat and send.'),
     ).toBeVisible();
@@ -242,7 +269,7 @@ describe('BillingPage', () => {
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
     const bill = sampleBill({ id: 'bill-1' });
     const { user, core } = await setup([bill]);
-    await user.click(await screen.findByRole('button', { name: 'Download PDF' }));
+    await user.click(await screen.findByRole('button', { name: /^Download PDF of / }));
     expect(await screen.findByText('Saved the bill PDF to /home/s/Downloads/VL.pdf.')).toBeVisible();
     expect(invoke).toHaveBeenCalledWith('plugin:fs|write_file', expect.any(Uint8Array), {
       headers: { path: encodeURIComponent('/home/s/Downloads/VL.pdf'), options: 'undefined' },
@@ -255,7 +282,7 @@ describe('BillingPage', () => {
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
     const bill = sampleBill({ id: 'bill-1' });
     const { user, core } = await setup([bill]);
-    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    await user.click(await screen.findByRole('button', { name: /^Send Bill on WhatsApp for / }));
     expect(await screen.findByText('Opened WhatsApp with the bill as text — tap Send in the chat.')).toBeVisible();
     const commands = invoke.mock.calls.map((call: unknown[]) => call[0]);
     expect(commands.filter((command) => command === 'plugin:dialog|save')).toHaveLength(1);
@@ -277,7 +304,7 @@ describe('BillingPage', () => {
     });
     const bill = sampleBill({ id: 'bill-1', date: '2025-06-30' });
     const { user, core } = await setup([bill]);
-    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    await user.click(await screen.findByRole('button', { name: /^Send Bill on WhatsApp for / }));
 
     expect(await screen.findByText('Opened WhatsApp + downloaded the bill PDF — attach it in the chat and send.')).toBeVisible();
     expect(followed.map((a) => a.download)).toContain(`${bill.billNumber}.pdf`);
@@ -289,12 +316,12 @@ describe('BillingPage', () => {
     }
     await waitFor(() => expect(storedBills(core)[0]?.whatsappSent).toBe(true));
     await waitFor(() => expect(core.tables.get('whatsapp_log')?.[0]).toMatchObject({ type: 'bill', mobile: bill.mobile }));
-    expect(screen.getByRole('button', { name: 'Resend Bill on WhatsApp' })).toBeVisible();
+    expect(screen.getByRole('button', { name: /^Resend Bill on WhatsApp for / })).toBeVisible();
   });
 
   it('asks for a usable number before sending, and does not mark the bill', async () => {
     const { user, core } = await setup([sampleBill({ id: 'bill-1', mobile: 'none' })]);
-    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    await user.click(await screen.findByRole('button', { name: /^Send Bill on WhatsApp for / }));
     expect(await screen.findByText('Enter a valid mobile number first.')).toBeVisible();
     expect(storedBills(core)[0]?.whatsappSent).toBe(false);
   });
@@ -327,5 +354,36 @@ describe.each(['Asia/Kolkata', 'America/New_York'])('a new bill in %s', (zone) =
     await retype(user, 'Date', '2026-06-01');
     await user.click(screen.getByRole('button', { name: 'Park' }));
     expect(screen.getByLabelText('Date')).toHaveValue(day);
+  });
+
+  it('dates a bill opened before midnight and collected after it on the day it is collected', async () => {
+    vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval'] });
+    vi.setSystemTime(new Date(2026, 11, 31, 23, 58));
+    const bills = [sampleBill({ id: 'bill-1', billNumber: 'VL-2026-00007', date: '2026-12-30' })];
+    const { user, core } = await setup(bills);
+    expect(screen.getByLabelText('Date')).toHaveValue('2026-12-31');
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    expect(screen.getByRole('heading', { name: 'Bill VL-2026-00008' })).toBeVisible();
+    // The page stays open past midnight: the day and the series follow the clock.
+    vi.setSystemTime(new Date(2027, 0, 1, 0, 3));
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(screen.getByLabelText('Date')).toHaveValue('2027-01-01');
+    expect(screen.getByRole('heading', { name: 'Bill VL-2027-00001' })).toBeVisible();
+    await user.click(collectButton());
+    await screen.findByText(/collected — ready/);
+    expect(storedBills(core).at(-1)).toMatchObject({ date: '2027-01-01', billNumber: 'VL-2027-00001' });
+  });
+
+  it('saves a bill opened before midnight on the new day even when collected before the page looked at the clock again', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 11, 31, 23, 58));
+    const { user, core } = await setup();
+    await user.click(await tile('Haircut'));
+    await fillCustomer(user);
+    vi.setSystemTime(new Date(2027, 0, 1, 0, 0, 5));
+    await user.click(collectButton());
+    await screen.findByText(/collected — ready/);
+    expect(storedBills(core).at(-1)).toMatchObject({ date: '2027-01-01', billNumber: 'VL-2027-00001' });
   });
 });

@@ -3,14 +3,14 @@ import type { ReactNode } from 'react';
 import { formatRupees } from '../../shell/money';
 import { Button, Card, IconButton, NumberField, Select, TextField, cx } from '../../ui';
 import type { BillTotals } from './billTotals';
-import type { OpenBill, OpenBillChange } from './openBill';
+import type { DatedOpenBill, OpenBillChange } from './openBill';
 import { PaymentMethodPicker } from './PaymentMethodPicker';
 import { methodCode, PAYMENT_METHOD_IDS } from './paymentVocabulary';
 import type { StaffMember } from '../../data/rows';
 import type { PaymentMethod } from './types';
 
 export interface OpenBillPanelProps {
-  bill: OpenBill;
+  bill: DatedOpenBill;
   change: (next: OpenBillChange) => void;
   preview: string;
   staff: readonly Pick<StaffMember, 'id' | 'name'>[];

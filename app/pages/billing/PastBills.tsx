@@ -40,6 +40,8 @@ const BillCard = memo(function BillCard({ bill, sending, note, onToggle, onDelet
           <span className="tabular text-sm font-semibold text-text-primary">{formatRupees(bill.totalAmount)}</span>
           <button
             type="button"
+            // Named by what a press does: one click reopens a paid bill.
+            aria-label={`Mark ${bill.billNumber} as ${bill.paymentStatus === 'paid' ? 'pending' : 'paid'}`}
             title="Toggle payment status"
             onClick={() => onToggle(bill)}
             className={cx('rounded-full', FOCUS_RING)}
@@ -51,10 +53,18 @@ const BillCard = memo(function BillCard({ bill, sending, note, onToggle, onDelet
       </div>
       <p className="mt-2 text-sm text-text-secondary">{bill.items.map((item) => item.serviceName).join(', ')}</p>
       <div className="mt-3 flex flex-wrap items-center gap-2">
-        <Button size="sm" icon={MessageCircle} busy={sending} busyLabel="Sending…" onClick={() => onSend(bill)}>
+        {/* Named with their bill: every card of the list has the same two buttons. */}
+        <Button
+          size="sm"
+          icon={MessageCircle}
+          busy={sending}
+          busyLabel="Sending…"
+          aria-label={sending ? undefined : `${bill.whatsappSent ? 'Resend' : 'Send'} Bill on WhatsApp for ${bill.billNumber}`}
+          onClick={() => onSend(bill)}
+        >
           {bill.whatsappSent ? 'Resend Bill on WhatsApp' : 'Send Bill on WhatsApp'}
         </Button>
-        <Button size="sm" variant="ghost" icon={Printer} onClick={() => onDownload(bill)}>
+        <Button size="sm" variant="ghost" icon={Printer} aria-label={`Download PDF of ${bill.billNumber}`} onClick={() => onDownload(bill)}>
           Download PDF
         </Button>
         {bill.whatsappSent && <span className="text-xs font-medium text-good">✓ WhatsApp sent</span>}

@@ -9,7 +9,8 @@ export interface OpenBill {
   /** Staff id; empty is "Unassigned". */
   stylistId: string;
   items: BillItem[];
-  date: string;
+  /** The day as typed; null while the user has not set one: the bill then takes the day it is saved on. */
+  date: string | null;
   /** As the field reads it: null while empty, NaN while it holds no number. */
   discount: number | null;
   paymentMode: PaymentMethod;
@@ -17,13 +18,13 @@ export interface OpenBill {
   splitParts: SplitPayment[];
 }
 
-export function emptyOpenBill(today: string): OpenBill {
+export function emptyOpenBill(): OpenBill {
   return {
     customerName: '',
     mobile: '',
     stylistId: '',
     items: [],
-    date: today,
+    date: null,
     discount: 0,
     paymentMode: 'cash',
     splitOn: false,
@@ -42,7 +43,7 @@ export type OpenBillChange =
   | { type: 'addPart' }
   | { type: 'part'; index: number; part: Partial<SplitPayment> }
   | { type: 'removePart'; index: number }
-  | { type: 'reset'; today: string };
+  | { type: 'reset' };
 
 const without = <T>(list: readonly T[], index: number) => list.filter((_, i) => i !== index);
 
@@ -72,17 +73,25 @@ export function changeOpenBill(bill: OpenBill, change: OpenBillChange): OpenBill
     case 'removePart':
       return { ...bill, splitParts: without(bill.splitParts, change.index) };
     case 'reset':
-      return emptyOpenBill(change.today);
+      return emptyOpenBill();
   }
 }
 
-export function isCollectable(bill: OpenBill, totals: BillTotals): boolean {
+export function isCollectable(bill: DatedOpenBill, totals: BillTotals): boolean {
   return canCollect(bill, totals);
+}
+
+/** The open bill as shown and saved on one day. */
+export type DatedOpenBill = OpenBill & { date: string };
+
+/** The bill as shown and saved on `today`: a day the user did not set is that day. */
+export function onDay(bill: OpenBill, today: string): DatedOpenBill {
+  return { ...bill, date: bill.date ?? today };
 }
 
 /** The bill handed to `addBill`; every bill collected at the counter is paid. */
 export function billToCollect(
-  bill: OpenBill,
+  bill: DatedOpenBill,
   totals: BillTotals,
   previewNumber: string,
   staff: readonly Pick<StaffMember, 'id' | 'name'>[],

@@ -1,18 +1,20 @@
 import { useCallback, useMemo, useReducer, useRef, useState } from 'react';
-import { useBilling } from '../../data/providers/BillingProvider';
+import { BILL_ID_PREFIX, useBilling } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
 import { PDF_NOT_SAVED_MESSAGE, sendWhatsAppDocument } from '../../messaging/whatsapp';
 import { confirmAction } from '../../shell/confirmAction';
+import { useAttemptId } from '../../data/useAttemptId';
 import { todayDateKey } from '../../shell/dates';
+import { useTodayKey } from '../../shell/useTodayKey';
 import { previewBillNumber, billFileName } from './billNumbers';
 import { billsNewestFirst } from './billOrder';
 import { billPdfBase64, downloadBillPdf } from './billPdf';
 import { billWhatsAppText } from './billText';
 import { billTotals } from './billTotals';
 import { startOnlinePayment } from './onlinePayment';
-import { billToCollect, changeOpenBill, emptyOpenBill, isCollectable, type OpenBillChange } from './openBill';
+import { billToCollect, changeOpenBill, emptyOpenBill, isCollectable, onDay, type OpenBillChange } from './openBill';
 import { ALL_CATEGORIES, inCategory, lineFor, offeredServices, serviceCategories, type SaleService } from './saleServices';
 import type { Bill } from './types';
 import type { SaveOutcome } from '../../platform/files';
@@ -40,7 +42,14 @@ export function useBillingPage() {
   const { settings } = useSettings();
   const { sendAndLog } = useWhatsAppLog();
 
-  const [bill, dispatch] = useReducer(changeOpenBill, undefined, () => emptyOpenBill(todayDateKey()));
+  const [typed, dispatch] = useReducer(changeOpenBill, undefined, emptyOpenBill);
+  // A day not set by the user follows the clock while the page stays open, and is read
+  // again when the bill is saved.
+  const today = useTodayKey();
+  const bill = onDay(typed, today);
+  // Every try of one open bill goes under one id: a bill stored whose answer was lost is
+  // found stored at the retry, not stored again.
+  const attempt = useAttemptId(BILL_ID_PREFIX, bills);
   const [category, setCategory] = useState(ALL_CATEGORIES);
   const [checkoutRunning, setCheckoutRunning] = useState(false);
   const [saving, setSaving] = useState(false);
@@ -59,8 +68,8 @@ export function useBillingPage() {
     [bill.items, bill.discount, settings.taxPercent, bill.splitOn, bill.splitParts],
   );
   const preview = useMemo(
-    () => previewBillNumber(bills, bill.date, settings.invoicePrefix, todayDateKey()),
-    [bills, bill.date, settings.invoicePrefix],
+    () => previewBillNumber(bills, bill.date, settings.invoicePrefix, today),
+    [bills, bill.date, settings.invoicePrefix, today],
   );
   const pastBills = billsNewestFirst(bills);
   const collectable = isCollectable(bill, totals);
@@ -73,7 +82,8 @@ export function useBillingPage() {
   }, []);
 
   const park = () => {
-    dispatch({ type: 'reset', today: todayDateKey() });
+    dispatch({ type: 'reset' });
+    attempt.renew();
     setNote(null);
     setCollectedNumber(null);
   };
@@ -102,7 +112,9 @@ export function useBillingPage() {
       setSaving(true);
       let stored;
       try {
-        stored = await addBill(billToCollect(bill, totals, preview, staff));
+        const saved = onDay(typed, todayDateKey());
+        const number = saved.date === bill.date ? preview : previewBillNumber(bills, saved.date, settings.invoicePrefix, saved.date);
+        stored = await addBill(billToCollect(saved, totals, number, staff), attempt.current());
       } catch {
         stored = undefined;
       } finally {
@@ -113,7 +125,8 @@ export function useBillingPage() {
         setNote(SAVE_FAILED_NOTE);
         return;
       }
-      dispatch({ type: 'reset', today: todayDateKey() });
+      dispatch({ type: 'reset' });
+      attempt.renew();
       setNote(null);
       setCollectedNumber(stored.billNumber);
       document.getElementById(BILLING_FORM_ID)?.scrollIntoView?.({ behavior: 'smooth', block: 'start' });

@@ -1,20 +1,7 @@
-import { useEffect, useState } from 'react';
 import { useAdminNavigation } from '../../data/providers/AdminNavigationProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
-import { toDateKey } from '../../shell/dates';
+import { useTodayKey } from '../../shell/useTodayKey';
 import { paymentFiguresOf } from './paymentFigures';
-
-const DAY_CHECK_MS = 60_000;
-
-/** Today's local date key, moving on at midnight while the page stays open. */
-function useTodayKey(): string {
-  const [today, setToday] = useState(() => toDateKey(new Date()));
-  useEffect(() => {
-    const timer = window.setInterval(() => setToday(toDateKey(new Date())), DAY_CHECK_MS);
-    return () => window.clearInterval(timer);
-  }, []);
-  return today;
-}
 
 /** The Payments page only reads: every figure is derived from the bills list. */
 export function usePaymentsPage() {

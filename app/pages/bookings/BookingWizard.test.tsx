@@ -287,4 +287,72 @@ describe('BookingWizard', () => {
     expect(await screen.findByRole('heading', { name: 'Appointment confirmed' })).toBeVisible();
     expect(open).toHaveBeenCalledTimes(1);
   });
+
+  it('lets go of a chosen stylist at a day or time where she is taken, going back and forth', async () => {
+    const { user } = await renderAsRole('receptionist', <AppointmentsPage />, { services, staff, appointments: [booking('Ravi')] });
+    const thirdDay = offeredDays(new Date())[2]!;
+    await screen.findByText('Haircut');
+    await fillFirstStep(user);
+    await user.click(button('Continue'));
+    await user.click(dayButton(secondDay()));
+    await user.click(button('10:00 AM'));
+    await user.click(button('Continue'));
+    await user.click(button(/Ravi/));
+    expect(button(/Ravi/)).toHaveAttribute('aria-pressed', 'true');
+
+    // Back to the time Ravi is booked at: he is not kept, and the step cannot go on without a choice.
+    await user.click(button('Back'));
+    await user.click(button('01:30 PM'));
+    await user.click(button('Continue'));
+    expect(screen.queryByRole('button', { name: /Ravi/ })).not.toBeInTheDocument();
+    expect(button('Continue')).toBeDisabled();
+    // Free again at another time, he is not chosen again by himself.
+    await user.click(button('Back'));
+    await user.click(button('10:00 AM'));
+    await user.click(button('Continue'));
+    expect(button(/Ravi/)).toHaveAttribute('aria-pressed', 'false');
+    expect(button('Continue')).toBeDisabled();
+
+    // The same by a change of day: chosen on the third day at 01:30 PM, let go on the second.
+    await user.click(button('Back'));
+    await user.click(dayButton(thirdDay));
+    await user.click(button('01:30 PM'));
+    await user.click(button('Continue'));
+    await user.click(button(/Ravi/));
+    await user.click(button('Back'));
+    await user.click(dayButton(secondDay()));
+    await user.click(button('Continue'));
+    expect(screen.queryByRole('button', { name: /Ravi/ })).not.toBeInTheDocument();
+    expect(button('Continue')).toBeDisabled();
+    // A stylist still free where the choice moved stays chosen.
+    await user.click(button(/Meera/));
+    await user.click(button('Back'));
+    await user.click(button('10:00 AM'));
+    await user.click(button('Continue'));
+    expect(button(/Meera/)).toHaveAttribute('aria-pressed', 'true');
+    expect(button('Continue')).toBeEnabled();
+  });
+
+  it('books once when the answer to "Confirm Appointment" was lost and it is pressed again', async () => {
+    const open = openedWindow();
+    const { core, user } = await renderAsRole('owner', <AppointmentsPage />, { services, staff });
+    await screen.findByText('Haircut');
+    await fillFirstStep(user);
+    await user.click(button('Continue'));
+    await chooseSlot(user);
+    await user.click(button('Continue'));
+    await user.click(button(/Meera/));
+    await user.click(button('Continue'));
+    await user.click(button('Continue'));
+    core.loseAnswer('POST', '/api/data/appointments');
+    await user.click(button('Confirm Appointment'));
+    expect(await screen.findByRole('alert')).toBeVisible();
+    expect(core.tables.get('appointments')).toHaveLength(1);
+    await user.click(button('Confirm Appointment'));
+    expect(await screen.findByRole('heading', { name: 'Appointment confirmed' })).toBeVisible();
+    expect(core.tables.get('appointments')).toHaveLength(1);
+    expect(open).toHaveBeenCalledTimes(1);
+    const [first, retry] = core.requests('POST', '/api/data/appointments').map((request) => JSON.parse(String(request.body)) as { id: string });
+    expect(retry?.id).toBe(first?.id);
+  });
 });

@@ -53,7 +53,14 @@ export function BookingWizard() {
             Continue
           </Button>
         ) : (
-          <Button variant="primary" disabled={wizard.state.confirming} onClick={() => void wizard.confirm()}>
+          // Held by aria-disabled while the core answers: a disabled button would drop the
+          // keyboard's focus to the page, also after a refusal.
+          <Button
+            variant="primary"
+            aria-disabled={wizard.state.confirming}
+            className="aria-disabled:cursor-not-allowed aria-disabled:opacity-60"
+            onClick={() => void wizard.confirm()}
+          >
             Confirm Appointment
           </Button>
         )}

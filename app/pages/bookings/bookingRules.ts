@@ -53,14 +53,19 @@ const slotKey = (day: string, slot: string) => `${day} ${slot}`;
  * The stylist names booked at each slot of the offered days, by every appointment that is
  * not cancelled (a no-show still holds its slot). Built once per list, so a choice of day
  * or slot is a lookup; only the offered days are kept, so that years of past appointments
- * cost one look each and no room.
+ * cost one look each and no room. `except`: the id of a booking that holds no slot here (the
+ * one being made, already sent).
  */
-export function bookedNamesBySlot(appointments: readonly Appointment[], days: readonly string[]): Map<string, string[]> {
+export function bookedNamesBySlot(
+  appointments: readonly Appointment[],
+  days: readonly string[],
+  except: string | null = null,
+): Map<string, string[]> {
   const offered = new Set<unknown>(days);
   const index = new Map<string, string[]>();
   for (const appointment of appointments) {
     const { date, time, stylist, status } = appointment;
-    if (status === 'cancelled' || !offered.has(date)) continue;
+    if (status === 'cancelled' || !offered.has(date) || appointment.id === except) continue;
     const key = slotKey(date, time);
     const names = index.get(key);
     if (names) names.push(stylist);

@@ -1,9 +1,10 @@
 // State and commands of the booking wizard; the components only show them.
 import { useMemo, useReducer, useState } from 'react';
-import { useAppointments } from '../../data/providers/AppointmentsProvider';
+import { APPOINTMENT_ID_PREFIX, useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import { newRowId } from '../../data/ids';
 import { isServiceEnabled } from '../catalog/services';
 import type { PaymentMethod } from './appointment';
 import {
@@ -38,6 +39,11 @@ export interface WizardState extends BookingChoices {
   /** The core's sentence when it refused the booking (a time just taken, say). */
   confirmError: string | null;
   booked: boolean;
+  /**
+   * The id the booking is stored under, from the first "Confirm Appointment" on: a retry after
+   * a lost answer sends it again, so that the booking is stored once.
+   */
+  bookingId: string | null;
 }
 
 export const INITIAL_WIZARD: WizardState = {
@@ -56,20 +62,22 @@ export const INITIAL_WIZARD: WizardState = {
   confirming: false,
   confirmError: null,
   booked: false,
+  bookingId: null,
 };
 
 type Action =
   | { type: 'field'; field: 'customerName' | 'phone' | 'village'; text: string }
   | { type: 'toggleService'; id: string }
-  | { type: 'day'; day: string }
-  | { type: 'slot'; slot: string }
+  /** `stylistFree`: whether the chosen stylist is free at the day and slot chosen with it. */
+  | { type: 'day'; day: string; stylistFree: boolean }
+  | { type: 'slot'; slot: string; stylistFree: boolean }
   | { type: 'stylist'; id: string }
   | { type: 'method'; method: PaymentMethod }
   | { type: 'payStarted' }
   | { type: 'payEnded'; ok: boolean; message: string }
   | { type: 'next' }
   | { type: 'back' }
-  | { type: 'confirmStarted' }
+  | { type: 'confirmStarted'; id: string }
   | { type: 'confirmRefused'; message: string }
   | { type: 'booked' }
   | { type: 'reset' };
@@ -83,10 +91,11 @@ export function wizardReducer(state: WizardState, action: Action): WizardState {
       if (!serviceIds.delete(action.id)) serviceIds.add(action.id);
       return { ...state, serviceIds };
     }
+    // A stylist chosen for one time is let go at a time she is taken.
     case 'day':
-      return { ...state, day: action.day };
+      return { ...state, day: action.day, stylistId: action.stylistFree ? state.stylistId : null };
     case 'slot':
-      return { ...state, slot: action.slot };
+      return { ...state, slot: action.slot, stylistId: action.stylistFree ? state.stylistId : null };
     case 'stylist':
       return { ...state, stylistId: action.id };
     case 'method':
@@ -105,7 +114,7 @@ export function wizardReducer(state: WizardState, action: Action): WizardState {
     case 'back':
       return { ...state, step: Math.max(state.step - 1, 0), confirmError: null };
     case 'confirmStarted':
-      return { ...state, confirming: true, confirmError: null };
+      return { ...state, confirming: true, confirmError: null, bookingId: action.id };
     case 'confirmRefused':
       return { ...state, confirming: false, confirmError: action.message };
     case 'booked':
@@ -126,13 +135,18 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
 
   const selection = useMemo(() => selectionOf(services, state.serviceIds), [services, state.serviceIds]);
   const offeredServices = useMemo(() => services.filter(isServiceEnabled), [services]);
-  // Rebuilt only when the list changes; each choice of day or slot is then a lookup.
-  const booked = useMemo(() => bookedNamesBySlot(appointments, days), [appointments, days]);
+  // Rebuilt only when the list changes; each choice of day or slot is then a lookup. The
+  // wizard's own booking, once sent, holds no time against itself.
+  const booked = useMemo(() => bookedNamesBySlot(appointments, days, state.bookingId), [appointments, days, state.bookingId]);
   const free = useMemo(
     () => freeStylists(staff, takenStylistIds(booked, staff, state.day, state.slot)),
     [booked, staff, state.day, state.slot],
   );
-  const stylist = staff.find((member) => member.id === state.stylistId) ?? null;
+  // Only a stylist free at the chosen time counts as chosen: one booked there meanwhile is not.
+  const stylist = free.find((member) => member.id === state.stylistId) ?? null;
+  const choices = { ...state, stylistId: stylist?.id ?? null };
+  const freeAt = (day: string | null, slot: string | null) =>
+    state.stylistId === null || freeStylists(staff, takenStylistIds(booked, staff, day, slot)).some((m) => m.id === state.stylistId);
 
   const pay = async () => {
     if (selection.services.length === 0) return;
@@ -149,13 +163,18 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
   const confirm = async () => {
     const { day, slot } = state;
     if (state.confirming || selection.services.length === 0 || !stylist || day === null || slot === null) return;
-    dispatch({ type: 'confirmStarted' });
+    const id = state.bookingId ?? newRowId(APPOINTMENT_ID_PREFIX, (candidate) => appointments.some((row) => row.id === candidate));
+    dispatch({ type: 'confirmStarted', id });
     // Waited for, so that a refusal (a guest's time just taken) is told on this step with
     // everything typed kept, and no confirmation goes out for a booking that was not stored.
     let refusal = BOOKING_NOT_STORED;
-    const stored = await addAppointment(bookedAppointment({ ...state, day, slot }, selection, stylist), (sentence) => {
-      refusal = sentence;
-    });
+    const stored = await addAppointment(
+      bookedAppointment({ ...state, day, slot }, selection, stylist),
+      (sentence) => {
+        refusal = sentence;
+      },
+      id,
+    );
     if (stored === undefined) {
       dispatch({ type: 'confirmRefused', message: refusal });
       return;
@@ -178,12 +197,12 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
     freeStylists: free,
     staffCount: staff.length,
     stylist,
-    canContinue: canContinue(state.step, state, selection.services.length),
+    canContinue: canContinue(state.step, choices, selection.services.length),
     showSuccess: state.booked && selection.services.length > 0 && stylist !== null,
     setField: (field: 'customerName' | 'phone' | 'village', text: string) => dispatch({ type: 'field', field, text }),
     toggleService: (id: string) => dispatch({ type: 'toggleService', id }),
-    chooseDay: (day: string) => dispatch({ type: 'day', day }),
-    chooseSlot: (slot: string) => dispatch({ type: 'slot', slot }),
+    chooseDay: (day: string) => dispatch({ type: 'day', day, stylistFree: freeAt(day, state.slot) }),
+    chooseSlot: (slot: string) => dispatch({ type: 'slot', slot, stylistFree: freeAt(state.day, slot) }),
     chooseStylist: (id: string) => dispatch({ type: 'stylist', id }),
     chooseMethod: (method: PaymentMethod) => dispatch({ type: 'method', method }),
     pay,

@@ -74,11 +74,13 @@ export function OfferRow(props: OfferRowProps) {
             <div className="flex flex-wrap items-center gap-2 text-sm text-text-primary">
               <span className="tabular" role="status">{`${progress.handed} of ${progress.total}`}</span>
               <span aria-hidden="true">·</span>
-              <Button size="sm" onClick={onNext} disabled={progress.busy}>
+              {/* Held by aria-disabled, not disabled, while a chat is handed over: a disabled button
+                  would drop the keyboard's focus to the page at each step. */}
+              <Button size="sm" onClick={onNext} aria-disabled={progress.busy} className="aria-disabled:cursor-not-allowed aria-disabled:opacity-60">
                 Next
               </Button>
               <span aria-hidden="true">·</span>
-              <Button size="sm" onClick={onStop} disabled={progress.busy}>
+              <Button size="sm" onClick={onStop} aria-disabled={progress.busy} className="aria-disabled:cursor-not-allowed aria-disabled:opacity-60">
                 Stop
               </Button>
             </div>

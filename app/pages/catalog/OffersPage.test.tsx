@@ -160,4 +160,48 @@ describe('OffersPage', () => {
     expect(screen.getByText('Add an offer')).toBeVisible();
     await vi.waitFor(() => expect(stored(core, 'offers')).toEqual([]));
   });
+
+  it('ends the broadcast of an offer that is deleted, and frees the other offers\' send buttons', async () => {
+    const chat = { opener: null, close: vi.fn(), document: { body: { appendChild: vi.fn() }, createElement: () => ({ click: vi.fn() }) } };
+    vi.stubGlobal('open', vi.fn(() => chat));
+    vi.stubGlobal('confirm', vi.fn(() => true));
+    const monsoon = { ...weekend, id: 'off-2', title: 'Monsoon Glow', couponCode: 'GLOW' };
+    const { user, core } = await renderAsRole('owner', <OffersPage />, {
+      offers: [weekend, monsoon],
+      appointments: [
+        { id: 'ap-1', mobile: '98765 43210', clientName: 'Meera', date: today, status: 'completed' },
+        { id: 'ap-2', mobile: '98765 43211', clientName: 'Ravi', date: today, status: 'completed' },
+      ],
+    });
+    const row = await screen.findByText('Weekend Special').then((t) => t.closest('li') as HTMLElement);
+    await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
+    expect(await within(row).findByText('1 of 2')).toBeVisible();
+    expect(within(rowOf('Monsoon Glow')).getByRole('button', { name: 'Send Offer on WhatsApp' })).toBeDisabled();
+    await user.click(screen.getByRole('button', { name: 'Delete Weekend Special' }));
+    await vi.waitFor(() => expect(stored(core, 'offers').map((offer) => offer.id)).toEqual(['off-2']));
+    expect(within(rowOf('Monsoon Glow')).getByRole('button', { name: 'Send Offer on WhatsApp' })).toBeEnabled();
+  });
+
+  it('keeps a customer whose chat the browser blocked as the next one, so that Next opens it again', async () => {
+    const chat = { opener: null, close: vi.fn(), document: { body: { appendChild: vi.fn() }, createElement: () => ({ click: vi.fn() }) } };
+    const open = vi.fn<() => typeof chat | null>(() => chat);
+    open.mockReturnValueOnce(null);
+    vi.stubGlobal('open', open);
+    vi.stubGlobal('confirm', vi.fn(() => true));
+    const { user } = await renderAsRole('owner', <OffersPage />, {
+      offers: [weekend],
+      appointments: [
+        { id: 'ap-1', mobile: '98765 43210', clientName: 'Meera', date: today, status: 'completed' },
+        { id: 'ap-2', mobile: '98765 43211', clientName: 'Ravi', date: today, status: 'completed' },
+      ],
+    });
+    const row = await screen.findByText('Weekend Special').then((t) => t.closest('li') as HTMLElement);
+    const panel = () => within(row).getByRole('group', { name: 'Broadcast' });
+    await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
+    expect(await within(row).findByText('0 of 2')).toBeVisible();
+    expect(within(panel()).getByText(/Pop-up blocked/)).toBeVisible();
+    await user.click(within(panel()).getByRole('button', { name: 'Next' }));
+    expect(await within(row).findByText('1 of 2')).toBeVisible();
+    expect(open).toHaveBeenCalledTimes(2);
+  });
 });

@@ -1,6 +1,7 @@
 import { useRef, useState } from 'react';
 import type { OutgoingMessage, RecordedSend } from '../../data/providers/WhatsAppLogProvider';
 import type { Offer } from '../../data/rows';
+import { BLOCKED_MESSAGE } from '../../messaging/whatsapp';
 import { confirmAction } from '../../shell/confirmAction';
 import { broadcastQuestion, broadcastResult, offerMessage, type LastVisit } from './offers';
 
@@ -46,6 +47,8 @@ export function useOfferBroadcast(
   const run = useRef<Run | null>(null);
   const asking = useRef(false);
   const busy = useRef(false);
+  // Asked for while a chat was being handed over: the run ends once that one has been.
+  const stopAsked = useRef(false);
 
   const finish = (current: Run, stopped: boolean) => {
     run.current = null;
@@ -66,7 +69,25 @@ export function useOfferBroadcast(
       outcome = { sent: false, sentence: 'WhatsApp could not be opened.', logRefusal: null };
     }
     busy.current = false;
+    if (!outcome.sent && outcome.sentence === BLOCKED_MESSAGE && !stopAsked.current) {
+      // The browser let no window open (a question answered after its grace period): this
+      // customer is not skipped, Next, a fresh click, opens the chat again.
+      setProgress({
+        offerId: current.offerId,
+        handed: current.handed,
+        total: current.recipients.length,
+        busy: false,
+        problem: `${recipient.customerName}: ${outcome.sentence}`,
+      });
+      return;
+    }
     current.handed += 1;
+    if (stopAsked.current) {
+      stopAsked.current = false;
+      if (outcome.sent) current.sent += 1;
+      finish(current, true);
+      return;
+    }
     if (outcome.sent) current.sent += 1;
     else current.failed = true;
     if (outcome.logRefusal !== null) current.logsRefused += 1;
@@ -117,6 +138,12 @@ export function useOfferBroadcast(
     next: () => void handOver(),
     stop: () => {
       if (run.current && !busy.current) finish(run.current, true);
+    },
+    /** The offer is going away: its running broadcast ends, now or after the chat being handed over. */
+    stopOffer: (offerId: string) => {
+      if (run.current?.offerId !== offerId) return;
+      if (busy.current) stopAsked.current = true;
+      else finish(run.current, true);
     },
   };
 }

@@ -70,6 +70,9 @@ export function useOffersManager() {
   const remove = async (offer: Offer) => {
     if (!(await confirmAction('Remove this offer?'))) return;
     if (offer.id === editingId) draft.reset();
+    // A broadcast of the offer ends with it, so that it neither runs on without its panel nor
+    // holds every other offer's send button.
+    broadcasting.stopOffer(offer.id);
     await tellOutcome(toast, (onRefused) => deleteOffer(offer.id, onRefused), `Removed ${offer.title}.`);
   };
 

@@ -5,7 +5,7 @@ import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
 import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
 import { formatRupees } from '../../shell/money';
-import { Avatar, Button, Drawer } from '../../ui';
+import { Avatar, Button, Drawer, FITS_TEXT, FittedText } from '../../ui';
 import { PaymentStatusBadge } from '../billing/PaymentStatusBadge';
 import { AppointmentStatusBadge } from '../bookings/AppointmentStatusBadge';
 import { dayMonthYear, shortMonthYear } from './customerDates';
@@ -89,10 +89,11 @@ export function CustomerProfileDrawer({ name, mobile, onClose }: Props) {
 
 function Figure({ caption, figure }: { caption: string; figure: string }) {
   return (
-    <div className="min-w-0 rounded-xl border border-border bg-surface-alt px-3 py-2">
+    // A figure of many digits steps its size down to stay whole in its third of the drawer.
+    <div className={`min-w-0 rounded-xl border border-border bg-surface-alt px-3 py-2 ${FITS_TEXT}`}>
       <dt className="text-xs text-text-muted">{caption}</dt>
-      <dd className="tabular truncate text-lg font-semibold text-text-primary" title={figure}>
-        {figure}
+      <dd className="tabular whitespace-nowrap text-lg font-semibold text-text-primary">
+        <FittedText text={figure} />
       </dd>
     </div>
   );

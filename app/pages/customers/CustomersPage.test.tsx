@@ -111,6 +111,28 @@ describe('CustomersPage', () => {
     expect(screen.queryByText(`Added ${name}.`)).toBeNull();
   });
 
+  it.each([
+    ['at once', false],
+    ['after a re-read has brought the customer in', true],
+  ])('adds a customer whose answer was lost once when the form is sent again %s', async (_, reread) => {
+    const { user, core } = await openPage();
+    core.loseAnswer('POST', '/api/data/customers');
+    await user.click(screen.getByRole('button', { name: 'Add customer' }));
+    await user.type(screen.getByLabelText('Name'), 'Meena');
+    await user.type(screen.getByLabelText('Mobile'), '90000 00009{Enter}');
+    expect(await screen.findByRole('alert')).toBeVisible();
+    expect(screen.getByLabelText('Name')).toHaveValue('Meena');
+    if (reread) {
+      window.dispatchEvent(new Event('focus'));
+      expect(await within(table()).findByText('Meena')).toBeVisible();
+    }
+    await user.click(screen.getAllByRole('button', { name: 'Add customer' }).at(-1)!);
+    expect(await screen.findByText('Added Meena.')).toBeVisible();
+    const stored = (core.tables.get('customers') as { name: string }[]).filter((row) => row.name === 'Meena');
+    expect(stored).toHaveLength(1);
+    expect(within(table()).getAllByText('Meena')).toHaveLength(1);
+  });
+
   it("keeps the bookings and bills when the profile's delete is refused", async () => {
     vi.stubGlobal('confirm', vi.fn(() => true));
     const { user, core } = await openPage();
@@ -213,5 +235,19 @@ describe('CustomersPage', () => {
     expect(await screen.findByText('Client profiles, visit history, and contact details will live here.')).toBeVisible();
     await user.click(screen.getAllByRole('button', { name: 'Add customer' })[0]!);
     expect(screen.getByText('No customers match this filter yet.')).toBeVisible();
+  });
+
+  it('shows no part counts or figures while the bookings and bills are still being read', async () => {
+    let releaseBills = () => {};
+    await renderAsRole('owner', <CustomersPage />, tables, {
+      setup: (core) => {
+        releaseBills = core.hold('GET', '/api/data/bills');
+      },
+    });
+    await waitFor(() => expect(within(table()).getAllByText('Priya Sharma')[0]).toBeVisible());
+    expect(chips().every((chip) => chip?.endsWith(' · —'))).toBe(true);
+    expect(within(table()).getAllByText('—').length).toBeGreaterThan(0);
+    releaseBills();
+    await waitFor(() => expect(chips().some((chip) => chip?.endsWith(' · —'))).toBe(false));
   });
 });

@@ -1,5 +1,5 @@
 import { Plus, UserPlus, Users } from 'lucide-react';
-import { Button, EmptyState, PageStack, SearchField, Segmented } from '../../ui';
+import { Button, EmptyState, figureOr, PageStack, SearchField, Segmented } from '../../ui';
 import { CustomerForm } from './CustomerForm';
 import { CUSTOMER_SEGMENTS } from './customerList';
 import { CustomerProfileDrawer } from './CustomerProfileDrawer';
@@ -20,7 +20,7 @@ export function CustomersPage() {
         />
         <Segmented
           label="Show customers"
-          options={CUSTOMER_SEGMENTS.map((segment) => ({ value: segment.id, label: `${segment.label} · ${page.counts[segment.id]}` }))}
+          options={CUSTOMER_SEGMENTS.map((segment) => ({ value: segment.id, label: `${segment.label} · ${figureOr(page.loaded, String(page.counts[segment.id]))}` }))}
           value={page.segment}
           onChange={page.setSegment}
         />
@@ -29,7 +29,8 @@ export function CustomersPage() {
         </Button>
       </div>
       {page.form.open && <CustomerForm form={page.form} onChange={page.setField} onSave={page.save} onCancel={page.cancel} />}
-      {page.rows.length === 0 && !page.form.open ? (
+      {/* Until every list is read the page cannot tell no customers from customers not yet read. */}
+      {!page.loaded && page.rows.length === 0 ? null : page.rows.length === 0 && !page.form.open ? (
         <EmptyState
           title="Customers"
           description="Client profiles, visit history, and contact details will live here."
@@ -41,7 +42,7 @@ export function CustomersPage() {
           }
         />
       ) : (
-        <CustomerTable rows={page.shownRows} onOpen={page.openProfile} onEdit={page.openEdit} onDelete={page.remove} />
+        <CustomerTable rows={page.shownRows} pending={!page.loaded} onOpen={page.openProfile} onEdit={page.openEdit} onDelete={page.remove} />
       )}
       {page.shown && <CustomerProfileDrawer name={page.shown.name} mobile={page.shown.mobile} onClose={page.closeProfile} />}
     </PageStack>

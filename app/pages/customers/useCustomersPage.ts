@@ -28,6 +28,8 @@ export interface CustomerFormState {
   editingId: string | null;
   values: CustomerInput;
   error: string | null;
+  /** The id of an add refused or unanswered before: a retry stores the customer under it. */
+  retryId?: string;
 }
 
 const CLOSED: CustomerFormState = { open: false, editingId: null, values: EMPTY_CUSTOMER_FORM, error: null };
@@ -39,9 +41,11 @@ export interface ShownCustomer {
 
 /** The Customers page's state and commands; no markup. */
 export function useCustomersPage() {
-  const { customers, addCustomer, updateCustomer, deleteCustomer } = useCustomers();
-  const { appointments, deleteAppointment } = useAppointments();
-  const { bills, deleteBill } = useBilling();
+  const { customers, customersLoaded, addCustomer, updateCustomer, deleteCustomer } = useCustomers();
+  const { appointments, appointmentsLoaded, deleteAppointment } = useAppointments();
+  const { bills, billsLoaded, deleteBill } = useBilling();
+  // The rows' figures and the counts are whole only once all three lists have been read.
+  const loaded = customersLoaded && appointmentsLoaded && billsLoaded;
   const toast = useToast();
   const rows = customerRowsOf(customers, appointments, bills);
   const counts = countsOf(rows);
@@ -95,8 +99,10 @@ export function useCustomersPage() {
       );
       return;
     }
-    const answer = addCustomer(values, (message) => refused(state, message));
+    let id = state.retryId;
+    const answer = addCustomer(values, (message) => refused({ ...state, retryId: id }, message), id);
     if (!answer.ok) return setForm({ ...state, error: answer.error || 'Could not add customer.' });
+    id = answer.id;
     setForm(CLOSED);
     void answer.saved.then((stored) => {
       if (stored) toast.done(`Added ${name}.`);
@@ -144,6 +150,7 @@ export function useCustomersPage() {
   }, [latest]);
 
   return {
+    loaded,
     rows,
     shownRows,
     counts,

@@ -25,7 +25,7 @@ export function ExpenseForm({ values, valid, refusal, onChange, onAdd }: Expense
       <form onSubmit={submit} noValidate className="flex flex-col gap-4">
         <div className="grid grid-cols-2 gap-4 lg:grid-cols-3">
           <NumberField label="Amount (₹)" value={values.amount} min={0} placeholder="e.g. 1500" onChange={(n) => onChange('amount', n)} />
-          <TextField label="Date" type="date" value={values.date} onChange={(text) => onChange('date', text)} />
+          <TextField label="Date" type="date" value={values.date ?? ''} onChange={(text) => onChange('date', text)} />
           <Select<ExpenseCategory>
             label="Category"
             value={values.category}

@@ -1,4 +1,4 @@
-import { screen, within } from '@testing-library/react';
+import { act, screen, within } from '@testing-library/react';
 import { renderAsRole } from '../../testing';
 import { ExpensesPage } from './ExpensesPage';
 import type { Expense } from './types';
@@ -99,6 +99,35 @@ describe('ExpensesPage', () => {
     expect(screen.getByLabelText('Amount (₹)')).toHaveValue('250');
     expect(screen.getByLabelText('Details')).toHaveValue('Towels');
     expect(screen.getByText('No expenses recorded yet.')).toBeVisible();
+  });
+
+  it('stores an expense whose answer was lost once, when its form is added again', async () => {
+    const { core, user } = await openPage([]);
+    core.loseAnswer('POST', '/api/data/expenses');
+    await user.type(screen.getByLabelText('Amount (₹)'), '250');
+    await user.type(screen.getByLabelText('Details'), 'Towels{Enter}');
+    expect(await screen.findByRole('alert')).toBeVisible();
+    expect(screen.getByLabelText('Details')).toHaveValue('Towels');
+    await user.click(screen.getByRole('button', { name: 'Add expense' }));
+    expect(await screen.findByText('Expense added: Towels.')).toBeVisible();
+    expect(core.tables.get('expenses')).toHaveLength(1);
+    expect(entries()).toHaveLength(1);
+    const [first, retry] = core.requests('POST', '/api/data/expenses').map((request) => JSON.parse(String(request.body)) as Expense);
+    expect(retry?.id).toBe(first?.id);
+  });
+
+  it('dates an expense whose form was opened before midnight on the day it is added', async () => {
+    vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval'] });
+    vi.setSystemTime(new Date(2026, 2, 1, 23, 59));
+    const { core, user } = await openPage([]);
+    expect(screen.getByLabelText('Date')).toHaveValue('2026-03-01');
+    await user.type(screen.getByLabelText('Amount (₹)'), '250');
+    vi.setSystemTime(new Date(2026, 2, 2, 0, 1));
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(screen.getByLabelText('Date')).toHaveValue('2026-03-02');
+    await user.type(screen.getByLabelText('Details'), 'Towels{Enter}');
+    expect(await screen.findByText('Expense added: Towels.')).toBeVisible();
+    expect(core.tables.get('expenses')?.at(-1)).toMatchObject({ date: '2026-03-02' });
   });
 
   it('removes an expense only after a yes', async () => {

@@ -5,16 +5,17 @@ import { DEFAULT_EXPENSE_CATEGORY, type Expense, type ExpenseCategory } from './
 export interface ExpenseFormValues {
   /** Null while the field is empty, NaN while its text is no number. */
   amount: number | null;
-  date: string;
+  /** As typed; null while the user has not set it: the expense then takes the day it is added on. */
+  date: string | null;
   category: ExpenseCategory;
   details: string;
   paidBy: string;
   notes: string;
 }
 
-/** A fresh form; the day is the current local day, taken anew at each call. */
+/** A fresh form, on the day it is added on. */
 export function newExpenseForm(): ExpenseFormValues {
-  return { amount: null, date: todayDateKey(), category: DEFAULT_EXPENSE_CATEGORY, details: '', paidBy: '', notes: '' };
+  return { amount: null, date: null, category: DEFAULT_EXPENSE_CATEGORY, details: '', paidBy: '', notes: '' };
 }
 
 /** An amount above 0, a day and details; the other fields do not count. */
@@ -25,12 +26,15 @@ export function isExpenseFormValid(values: ExpenseFormValues): boolean {
 
 const optional = (text: string) => text.trim() || undefined;
 
-/** The expense to add, or nothing while the form is not valid. Blank optional texts are left out. */
-export function expenseFromForm(values: ExpenseFormValues): NewRow<Expense> | undefined {
+/**
+ * The expense to add on `today` (the local day at this moment unless given), or nothing while the
+ * form is not valid. Blank optional texts are left out.
+ */
+export function expenseFromForm(values: ExpenseFormValues, today: string = todayDateKey()): NewRow<Expense> | undefined {
   if (!isExpenseFormValid(values)) return undefined;
   const expense: NewRow<Expense> = {
     amount: values.amount ?? 0,
-    date: values.date,
+    date: values.date ?? today,
     category: values.category,
     details: values.details.trim(),
   };

@@ -62,10 +62,14 @@ describe('the expense form', () => {
     it.each([
       ['00:30 on 2 March', () => new Date(2026, 2, 2, 0, 30), '2026-03-02'],
       ['23:30 on 2 March', () => new Date(2026, 2, 2, 23, 30), '2026-03-02'],
-    ])('starts at the local day at %s', (_, localTime, day) => {
+    ])('is dated on the local day it is added at %s, whenever its form was made', (_, localTime, day) => {
       vi.useFakeTimers({ toFake: ['Date'] });
+      vi.setSystemTime(new Date(2026, 2, 1, 23, 59));
+      const form = { ...newExpenseForm(), amount: 250, details: 'Towels' };
       vi.setSystemTime(localTime());
-      expect(newExpenseForm()).toEqual({ amount: null, date: day, category: 'Products', details: '', paidBy: '', notes: '' });
+      expect(expenseFromForm(form)?.date).toBe(day);
+      // A day the user set stays.
+      expect(expenseFromForm({ ...form, date: '2026-02-27' })?.date).toBe('2026-02-27');
     });
   });
 });

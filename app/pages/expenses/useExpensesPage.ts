@@ -1,7 +1,9 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { useExpenses } from '../../data/providers/ExpensesProvider';
+import { EXPENSE_ID_PREFIX, useExpenses } from '../../data/providers/ExpensesProvider';
+import { useAttemptId } from '../../data/useAttemptId';
 import { refusalOf } from '../../data/refusalOf';
 import { confirmAction } from '../../shell/confirmAction';
+import { useTodayKey } from '../../shell/useTodayKey';
 import { useToast } from '../../ui';
 import { expenseFromForm, isExpenseFormValid, newExpenseForm, type ExpenseFormValues } from './expenseForm';
 import { expenseTotal, newestDayFirst, totalsByCategory } from './totals';
@@ -18,6 +20,7 @@ export function useExpensesPage() {
   const [values, setValuesState] = useState<ExpenseFormValues>(newExpenseForm);
   const [refusal, setRefusal] = useState<string | null>(null);
   const valuesRef = useRef(values);
+  const attempt = useAttemptId(EXPENSE_ID_PREFIX, expenses);
   const setValues = useCallback((next: ExpenseFormValues) => {
     valuesRef.current = next;
     setValuesState(next);
@@ -35,12 +38,22 @@ export function useExpensesPage() {
     const expense = expenseFromForm(typed);
     if (!expense) return;
     setRefusal(null);
-    // Cleared at once; a refusal brings back what was typed while nothing new has been.
+    // Cleared at once; a refusal brings back what was typed while nothing new has been, and
+    // its retry goes under the same id, so that an expense whose answer was lost is stored once.
+    const id = attempt.current();
+    attempt.renew();
     setValues(newExpenseForm());
-    void addExpense(expense, (message) => {
-      if (untouched(valuesRef.current)) setValues(typed);
-      setRefusal(message);
-    }).then((stored) => {
+    void addExpense(
+      expense,
+      (message) => {
+        if (untouched(valuesRef.current)) {
+          setValues(typed);
+          attempt.keep(id);
+        }
+        setRefusal(message);
+      },
+      id,
+    ).then((stored) => {
       if (stored) toast.done(`Expense added: ${stored.details}.`);
     });
   };
@@ -52,5 +65,8 @@ export function useExpensesPage() {
     else toast.refused(message);
   };
 
-  return { values, valid: isExpenseFormValid(values), refusal, setField, add, total, byCategory, list, remove };
+  // A day not set by the user follows the clock while the page stays open.
+  const today = useTodayKey();
+  const shown = { ...values, date: values.date ?? today };
+  return { values: shown, valid: isExpenseFormValid(values), refusal, setField, add, total, byCategory, list, remove };
 }

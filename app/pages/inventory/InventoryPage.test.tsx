@@ -1,5 +1,6 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import { renderAsRole } from '../../testing';
+import { INVENTORY_RETRY_MS } from '../../data/providers/InventoryProvider';
 import { InventoryPage } from './InventoryPage';
 import type { InventoryItem } from './types';
 
@@ -63,6 +64,19 @@ describe('InventoryPage', () => {
     release();
     await screen.findByRole('table', { name: 'Stock ledger' });
     expect(tiles()[1]).toBe('1 items');
+  });
+
+  it('reads the stock again by itself when its first read fails', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ['setTimeout', 'clearTimeout'] });
+    const { core } = await renderAsRole('owner', <InventoryPage />, { inventory_items: [serum, dye] }, {
+      setup: (core) => core.refuse('GET', 500, 'Could not read or save data on this device.', '/api/data/inventory_items'),
+    });
+    await waitFor(() => expect(core.requests('GET', '/api/data/inventory_items')).toHaveLength(1));
+    expect(tiles()[1]).toBe('—');
+    await act(() => vi.advanceTimersByTimeAsync(INVENTORY_RETRY_MS));
+    expect(await screen.findByRole('table', { name: 'Stock ledger' })).toBeVisible();
+    expect(tiles()[1]).toBe('1 items');
+    expect(core.requests('GET', '/api/data/inventory_items')).toHaveLength(2);
   });
 
   it('adds a product with its counts rounded and its cost kept, and says so', async () => {
@@ -137,12 +151,12 @@ describe('InventoryPage', () => {
     vi.stubGlobal('prompt', prompt);
     for (const answer of [null, '', '0', '-2', 'ten']) {
       prompt.mockReturnValueOnce(answer);
-      await user.click(rowOf('Hair colour 5.0').getByRole('button', { name: 'Stock in' }));
+      await user.click(rowOf('Hair colour 5.0').getByRole('button', { name: 'Stock in Hair colour 5.0' }));
     }
     expect(prompt).toHaveBeenLastCalledWith('Units of "Hair colour 5.0" received', '10');
     expect(core.requests('PUT', '/api/data/inventory_items')).toHaveLength(0);
     prompt.mockReturnValueOnce(' 2.5 ');
-    await user.click(rowOf('Hair colour 5.0').getByRole('button', { name: 'Stock in' }));
+    await user.click(rowOf('Hair colour 5.0').getByRole('button', { name: 'Stock in Hair colour 5.0' }));
     expect(await screen.findByText('3 units of "Hair colour 5.0" booked in.')).toBeVisible();
     expect(stored(core)[1]?.inStock).toBe(6);
     expect(rowOf('Hair colour 5.0').getByRole('cell', { name: '6' })).toBeVisible();
@@ -150,11 +164,11 @@ describe('InventoryPage', () => {
 
   it('reorders only a short item, to its minimum plus 10', async () => {
     const { core, user } = await openPage();
-    expect(rowOf('Argan oil serum').getByRole('button', { name: 'Reorder' })).toBeDisabled();
-    await user.click(rowOf('Hair colour 5.0').getByRole('button', { name: 'Reorder' }));
+    expect(rowOf('Argan oil serum').getByRole('button', { name: 'Reorder Argan oil serum' })).toBeDisabled();
+    await user.click(rowOf('Hair colour 5.0').getByRole('button', { name: 'Reorder Hair colour 5.0' }));
     expect(await screen.findByText('Reordered "Hair colour 5.0".')).toBeVisible();
     expect(stored(core)[1]?.inStock).toBe(20);
-    expect(rowOf('Hair colour 5.0').getByRole('button', { name: 'Reorder' })).toBeDisabled();
+    expect(rowOf('Hair colour 5.0').getByRole('button', { name: 'Reorder Hair colour 5.0' })).toBeDisabled();
     expect(rowOf('Hair colour 5.0').getByText('Healthy', { selector: 'span' })).toBeVisible();
   });
 
@@ -170,7 +184,7 @@ describe('InventoryPage', () => {
     core.refuse('DELETE', 403, 'You do not have permission to do that.');
     await user.click(screen.getByRole('button', { name: 'Delete Argan oil serum' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('You do not have permission to do that.');
-    expect(rowOf('Argan oil serum').getByRole('button', { name: 'Stock in' })).toBeVisible();
+    expect(rowOf('Argan oil serum').getByRole('button', { name: 'Stock in Argan oil serum' })).toBeVisible();
 
     await user.click(screen.getByRole('button', { name: 'Delete Hair colour 5.0' }));
     expect(await screen.findByText('Removed "Hair colour 5.0".')).toBeVisible();

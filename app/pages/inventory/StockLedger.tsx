@@ -48,10 +48,16 @@ function columns({ onStockIn, onReorder, onEdit, onDelete }: Handlers): Column<I
       width: 'var(--ledger-actions)',
       cell: (item) => (
         <div className="grid grid-flow-col grid-rows-2 items-center justify-end justify-items-end gap-1 xl:flex">
-          <Button size="sm" icon={PackagePlus} onClick={() => onStockIn(item)}>
+          <Button size="sm" icon={PackagePlus} aria-label={`Stock in ${item.product}`} onClick={() => onStockIn(item)}>
             Stock in
           </Button>
-          <Button size="sm" icon={RefreshCw} disabled={stockLevel(item) === 'healthy'} onClick={() => onReorder(item)}>
+          <Button
+            size="sm"
+            icon={RefreshCw}
+            aria-label={`Reorder ${item.product}`}
+            disabled={stockLevel(item) === 'healthy'}
+            onClick={() => onReorder(item)}
+          >
             Reorder
           </Button>
           <IconButton size="sm" icon={Pencil} label={`Edit ${item.product}`} onClick={() => onEdit(item)} />

@@ -1,13 +1,15 @@
 import { Trash2 } from 'lucide-react';
+import { useMemo } from 'react';
 import type { Appointment, AppointmentStatus, PaymentStatus } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
 import { formatRupees } from '../../shell/money';
-import { Avatar, CompactSelect, figureOr, IconButton, useRowsInView, useWideWindow } from '../../ui';
+import { Avatar, CompactSelect, figureOr, IconButton, useRowsInView, useWideWindow, useWidthAtLeast } from '../../ui';
 import { PAYMENT_STATUSES } from '../billing/paymentVocabulary';
 import { PaymentStatusBadge } from '../billing/PaymentStatusBadge';
 import { APPOINTMENT_STATUSES, paymentStatusOf } from '../bookings/appointment';
 import { AppointmentStatusBadge } from '../bookings/AppointmentStatusBadge';
 import { useConfirmationActions } from './confirmationActions';
+import { withDayHeads, type ConfirmationEntry } from './confirmationDays';
 
 const DATE_PILL = new Intl.DateTimeFormat('en-IN', { day: 'numeric', month: 'short', year: 'numeric', timeZone: 'UTC' });
 
@@ -29,6 +31,7 @@ function StatusControl({ row, actions }: { row: Appointment; actions: Actions })
         label={`Status of ${row.clientName}'s appointment`}
         value={row.status}
         options={STATUS_CHOICES}
+        settled
         onChange={(status) => actions.changeStatus(row, status)}
       />
     </div>
@@ -44,6 +47,7 @@ function PaymentControl({ row, actions }: { row: Appointment; actions: Actions }
         label={`Payment of ${row.clientName}'s appointment`}
         value={status}
         options={PAYMENT_CHOICES}
+        settled
         onChange={(chosen) => actions.changePayment(row, chosen)}
       />
     </div>
@@ -65,6 +69,10 @@ function DeleteButton({ row, actions }: { row: Appointment; actions: Actions }) 
 const HEADS = ['Time', 'Client', 'Service', 'Stylist', 'Price', 'Status', 'Payment'];
 // Fixed, so that the columns keep their widths while rows scroll in and out of the page.
 const WIDTHS = ['8%', '17%', '14%', '9%', '8%', '21%', '14%', '9%'];
+// The panel's width (with its padding) at which every column keeps its content whole ("Appointment Booked",
+// "Partially Paid", a price of ten characters); a narrower panel shows the cards instead, so
+// that no column lies out of reach behind a sideways scroll at the foot of a long list.
+const TABLE_MIN_WIDTH = 760;
 
 // A table row with its two selects, and a card below 640 px; each drawn row's own height
 // replaces these.
@@ -84,13 +92,11 @@ function Room({ height, table }: { height: number; table: boolean }) {
   );
 }
 
-function BookingsTable({ data, actions, view }: { data: readonly Appointment[]; actions: Actions; view: View }) {
+function BookingsTable({ entries, actions, view }: { entries: readonly ConfirmationEntry[]; actions: Actions; view: View }) {
   const { place, items, before, after, measure } = view;
   return (
-    // Below about 900 px the panel is narrower than the columns with a status badge as long as
-    // "Appointment Booked": the table then scrolls sideways.
-    <div className="overflow-x-auto">
-      <table aria-rowcount={data.length + 1} className="w-full min-w-[48rem] table-fixed border-collapse text-[13px]">
+    <div>
+      <table aria-rowcount={entries.length + 1} className="w-full table-fixed border-collapse text-[13px]">
         <colgroup>
           {WIDTHS.map((width, index) => (
             <col key={index} style={{ width }} />
@@ -111,7 +117,21 @@ function BookingsTable({ data, actions, view }: { data: readonly Appointment[]; 
         <tbody ref={place}>
           <Room height={before} table />
           {items.map((item) => {
-            const row = data[item.index] as Appointment;
+            const entry = entries[item.index] as ConfirmationEntry;
+            if (entry.kind === 'day') {
+              return (
+                <tr key={`day-${entry.head}`} ref={measure} data-index={item.index} aria-rowindex={item.index + 2}>
+                  <th
+                    scope="colgroup"
+                    colSpan={HEADS.length + 1}
+                    className="border-b border-border bg-surface-alt/60 px-1.5 pb-1.5 pt-4 text-left text-xs font-semibold text-text-secondary"
+                  >
+                    {entry.head}
+                  </th>
+                </tr>
+              );
+            }
+            const { row } = entry;
             return (
               <tr
                 key={row.id}
@@ -149,19 +169,27 @@ function BookingsTable({ data, actions, view }: { data: readonly Appointment[]; 
   );
 }
 
-function BookingCards({ data, actions, view }: { data: readonly Appointment[]; actions: Actions; view: View }) {
+function BookingCards({ entries, actions, view }: { entries: readonly ConfirmationEntry[]; actions: Actions; view: View }) {
   const { place, items, before, after, measure } = view;
   return (
     <ul ref={place} aria-label="Bookings">
       <Room height={before} table={false} />
       {items.map((item) => {
-        const row = data[item.index] as Appointment;
+        const entry = entries[item.index] as ConfirmationEntry;
+        if (entry.kind === 'day') {
+          return (
+            <li key={`day-${entry.head}`} ref={measure} data-index={item.index} aria-setsize={entries.length} aria-posinset={item.index + 1}>
+              <h4 className="pb-2 pt-2 text-xs font-semibold text-text-secondary">{entry.head}</h4>
+            </li>
+          );
+        }
+        const { row } = entry;
         return (
           <li
             key={row.id}
             ref={measure}
             data-index={item.index}
-            aria-setsize={data.length}
+            aria-setsize={entries.length}
             aria-posinset={item.index + 1}
             className="mb-3 rounded-xl border border-border bg-surface-alt/50 p-3"
           >
@@ -193,19 +221,28 @@ function BookingCards({ data, actions, view }: { data: readonly Appointment[]; a
   );
 }
 
-function Bookings({ data, table }: { data: readonly Appointment[]; table: boolean }) {
+function Bookings({ entries, table }: { entries: readonly ConfirmationEntry[]; table: boolean }) {
   const actions = useConfirmationActions();
-  const view = useRowsInView(data.length, table ? ROW_ESTIMATE : CARD_ESTIMATE);
-  return table ? <BookingsTable data={data} actions={actions} view={view} /> : <BookingCards data={data} actions={actions} view={view} />;
+  const view = useRowsInView(entries.length, table ? ROW_ESTIMATE : CARD_ESTIMATE);
+  return table ? (
+    <BookingsTable entries={entries} actions={actions} view={view} />
+  ) : (
+    <BookingCards entries={entries} actions={actions} view={view} />
+  );
 }
 
 /** `pending`: the appointments have not been read yet, so their count is not shown. */
 export function ConfirmationTable({ data, pending = false }: { data: readonly Appointment[]; pending?: boolean }) {
   // Every booking is listed, only those in and near the window in the page: a table from
-  // 640 px, cards below.
-  const wide = useWideWindow();
+  // 640 px where the panel holds its columns, cards otherwise.
+  const wideWindow = useWideWindow();
+  const [placePanel, panelHoldsTable] = useWidthAtLeast(TABLE_MIN_WIDTH);
+  const wide = wideWindow && panelHoldsTable;
+  // The order by day is the Dashboard's: each day is headed, since no row shows its date.
+  const today = toDateKey(new Date());
+  const entries = useMemo(() => withDayHeads(data, today), [data, today]);
   return (
-    <section aria-label="Customer Confirmation" className="min-w-0 rounded-2xl border border-border bg-surface p-5">
+    <section ref={placePanel} aria-label="Customer Confirmation" className="min-w-0 rounded-2xl border border-border bg-surface p-5">
       <div className="mb-4 flex flex-wrap items-start justify-between gap-2">
         <div>
           <h3 className="text-sm font-semibold text-text-secondary">Customer Confirmation</h3>
@@ -216,7 +253,7 @@ export function ConfirmationTable({ data, pending = false }: { data: readonly Ap
         </span>
       </div>
       {/* Keyed, so that the two kinds of rows never share one list's measured heights. */}
-      <Bookings key={wide ? 'table' : 'cards'} data={data} table={wide} />
+      <Bookings key={wide ? 'table' : 'cards'} entries={entries} table={wide} />
     </section>
   );
 }

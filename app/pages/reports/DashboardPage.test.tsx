@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { toDateKey } from '../../shell/dates';
 import { renderAsRole } from '../../testing';
@@ -66,6 +66,22 @@ describe('DashboardPage', () => {
     expect(value('Total Customers')).toBe('2');
   });
 
+  it('heads each day of the bookings, today first', async () => {
+    const next = new Date();
+    next.setDate(next.getDate() + 1);
+    const past = new Date();
+    past.setDate(past.getDate() - 3);
+    const later = { ...booked, id: 'ap-3', clientName: 'Anjali Joshi', date: toDateKey(next), time: '10:00 AM' };
+    const earlier = { ...booked, id: 'ap-4', clientName: 'Zoya Reddy', date: toDateKey(past), time: '09:00 AM' };
+    await renderAsRole('owner', <DashboardPage />, { ...tables, appointments: [earlier, later, booked, imported] });
+    await table().findByText('Zoya Reddy');
+    const lines = table()
+      .getAllByRole('row')
+      .slice(1)
+      .map((line) => within(line).queryByRole('columnheader')?.textContent ?? within(line).getAllByRole('cell')[1]?.textContent);
+    expect(lines).toEqual(['Today', 'PSPriya Sharma', 'KKiran', 'Tomorrow', 'AJAnjali Joshi', 'Earlier', 'ZRZoya Reddy']);
+  });
+
   it('sends the cancellation message when a booking is cancelled, and nothing for a no-show', async () => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     const { core, user } = await renderAsRole('owner', <DashboardPage />, tables);
@@ -86,6 +102,55 @@ describe('DashboardPage', () => {
     await user.selectOptions(table().getByLabelText("Status of Kiran's appointment"), 'cancelled');
     await waitFor(() => expect(core.requests('PUT', '/api/data/appointments')).toHaveLength(3));
     expect(core.tables.get('whatsapp_log')).toHaveLength(1);
+  });
+
+  // As a browser steps a closed list: the key goes down, the shown choice changes at once.
+  function stepWithArrow(select: HTMLElement, to: string) {
+    fireEvent.keyDown(select, { key: 'ArrowDown' });
+    fireEvent.change(select, { target: { value: to } });
+    fireEvent.keyUp(select, { key: 'ArrowDown' });
+  }
+
+  it('stores a status stepped to with the arrow keys only once it is settled, and tells only a settled cancellation', async () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    const { core } = await renderAsRole('owner', <DashboardPage />, tables);
+    const status = await table().findByLabelText("Status of Priya Sharma's appointment");
+    const stored = () => (core.tables.get('appointments') as { id: string; status: string }[]).find((row) => row.id === 'ap-1')?.status;
+    status.focus();
+    // confirmed → in-progress → completed → cancelled → no-show, then Enter.
+    for (const next of ['in-progress', 'completed', 'cancelled', 'no-show']) {
+      stepWithArrow(status, next);
+      expect(status).toHaveValue(next);
+    }
+    expect(core.requests('PUT', '/api/data/appointments')).toHaveLength(0);
+    fireEvent.keyDown(status, { key: 'Enter' });
+    await waitFor(() => expect(stored()).toBe('no-show'));
+    expect(core.requests('PUT', '/api/data/appointments')).toHaveLength(1);
+
+    // Stepped back past "cancelled" and put back with Escape: nothing is stored, leaving stores nothing.
+    stepWithArrow(status, 'cancelled');
+    fireEvent.keyDown(status, { key: 'Escape' });
+    expect(status).toHaveValue('no-show');
+    fireEvent.blur(status);
+
+    // Stepped to "cancelled" and left: stored, and the customer told once.
+    stepWithArrow(status, 'cancelled');
+    fireEvent.blur(status);
+    await waitFor(() => expect(stored()).toBe('cancelled'));
+    await waitFor(() => expect(core.tables.get('whatsapp_log')).toHaveLength(1));
+    expect(core.requests('PUT', '/api/data/appointments')).toHaveLength(2);
+    expect(open).toHaveBeenCalledTimes(1);
+  });
+
+  it('stores a payment stepped to with the arrow keys once the field is left', async () => {
+    const { core } = await renderAsRole('owner', <DashboardPage />, tables);
+    const payment = await table().findByLabelText("Payment of Kiran's appointment");
+    stepWithArrow(payment, 'paid');
+    stepWithArrow(payment, 'partial');
+    expect(core.requests('PUT', '/api/data/appointments')).toHaveLength(0);
+    fireEvent.blur(payment);
+    await waitFor(() => expect(core.requests('PUT', '/api/data/appointments')).toHaveLength(1));
+    expect((core.tables.get('appointments') as { id: string }[]).find((row) => row.id === 'ap-2')).toMatchObject({ paymentStatus: 'partial' });
   });
 
   it('puts a refused change back with the core\'s sentence, and sends no cancellation for it', async () => {
