@@ -80,7 +80,9 @@ export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAp
         label="WhatsApp messages"
         columns={COLUMNS}
         rows={log}
-        minWidth="760px"
+        // The fixed columns and the actions take 50rem; the customer's name keeps 10rem of its
+        // own rather than none where the page area is narrow (1024 px windows).
+        minWidth="60rem"
         actionsWidth="9rem"
         actionsHeader="Action"
         tintedHeader
