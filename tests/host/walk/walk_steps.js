@@ -531,7 +531,23 @@ function fitProblems() {
     }
   }
   for (const column of columns) delete column.dataset.walkColumn;
-  return [...problems, ...squeezedColumns()];
+  return [...problems, ...squeezedColumns(), ...cutChoices()];
+}
+
+/** A choice shows what is chosen in it, not only its arrow. */
+function cutChoices() {
+  const problems = [];
+  const ruler = document.createElement('canvas').getContext('2d');
+  for (const select of document.querySelectorAll('select')) {
+    const chosen = norm(select.selectedOptions[0]?.textContent);
+    if (!chosen || !shown(select) || !holders(select)) continue;
+    const style = getComputedStyle(select);
+    ruler.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const needs = Math.ceil(ruler.measureText(style.textTransform === 'uppercase' ? chosen.toUpperCase() : chosen).width);
+    const room = Math.floor(select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight));
+    if (needs > room + 1) problems.push(`choice "${nameOf(select)}" has ${Math.max(room, 0)} px for its "${chosen}", which needs ${needs} px`);
+  }
+  return problems;
 }
 
 /** A table's columns each keep room for their heading: none squeezed to nothing. */
