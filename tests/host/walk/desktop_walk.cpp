@@ -387,8 +387,10 @@ void runStep() {
       return stop(walk.stepName + ": " + answer->value("error", "the step failed"));
     }
     noteWait(answer->value("why", ""));
+    // Only between calls: a step that opens a box says so in its answer, which may come after
+    // the box has appeared.
+    if (unexpectedMessage()) return;
   }
-  if (unexpectedMessage()) return;
   evaluate("return JSON.stringify(await walk.step(JSON.parse(ARGS).step));",
            Json{{"step", walk.step}});
 }
