@@ -157,14 +157,19 @@ const act = (name, action) => ({
   },
 });
 
-/** A step that waits until `ready` holds, then has the page looked at as `page`. */
-const look = (page, ready) => ({
+/**
+ * A step that waits until `ready` holds, then has the page looked at as `page`; `subject`, when
+ * given, finds what the look is about, which is scrolled into view as the user would before
+ * each screenshot.
+ */
+const look = (page, ready, subject) => ({
   name: `looking at ${page}`,
   run: async () => {
     const problem = alertText();
     const outcome = await ready();
     if (typeof outcome === 'string') return failed(outcome);
     if (!outcome) return wait(problem ? `${page}; the page says: ${problem}` : page);
+    window.walkSubject = subject?.() ?? null;
     return done({ look: page });
   },
 });
@@ -295,7 +300,7 @@ const STEPS = [
     const total = Number(payable[1].replaceAll(',', ''));
     return type('Amount of payment 1', '1000') && choose('Method of payment 2', 'upi') && type('Amount of payment 2', String(total - 1000));
   }),
-  look('Billing with a split payment', () => /₹([\d,]+) of ₹\1 allocated/.test(document.body.innerText)),
+  look('Billing with a split payment', () => /₹([\d,]+) of ₹\1 allocated/.test(document.body.innerText), () => control('Collect & print')),
   act('pressing Collect & print', () => press('Collect & print')),
   act('waiting for the collected bill', () => {
     const banner = /Bill (\S+) collected — ready for the next customer\./.exec(document.body.innerText);
@@ -307,7 +312,7 @@ const STEPS = [
     if (!number || !press('Download PDF')) return false;
     return done({ dialog: { kind: 'save', title: 'Save bill PDF', name: `${number}.pdf`, magic: '%PDF' } });
   }),
-  look('Billing after the bill', () => says('Saved the bill PDF to ') || (says('Could not save the bill PDF on this device.') ? 'the bill PDF was not saved' : false)),
+  look('Billing after the bill', () => says('Saved the bill PDF to ') || (says('Could not save the bill PDF on this device.') ? 'the bill PDF was not saved' : false), () => control('Download PDF')),
 
   // Every admin page from the side bar, with the booking and the bill in it.
   ...ADMIN_PAGES.flatMap((page) => [
@@ -334,7 +339,7 @@ const STEPS = [
   look('Backup tab', () => {
     if (alertText()) return `the Backup tab said: ${alertText()}`;
     return says('Backup saved to a file.') && says('Last backup today to a file.');
-  }),
+  }, () => control('Restore…')),
   act('pressing Restore…', () => press('Restore…')),
   act('pressing Choose backup file', () => {
     if (!press('Choose backup file', 'Restore a backup')) return false;
@@ -347,7 +352,7 @@ const STEPS = [
     const error = panel?.querySelector('[role="alert"]')?.textContent;
     if (error) return `the restore panel said: ${error}`;
     return /\d+ records · \d+ customers · 1 bills · 1 appointments/.test(panel?.innerText ?? '') && control('Restore this backup') !== null;
-  }),
+  }, () => within('Restore a backup')),
   act('pressing Restore this backup', () => {
     if (!press('Restore this backup')) return false;
     window.walkBeforeTheReload = true;
@@ -370,6 +375,7 @@ const walk = {
   async step(index) {
     const step = STEPS[index];
     if (!step) return { state: 'end', name: 'the end of the road' };
+    window.walkSubject = null;
     if ((document.getElementById('root')?.childElementCount ?? 0) === 0) return { ...wait('the interface to start'), name: step.name };
     try {
       return { ...(await step.run()), name: step.name };
@@ -380,6 +386,7 @@ const walk = {
 
   async settled({ width, height }) {
     if (innerWidth !== width || innerHeight !== height) return wait(`the page to be ${width}x${height}, not ${innerWidth}x${innerHeight}`);
+    if (window.walkSubject?.isConnected) window.walkSubject.scrollIntoView({ block: 'nearest' });
     const before = layoutPrint();
     await new Promise((next) => requestAnimationFrame(() => requestAnimationFrame(next)));
     if (layoutPrint() !== before) return wait('the page to stop moving');
