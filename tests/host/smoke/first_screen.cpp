@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "core/backend/router.hpp"
+#include "core/util/json.hpp"
 #include "embed/interface_files.hpp"
 #include "host/shell/run_sequence.hpp"
 #include "host/webview/gtk_runtime.hpp"
 #include "tests/host/smoke/page_window.hpp"
+#include "tests/host/smoke/white_share.hpp"
 
 namespace {
 
@@ -52,11 +54,16 @@ struct Probe {
 
 Probe probe;
 
-// Inside the page: the interface rendered, the policy holds, and a marked request comes back.
+// Inside the page: the first-run form drawn with the stylesheet, the policy holds, and a marked
+// request comes back.
 constexpr const char* kPageCheck = R"JS(
-  if ((document.getElementById('root')?.childElementCount ?? 0) === 0) {
+  const form = document.querySelector('form[aria-label="Set up this device"]');
+  if ((document.getElementById('root')?.childElementCount ?? 0) === 0 || !form) {
     return JSON.stringify({ rendered: 0 });
   }
+  const body = getComputedStyle(document.body);
+  const logos = [...document.images].filter((image) => image.src.endsWith('/logo.png'));
+  const create = [...form.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Create salon');
   const inline = document.createElement('script');
   inline.textContent = 'window.__inlineRan = true;';
   document.head.appendChild(inline);
@@ -66,6 +73,13 @@ constexpr const char* kPageCheck = R"JS(
   const bytes = new TextEncoder().encode('VLBK1 backup');
   const policy = (await fetch('/index.html')).headers.get('content-security-policy') ?? '';
   return JSON.stringify({
+    font: body.fontFamily.split(',')[0].trim(),
+    background: body.backgroundColor,
+    pageToken: getComputedStyle(document.documentElement).getPropertyValue('--color-page').trim(),
+    styleRules: Math.max(0, ...[...document.styleSheets].map((sheet) => sheet.cssRules.length)),
+    logoWidths: logos.map((image) => Math.round(image.getBoundingClientRect().width)),
+    createBottom: Math.round(create?.getBoundingClientRect().bottom ?? -1),
+    windowHeight: innerHeight,
     bridge: typeof host?.invoke,
     confirmReplaced: String(window.confirm).includes('plugin:dialog|message'),
     scriptHashes: (policy.match(/'sha256-/g) ?? []).length,
@@ -155,6 +169,11 @@ void onSnapshot(GObject* view, GAsyncResult* result, gpointer window) {
   } else {
     std::filesystem::create_directories(probe.artifacts);
     const auto file = probe.artifacts / "first-screen.png";
+    // An unstyled page is white around its plain form; the styled one is on the page colour.
+    if (const double white = smoke::whiteShare(image); white > 0.5) {
+      probe.fail("the first screen is mostly white (" +
+                 std::to_string(static_cast<int>(white * 100)) + " % of it)");
+    }
     if (cairo_surface_write_to_png(image, file.c_str()) != CAIRO_STATUS_SUCCESS) {
       probe.fail("cannot write " + file.string());
     } else {
@@ -168,6 +187,27 @@ void onSnapshot(GObject* view, GAsyncResult* result, gpointer window) {
 void expectField(const std::string& json, const std::string& field, const std::string& value) {
   const std::string wanted = "\"" + field + "\":" + value;
   if (json.find(wanted) == std::string::npos) probe.fail("page check: expected " + wanted);
+}
+
+// The stylesheet reached the page: the body has the design's font and page colour rather than
+// the web view's defaults, the stylesheet has rules, the logo has its small size, and the form
+// has its button in view instead of at the foot of a long unstyled page.
+void expectStyled(const std::string& json) {
+  expectField(json, "font", "\"system-ui\"");
+  expectField(json, "background", "\"rgb(239, 235, 225)\"");
+  expectField(json, "pageToken", "\"#efebe1\"");
+  const Json page = Json::parse(json, nullptr, false);
+  if (page.value("styleRules", 0) <= 0) probe.fail("the stylesheet has no rules");
+  const Json logos = page.value("logoWidths", Json::array());
+  if (logos.empty()) probe.fail("no logo on the first screen");
+  for (const auto& width : logos) {
+    if (width.get<int>() <= 0 || width.get<int>() > 64)
+      probe.fail("the logo is " + width.dump() + " px wide");
+  }
+  const int windowHeight = page.value("windowHeight", 0);
+  const int createBottom = page.value("createBottom", -1);
+  if (createBottom < 0 || createBottom > windowHeight)
+    probe.fail("\"Create salon\" is not in view");
 }
 
 void onPageChecked(GObject* view, GAsyncResult* result, gpointer window) {
@@ -189,6 +229,7 @@ void onPageChecked(GObject* view, GAsyncResult* result, gpointer window) {
     return;  // React has not rendered yet; the next tick asks again
   }
   probe.pageChecked = true;
+  expectStyled(json);
   expectField(json, "title", "\"Velmora\"");
   expectField(json, "language", "\"en-IN\"");
   expectField(json, "inlineRan", "false");
