@@ -68,6 +68,8 @@ const STEPS: Step[] = [
   SETUP,
   { why: 'private table without a session', method: 'GET', path: '/api/data/bills' },
   { why: 'public table without a session', method: 'GET', path: '/api/data/services' },
+  { why: 'a stylist to book', method: 'POST', path: '/api/data/staff', body: { id: 'st-1', name: 'Priya Sharma', role: 'Stylist', status: 'available' }, as: 'owner' },
+  { why: 'booking request for a stylist not listed', method: 'POST', path: '/api/data/appointments', body: { ...GUEST_BOOKING, id: 'ap-4', stylist: 'priya sharma' } },
   { why: 'booking request without its fields', method: 'POST', path: '/api/data/appointments', body: { id: 'ap-1', status: 'confirmed' } },
   { why: 'booking request', method: 'POST', path: '/api/data/appointments', body: GUEST_BOOKING },
   { why: 'booking at a time just taken', method: 'POST', path: '/api/data/appointments', body: { ...GUEST_BOOKING, id: 'ap-3', paid: true } },

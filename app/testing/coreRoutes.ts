@@ -159,8 +159,24 @@ function customerBooking(body: Json): { row: Json } | { error: string } {
   return { row };
 }
 
+export const UNLISTED_STYLIST = 'Please choose a stylist from the list.';
+const ANY_STYLIST = 'Any';
+
+/** A guest names "Any" or a stylist as the portal lists them; the booking keeps the stored name. */
+function listedStylist(wanted: unknown, staff: Json[]): string | null {
+  const name = typeof wanted === 'string' ? wanted.trim() : '';
+  if (name === ANY_STYLIST) return name;
+  const member = staff.find((row) => row.status !== 'inactive' && typeof row.name === 'string' && row.name.trim() === name);
+  return member ? (member.name as string) : null;
+}
+
+/** A new appointment on a stylist's day and time held by one that is not cancelled; "Any" holds nothing. */
 const holdsSlot = (held: Json, booking: Json) =>
-  held.status !== 'cancelled' && held.stylist === booking.stylist && held.date === booking.date && held.time === booking.time;
+  booking.stylist !== ANY_STYLIST &&
+  held.status !== 'cancelled' &&
+  held.stylist === booking.stylist &&
+  held.date === booking.date &&
+  held.time === booking.time;
 
 const publicFeedback = (row: Json): Json => ({
   id: row.id,
@@ -470,10 +486,9 @@ export class CoreState {
       if (booking && body) {
         const kept = customerBooking(body);
         if ('error' in kept) return refuse(400, kept.error);
-        const held = this.tables.get('appointments') ?? [];
-        const wanted = kept.row;
-        if (held.some((row) => holdsSlot(row, wanted))) return refuse(409, SLOT_TAKEN);
-        body = wanted;
+        const stylist = listedStylist(kept.row.stylist, this.tables.get('staff') ?? []);
+        if (stylist === null) return refuse(400, UNLISTED_STYLIST);
+        body = { ...kept.row, stylist };
       }
       if (review && body) {
         const kept = customerFeedback(body, ++this.nextId);
@@ -494,6 +509,8 @@ export class CoreState {
       if (typeof id !== 'string' || !RECORD_ID.test(id)) return refuse(400, '"id" is required.');
       if (JSON.stringify(fields).length > limit) return refuse(413, 'Row is too large.');
       if (rows.some((row) => row.id === id)) return refuse(409, 'A row with that id already exists.');
+      // Every caller's new appointment, once it is known not to be a resend of a stored one.
+      if (table === 'appointments' && rows.some((row) => holdsSlot(row, fields))) return refuse(409, SLOT_TAKEN);
       if (table === 'bills') fields.billNumber = this.nextBillNumber(fields);
       const row = { id, ...fields };
       this.tables.set(table, [...rows, row]);

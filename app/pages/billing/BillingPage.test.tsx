@@ -254,7 +254,7 @@ describe('BillingPage', () => {
     const invoke = vi.fn(async (command: string) => answer(command));
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
     const { user, core } = await setup([sampleBill({ id: 'bill-1' })]);
-    await user.click(await screen.findByRole('button', { name: 'Send Bill on WhatsApp' }));
+    await user.click(await screen.findByRole('button', { name: /^Send Bill on WhatsApp for / }));
     expect(await screen.findByText(note)).toBeVisible();
     const commands = invoke.mock.calls.map((call: unknown[]) => call[0]);
     expect(commands.filter((command) => command === 'plugin:dialog|save')).toHaveLength(1);

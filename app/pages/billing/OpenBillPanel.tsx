@@ -150,14 +150,16 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
         {bill.splitOn ? (
           <>
             {bill.splitParts.map((part, index) => (
-              <div key={index} className="flex items-center gap-2">
+              // Where the bill is narrow (1024 px windows) the amount goes under its method rather
+              // than squeezing the method to its arrow.
+              <div key={index} className="flex flex-wrap items-center gap-2">
                 <Select<PaymentMethod>
                   label={`Method of payment ${index + 1}`}
                   labelHidden
                   value={part.method}
                   options={METHOD_OPTIONS}
                   onChange={(method) => change({ type: 'part', index, part: { method } })}
-                  className="flex-1"
+                  className="min-w-[8rem] flex-1"
                 />
                 <NumberField
                   label={`Amount of payment ${index + 1}`}

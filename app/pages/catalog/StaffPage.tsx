@@ -34,7 +34,8 @@ export function StaffPage() {
         <TopPerformerPanel top={page.top} read={page.ready.top} />
       </div>
       {page.staff.length > 0 && (
-        <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-3">
+        // As many cards a row as keep a name and its status whole: three at 1280 px, two at 1024.
+        <div className="grid gap-3 [grid-template-columns:repeat(auto-fill,minmax(16rem,1fr))]">
           {page.staff.map((member) => (
             <StaffCard
               key={member.id}

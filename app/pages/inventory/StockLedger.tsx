@@ -27,7 +27,7 @@ function columns({ onStockIn, onReorder, onEdit, onDelete }: Handlers): Column<I
         </span>
       ),
     },
-    { id: 'brand', header: 'Brand', text: (item) => item.brand, width: '11%' },
+    { id: 'brand', header: 'Brand', text: (item) => item.brand, width: '7rem' },
     // Bare counts: no digit grouping.
     { id: 'inStock', header: 'In stock', text: (item) => String(item.inStock), numeric: true, width: '6.25rem' },
     { id: 'minStock', header: 'Min', text: (item) => String(item.minStock), numeric: true, width: '4rem' },
@@ -81,7 +81,9 @@ export function StockLedger({ items, canAdd, onAdd, ...handlers }: StockLedgerPr
         )
       }
     >
-      <DataTable label="Stock ledger" columns={columns(handlers)} rows={items} minWidth="640px" />
+      {/* Narrower than this, the product's name would have no room beside the fixed columns: the
+          card scrolls sideways instead (1024 px windows). */}
+      <DataTable label="Stock ledger" columns={columns(handlers)} rows={items} minWidth="720px" />
     </Card>
   );
 }

@@ -309,10 +309,10 @@ const STEPS = [
   }),
   act('pressing Download PDF on the bill', () => {
     const number = /Bill (\S+) collected/.exec(document.body.innerText)?.[1];
-    if (!number || !press('Download PDF')) return false;
+    if (!number || !press(`Download PDF of ${number}`)) return false;
     return done({ dialog: { kind: 'save', title: 'Save bill PDF', name: `${number}.pdf`, magic: '%PDF' } });
   }),
-  look('Billing after the bill', () => says('Saved the bill PDF to ') || (says('Could not save the bill PDF on this device.') ? 'the bill PDF was not saved' : false), () => control('Download PDF')),
+  look('Billing after the bill', () => says('Saved the bill PDF to ') || (says('Could not save the bill PDF on this device.') ? 'the bill PDF was not saved' : false), () => control(/^Download PDF of /)),
 
   // Every admin page from the side bar, with the booking and the bill in it.
   ...ADMIN_PAGES.flatMap((page) => [
