@@ -103,17 +103,19 @@ TEST_F(BackupOpenTest, ReadsTextInPiecesAsTheWholeTextReads) {
         std::string("\\\\u0041")}) {
     for (std::size_t shift = 0; shift < 14; ++shift) {
       const std::string head =
-          R"({"format":"velmora-backup","tables":{"users":[{"id":"u","data":{"role":"owner","n":")";
+          R"({"format":"velmora-backup","tables":{"users":[{"id":"u","data":{"role":"owner"}}],)"
+          R"("gallery_images":[{"id":"g","data":{"n":")";
       std::string text = head + std::string(piece - head.size() - shift, 'a') + tricky + "b\"}}]}}";
       const auto path = folder_.path() / "plain.json";
       std::ofstream(path, std::ios::binary) << text;
-      Json read;
-      const BackupOutline outline =
-          readBackupText(path, [&](const std::string&, Json& record) { read = record; });
+      std::string read;
+      const BackupOutline outline = readBackupText(path, [&](const RestoredRow& row) {
+        if (row.table == "gallery_images") read = row.dataText;
+      });
       const auto whole = util::parseJson(util::wellFormedUtf8(text), util::kMaxJsonDepth + 5);
       ASSERT_TRUE(whole);
-      EXPECT_EQ(read, (*whole)["tables"]["users"][0]) << shift;
-      EXPECT_TRUE(outline.hasOwner);
+      EXPECT_EQ(read, util::toJson((*whole)["tables"]["gallery_images"][0]["data"])) << shift;
+      EXPECT_TRUE(outline.tableList.at(0).hasOwner);
     }
   }
 }
