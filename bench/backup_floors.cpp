@@ -42,6 +42,16 @@ constexpr int kMessagesPerYear = 2'000;
 constexpr int kExpensesPerYear = 480;
 constexpr int kAuditPerYear = 150;
 
+// The peak resident memory since the last reset, in MiB; resetPeak() starts a new one.
+double peakMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return -1;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 double secondsOf(const std::function<void()>& work) {
   const auto start = Clock::now();
   work();
@@ -200,20 +210,29 @@ void measureSalon(const std::filesystem::path& root, int years) {
   }();
 
   const double decrypt = decryptFloor(made);
-  const std::string text = plainTextOf(made);
-  const double parse = secondsOf([&] {
-    if (!Json::accept(text)) std::printf("  the plain text did not parse\n");
-  });
+  const double parse = [&] {
+    const std::string text = plainTextOf(made);
+    return secondsOf([&] {
+      if (!Json::accept(text)) std::printf("  the plain text did not parse\n");
+    });
+  }();
   const double transaction = transactionFloor(folder / "floor", rows);
+  rows = {};
 
   useStore(folder / "restored");
   backup::KeptFile opened;
+  resetPeak();
+  const double openBefore = peakMiB();
   const double open = secondsOf([&] { opened = backup::openBackupFile(made, kPassword); });
+  const double openPeak = peakMiB();
   std::optional<backup::RestoreResult> result;
+  resetPeak();
+  const double restoreBefore = peakMiB();
   const double restore = secondsOf([&] {
     result =
         backup::restoreBackupFileIf(opened.file->path(), [](store::RecordStore&) { return true; });
   });
+  const double restorePeak = peakMiB();
   if (!result) std::printf("  the restore was not admitted\n");
   store::setStore(nullptr);
 
@@ -227,6 +246,8 @@ void measureSalon(const std::filesystem::path& root, int years) {
               restore / restoreFloor);
   std::printf("  open + restore  %6.2f s   floor %6.2f s   %.2fx\n", open + restore, restoreFloor,
               (open + restore) / restoreFloor);
+  std::printf("  peak memory: open %.0f MiB (%.0f before), restore %.0f MiB (%.0f before)\n",
+              openPeak, openBefore, restorePeak, restoreBefore);
 }
 
 // A document with an owner, the given head members and tables, sealed into a file.
@@ -277,14 +298,25 @@ void measureCrafted(const std::filesystem::path& root) {
        craftedFile(folder, "head", "," + members(kMembers, key), "")},
       {"a 64 MiB salon name",
        craftedFile(folder, "name", R"(,"salonName":")" + std::string(64 << 20, 'n') + "\"", "")},
+      {"50 MB of rows of empty lists",
+       craftedFile(folder, "lists", "",
+                   R"(,"customers":[)" +
+                       members(20'000,
+                               [](int i) {
+                                 return R"({"id":"c-)" + std::to_string(i) + R"(","data":{"a":[)" +
+                                        members(800, [](int) { return "[]"; }) + "]}}";
+                               }) +
+                       "]")},
       {"a row nested 60 deep",
        craftedFile(folder, "deep", "",
                    R"(,"customers":[{"id":"c","data":{"a":)" + std::string(60, '[') + "1" +
                        std::string(60, ']') + "}}]")},
   };
-  std::printf("crafted files (open, or its refusal):\n");
+  std::printf("crafted files (open, or its refusal; the process's peak memory while it runs):\n");
   for (const Crafted& crafted : files) {
     std::string outcome = "opened";
+    resetPeak();
+    const double before = peakMiB();
     const double seconds = secondsOf([&] {
       try {
         backup::openBackupFile(crafted.file, kPassword);
@@ -292,9 +324,9 @@ void measureCrafted(const std::filesystem::path& root) {
         outcome = std::string("refused: ") + error.what();
       }
     });
-    std::printf("  %-42s %8.2f MB  %6.2f s  %s\n", crafted.what,
+    std::printf("  %-42s %8.2f MB  %6.2f s  peak %6.0f MiB (%4.0f before)  %s\n", crafted.what,
                 static_cast<double>(std::filesystem::file_size(crafted.file)) / 1e6, seconds,
-                outcome.c_str());
+                peakMiB(), before, outcome.c_str());
   }
   store::setStore(nullptr);
 }

@@ -76,6 +76,40 @@ TEST_F(BackupOpenTest, OpensAFileIntoAStagedPlainTextAndSummarisesIt) {
   EXPECT_EQ(stagedFiles(), before);
 }
 
+// The text is read while it is decrypted: a damaged file is told as damaged, never as text that
+// is no JSON or a document that fails its checks, wherever the damage is.
+TEST_F(BackupOpenTest, TellsADamagedFileBeforeWhatItsTextHolds) {
+  const Bytes whole = encryptBackup(
+      documentWith({{"users", Json::array({kOwner})},
+                    {"customers", Json::array({{{"id", "c-1"}, {"data", {{"n", 1}}}}})}}),
+      kPassword);
+  const std::size_t text = BACKUP_MAGIC.size() + BACKUP_SALT_BYTES + BACKUP_IV_BYTES;
+  struct Case {
+    const char* why;
+    std::size_t flip;  // the byte changed, or npos
+    std::size_t cut;   // bytes taken off the end
+  };
+  const Case cases[] = {
+      {"the first byte of the text", text, 0},
+      {"a byte inside a row", whole.size() - 40, 0},
+      {"the tag", whole.size() - 1, 0},
+      {"the last byte cut off", std::string::npos, 1},
+      {"the tag cut off", std::string::npos, BACKUP_TAG_BYTES},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(c.cut));
+    if (c.flip != std::string::npos) bytes[c.flip] ^= 0x20;
+    const auto file = writeFile("damaged.vlbackup", bytes);
+    try {
+      openBackupFile(file, kPassword);
+      ADD_FAILURE() << c.why << ": opened";
+    } catch (const BackupError& error) {
+      EXPECT_STREQ(error.what(), "Wrong backup password, or the file is damaged.") << c.why;
+    }
+    EXPECT_EQ(stagedFiles(), 0u) << c.why;
+  }
+}
+
 TEST_F(BackupOpenTest, RefusesCountsNoListCouldHave) {
   for (const Json& count : {Json(9176627963145224000.0), Json(-1), Json(1.5), Json(1e300),
                             Json(std::uint64_t{1} << 60)}) {
