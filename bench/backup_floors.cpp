@@ -1,5 +1,6 @@
 // Opening and restoring a backup of a busy salon at 5 and 10 years, against their floors, and
-// the open of crafted files. Prints, asserts nothing.
+// the open of crafted files. Prints, asserts nothing. The decryption, the parse and the open are
+// the quickest of three runs; the transaction and the restore run once, one after the other.
 //
 // The floor of an open is the work no reader can skip: the key derivation, decrypting every
 // byte and one parse of the text that builds nothing. The floor of a restore adds one
@@ -8,6 +9,9 @@
 //
 //   backup_floors [years ...]   (default: 5 10)
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -50,12 +54,22 @@ double peakMiB() {
   }
   return -1;
 }
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeak() {
+  malloc_trim(0);  // what earlier phases freed no longer counts as resident
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double secondsOf(const std::function<void()>& work) {
   const auto start = Clock::now();
   work();
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The quickest of a few runs: the machine is shared, and the work itself never gets slower.
+double quickestOf(int runs, const std::function<void()>& work) {
+  double quickest = secondsOf(work);
+  for (int i = 1; i < runs; ++i) quickest = std::min(quickest, secondsOf(work));
+  return quickest;
 }
 
 std::shared_ptr<store::SqliteStore> useStore(const std::filesystem::path& folder) {
@@ -145,7 +159,7 @@ void fill(store::RecordStore& s, int years) {
 
 // Every byte decrypted once, nothing kept: the key derivation and the cipher.
 double decryptFloor(const std::filesystem::path& file) {
-  return secondsOf([&] {
+  return quickestOf(3, [&] {
     backup::BackupPlainReader plain(file, kPassword);
     std::vector<char> piece(std::size_t{1} << 20);
     while (plain.read(piece.data(), piece.size()) > 0) {
@@ -210,9 +224,14 @@ void measureSalon(const std::filesystem::path& root, int years) {
   }();
 
   const double decrypt = decryptFloor(made);
+  double parseIntoValues = 0;
   const double parse = [&] {
     const std::string text = plainTextOf(made);
-    return secondsOf([&] {
+    // For comparison only: the same text parsed into values, as the reader did before.
+    parseIntoValues = quickestOf(3, [&] {
+      if (!util::parseJson(text, util::kMaxJsonDepth + 5)) std::printf("  no JSON\n");
+    });
+    return quickestOf(3, [&] {
       if (!Json::accept(text)) std::printf("  the plain text did not parse\n");
     });
   }();
@@ -223,7 +242,10 @@ void measureSalon(const std::filesystem::path& root, int years) {
   backup::KeptFile opened;
   resetPeak();
   const double openBefore = peakMiB();
-  const double open = secondsOf([&] { opened = backup::openBackupFile(made, kPassword); });
+  const double open = quickestOf(3, [&] {
+    opened = {};
+    opened = backup::openBackupFile(made, kPassword);
+  });
   const double openPeak = peakMiB();
   std::optional<backup::RestoreResult> result;
   resetPeak();
@@ -242,6 +264,8 @@ void measureSalon(const std::filesystem::path& root, int years) {
               transaction);
   std::printf("  open            %6.2f s   floor %6.2f s   %.2fx\n", open, openFloor,
               open / openFloor);
+  std::printf("                  (%.2fx of decrypting and parsing into values, %.2f s)\n",
+              open / (decrypt + parseIntoValues), decrypt + parseIntoValues);
   std::printf("  restore         %6.2f s   floor %6.2f s   %.2fx\n", restore, restoreFloor,
               restore / restoreFloor);
   std::printf("  open + restore  %6.2f s   floor %6.2f s   %.2fx\n", open + restore, restoreFloor,
@@ -298,15 +322,10 @@ void measureCrafted(const std::filesystem::path& root) {
        craftedFile(folder, "head", "," + members(kMembers, key), "")},
       {"a 64 MiB salon name",
        craftedFile(folder, "name", R"(,"salonName":")" + std::string(64 << 20, 'n') + "\"", "")},
-      {"50 MB of rows of empty lists",
+      {"one 50 MB row of empty lists",
        craftedFile(folder, "lists", "",
-                   R"(,"customers":[)" +
-                       members(20'000,
-                               [](int i) {
-                                 return R"({"id":"c-)" + std::to_string(i) + R"(","data":{"a":[)" +
-                                        members(800, [](int) { return "[]"; }) + "]}}";
-                               }) +
-                       "]")},
+                   R"(,"customers":[{"id":"c","data":{"a":[)" +
+                       members(25'000'000, [](int) { return "[]"; }) + "]}}]")},
       {"a row nested 60 deep",
        craftedFile(folder, "deep", "",
                    R"(,"customers":[{"id":"c","data":{"a":)" + std::string(60, '[') + "1" +
