@@ -195,6 +195,7 @@ class CanonicalText {
     opened.members.clear();
     opened.keys.clear();
     out_ += isObject ? '{' : '[';
+    checkBudget();
   }
 
   void key(const std::string& name) {
@@ -222,6 +223,7 @@ class CanonicalText {
     }
     complete_ = depth_ == 0;
     if (complete_) writing_ = false;
+    checkBudget();
   }
 
   void null() { literal("null"); }
