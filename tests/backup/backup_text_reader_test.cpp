@@ -10,6 +10,7 @@
 #include "backup_fixture.hpp"
 #include "core/backup/backup_crypto.hpp"
 #include "core/backup/backup_open.hpp"
+#include "core/backup/restore.hpp"
 #include "core/util/utf16.hpp"
 
 namespace velmora::backup {
@@ -242,6 +243,19 @@ TEST_F(CraftedBackupTest, KeepsTheSummaryTextsShortAndNoRowLargerThanARow) {
   }
   const KeptFile opened = open(document("", R"(,"salonName":")" + std::string(200, 'n') + "\""));
   EXPECT_EQ(opened.summary["salonName"], std::string(200, 'n'));
+}
+
+// A table named twice is the last of its lists, as JSON.parse reads it; the restore writes
+// none of the rows of the list it replaced.
+TEST_F(CraftedBackupTest, RestoresTheLastListOfATableNamedTwice) {
+  const KeptFile opened = open(document(R"(,"bills":[{"id":"b-1","data":{"n":1}}],"staff":[],)"
+                                        R"("bills":[{"id":"b-2","data":{"n":2}}])"));
+  const auto result =
+      restoreBackupFileIf(opened.file->path(), [](store::RecordStore&) { return true; });
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->counts, (std::vector<TableCount>{{"users", 1}, {"bills", 1}, {"staff", 0}}));
+  EXPECT_FALSE(store().get("bills", "b-1"));
+  EXPECT_EQ(store().get("bills", "b-2")->data, (Json{{"n", 2}}));
 }
 
 }  // namespace
