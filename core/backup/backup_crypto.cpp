@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -180,6 +181,70 @@ void BackupKey::openStream(std::span<const std::uint8_t> iv, std::istream& in,
   int length = 0;
   if (EVP_DecryptFinal_ex(context.get(), opened.data(), &length) != 1) {
     throw BackupError(kWrongPassword);
+  }
+}
+
+struct BackupPlainReader::Cipher {
+  CipherContext context = newContext();
+  std::vector<unsigned char> sealed = std::vector<unsigned char>(kStreamPiece);
+};
+
+BackupPlainReader::BackupPlainReader(const std::filesystem::path& file, std::string_view password)
+    : in_(file, std::ios::binary), cipher_(std::make_unique<Cipher>()) {
+  std::error_code sizeError;
+  const auto size = std::filesystem::file_size(file, sizeError);
+  std::array<std::uint8_t, BACKUP_MAGIC.size() + BACKUP_SALT_BYTES + BACKUP_IV_BYTES> head{};
+  if (!in_ || sizeError || size < BACKUP_MIN_FILE_BYTES ||
+      !in_.read(reinterpret_cast<char*>(head.data()), head.size()) ||
+      std::memcmp(head.data(), BACKUP_MAGIC.data(), BACKUP_MAGIC.size()) != 0) {
+    throw BackupError(kNotABackup);
+  }
+  const auto salt = std::span(head).subspan(BACKUP_MAGIC.size(), BACKUP_SALT_BYTES);
+  const auto iv = std::span(head).subspan(BACKUP_MAGIC.size() + BACKUP_SALT_BYTES);
+  const BackupKey key = deriveBackupKey(password, salt);
+  EVP_CIPHER_CTX* context = cipher_->context.get();
+  require(EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1);
+  require(EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()),
+                              nullptr) == 1);
+  require(EVP_DecryptInit_ex(context, nullptr, nullptr, key.bytes_.data(), iv.data()) == 1);
+  left_ = size - head.size() - BACKUP_TAG_BYTES;
+}
+
+BackupPlainReader::~BackupPlainReader() = default;
+
+std::size_t BackupPlainReader::read(char* out, std::size_t capacity) {
+  if (verified_) return 0;
+  if (left_ == 0) {
+    std::array<unsigned char, BACKUP_TAG_BYTES> tag{};
+    if (!in_.read(reinterpret_cast<char*>(tag.data()), tag.size())) {
+      throw BackupError(kWrongPassword);
+    }
+    EVP_CIPHER_CTX* context = cipher_->context.get();
+    require(EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()),
+                                tag.data()) == 1);
+    int length = 0;
+    unsigned char last[BACKUP_TAG_BYTES];
+    if (EVP_DecryptFinal_ex(context, last, &length) != 1) throw BackupError(kWrongPassword);
+    verified_ = true;
+    return 0;
+  }
+  // GCM gives out as many bytes as it takes in.
+  const auto size =
+      static_cast<std::size_t>(std::min<std::uint64_t>({left_, capacity, cipher_->sealed.size()}));
+  if (!in_.read(reinterpret_cast<char*>(cipher_->sealed.data()),
+                static_cast<std::streamsize>(size))) {
+    throw BackupError(kWrongPassword);
+  }
+  int length = 0;
+  require(EVP_DecryptUpdate(cipher_->context.get(), reinterpret_cast<unsigned char*>(out), &length,
+                            cipher_->sealed.data(), static_cast<int>(size)) == 1);
+  left_ -= size;
+  return static_cast<std::size_t>(length);
+}
+
+void BackupPlainReader::finish() {
+  std::vector<char> rest(kStreamPiece);
+  while (read(rest.data(), rest.size()) > 0) {
   }
 }
 

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +48,7 @@ class BackupKey {
  private:
   BackupKey() = default;
   friend BackupKey deriveBackupKey(std::string_view password, std::span<const std::uint8_t> salt);
+  friend class BackupPlainReader;
 
   std::array<std::uint8_t, 32> bytes_{};
 };
@@ -70,5 +73,31 @@ BackupDocument decryptBackup(std::span<const std::uint8_t> file, std::string_vie
 // empty, so nothing unchecked is ever read from it.
 void decryptBackupFile(const std::filesystem::path& file, std::string_view password,
                        const std::filesystem::path& plain);
+
+// The plain text of a backup file, decrypted piece by piece as it is read, so that a file of any
+// size is read once and never written out in the clear. The tag is checked when the end is
+// reached: until read() has answered 0, nothing read may be acted on.
+class BackupPlainReader {
+ public:
+  // Throws BackupError "This is not a Velmora backup file." for a file too short or without the
+  // magic; derives the key.
+  BackupPlainReader(const std::filesystem::path& file, std::string_view password);
+  BackupPlainReader(const BackupPlainReader&) = delete;
+  BackupPlainReader& operator=(const BackupPlainReader&) = delete;
+  ~BackupPlainReader();
+
+  // Up to `capacity` plain bytes; 0 at the end, once the tag verified. Throws BackupError
+  // "Wrong backup password, or the file is damaged." when it does not, or the file ends early.
+  std::size_t read(char* out, std::size_t capacity);
+  // Reads what is left without handing it out, checking the tag.
+  void finish();
+
+ private:
+  struct Cipher;
+  std::ifstream in_;
+  std::uint64_t left_ = 0;  // ciphertext bytes not read yet
+  std::unique_ptr<Cipher> cipher_;
+  bool verified_ = false;
+};
 
 }  // namespace velmora::backup

@@ -9,6 +9,7 @@
 
 #include "core/auth/access.hpp"
 #include "core/backup/backup_outline.hpp"
+#include "core/backup/restore_rules.hpp"
 #include "core/store/record_store.hpp"
 #include "core/util/clock.hpp"
 #include "core/util/utf16.hpp"
@@ -78,18 +79,6 @@ double numberFromText(const std::string& text) {
   return converter.StringToDouble(trimmed.data(), static_cast<int>(trimmed.size()), &processed);
 }
 
-bool isNewerVersion(const Json& version) {
-  if (version.is_number()) return version.get<double>() > BACKUP_VERSION;
-  if (version.is_string()) return numberFromText(version.get<std::string>()) > BACKUP_VERSION;
-  return false;
-}
-
-bool isTableName(std::string_view name) {
-  return !name.empty() && name.size() <= 40 && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || c == '_';
-  });
-}
-
 bool isRecord(const Json& record) {
   if (!record.is_object()) return false;
   const auto id = record.find("id");
@@ -98,24 +87,44 @@ bool isRecord(const Json& record) {
          (data->is_object() || data->is_array());
 }
 
-// A count that is no whole number from 0 to 2^53 cannot come from a list.
-bool isSaneCount(const Json& count) {
-  if (!count.is_number()) return true;
-  if (count.is_number_unsigned()) return count.get<std::uint64_t>() <= kMaxCount;
-  if (count.is_number_integer()) {
-    const auto value = count.get<std::int64_t>();
-    return value >= 0 && static_cast<std::uint64_t>(value) <= kMaxCount;
-  }
-  const double value = count.get<double>();
-  return std::isfinite(value) && value >= 0 && value <= static_cast<double>(kMaxCount) &&
-         std::floor(value) == value;
+bool countMatches(const BackupOutline& outline, const std::string& table, std::size_t size) {
+  if (!outline.countsIsObject) return true;
+  const auto count = outline.counts.find(table);
+  if (count == outline.counts.end()) return true;
+  return count->second.isNumber && count->second.value == static_cast<double>(size);
 }
 
-bool countMatches(const Json* counts, const std::string& table, std::size_t size) {
-  if (counts == nullptr || !counts->is_object()) return true;
-  const auto count = counts->find(table);
-  if (count == counts->end()) return true;
-  return count->is_number() && count->get<double>() == static_cast<double>(size);
+// The list of one table: its outline, and each record a restore writes handed to `sink`.
+TableOutline tableOutlineOf(const std::string& name, const Json& list, const RowSink& sink,
+                            std::size_t listIndex) {
+  TableOutline table;
+  table.validName = isTableName(name);
+  if (table.validName) table.name = name;
+  table.isList = list.is_array();
+  if (!table.isList) return table;
+  for (const Json& record : list) {
+    ++table.size;
+    if (!isRecord(record)) {
+      table.recordsWellFormed = false;
+      continue;
+    }
+    if (isOwnerRecord(name, record)) table.hasOwner = true;
+    const auto& id = record["id"].get_ref<const std::string&>();
+    if (name == "_meta" && isDeviceLocalMetaId(id)) continue;
+    const Json& data = record["data"];
+    const std::string text = restoresRowId(name, id) && data.is_object() ? util::toJson(data) : "";
+    if (text.empty() || !isWithinRowLimit(name, text)) {
+      ++table.skipped;
+      continue;
+    }
+    if (!sink) continue;
+    const auto stamp = [&record](const char* member) -> const std::string* {
+      const auto it = record.find(member);
+      return it != record.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+    };
+    sink(RestoredRow{listIndex, name, id, text, stamp("createdAt"), stamp("updatedAt")});
+  }
+  return table;
 }
 
 }  // namespace
@@ -148,7 +157,11 @@ BackupDocument buildBackupDocument() {
   return doc;
 }
 
-bool isWellFormedRecord(const Json& record) { return isRecord(record); }
+bool isTableName(std::string_view name) {
+  return !name.empty() && name.size() <= 40 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || c == '_';
+  });
+}
 
 bool isOwnerRecord(const std::string& table, const Json& record) {
   if (table != "users" || !record.is_object()) return false;
@@ -156,76 +169,93 @@ bool isOwnerRecord(const std::string& table, const Json& record) {
   return data != record.end() && auth::accountRole(*data) == auth::Role::Owner;
 }
 
-BackupOutline outlineOf(const BackupDocument& doc, const RecordSink& sink) {
-  BackupOutline outline;
-  if (!doc.is_object()) {
-    outline.head = doc.is_array() ? Json::array() : doc;
-    return outline;
+bool isNewerVersion(const Json& version) {
+  if (version.is_number()) return version.get<double>() > BACKUP_VERSION;
+  if (version.is_string()) return numberFromText(version.get<std::string>()) > BACKUP_VERSION;
+  return false;
+}
+
+// A count that is no whole number from 0 to 2^53 cannot come from a list.
+CountOutline countOutlineOf(const Json& count) {
+  CountOutline out;
+  if (!count.is_number()) return out;
+  out.isNumber = true;
+  out.value = count.get<double>();
+  if (count.is_number_unsigned()) {
+    out.sane = count.get<std::uint64_t>() <= kMaxCount;
+  } else if (count.is_number_integer()) {
+    const auto value = count.get<std::int64_t>();
+    out.sane = value >= 0 && static_cast<std::uint64_t>(value) <= kMaxCount;
+  } else {
+    out.sane = std::isfinite(out.value) && out.value >= 0 &&
+               out.value <= static_cast<double>(kMaxCount) && std::floor(out.value) == out.value;
   }
+  return out;
+}
+
+Json summaryText(std::string_view text) {
+  if (text.size() <= SUMMARY_TEXT_UNITS || util::utf16Length(text) <= SUMMARY_TEXT_UNITS) {
+    return std::string(text);
+  }
+  return util::cutUtf16(text, SUMMARY_TEXT_UNITS - 1) + "\u2026";
+}
+
+BackupOutline outlineOf(const BackupDocument& doc, const RowSink& sink) {
+  using Tables = BackupOutline::Tables;
+  BackupOutline outline;
+  if (!doc.is_object()) return outline;
+  outline.isObject = true;
   for (const auto& [member, value] : doc.items()) {
-    if (member != "tables") {
-      outline.head[member] = value;
-      continue;
-    }
-    outline.tablesIsList = value.is_array();
-    outline.tablesListHoldsItems = value.is_array() && !value.empty();
-    outline.head["tables"] = value.is_object()  ? Json::object()
-                             : value.is_array() ? Json::array()
-                                                : value;
-    if (!value.is_object()) continue;
-    for (const auto& [name, list] : value.items()) {
-      TableOutline table{name, list.is_array()};
-      if (table.isList) {
-        for (const Json& record : list) {
-          ++table.size;
-          if (!isRecord(record)) {
-            table.recordsWellFormed = false;
-            continue;
-          }
-          if (isOwnerRecord(name, record)) outline.hasOwner = true;
-          if (sink) {
-            Json copy = record;
-            sink(name, copy);
-          }
-        }
+    if (member == "format") {
+      outline.formatMatches = isText(value, BACKUP_FORMAT);
+    } else if (member == "version") {
+      outline.newerVersion = isNewerVersion(value);
+    } else if (member == "createdAt" || member == "salonName") {
+      Json text = value.is_string() ? summaryText(value.get_ref<const std::string&>()) : nullptr;
+      (member == "createdAt" ? outline.createdAt : outline.salonName) = std::move(text);
+    } else if (member == "counts") {
+      outline.countsIsObject = value.is_object();
+      if (!value.is_object()) continue;
+      for (const auto& [table, count] : value.items())
+        outline.counts[table] = countOutlineOf(count);
+    } else if (member == "tables") {
+      outline.tables = value.is_object()  ? Tables::object
+                       : value.is_array() ? Tables::list
+                                          : Tables::other;
+      outline.tablesListHoldsItems = value.is_array() && !value.empty();
+      if (!value.is_object()) continue;
+      for (const auto& [name, list] : value.items()) {
+        outline.tableOfList.push_back(outline.tableList.size());
+        outline.tableList.push_back(tableOutlineOf(name, list, sink, outline.tableList.size()));
       }
-      outline.tables.push_back(std::move(table));
     }
   }
   return outline;
 }
 
 void checkOutline(const BackupOutline& outline) {
-  const Json& value = outline.head;
-  if (!value.is_object()) throw BackupError(kNotABackup);
-  const auto format = value.find("format");
-  const auto tables = value.find("tables");
-  if (format == value.end() || !isText(*format, BACKUP_FORMAT) || tables == value.end() ||
-      !(tables->is_object() || tables->is_array())) {
+  using Tables = BackupOutline::Tables;
+  if (!outline.isObject || !outline.formatMatches ||
+      (outline.tables != Tables::object && outline.tables != Tables::list)) {
     throw BackupError(kNotABackup);
   }
-
-  if (const auto version = value.find("version");
-      version != value.end() && isNewerVersion(*version)) {
-    throw BackupError(kNewerVersion);
-  }
+  if (outline.newerVersion) throw BackupError(kNewerVersion);
 
   // A list in place of the table object names its tables "0", "1", ...: never a table name.
-  if (outline.tablesIsList && outline.tablesListHoldsItems) throw BackupError(kDamaged);
-  const auto countsIt = value.find("counts");
-  const Json* counts = countsIt == value.end() ? nullptr : &*countsIt;
-  if (counts != nullptr && counts->is_object() &&
-      !std::all_of(counts->begin(), counts->end(), isSaneCount)) {
+  if (outline.tables == Tables::list && outline.tablesListHoldsItems) throw BackupError(kDamaged);
+  if (outline.countsIsObject && !std::all_of(outline.counts.begin(), outline.counts.end(),
+                                             [](const auto& count) { return count.second.sane; })) {
     throw BackupError(kDamaged);
   }
-  for (const TableOutline& table : outline.tables) {
-    if (!isTableName(table.name) || !table.isList || !table.recordsWellFormed) {
+  bool hasOwner = false;
+  for (const TableOutline& table : outline.tableList) {
+    if (!table.validName || !table.isList || !table.recordsWellFormed) {
       throw BackupError(kDamaged);
     }
-    if (!countMatches(counts, table.name, table.size)) throw BackupError(kIncomplete);
+    if (!countMatches(outline, table.name, table.size)) throw BackupError(kIncomplete);
+    hasOwner = hasOwner || table.hasOwner;
   }
-
-  if (!outline.hasOwner) throw BackupError(kNoOwner);
+  if (!hasOwner) throw BackupError(kNoOwner);
 }
 
 void validateBackupDocument(const Json& value) { checkOutline(outlineOf(value)); }

@@ -13,6 +13,7 @@
 #include "core/backup/backup_outline.hpp"
 #include "core/backup/backup_staging.hpp"
 #include "core/backup/backup_text_reader.hpp"
+#include "core/backup/restore_rows.hpp"
 #include "core/backup/restore_rules.hpp"
 #include "core/util/clock.hpp"
 
@@ -25,53 +26,55 @@ constexpr const char* kTooLarge = "This file is too large to be a backup.";
 
 constexpr double kMaxCount = 9007199254740992.0;  // 2^53
 
-double countOf(const Json& counts, std::string_view table) {
-  if (!counts.is_object()) return 0;
-  const auto found = counts.find(table);
-  return found != counts.end() && found->is_number() ? found->get<double>() : 0;
+double countOf(const BackupOutline& outline, const std::string& table) {
+  const auto found = outline.counts.find(table);
+  return found != outline.counts.end() && found->second.isNumber ? found->second.value : 0;
 }
 
-Json summaryOf(const Json& head, const std::map<std::string, std::size_t>& skipped) {
-  const auto countsIt = head.find("counts");
-  const Json& counts = countsIt != head.end() ? *countsIt : Json();
+Json summaryOf(const BackupOutline& outline) {
   // Each count was checked to lie in 0..2^53; their sum is kept there too.
   double total = 0;
-  if (counts.is_object()) {
-    for (const auto& [table, count] : counts.items()) {
-      if (!table.starts_with('_') && count.is_number()) total += count.get<double>();
-    }
+  for (const auto& [table, count] : outline.counts) {
+    if (!table.starts_with('_') && count.isNumber) total += count.value;
   }
-  const auto text = [&](const char* member) {
-    const auto found = head.find(member);
-    return found != head.end() && found->is_string() ? *found : Json(nullptr);
-  };
+  std::map<std::string, std::size_t> skipped;
+  for (const TableOutline& table : outline.tableList) {
+    if (table.skipped > 0) skipped[table.name] += table.skipped;
+  }
   Json skippedList = Json::array();
   for (const auto& [table, count] : skipped) {
     skippedList.push_back(Json{{"table", table}, {"count", count}});
   }
-  return Json{{"salonName", text("salonName")},
-              {"createdAt", text("createdAt")},
+  return Json{{"salonName", outline.salonName},
+              {"createdAt", outline.createdAt},
               {"recordTotal", std::min(total, kMaxCount)},
-              {"customers", countOf(counts, "customers")},
-              {"bills", countOf(counts, "bills")},
-              {"appointments", countOf(counts, "appointments")},
+              {"customers", countOf(outline, "customers")},
+              {"bills", countOf(outline, "bills")},
+              {"appointments", countOf(outline, "appointments")},
               {"skipped", std::move(skippedList)}};
 }
 
 }  // namespace
 
 KeptFile openBackupFile(const std::filesystem::path& file, std::string_view password) {
-  auto plain = StagedFile::create("plain");
-  decryptBackupFile(file, password, plain->path());
-  std::map<std::string, std::size_t> skipped;
-  const BackupOutline outline =
-      readBackupText(plain->path(), [&skipped](const std::string& table, Json& record) {
-        const bool deviceLocal =
-            table == "_meta" && isDeviceLocalMetaId(record["id"].get_ref<const std::string&>());
-        if (!deviceLocal && !restoresRow(table, record)) ++skipped[table];
-      });
-  checkOutline(outline);
-  return KeptFile{std::move(plain), summaryOf(outline.head, skipped)};
+  BackupPlainReader plain(file, password);
+  auto rows = StagedFile::create("rows");
+  BackupOutline outline;
+  {
+    RestoreRowsWriter writer(rows->path());
+    try {
+      outline = readBackupText(
+          [&plain](char* out, std::size_t capacity) { return plain.read(out, capacity); },
+          [&writer](const RestoredRow& row) { writer.add(row); });
+    } catch (...) {
+      // A wrong password or a damaged file is told before anything its text held.
+      plain.finish();
+      throw;
+    }
+    checkOutline(outline);
+    writer.finish(planOf(outline));
+  }
+  return KeptFile{std::move(rows), summaryOf(outline)};
 }
 
 namespace {

@@ -14,10 +14,11 @@
 namespace velmora::backup {
 
 // The one way a backup file is opened, whatever brought it (the page's upload, the desktop's
-// open dialog, a Drive download): decrypts `file` into the staging folder in bounded pieces,
-// then, with its tag checked, reads it through once for the checks and the summary. Nothing of
-// it stays in memory but the summary. Refusals are BackupErrors; text that is not JSON throws a
-// plain std::runtime_error.
+// open dialog, a Drive download): reads `file` once, decrypting and reading its text as a stream
+// in bounded pieces, for the checks, the summary and the rows its restore writes, which go to a
+// file of the staging folder (restore_rows.hpp). Nothing of it stays in memory but the summary,
+// and nothing is kept unless the tag verified and the checks passed. Refusals are BackupErrors;
+// text that is not JSON throws a plain std::runtime_error.
 KeptFile openBackupFile(const std::filesystem::path& file, std::string_view password);
 
 // Opening a backup costs a file's worth of disk and time, and before the first account exists

@@ -1,10 +1,18 @@
 #include "core/backup/backup_text_reader.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
-#include <streambuf>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include "core/backup/restore_rules.hpp"
+#include "core/store/row_limits.hpp"
 #include "core/util/utf16.hpp"
 
 namespace velmora::backup {
@@ -12,10 +20,12 @@ namespace {
 
 constexpr const char* kNotJson = "The backup's content is not valid JSON.";
 // As decryptBackup: the document, tables, list and record around a row's data, and one more.
-constexpr int kMaxDepth = util::kMaxJsonDepth + 5;
+constexpr std::size_t kMaxDepth = util::kMaxJsonDepth + 5;
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 // The longest escape looked at in one go: a surrogate pair, "\\uD83D\\uDE00".
 constexpr std::size_t kLongestEscape = 12;
+// Longer record ids are never accepted, so they need not be kept.
+constexpr std::size_t kLongestId = 100;
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -41,41 +51,36 @@ int escapedUnit(const std::string& text, std::size_t pos) {
 bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// The file's text made ready for the JSON reader piece by piece: the same repairs and nesting
-// limit that util::parseJson applies to a whole text.
-class PreparedText final : public std::streambuf {
+// The plain text made ready for the JSON reader piece by piece: the repairs util::parseJson
+// applies to a whole text (malformed UTF-8 and lone surrogate escapes become U+FFFD).
+class RepairedText {
  public:
-  explicit PreparedText(const std::filesystem::path& file) : in_(file, std::ios::binary) {
-    if (!in_) throw std::runtime_error(kNotJson);
-  }
+  explicit RepairedText(const PlainSource& source) : source_(source) {}
 
- protected:
-  int_type underflow() override {
-    if (gptr() != nullptr && gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (!fill()) return traits_type::eof();
-    setg(ready_.data(), ready_.data(), ready_.data() + ready_.size());
-    return traits_type::to_int_type(ready_.front());
-  }
-
- private:
-  bool fill() {
-    ready_.clear();
-    while (ready_.empty()) {
+  // The next piece, valid until the next call; false at the end.
+  bool next(std::string_view& piece) {
+    text_.erase(0, handedOut_);
+    handedOut_ = 0;
+    while (handedOut_ == 0) {
       if (atEnd_ && raw_.empty() && text_.empty()) return false;
       if (!atEnd_) {
         const std::size_t had = raw_.size();
         raw_.resize(had + kPiece);
-        in_.read(raw_.data() + had, static_cast<std::streamsize>(kPiece));
-        raw_.resize(had + static_cast<std::size_t>(in_.gcount()));
-        if (!in_) atEnd_ = true;
+        const std::size_t got = source_(raw_.data() + had, kPiece);
+        raw_.resize(had + got);
+        atEnd_ = got == 0;
       }
-      text_ += util::wellFormedUtf8(std::string_view(raw_).substr(0, utf8Cut()));
-      raw_.erase(0, utf8Cut());
-      prepare();
+      const std::size_t cut = utf8Cut();
+      text_ += util::wellFormedUtf8(std::string_view(raw_).substr(0, cut));
+      raw_.erase(0, cut);
+      handedOut_ = repairEscapes();
+      if (atEnd_ && handedOut_ == 0 && text_.empty()) return false;
     }
+    piece = std::string_view(text_).substr(0, handedOut_);
     return true;
   }
 
+ private:
   // Where raw_ can be cut without splitting a UTF-8 sequence: before its last lead byte when
   // that may still wait for continuation bytes.
   [[nodiscard]] std::size_t utf8Cut() const {
@@ -88,158 +93,693 @@ class PreparedText final : public std::streambuf {
     return raw_.size();
   }
 
-  // Moves what is ready from text_ to ready_, keeping back the last few bytes of an escape that
-  // may go on in the next piece.
-  void prepare() {
+  // Rewrites each lone surrogate escape of text_ as "\\ufffd" (same length, in place), and
+  // answers how much of it is ready: all but an escape that may go on in the next piece. Only
+  // backslashes are looked at: outside a string one is no JSON anyway.
+  std::size_t repairEscapes() {
+    const std::size_t size = text_.size();
     std::size_t i = 0;
-    while (i < text_.size() && (atEnd_ || text_.size() - i >= kLongestEscape)) {
-      const char c = text_[i];
-      if (!inString_) {
-        if (c == '"') {
-          inString_ = true;
-        } else if (c == '[' || c == '{') {
-          if (++depth_ > kMaxDepth) throw std::runtime_error(kNotJson);
-        } else if (c == ']' || c == '}') {
-          --depth_;
-        }
-        ++i;
-      } else if (c == '"') {
-        inString_ = false;
-        ++i;
-      } else if (c != '\\') {
-        ++i;
+    while (i < size) {
+      const void* found = std::memchr(text_.data() + i, '\\', size - i);
+      if (found == nullptr) return size;
+      i = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
+      if (!atEnd_ && size - i < kLongestEscape) return i;
+      const int unit = escapedUnit(text_, i);
+      if (unit < 0) {
+        i += 2;  // any other escape, "\\\\" included, is two characters
+      } else if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text_, i + 6))) {
+        i += 12;
       } else {
-        const int unit = escapedUnit(text_, i);
-        if (unit < 0) {
-          i += 2;  // any other escape, "\\\\" included, is two characters
-        } else if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text_, i + 6))) {
-          i += 12;
-        } else {
-          if (isHighSurrogate(unit) || isLowSurrogate(unit)) text_.replace(i + 2, 4, "fffd");
-          i += 6;
-        }
+        if (isHighSurrogate(unit) || isLowSurrogate(unit)) text_.replace(i + 2, 4, "fffd");
+        i += 6;
       }
     }
-    i = std::min(i, text_.size());
-    ready_.assign(text_, 0, i);
-    text_.erase(0, i);
+    return size;
   }
 
-  std::ifstream in_;
-  std::string raw_;    // read, not yet made well-formed UTF-8
-  std::string text_;   // well-formed, not yet looked through
-  std::string ready_;  // handed to the reader
+  const PlainSource& source_;
+  std::string raw_;   // read, not yet made well-formed UTF-8
+  std::string text_;  // well-formed: the piece handed out, then what waits for the next one
+  std::size_t handedOut_ = 0;
   bool atEnd_ = false;
-  bool inString_ = false;
-  int depth_ = 0;
 };
 
-// Follows the reader's events: keeps the document's head, hands each record of a table's list
-// to the sink and drops it there.
-class OutlineBuilder {
+// The repaired text as the characters the JSON reader asks for, one piece at a time.
+class TextIterator {
  public:
-  explicit OutlineBuilder(const RecordSink& sink) : sink_(sink) {}
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
 
-  bool onEvent(int depth, Json::parse_event_t event, Json& parsed) {
-    using Event = Json::parse_event_t;
-    if (depth == 0) {
-      if (event == Event::object_start) topIsObject_ = true;
-      return true;
+  TextIterator() = default;
+  explicit TextIterator(RepairedText& text) : text_(&text) { load(); }
+
+  reference operator*() const { return *at_; }
+  TextIterator& operator++() {
+    if (++at_ == end_) load();
+    return *this;
+  }
+  TextIterator operator++(int) {
+    TextIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TextIterator& other) const { return at_ == other.at_; }
+
+ private:
+  void load() {
+    std::string_view piece;
+    if (text_->next(piece)) {
+      at_ = piece.data();
+      end_ = at_ + piece.size();
+    } else {
+      at_ = end_ = nullptr;
     }
-    // Not a document: its content is never built.
-    if (!topIsObject_) return depth > 1;
-    if (depth == 1) {
-      if (event == Event::key) {
-        member_ = parsed.get<std::string>();
-        // Members the program does not read are not kept, so they cost no memory.
-        return isKnownMember(member_);
-      }
-      if (member_ == "tables") {
-        if (event == Event::array_start) outline_.tablesIsList = true;
-        if (event == Event::object_start || event == Event::array_start) inTables_ = true;
-        if (event == Event::object_end || event == Event::array_end) inTables_ = false;
-      }
-      return true;
+  }
+
+  RepairedText* text_ = nullptr;
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
+};
+
+// The compact text util::toJson writes for a value, made from the reader's events without
+// building the value: a member named twice keeps its first place and its last value, and array
+// index keys come first, as on a parsed value. Past `budget` bytes it stops and forgets.
+class CanonicalText {
+ public:
+  void begin(bool write, std::size_t budget) {
+    writing_ = write;
+    complete_ = false;
+    budget_ = budget;
+    depth_ = 0;
+    out_.clear();
+  }
+  void stop() {
+    writing_ = false;
+    complete_ = false;
+  }
+  [[nodiscard]] bool complete() const { return complete_; }
+  [[nodiscard]] std::string_view text() const { return out_; }
+
+  void open(bool isObject) {
+    if (!writing_) return;
+    beforeValue();
+    if (depth_ == open_.size()) open_.emplace_back();
+    Open& opened = open_[depth_++];
+    opened.isObject = isObject;
+    opened.first = true;
+    opened.reorder = false;
+    opened.at = out_.size();
+    opened.members.clear();
+    opened.keys.clear();
+    out_ += isObject ? '{' : '[';
+    checkBudget();
+  }
+
+  void key(const std::string& name) {
+    if (!writing_) return;
+    Open& object = open_[depth_ - 1];
+    if (!object.first) out_ += ',';
+    object.first = false;
+    const std::size_t keyAt = out_.size();
+    util::appendJsonString(out_, name);
+    if (!object.reorder) object.reorder = util::arrayIndexOf(name) || isRepeated(object, keyAt);
+    out_ += ':';
+    object.members.push_back({keyAt, out_.size()});
+    checkBudget();
+  }
+
+  void close() {
+    if (!writing_) return;
+    Open& closed = open_[--depth_];
+    if (!closed.isObject) {
+      out_ += ']';
+    } else if (closed.reorder) {
+      rewrite(closed);
+    } else {
+      out_ += '}';
     }
-    if (!inTables_) return true;
-    if (outline_.tablesIsList) {
-      if (depth == 2 && isValueEnd(event)) outline_.tablesListHoldsItems = true;
-      return depth > 2 || !isValueEnd(event);
+    complete_ = depth_ == 0;
+    if (complete_) writing_ = false;
+    checkBudget();
+  }
+
+  void null() { literal("null"); }
+  void boolean(bool value) { literal(value ? "true" : "false"); }
+  void number(double value) {
+    if (!writing_) return;
+    beforeValue();
+    util::appendJsonNumber(out_, value);
+    checkBudget();
+  }
+  void string(const std::string& value) {
+    if (!writing_) return;
+    beforeValue();
+    util::appendJsonString(out_, value);
+    checkBudget();
+  }
+
+ private:
+  struct Member {
+    std::size_t keyAt;    // the key's opening quote
+    std::size_t valueAt;  // just after the colon
+  };
+  struct Open {
+    bool isObject = false;
+    bool first = true;
+    bool reorder = false;  // a key repeats or is an array index: rewrite() puts it right
+    std::size_t at = 0;
+    std::vector<Member> members;
+    std::unordered_set<std::string> keys;  // the written keys, once an object grows past a few
+  };
+  static constexpr std::size_t kScanLimit = 16;
+
+  void literal(std::string_view text) {
+    if (!writing_) return;
+    beforeValue();
+    out_ += text;
+    checkBudget();
+  }
+
+  void beforeValue() {
+    if (depth_ == 0) return;
+    Open& list = open_[depth_ - 1];
+    if (list.isObject) return;  // key() wrote the comma
+    if (!list.first) out_ += ',';
+    list.first = false;
+  }
+
+  [[nodiscard]] std::string_view keyOf(const Member& member) const {
+    return std::string_view(out_).substr(member.keyAt, member.valueAt - 1 - member.keyAt);
+  }
+
+  // Whether the key just written at keyAt was written before in this object.
+  bool isRepeated(Open& object, std::size_t keyAt) {
+    const std::string_view key = std::string_view(out_).substr(keyAt);
+    if (object.members.size() < kScanLimit) {
+      return std::any_of(object.members.begin(), object.members.end(),
+                         [&](const Member& member) { return keyOf(member) == key; });
     }
-    if (depth == 2) return onTableEvent(event, parsed);
-    if (depth == 3 && inList_ && isValueEnd(event)) {
-      TableOutline& table = outline_.tables.back();
-      ++table.size;
-      if (!isWellFormedRecord(parsed)) {
-        table.recordsWellFormed = false;
+    if (object.keys.empty()) {
+      for (const Member& member : object.members) object.keys.emplace(keyOf(member));
+    }
+    return !object.keys.emplace(key).second;
+  }
+
+  // The object written again as toJson writes its parsed value.
+  void rewrite(const Open& object) {
+    const std::string written = out_.substr(object.at);
+    const auto local = [&](std::size_t at) { return at - object.at; };
+    struct Entry {
+      std::string_view key;
+      std::string_view value;
+      std::optional<std::uint32_t> index;
+    };
+    std::vector<Entry> entries;
+    std::unordered_map<std::string_view, std::size_t> placeOf;
+    for (std::size_t i = 0; i < object.members.size(); ++i) {
+      const Member& member = object.members[i];
+      const std::size_t end =
+          i + 1 < object.members.size() ? object.members[i + 1].keyAt - 1 : out_.size();
+      const std::string_view key =
+          std::string_view(written).substr(local(member.keyAt), member.valueAt - 1 - member.keyAt);
+      const std::string_view value =
+          std::string_view(written).substr(local(member.valueAt), end - member.valueAt);
+      const auto [place, added] = placeOf.try_emplace(key, entries.size());
+      if (added) {
+        entries.push_back({key, value, util::arrayIndexOf(key.substr(1, key.size() - 2))});
       } else {
-        if (isOwnerRecord(table.name, parsed)) outline_.hasOwner = true;
-        if (sink_) sink_(table.name, parsed);
+        entries[place->second].value = value;
       }
-      return false;
+    }
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const Entry& entry) { return entry.index.has_value(); });
+    const auto indexed = std::find_if(entries.begin(), entries.end(),
+                                      [](const Entry& entry) { return !entry.index; });
+    std::sort(entries.begin(), indexed,
+              [](const Entry& a, const Entry& b) { return *a.index < *b.index; });
+    out_.resize(object.at);
+    out_ += '{';
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i > 0) out_ += ',';
+      out_ += entries[i].key;
+      out_ += ':';
+      out_ += entries[i].value;
+    }
+    out_ += '}';
+  }
+
+  void checkBudget() {
+    if (out_.size() <= budget_) return;
+    writing_ = false;
+    complete_ = false;
+    out_.clear();
+    out_.shrink_to_fit();
+    for (Open& opened : open_) {
+      opened.members = {};
+      opened.keys = {};
+    }
+  }
+
+  bool writing_ = false;
+  bool complete_ = false;
+  std::size_t budget_ = 0;
+  std::size_t depth_ = 0;
+  std::vector<Open> open_;  // kept between records, so that their room is used again
+  std::string out_;
+};
+
+// What the containers being read are, from the outside in.
+enum class Frame : std::uint8_t {
+  top,
+  counts,
+  tablesObject,
+  tablesList,
+  tableList,
+  record,
+  data,
+  ignored
+};
+
+// Where the value about to be read goes.
+enum class Slot : std::uint8_t {
+  top,
+  format,
+  version,
+  createdAt,
+  salonName,
+  counts,
+  tables,
+  ignored,
+  count,
+  table,
+  tablesListItem,
+  record,
+  recordId,
+  recordData,
+  recordCreatedAt,
+  recordUpdatedAt,
+  data
+};
+
+Slot topSlotOf(std::string_view member) {
+  if (member == "format") return Slot::format;
+  if (member == "version") return Slot::version;
+  if (member == "createdAt") return Slot::createdAt;
+  if (member == "salonName") return Slot::salonName;
+  if (member == "counts") return Slot::counts;
+  if (member == "tables") return Slot::tables;
+  return Slot::ignored;
+}
+
+Slot recordSlotOf(std::string_view member) {
+  if (member == "id") return Slot::recordId;
+  if (member == "data") return Slot::recordData;
+  if (member == "createdAt") return Slot::recordCreatedAt;
+  if (member == "updatedAt") return Slot::recordUpdatedAt;
+  return Slot::ignored;
+}
+
+// One record of a table's list, as far as it has been read.
+struct RecordFacts {
+  enum class Data : std::uint8_t { none, object, list, other };
+
+  bool idIsText = false;
+  bool idKept = false;  // short enough to be kept in `id`
+  std::string id;
+  Data data = Data::none;
+  bool ownerRole = false;  // data.role is "owner"
+  std::optional<std::string> createdAt;
+  std::optional<std::string> updatedAt;
+
+  void reset() {
+    idIsText = idKept = ownerRole = false;
+    id.clear();
+    data = Data::none;
+    createdAt.reset();
+    updatedAt.reset();
+  }
+};
+
+// Follows the JSON reader's events (nlohmann's SAX interface) through the document: keeps the
+// head's facts, outlines each table, and writes each record's data out as the store keeps it.
+class OutlineReader {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit OutlineReader(const RowSink& sink) : sink_(sink) {}
+
+  bool null() {
+    const Slot slot = slotOfValue();
+    if (slot == Slot::data) return dataScalar(false, [this] { data_.null(); });
+    return scalar(slot, Json(nullptr));
+  }
+  bool boolean(bool value) {
+    const Slot slot = slotOfValue();
+    if (slot == Slot::data) return dataScalar(false, [&] { data_.boolean(value); });
+    return scalar(slot, Json(value));
+  }
+  bool number_integer(number_integer_t value) {
+    const Slot slot = slotOfValue();
+    if (slot == Slot::data) {
+      return dataScalar(false, [&] { data_.number(static_cast<double>(value)); });
+    }
+    return scalar(slot, Json(value));
+  }
+  bool number_unsigned(number_unsigned_t value) {
+    const Slot slot = slotOfValue();
+    if (slot == Slot::data) {
+      return dataScalar(false, [&] { data_.number(static_cast<double>(value)); });
+    }
+    return scalar(slot, Json(value));
+  }
+  bool number_float(number_float_t value, const string_t& /*text*/) {
+    const Slot slot = slotOfValue();
+    if (slot == Slot::data) return dataScalar(false, [&] { data_.number(value); });
+    return scalar(slot, Json(value));
+  }
+  bool string(string_t& value) {
+    const Slot slot = slotOfValue();
+    switch (slot) {
+      case Slot::data:
+        return dataScalar(value == "owner", [&] { data_.string(value); });
+      case Slot::recordId:
+        record_.idIsText = true;
+        record_.idKept = value.size() <= kLongestId;
+        record_.id = record_.idKept ? std::move(value) : std::string();
+        return true;
+      case Slot::recordCreatedAt:
+        record_.createdAt = std::move(value);
+        return true;
+      case Slot::recordUpdatedAt:
+        record_.updatedAt = std::move(value);
+        return true;
+      default:
+        return scalar(slot, Json(std::move(value)));
+    }
+  }
+  bool binary(binary_t& /*value*/) { return false; }  // never in JSON text
+
+  bool start_object(std::size_t /*size*/) { return open(true); }
+  bool start_array(std::size_t /*size*/) { return open(false); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(string_t& name) {
+    switch (frames_.back()) {
+      case Frame::top:
+        keySlot_ = topSlotOf(name);
+        break;
+      case Frame::record:
+        keySlot_ = recordSlotOf(name);
+        break;
+      case Frame::counts:
+      case Frame::tablesObject:
+        key_ = std::move(name);
+        break;
+      case Frame::data:
+        roleKey_ = frames_.size() == dataRoot_ && record_.data == RecordFacts::Data::object &&
+                   name == "role";
+        data_.key(name);
+        break;
+      default:
+        break;
     }
     return true;
   }
 
-  BackupOutline take(Json head) {
-    outline_.head = std::move(head);
-    return std::move(outline_);
-  }
-
- private:
-  static bool isKnownMember(std::string_view member) {
-    return member == "format" || member == "version" || member == "createdAt" ||
-           member == "salonName" || member == "counts" || member == "tables";
-  }
-
-  static bool isValueEnd(Json::parse_event_t event) {
-    using Event = Json::parse_event_t;
-    return event == Event::value || event == Event::object_end || event == Event::array_end;
-  }
-
-  // A table's name and its value, which the head keeps only as an empty list.
-  bool onTableEvent(Json::parse_event_t event, Json& parsed) {
-    using Event = Json::parse_event_t;
-    if (event == Event::key) {
-      outline_.tables.push_back(TableOutline{parsed.get<std::string>()});
-      return true;
-    }
-    if (event == Event::array_start) {
-      outline_.tables.back().isList = true;
-      inList_ = true;
-      return true;
-    }
-    if (event == Event::array_end) {
-      inList_ = false;
-      return true;
-    }
-    // Any other value in place of a list fails the checks; it is never built.
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const nlohmann::detail::exception& /*error*/) {
     return false;
   }
 
-  const RecordSink& sink_;
+  BackupOutline take() { return std::move(outline_); }
+
+ private:
+  using Tables = BackupOutline::Tables;
+
+  [[nodiscard]] Slot slotOfValue() const {
+    if (frames_.empty()) return Slot::top;
+    switch (frames_.back()) {
+      case Frame::top:
+      case Frame::record:
+        return keySlot_;
+      case Frame::counts:
+        return Slot::count;
+      case Frame::tablesObject:
+        return Slot::table;
+      case Frame::tablesList:
+        return Slot::tablesListItem;
+      case Frame::tableList:
+        return Slot::record;
+      case Frame::data:
+        return Slot::data;
+      case Frame::ignored:
+        break;
+    }
+    return Slot::ignored;
+  }
+
+  TableOutline& currentTable() { return outline_.tableList[currentTable_]; }
+
+  // A value inside a record's data; `ownerText` when it is the text "owner".
+  template <class Write>
+  bool dataScalar(bool ownerText, const Write& write) {
+    if (roleKey_) {
+      record_.ownerRole = ownerText;
+      roleKey_ = false;
+    }
+    write();
+    return true;
+  }
+
+  bool scalar(Slot slot, Json value) {
+    switch (slot) {
+      case Slot::top:
+        outline_.isObject = false;
+        break;
+      case Slot::format:
+        outline_.formatMatches =
+            value.is_string() && value.get_ref<const std::string&>() == BACKUP_FORMAT;
+        break;
+      case Slot::version:
+        outline_.newerVersion = isNewerVersion(value);
+        break;
+      case Slot::createdAt:
+      case Slot::salonName:
+        (slot == Slot::createdAt ? outline_.createdAt : outline_.salonName) =
+            value.is_string() ? summaryText(value.get_ref<const std::string&>()) : Json(nullptr);
+        break;
+      case Slot::counts:
+        outline_.countsIsObject = false;
+        outline_.counts.clear();
+        break;
+      case Slot::tables:
+        replaceTables(Tables::other);
+        break;
+      case Slot::count:
+        outline_.counts.insert_or_assign(std::move(key_), countOutlineOf(value));
+        break;
+      case Slot::table:
+        addTable(false);
+        break;
+      case Slot::tablesListItem:
+        outline_.tablesListHoldsItems = true;
+        break;
+      case Slot::record:
+        ++currentTable().size;
+        currentTable().recordsWellFormed = false;
+        break;
+      case Slot::recordId:
+        record_.idIsText = record_.idKept = false;
+        break;
+      case Slot::recordData:
+        record_.data = RecordFacts::Data::other;
+        data_.stop();
+        break;
+      case Slot::recordCreatedAt:
+        record_.createdAt.reset();
+        break;
+      case Slot::recordUpdatedAt:
+        record_.updatedAt.reset();
+        break;
+      case Slot::data:
+      case Slot::ignored:
+        break;
+    }
+    return true;
+  }
+
+  bool open(bool isObject) {
+    if (frames_.size() >= kMaxDepth) return false;
+    frames_.push_back(frameOf(slotOfValue(), isObject));
+    return true;
+  }
+
+  Frame frameOf(Slot slot, bool isObject) {
+    switch (slot) {
+      case Slot::top:
+        outline_.isObject = isObject;
+        return isObject ? Frame::top : Frame::ignored;
+      case Slot::counts:
+        outline_.countsIsObject = isObject;
+        outline_.counts.clear();
+        return isObject ? Frame::counts : Frame::ignored;
+      case Slot::tables:
+        replaceTables(isObject ? Tables::object : Tables::list);
+        return isObject ? Frame::tablesObject : Frame::tablesList;
+      case Slot::table:
+        addTable(!isObject);
+        return isObject ? Frame::ignored : Frame::tableList;
+      case Slot::record:
+        ++currentTable().size;
+        if (!isObject) {
+          currentTable().recordsWellFormed = false;
+          return Frame::ignored;
+        }
+        record_.reset();
+        return Frame::record;
+      case Slot::recordData: {
+        record_.data = isObject ? RecordFacts::Data::object : RecordFacts::Data::list;
+        record_.ownerRole = false;
+        roleKey_ = false;
+        const std::string& table = currentTable().name;
+        // Only an object in a known table can be restored; nothing else needs its text.
+        data_.begin(isObject && isKnownTable(table), 3 * store::rowLimitFor(table));
+        data_.open(isObject);
+        dataRoot_ = frames_.size() + 1;
+        return Frame::data;
+      }
+      case Slot::data:
+        if (roleKey_) {
+          record_.ownerRole = false;
+          roleKey_ = false;
+        }
+        data_.open(isObject);
+        return Frame::data;
+      default:
+        // Anything else in a container's place is no value the checks take.
+        scalar(slot, Json());
+        return Frame::ignored;
+    }
+  }
+
+  bool close() {
+    const Frame closed = frames_.back();
+    frames_.pop_back();
+    if (closed == Frame::data) {
+      data_.close();
+    } else if (closed == Frame::record) {
+      finishRecord();
+    }
+    return true;
+  }
+
+  // A later `tables` member replaces every list read so far.
+  void replaceTables(Tables kind) {
+    std::fill(outline_.tableOfList.begin(), outline_.tableOfList.end(), BackupOutline::REPLACED);
+    outline_.tableList.clear();
+    tableByName_.clear();
+    outline_.tables = kind;
+    outline_.tablesListHoldsItems = false;
+  }
+
+  // A member of the tables object, named key_. A table named again keeps its place and takes
+  // the new list; a name that is no table name fails the checks where it first stands, so its
+  // repetitions need not be found.
+  void addTable(bool isList) {
+    TableOutline table;
+    table.validName = isTableName(key_);
+    if (table.validName) table.name = key_;
+    table.isList = isList;
+    const std::size_t list = outline_.tableOfList.size();
+    std::size_t place = outline_.tableList.size();
+    if (table.validName) {
+      const auto [known, added] = tableByName_.try_emplace(key_, Named{place, list});
+      if (!added) {
+        place = known->second.place;
+        outline_.tableOfList[known->second.list] = BackupOutline::REPLACED;
+        known->second.list = list;
+      }
+    }
+    if (place == outline_.tableList.size()) {
+      outline_.tableList.push_back(std::move(table));
+    } else {
+      outline_.tableList[place] = std::move(table);
+    }
+    outline_.tableOfList.push_back(place);
+    currentTable_ = place;
+  }
+
+  void finishRecord() {
+    using Data = RecordFacts::Data;
+    TableOutline& table = currentTable();
+    if (!record_.idIsText || (record_.data != Data::object && record_.data != Data::list)) {
+      table.recordsWellFormed = false;
+      return;
+    }
+    if (table.name == "users" && record_.data == Data::object && record_.ownerRole) {
+      table.hasOwner = true;
+    }
+    if (table.name == "_meta" && record_.idKept && isDeviceLocalMetaId(record_.id)) return;
+    const bool restores = record_.data == Data::object && record_.idKept &&
+                          restoresRowId(table.name, record_.id) && data_.complete() &&
+                          isWithinRowLimit(table.name, data_.text());
+    if (!restores) {
+      ++table.skipped;
+      return;
+    }
+    if (sink_) {
+      sink_(RestoredRow{outline_.tableOfList.size() - 1, table.name, record_.id, data_.text(),
+                        record_.createdAt ? &*record_.createdAt : nullptr,
+                        record_.updatedAt ? &*record_.updatedAt : nullptr});
+    }
+  }
+
+  struct Named {
+    std::size_t place;  // in tableList
+    std::size_t list;   // the latest list of that name, in tableOfList
+  };
+
+  const RowSink& sink_;
   BackupOutline outline_;
-  std::string member_;
-  bool topIsObject_ = false;
-  bool inTables_ = false;
-  bool inList_ = false;
+  std::vector<Frame> frames_;
+  Slot keySlot_ = Slot::ignored;
+  std::string key_;
+  std::unordered_map<std::string, Named> tableByName_;
+  std::size_t currentTable_ = 0;
+  RecordFacts record_;
+  CanonicalText data_;
+  std::size_t dataRoot_ = 0;  // frames_.size() while the innermost container is a row's data
+  bool roleKey_ = false;      // the value about to be read is that data's `role`
 };
 
 }  // namespace
 
-BackupOutline readBackupText(const std::filesystem::path& file, const RecordSink& sink) {
-  PreparedText text(file);
-  std::istream in(&text);
-  OutlineBuilder builder(sink);
-  Json head;
-  try {
-    head = Json::parse(in, [&builder](int depth, Json::parse_event_t event, Json& parsed) {
-      return builder.onEvent(depth, event, parsed);
-    });
-  } catch (const Json::exception&) {
+BackupOutline readBackupText(const PlainSource& source, const RowSink& sink) {
+  RepairedText text(source);
+  OutlineReader reader(sink);
+  if (!Json::sax_parse(TextIterator(text), TextIterator(), &reader)) {
     throw std::runtime_error(kNotJson);
   }
-  return builder.take(std::move(head));
+  return reader.take();
+}
+
+BackupOutline readBackupText(const std::filesystem::path& file, const RowSink& sink) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(kNotJson);
+  return readBackupText(
+      [&in](char* out, std::size_t capacity) {
+        in.read(out, static_cast<std::streamsize>(capacity));
+        return static_cast<std::size_t>(in.gcount());
+      },
+      sink);
 }
 
 }  // namespace velmora::backup

@@ -6,7 +6,7 @@
 #include "core/auth/session.hpp"
 #include "core/backup/backup_document.hpp"
 #include "core/backup/backup_outline.hpp"
-#include "core/backup/backup_text_reader.hpp"
+#include "core/backup/restore_rows.hpp"
 #include "core/backup/restore_rules.hpp"
 #include "core/store/legacy_import.hpp"
 #include "core/store/write_lock.hpp"
@@ -15,19 +15,13 @@
 namespace velmora::backup {
 namespace {
 
-// Hands every record of a document to the sink and answers the document's outline.
-using RecordSource = std::function<BackupOutline(const RecordSink&)>;
+// Hands every row a restore writes to the sink, in the document's order, and answers the plan.
+using RowSource = std::function<RestorePlan(const RowSink&)>;
 
 // A missing or null time stamp takes the time of the restore; one that is not text as well,
 // since the store keeps time stamps as text only.
-std::string timeStampOf(const Json& record, const char* member) {
-  const auto it = record.find(member);
-  if (it != record.end() && it->is_string()) return it->get<std::string>();
-  return util::nowIso();
-}
-
-bool isWrittenFromDocument(std::string_view table, const Json& record) {
-  return table != "_meta" || !isDeviceLocalMetaId(record["id"].get_ref<const std::string&>());
+std::string timeStampOf(const std::string* stamp) {
+  return stamp != nullptr ? *stamp : util::nowIso();
 }
 
 void logTidyFailure(std::string_view what) {
@@ -52,8 +46,7 @@ void tidyAfterRestore() {
 }
 
 // One sequence: whatever throws below rolls the store back to what it held before.
-std::optional<RestoreResult> restoreSequence(const RecordSource& source,
-                                             const Admission& admitted) {
+std::optional<RestoreResult> restoreSequence(const RowSource& source, const Admission& admitted) {
   return store::withWriteLock([&]() -> std::optional<RestoreResult> {
     const auto store = store::getStore();
     if (!admitted(*store)) return std::nullopt;
@@ -64,29 +57,30 @@ std::optional<RestoreResult> restoreSequence(const RecordSource& source,
     store->clearAll();
     for (const store::StoredRecord& record : kept) store->put("_meta", record);
 
-    std::map<std::string, std::size_t, std::less<>> written;
-    std::map<std::string, std::size_t, std::less<>> skipped;
-    const BackupOutline outline = source([&](const std::string& table, Json& record) {
-      if (!isWrittenFromDocument(table, record)) return;
-      if (!restoresRow(table, record)) {
-        ++skipped[table];
-        return;
-      }
-      store->put(table,
-                 store::StoredRecord{std::move(record["id"].get_ref<std::string&>()),
-                                     std::move(record["data"]), timeStampOf(record, "createdAt"),
-                                     timeStampOf(record, "updatedAt")});
-      ++written[table];
+    // Rows written, by the list of the text they came from.
+    std::vector<std::size_t> writtenByList;
+    const RestorePlan plan = source([&](const RestoredRow& row) {
+      // The store keeps the text as it is: the data is never read again.
+      store->putText(row.table,
+                     store::StoredRecord{std::string(row.id), Json(), timeStampOf(row.createdAt),
+                                         timeStampOf(row.updatedAt)},
+                     row.dataText);
+      if (row.list >= writtenByList.size()) writtenByList.resize(row.list + 1);
+      ++writtenByList[row.list];
     });
-    checkOutline(outline);
+    std::vector<std::size_t> written(plan.tables.size());
+    for (std::size_t list = 0; list < writtenByList.size(); ++list) {
+      const std::size_t table =
+          list < plan.tableOfList.size() ? plan.tableOfList[list] : BackupOutline::REPLACED;
+      if (table < written.size()) written[table] += writtenByList[list];
+    }
 
     RestoreResult result;
-    for (const TableOutline& table : outline.tables) {
-      if (const auto it = skipped.find(table.name); it != skipped.end()) {
-        result.skipped.push_back({table.name, it->second});
-      }
+    for (std::size_t i = 0; i < plan.tables.size(); ++i) {
+      const PlannedTable& table = plan.tables[i];
+      if (table.skipped > 0) result.skipped.push_back({table.name, table.skipped});
       if (!isKnownTable(table.name)) continue;
-      const std::size_t want = written[table.name];
+      const std::size_t want = written[i];
       // Counted from the stored texts: parsing every record again only to count it is slow.
       std::size_t count = 0;
       store->eachText(
@@ -112,7 +106,7 @@ void truncateLogAfterRollback() {
   if (const auto store = store::findStore()) store->truncateLog();
 }
 
-std::optional<RestoreResult> restoreFrom(const RecordSource& source, const Admission& admitted) {
+std::optional<RestoreResult> restoreFrom(const RowSource& source, const Admission& admitted) {
   std::optional<RestoreResult> found;
   try {
     found = restoreSequence(source, admitted);
@@ -132,12 +126,13 @@ std::vector<TableCount> restoreBackup(const BackupDocument& doc) {
 
 std::optional<RestoreResult> restoreBackupIf(const BackupDocument& doc, const Admission& admitted) {
   validateBackupDocument(doc);
-  return restoreFrom([&doc](const RecordSink& sink) { return outlineOf(doc, sink); }, admitted);
+  return restoreFrom([&doc](const RowSink& sink) { return planOf(outlineOf(doc, sink)); },
+                     admitted);
 }
 
-std::optional<RestoreResult> restoreBackupFileIf(const std::filesystem::path& plain,
+std::optional<RestoreResult> restoreBackupFileIf(const std::filesystem::path& rows,
                                                  const Admission& admitted) {
-  return restoreFrom([&plain](const RecordSink& sink) { return readBackupText(plain, sink); },
+  return restoreFrom([&rows](const RowSink& sink) { return readRestoreRows(rows, sink); },
                      admitted);
 }
 

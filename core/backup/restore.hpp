@@ -40,8 +40,8 @@ std::vector<TableCount> restoreBackup(const BackupDocument& doc);
 // is then, nothing changes and the answer is nothing.
 std::optional<RestoreResult> restoreBackupIf(const BackupDocument& doc, const Admission& admitted);
 
-// The same from a checked plain text in a file (openBackupFile), read in bounded pieces.
-std::optional<RestoreResult> restoreBackupFileIf(const std::filesystem::path& plain,
+// The same from the rows file of an opened backup (openBackupFile), read once, in order.
+std::optional<RestoreResult> restoreBackupFileIf(const std::filesystem::path& rows,
                                                  const Admission& admitted);
 
 }  // namespace velmora::backup

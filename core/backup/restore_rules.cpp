@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::string_view kSingletonId = "singleton";
 
-bool isWithinRowLimit(std::string_view table, const Json& data) {
-  const std::size_t limit = store::rowLimitFor(table);
-  const std::string text = util::toJson(data);
-  // UTF-16 never has more units than UTF-8 has bytes.
-  return text.size() <= limit || util::utf16Length(text) <= limit;
-}
-
 }  // namespace
 
 bool isKnownTable(std::string_view table) {
@@ -24,13 +17,16 @@ bool isKnownTable(std::string_view table) {
          auth::TABLE_RULES->contains(table);
 }
 
-bool restoresRow(std::string_view table, const Json& record) {
+bool restoresRowId(std::string_view table, std::string_view id) {
   if (!isKnownTable(table)) return false;
-  const auto& id = record["id"].get_ref<const std::string&>();
   // A singleton table is read and written under its one id only.
-  if (auth::isSingletonTable(table) ? id != kSingletonId : !util::isRecordId(id)) return false;
-  const Json& data = record["data"];
-  return data.is_object() && isWithinRowLimit(table, data);
+  return auth::isSingletonTable(table) ? id == kSingletonId : util::isRecordId(id);
+}
+
+bool isWithinRowLimit(std::string_view table, std::string_view dataText) {
+  const std::size_t limit = store::rowLimitFor(table);
+  // UTF-16 never has more units than UTF-8 has bytes.
+  return dataText.size() <= limit || util::utf16Length(dataText) <= limit;
 }
 
 }  // namespace velmora::backup

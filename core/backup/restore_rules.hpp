@@ -6,10 +6,14 @@
 
 namespace velmora::backup {
 
-// Whether a restore stores this well-formed record of `table`: only what the local API itself
-// would have stored there (a table the program knows, an id its data routes accept, data that
-// is an object within the table's row size). Other rows are skipped and counted.
-bool restoresRow(std::string_view table, const Json& record);
+// A restore stores only what the local API itself would have stored: a table the program knows,
+// an id its data routes accept, data that is an object within the table's row size. Other rows
+// are skipped and counted.
+
+// Whether `table` is known and `id` one its data routes accept there.
+bool restoresRowId(std::string_view table, std::string_view id);
+// Whether data written as `dataText` (util::toJson) fits a row of `table`.
+bool isWithinRowLimit(std::string_view table, std::string_view dataText);
 
 // Tables the program reads: those of the access rules and its own.
 bool isKnownTable(std::string_view table);

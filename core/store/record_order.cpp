@@ -63,8 +63,10 @@ void RecordStore::eachText(std::string_view table,
 }
 
 void RecordStore::putText(std::string_view table, const StoredRecord& record,
-                          std::string_view /*dataText*/) {
-  put(table, record);
+                          std::string_view dataText) {
+  StoredRecord parsed{record.id, util::parseJson(dataText).value_or(Json::object()),
+                      record.createdAt, record.updatedAt};
+  put(table, parsed);
 }
 
 std::string RecordStore::eachTextAtVersion(std::string_view table,

@@ -100,8 +100,9 @@ class RecordStore {
   virtual std::optional<StoredRecord> get(std::string_view table, std::string_view id) = 0;
   // Replaces any record with the same id whole; the caller sets all four fields.
   virtual void put(std::string_view table, const StoredRecord& record) = 0;
-  // put, for a caller that already holds `dataText`, util::toJson(record.data), so that the
-  // store need not write it again.
+  // put, for a caller that holds the data as `dataText`, the text util::toJson writes for it;
+  // record.data is not read, so the caller need not build it. A store keeping texts stores it as
+  // it is.
   virtual void putText(std::string_view table, const StoredRecord& record,
                        std::string_view dataText);
   // `delete` of the interface; a missing record is no error.

@@ -129,19 +129,6 @@ void appendNumber(std::string& out, double d) {
   out.append(buffer, static_cast<std::size_t>(builder.position()));
 }
 
-// A key the page's objects hold as an array index: the canonical decimal form of a whole number
-// below 2^32 - 1. JSON.stringify writes those keys first, in ascending order.
-std::optional<std::uint32_t> arrayIndexOf(std::string_view key) {
-  if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : key) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (value >= 0xFFFFFFFFULL) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
-}
-
 void append(std::string& out, const Json& value);
 
 void appendMember(std::string& out, bool& first, const std::string& key, const Json& member) {
@@ -521,6 +508,19 @@ std::string toJson(const Json& value) {
 }
 
 void appendJsonString(std::string& out, std::string_view text) { appendString(out, text); }
+
+void appendJsonNumber(std::string& out, double number) { appendNumber(out, number); }
+
+std::optional<std::uint32_t> arrayIndexOf(std::string_view key) {
+  if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value >= 0xFFFFFFFFULL) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
 
 void assignMembers(Json& target, const Json& source) {
   auto& members = target.get_ref<Members&>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ bool isJson(std::string_view text);
 std::string toJson(const Json& value);
 // Appends the JSON.stringify text of one string, quotes included.
 void appendJsonString(std::string& out, std::string_view text);
+// Appends the JSON.stringify text of one number (null when it is not finite).
+void appendJsonNumber(std::string& out, double number);
+// The index a key names when the page's objects hold it as an array index (the canonical decimal
+// form of a whole number below 2^32 - 1); toJson writes those members first, in ascending order.
+std::optional<std::uint32_t> arrayIndexOf(std::string_view key);
 
 // Sets each member of the object `source` on the object `target` in order, as `target[key] =
 // value` one by one would (a key already there keeps its place), in time linear in both sizes.

@@ -77,6 +77,40 @@ TEST_F(BackupOpenTest, OpensAFileIntoAStagedPlainTextAndSummarisesIt) {
   EXPECT_EQ(stagedFiles(), before);
 }
 
+// The text is read while it is decrypted: a damaged file is told as damaged, never as text that
+// is no JSON or a document that fails its checks, wherever the damage is.
+TEST_F(BackupOpenTest, TellsADamagedFileBeforeWhatItsTextHolds) {
+  const Bytes whole = encryptBackup(
+      documentWith({{"users", Json::array({kOwner})},
+                    {"customers", Json::array({{{"id", "c-1"}, {"data", {{"n", 1}}}}})}}),
+      kPassword);
+  const std::size_t text = BACKUP_MAGIC.size() + BACKUP_SALT_BYTES + BACKUP_IV_BYTES;
+  struct Case {
+    const char* why;
+    std::size_t flip;  // the byte changed, or npos
+    std::size_t cut;   // bytes taken off the end
+  };
+  const Case cases[] = {
+      {"the first byte of the text", text, 0},
+      {"a byte inside a row", whole.size() - 40, 0},
+      {"the tag", whole.size() - 1, 0},
+      {"the last byte cut off", std::string::npos, 1},
+      {"the tag cut off", std::string::npos, BACKUP_TAG_BYTES},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(c.cut));
+    if (c.flip != std::string::npos) bytes[c.flip] ^= 0x20;
+    const auto file = writeFile("damaged.vlbackup", bytes);
+    try {
+      openBackupFile(file, kPassword);
+      ADD_FAILURE() << c.why << ": opened";
+    } catch (const BackupError& error) {
+      EXPECT_STREQ(error.what(), "Wrong backup password, or the file is damaged.") << c.why;
+    }
+    EXPECT_EQ(stagedFiles(), 0u) << c.why;
+  }
+}
+
 TEST_F(BackupOpenTest, RefusesCountsNoListCouldHave) {
   for (const Json& count : {Json(9176627963145224000.0), Json(-1), Json(1.5), Json(1e300),
                             Json(std::uint64_t{1} << 60)}) {
@@ -104,17 +138,19 @@ TEST_F(BackupOpenTest, ReadsTextInPiecesAsTheWholeTextReads) {
         std::string("\\\\u0041")}) {
     for (std::size_t shift = 0; shift < 14; ++shift) {
       const std::string head =
-          R"({"format":"velmora-backup","tables":{"users":[{"id":"u","data":{"role":"owner","n":")";
+          R"({"format":"velmora-backup","tables":{"users":[{"id":"u","data":{"role":"owner"}}],)"
+          R"("gallery_images":[{"id":"g","data":{"n":")";
       std::string text = head + std::string(piece - head.size() - shift, 'a') + tricky + "b\"}}]}}";
       const auto path = folder_.path() / "plain.json";
       std::ofstream(path, std::ios::binary) << text;
-      Json read;
-      const BackupOutline outline =
-          readBackupText(path, [&](const std::string&, Json& record) { read = record; });
+      std::string read;
+      const BackupOutline outline = readBackupText(path, [&](const RestoredRow& row) {
+        if (row.table == "gallery_images") read = row.dataText;
+      });
       const auto whole = util::parseJson(util::wellFormedUtf8(text), util::kMaxJsonDepth + 5);
       ASSERT_TRUE(whole);
-      EXPECT_EQ(read, (*whole)["tables"]["users"][0]) << shift;
-      EXPECT_TRUE(outline.hasOwner);
+      EXPECT_EQ(read, util::toJson((*whole)["tables"]["gallery_images"][0]["data"])) << shift;
+      EXPECT_TRUE(outline.tableList.at(0).hasOwner);
     }
   }
 }

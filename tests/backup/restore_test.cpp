@@ -7,6 +7,8 @@
 
 #include "backup_fixture.hpp"
 #include "core/auth/session.hpp"
+#include "core/backup/backup_crypto.hpp"
+#include "core/backup/backup_open.hpp"
 #include "core/store/legacy_import.hpp"
 #include "core/store/row_limits.hpp"
 #include "core/store/sqlite_store.hpp"
@@ -246,25 +248,39 @@ TEST_P(RestoreTest, ACommittedRestoreSucceedsWhenTidyingFails) {
   (void)token;
 }
 
-TEST_P(RestoreTest, RestoresFromAPlainTextFileAsFromTheDocument) {
+TEST_P(RestoreTest, RestoresAnOpenedFileAsTheDocument) {
+  store::setDataFolder(folder_.path());
   const Json doc =
       documentWith({{"users", Json::array({ownerRecord("user-1")})},
-                    {"bills", Json::array({{{"id", "b-1"}, {"data", {{"n", 1}}}}})},
+                    {"bills", Json::array({{{"id", "b-1"}, {"data", {{"n", 1}}}},
+                                           {{"id", "b-2"}, {"data", {{"n", 2}}}}})},
                     {"zz_unknown", Json::array({{{"id", "z"}, {"data", Json::object()}}})}});
-  const auto plain = folder_.path() / "plain.json";
-  std::ofstream(plain) << util::toJson(doc);
-  const auto result = restoreBackupFileIf(plain, [](store::RecordStore&) { return true; });
-  EXPECT_EQ(result->counts, (std::vector<TableCount>{{"users", 1}, {"bills", 1}}));
-  EXPECT_EQ(result->skipped, (std::vector<TableCount>{{"zz_unknown", 1}}));
-  EXPECT_EQ(store_->get("bills", "b-1")->data, (Json{{"n", 1}}));
+  const auto file = folder_.path() / "a.vlbackup";
+  const Bytes bytes = encryptBackup(doc, "password-1");
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  const KeptFile opened = openBackupFile(file, "password-1");
+  const auto admit = [](store::RecordStore&) { return true; };
 
-  // A damaged file found part way leaves the store as it was.
+  // A write refused part way, or a rows file that is no longer whole, leaves the store as it was.
   const StoreContents before = contentsOf(*store_);
-  std::ofstream(plain)
-      << R"({"format":"velmora-backup","tables":{"bills":[{"id":"b-2","data":{}}]})";
-  EXPECT_THROW(restoreBackupFileIf(plain, [](store::RecordStore&) { return true; }),
-               std::runtime_error);
+  store_->refusedTable = "bills";
+  EXPECT_THROW(restoreBackupFileIf(opened.file->path(), admit), store::StoreError);
   EXPECT_EQ(contentsOf(*store_), before);
+  store_->refusedTable.clear();
+  const auto whole = std::filesystem::file_size(opened.file->path());
+  const auto cut = folder_.path() / "cut";
+  std::filesystem::copy_file(opened.file->path(), cut);
+  std::filesystem::resize_file(cut, whole - 3);
+  EXPECT_THROW(restoreBackupFileIf(cut, admit), BackupError);
+  EXPECT_EQ(contentsOf(*store_), before);
+
+  const auto result = restoreBackupFileIf(opened.file->path(), admit);
+  EXPECT_EQ(result->counts, (std::vector<TableCount>{{"users", 1}, {"bills", 2}}));
+  EXPECT_EQ(result->skipped, (std::vector<TableCount>{{"zz_unknown", 1}}));
+  EXPECT_EQ(store_->get("bills", "b-2")->data, (Json{{"n", 2}}));
+  EXPECT_EQ(store_->get("users", "user-1")->createdAt, "2025-01-01T00:00:00.000Z");
 }
 
 // Either way the restore wrote thousands of rows into the log; none of them may stay on disk.
