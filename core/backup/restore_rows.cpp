@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/backup/backup_staging.hpp"
 #include "core/util/json.hpp"
 
 namespace velmora::backup {
 namespace {
 
-constexpr const char* kCannotWrite = "Could not save the backup file on this device.";
 constexpr const char* kOpenAgain = "Open the backup again before restoring.";
 constexpr std::size_t kBuffer = std::size_t{1} << 20;
 constexpr std::uint64_t kRow = 0x10;
@@ -63,7 +63,7 @@ RestoreRowsWriter::RestoreRowsWriter(const std::filesystem::path& file) : buffer
 }
 
 void RestoreRowsWriter::check() {
-  if (!out_) throw BackupError(kCannotWrite);
+  if (!out_) throw BackupError(cannotSaveSentence());
 }
 
 void RestoreRowsWriter::add(const RestoredRow& row) {
