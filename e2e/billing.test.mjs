@@ -221,7 +221,7 @@ test('a split-paid bill is collected at the counter among 36,000 stored bills', 
     await page.setViewportSize({ width: 1280, height: 800 });
     const table = page.getByRole('table', { name: 'Bills' });
     // The names keep 12rem each beside columns that hold "Bank transfer", "Partially Paid" and ten-character amounts.
-    assert.equal(await table.evaluate((t) => getComputedStyle(t).minWidth), '916px');
+    assert.equal(await table.evaluate((t) => getComputedStyle(t).minWidth), '936px');
     // The money figures keep their 30 px where four cards share the row.
     for (const width of [1280, 1600]) {
       await page.setViewportSize({ width, height: 800 });

@@ -18,26 +18,25 @@
 #include "core/util/utf16.hpp"
 
 namespace velmora::backup {
+
+// Outside the file's own names: the reader's cipher state holds one.
+struct CipherContextFree {
+  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
 namespace {
 // A backup wraps each record's data in four levels (document, tables, list, record), and an
 // audit entry holds a row one level down in `before`; rows the local API accepted must still
 // parse inside it.
 constexpr int kBackupJsonDepth = util::kMaxJsonDepth + 5;
 
-constexpr const char* kNotABackup = "This is not a Velmora backup file.";
 constexpr const char* kWrongPassword = "Wrong backup password, or the file is damaged.";
-constexpr const char* kShortPassword = "The backup password must be at least 6 characters.";
 constexpr const char* kCipherFailed = "The backup could not be encrypted or decrypted.";
-constexpr std::size_t kMinPasswordUnits = 6;
 // EVP updates take an int length, so big files go through in pieces.
 constexpr std::size_t kCipherPiece = std::size_t{1} << 30;
 // What a file decryption holds at once, whatever the file's size.
 constexpr std::size_t kStreamPiece = std::size_t{1} << 20;
-
-struct CipherContextFree {
-  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 CipherContext newContext() {
   CipherContext context(EVP_CIPHER_CTX_new());
@@ -197,7 +196,7 @@ BackupPlainReader::BackupPlainReader(const std::filesystem::path& file, std::str
   if (!in_ || sizeError || size < BACKUP_MIN_FILE_BYTES ||
       !in_.read(reinterpret_cast<char*>(head.data()), head.size()) ||
       std::memcmp(head.data(), BACKUP_MAGIC.data(), BACKUP_MAGIC.size()) != 0) {
-    throw BackupError(kNotABackup);
+    throw BackupError(NOT_A_BACKUP);
   }
   const auto salt = std::span(head).subspan(BACKUP_MAGIC.size(), BACKUP_SALT_BYTES);
   const auto iv = std::span(head).subspan(BACKUP_MAGIC.size() + BACKUP_SALT_BYTES);
@@ -257,7 +256,8 @@ Bytes encryptBackup(const BackupDocument& doc, std::string_view password) {
 }
 
 void encryptBackupStream(std::string_view password, const PlainWriter& write, std::ostream& out) {
-  if (util::utf16Length(password) < kMinPasswordUnits) throw BackupError(kShortPassword);
+  if (util::utf16Length(password) < MIN_BACKUP_PASSWORD_UNITS)
+    throw BackupError(SHORT_BACKUP_PASSWORD);
   const Bytes salt = util::randomBytes(BACKUP_SALT_BYTES);
   const Bytes iv = util::randomBytes(BACKUP_IV_BYTES);
   const BackupKey key = deriveBackupKey(password, salt);
@@ -271,7 +271,7 @@ void encryptBackupStream(std::string_view password, const PlainWriter& write, st
 BackupDocument decryptBackup(std::span<const std::uint8_t> file, std::string_view password) {
   if (file.size() < BACKUP_MIN_FILE_BYTES ||
       std::memcmp(file.data(), BACKUP_MAGIC.data(), BACKUP_MAGIC.size()) != 0) {
-    throw BackupError(kNotABackup);
+    throw BackupError(NOT_A_BACKUP);
   }
   const auto salt = file.subspan(BACKUP_MAGIC.size(), BACKUP_SALT_BYTES);
   const auto iv = file.subspan(BACKUP_MAGIC.size() + BACKUP_SALT_BYTES, BACKUP_IV_BYTES);
@@ -288,14 +288,14 @@ BackupDocument decryptBackup(std::span<const std::uint8_t> file, std::string_vie
 void decryptBackupFile(const std::filesystem::path& file, std::string_view password,
                        const std::filesystem::path& plain) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw BackupError(kNotABackup);
+  if (!in) throw BackupError(NOT_A_BACKUP);
   std::error_code sizeError;
   const auto size = std::filesystem::file_size(file, sizeError);
   std::array<std::uint8_t, BACKUP_MAGIC.size() + BACKUP_SALT_BYTES + BACKUP_IV_BYTES> head{};
   if (sizeError || size < BACKUP_MIN_FILE_BYTES ||
       !in.read(reinterpret_cast<char*>(head.data()), head.size()) ||
       std::memcmp(head.data(), BACKUP_MAGIC.data(), BACKUP_MAGIC.size()) != 0) {
-    throw BackupError(kNotABackup);
+    throw BackupError(NOT_A_BACKUP);
   }
   const auto salt = std::span(head).subspan(BACKUP_MAGIC.size(), BACKUP_SALT_BYTES);
   const auto iv = std::span(head).subspan(BACKUP_MAGIC.size() + BACKUP_SALT_BYTES);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::uint64_t kMaxCount = std::uint64_t{1} << 53;
 
-constexpr const char* kNotABackup = "This is not a Velmora backup file.";
 constexpr const char* kNewerVersion =
     "This backup was made by a newer version of the app. Update the app first.";
 constexpr const char* kDamaged = "The backup file is damaged.";
@@ -237,7 +236,7 @@ void checkOutline(const BackupOutline& outline) {
   using Tables = BackupOutline::Tables;
   if (!outline.isObject || !outline.formatMatches ||
       (outline.tables != Tables::object && outline.tables != Tables::list)) {
-    throw BackupError(kNotABackup);
+    throw BackupError(NOT_A_BACKUP);
   }
   if (outline.newerVersion) throw BackupError(kNewerVersion);
 

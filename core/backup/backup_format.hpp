@@ -19,6 +19,11 @@ inline constexpr std::string_view BACKUP_EXTENSION = ".vlbackup";
 inline constexpr int BACKUP_PBKDF2_ITERATIONS = 210'000;
 inline constexpr int BACKUP_VERSION = 1;
 
+inline constexpr const char* NOT_A_BACKUP = "This is not a Velmora backup file.";
+inline constexpr const char* SHORT_BACKUP_PASSWORD =
+    "The backup password must be at least 6 characters.";
+inline constexpr std::size_t MIN_BACKUP_PASSWORD_UNITS = 6;
+
 // `_meta` records that describe this device and never travel in a file.
 inline constexpr std::array<std::string_view, 3> DEVICE_LOCAL_META_IDS{
     "backup-settings", "drive-token", "booking-credentials"};

@@ -24,7 +24,7 @@ constexpr std::string_view kUploadPath = "/api/backup/upload";
 constexpr const char* kNotReceived = "The backup file did not arrive whole. Please try again.";
 constexpr const char* kTooLarge = "This file is too large to be a backup.";
 
-constexpr double kMaxCount = 9007199254740992.0;  // 2^53
+constexpr double kLargestCount = 9007199254740992.0;  // 2^53
 
 double countOf(const BackupOutline& outline, const std::string& table) {
   const auto found = outline.counts.find(table);
@@ -47,7 +47,7 @@ Json summaryOf(const BackupOutline& outline) {
   }
   return Json{{"salonName", outline.salonName},
               {"createdAt", outline.createdAt},
-              {"recordTotal", std::min(total, kMaxCount)},
+              {"recordTotal", std::min(total, kLargestCount)},
               {"customers", countOf(outline, "customers")},
               {"bills", countOf(outline, "bills")},
               {"appointments", countOf(outline, "appointments")},

@@ -38,19 +38,17 @@ using api::errorResponse;
 using api::okResponse;
 using api::RouteCall;
 
-constexpr const char* kShortPassword = "The backup password must be at least 6 characters.";
 constexpr const char* kBadAutoMode = "Automatic backup must be off, drive or folder.";
 constexpr const char* kBadFolder = "The backup folder must be a text.";
 constexpr const char* kBadLastBackup = "Only null can be saved as the last backup time.";
 constexpr const char* kNotChangeable = "These backup settings cannot be changed.";
 constexpr const char* kUnknownTicket = "This backup file is no longer known. Save a backup again.";
 constexpr const char* kNoFile = "Choose a backup file first.";
-constexpr const char* kNoPassword = "Type the backup password.";
+constexpr const char* kNoPasswordTyped = "Type the backup password.";
 constexpr const char* kOpenAgain = "Open the backup again before restoring.";
 constexpr const char* kChooseAgain = "Choose the backup file again.";
 constexpr const char* kNotChosen = "Choose the backup file in the open dialog.";
 constexpr const char* kNoSavePath = "Could not save the backup file.";
-constexpr std::size_t kMinPasswordUnits = 6;
 
 std::optional<ApiResponse> ownerRefusal(const RouteCall& call) {
   auto gate = auth::requireOwner(call.bearerToken);
@@ -76,8 +74,8 @@ std::variant<BackupSettingsChange, ApiResponse> changeOf(const Json& body) {
   for (const auto& [member, value] : body.items()) {
     if (member == "password") {
       if (!value.is_string() ||
-          util::utf16Length(value.get_ref<const std::string&>()) < kMinPasswordUnits) {
-        return errorResponse(400, kShortPassword);
+          util::utf16Length(value.get_ref<const std::string&>()) < MIN_BACKUP_PASSWORD_UNITS) {
+        return errorResponse(400, SHORT_BACKUP_PASSWORD);
       }
       change.password = value.get<std::string>();
     } else if (member == "auto") {
@@ -273,7 +271,7 @@ ApiResponse openBackup(const RouteCall& call) {
   const Json* password = api::bodyField(call.body, "password");
   if (password == nullptr || !password->is_string() ||
       password->get_ref<const std::string&>().empty()) {
-    return errorResponse(400, kNoPassword);
+    return errorResponse(400, kNoPasswordTyped);
   }
   const auto turn = tryOpeningTurn();
   if (!turn.owned()) return errorResponse(409, ANOTHER_OPEN_RUNS);

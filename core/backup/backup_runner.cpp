@@ -21,7 +21,7 @@
 namespace velmora::backup {
 namespace {
 
-constexpr const char* kNoPassword = "Set a backup password first.";
+constexpr const char* kNoPasswordSet = "Set a backup password first.";
 
 // Runs still going, oldest first.
 struct RunningStage {
@@ -159,7 +159,7 @@ std::optional<BackupProgress> currentBackupProgress() {
 
 BackupRun runBackup(BackupTarget target) {
   const BackupSettings settings = loadBackupSettings();
-  if (!settings.hasPassword()) throw BackupError(kNoPassword);
+  if (!settings.hasPassword()) throw BackupError(kNoPasswordSet);
 
   StageReport report(target);
   StagedBackup file = makeBackupFile(*settings.password);

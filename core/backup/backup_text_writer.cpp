@@ -11,7 +11,7 @@
 namespace velmora::backup {
 namespace {
 
-constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::size_t kWritePiece = std::size_t{1} << 20;
 
 // The salon name as the settings singleton holds it; null when it is no text.
 Json salonNameOf(std::string_view dataText) {
@@ -74,7 +74,7 @@ BackupTextWriter::BackupTextWriter(store::RecordStore& store, std::filesystem::p
             tableSalonFound = true;
             tableSalon = salonNameOf(record.data);
           }
-          if (text.size() >= kPiece) flush();
+          if (text.size() >= kWritePiece) flush();
         },
         [&] {
           text.clear();
@@ -116,7 +116,7 @@ void BackupTextWriter::writeTo(const PlainSink& sink) const {
   sink(head_);
   std::ifstream in(scratch_, std::ios::binary);
   if (!in) throw BackupError(cannotSaveSentence());
-  std::vector<char> piece(kPiece);
+  std::vector<char> piece(kWritePiece);
   while (in) {
     in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
     const auto count = in.gcount();

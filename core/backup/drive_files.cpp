@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kListPath =
     "/drive/v3/files?spaces=appDataFolder&orderBy=createdTime%20desc&pageSize=50"
     "&fields=files(id,name,createdTime,size)";
-constexpr std::string_view kUploadPath = "/upload/drive/v3/files?uploadType=multipart";
+constexpr std::string_view kDriveUploadPath = "/upload/drive/v3/files?uploadType=multipart";
 constexpr std::string_view kFilesPath = "/drive/v3/files/";
 constexpr std::string_view kCrLf = "\r\n";
 constexpr const char* kCannotRead = "The backup file could not be read.";
@@ -138,7 +138,7 @@ void uploadDriveBackup(std::string_view fileName, const std::filesystem::path& f
     *offset += count;
     return count;
   };
-  net::DriveRequest upload = request("POST", std::string(kUploadPath), true);
+  net::DriveRequest upload = request("POST", std::string(kDriveUploadPath), true);
   upload.headers.emplace_back("content-type", "multipart/related; boundary=" + boundary);
   upload.bodySource = std::move(body);
   driveFetch(std::move(upload));

@@ -46,7 +46,8 @@ std::optional<BookingRequest> readBookingRequest(const Json& listed) {
 
   request.name = textOf(listed, "name");
   request.mobile = textOf(listed, "mobile");
-  if (const Json* ids = util::presentMember(listed, "serviceIds"); ids != nullptr && ids->is_array()) {
+  if (const Json* ids = util::presentMember(listed, "serviceIds");
+      ids != nullptr && ids->is_array()) {
     for (const Json& serviceId : *ids) {
       if (serviceId.is_string()) request.serviceIds.push_back(serviceId.get<std::string>());
     }
@@ -85,7 +86,8 @@ Json appointmentFor(const BookingRequest& request, const std::vector<store::Stor
     if (std::ranges::find(request.serviceIds, service.id) == request.serviceIds.end()) continue;
     if (matched) names += ", ";
     matched = true;
-    const Json* name = service.data.is_object() ? util::presentMember(service.data, "name") : nullptr;
+    const Json* name =
+        service.data.is_object() ? util::presentMember(service.data, "name") : nullptr;
     names += name == nullptr ? std::string() : asText(*name).value_or(std::string());
     minutes += numberOf(service.data, "durationMinutes");
     price += chargedPrice(service.data);

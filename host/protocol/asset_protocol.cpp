@@ -15,10 +15,9 @@ namespace velmora::host::protocol {
 namespace {
 
 bool hasHeader(const webview::Response& response, std::string_view name) {
-  return std::any_of(response.headers.begin(), response.headers.end(),
-                     [name](const webview::Header& h) {
-                       return util::equalsIgnoreAsciiCase(h.first, name);
-                     });
+  return std::any_of(
+      response.headers.begin(), response.headers.end(),
+      [name](const webview::Header& h) { return util::equalsIgnoreAsciiCase(h.first, name); });
 }
 
 // Every answer of the scheme carries the guard headers; an HTML page keeps its own policy. The

@@ -13,7 +13,6 @@ using testing::handleAuth;
 using testing::handleUsers;
 using testing::kHourMs;
 
-
 Json setupBody() {
   return Json{{"salonName", " Rose Salon "},
               {"ownerName", "Asha Rao"},

@@ -13,7 +13,6 @@
 namespace velmora::auth {
 namespace {
 
-
 using testing::kHourMs;
 
 class Sessions : public testing::AuthTest {

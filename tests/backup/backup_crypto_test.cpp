@@ -8,7 +8,7 @@
 namespace velmora::backup {
 namespace {
 
-const std::string kPassword = "correct horse";
+const std::string kCryptoPassword = "correct horse";
 
 BackupDocument smallDocument() {
   return Json::parse(
@@ -41,20 +41,20 @@ std::string refusalOf(std::span<const std::uint8_t> file, std::string_view passw
 
 TEST(BackupCrypto, FileIsMagicSaltIvCiphertextAndTagAndReadsBack) {
   const BackupDocument doc = smallDocument();
-  const Bytes first = encryptBackup(doc, kPassword);
-  const Bytes second = encryptBackup(doc, kPassword);
+  const Bytes first = encryptBackup(doc, kCryptoPassword);
+  const Bytes second = encryptBackup(doc, kCryptoPassword);
 
   ASSERT_EQ(first.size(), 49 + util::toJson(doc).size());
   EXPECT_EQ(std::string(first.begin(), first.begin() + 5), "VLBK1");
   // A fresh salt and IV every time, so nothing after the magic repeats.
   EXPECT_FALSE(std::equal(first.begin() + 5, first.begin() + 21, second.begin() + 5));
   EXPECT_FALSE(std::equal(first.begin() + 21, first.begin() + 33, second.begin() + 21));
-  EXPECT_EQ(util::toJson(decryptBackup(first, kPassword)), util::toJson(doc));
-  EXPECT_EQ(util::toJson(decryptBackup(second, kPassword)), util::toJson(doc));
+  EXPECT_EQ(util::toJson(decryptBackup(first, kCryptoPassword)), util::toJson(doc));
+  EXPECT_EQ(util::toJson(decryptBackup(second, kCryptoPassword)), util::toJson(doc));
 }
 
 TEST(BackupCrypto, RefusesDamagedOrForeignFiles) {
-  const Bytes good = encryptBackup(smallDocument(), kPassword);
+  const Bytes good = encryptBackup(smallDocument(), kCryptoPassword);
   const std::string notBackup = "This is not a Velmora backup file.";
   const std::string wrong = "Wrong backup password, or the file is damaged.";
 
@@ -72,13 +72,13 @@ TEST(BackupCrypto, RefusesDamagedOrForeignFiles) {
   Bytes foreign = good;
   foreign[0] = 'X';
   const std::vector<Case> cases = {
-      {"48 bytes", Bytes(good.begin(), good.begin() + 48), kPassword, notBackup},
-      {"first byte not V", foreign, kPassword, notBackup},
-      {"salt changed", flipped(5), kPassword, wrong},
-      {"IV changed", flipped(21), kPassword, wrong},
-      {"ciphertext changed", flipped(33), kPassword, wrong},
-      {"tag changed", flipped(good.size() - 1), kPassword, wrong},
-      {"last byte cut", Bytes(good.begin(), good.end() - 1), kPassword, wrong},
+      {"48 bytes", Bytes(good.begin(), good.begin() + 48), kCryptoPassword, notBackup},
+      {"first byte not V", foreign, kCryptoPassword, notBackup},
+      {"salt changed", flipped(5), kCryptoPassword, wrong},
+      {"IV changed", flipped(21), kCryptoPassword, wrong},
+      {"ciphertext changed", flipped(33), kCryptoPassword, wrong},
+      {"tag changed", flipped(good.size() - 1), kCryptoPassword, wrong},
+      {"last byte cut", Bytes(good.begin(), good.end() - 1), kCryptoPassword, wrong},
       {"wrong password", good, "correct horsE", wrong},
   };
   for (const Case& c : cases) {
@@ -97,8 +97,8 @@ TEST(BackupCrypto, RowNestedAsDeepAsTheApiAllowsReadsBack) {
   data["role"] = "owner";
   BackupDocument doc = smallDocument();
   doc["tables"]["users"][0]["data"] = data;
-  const Bytes file = encryptBackup(doc, kPassword);
-  EXPECT_EQ(decryptBackup(file, kPassword)["tables"]["users"][0]["data"], data);
+  const Bytes file = encryptBackup(doc, kCryptoPassword);
+  EXPECT_EQ(decryptBackup(file, kCryptoPassword)["tables"]["users"][0]["data"], data);
 }
 
 TEST(BackupCrypto, PasswordRuleAppliesToEncryptingOnly) {
@@ -116,10 +116,10 @@ TEST(BackupCrypto, PasswordRuleAppliesToEncryptingOnly) {
 
 TEST(BackupCrypto, PlainTextThatIsNoJsonIsNotABackupError) {
   for (const std::string plain : {"", "not json"}) {
-    const Bytes file = sealFile(plain, kPassword);
+    const Bytes file = sealFile(plain, kCryptoPassword);
     EXPECT_EQ(file.size(), 49 + plain.size());
     try {
-      decryptBackup(file, kPassword);
+      decryptBackup(file, kCryptoPassword);
       ADD_FAILURE() << "accepted '" << plain << "'";
     } catch (const BackupError&) {
       ADD_FAILURE() << "BackupError for '" << plain << "'";
@@ -129,8 +129,9 @@ TEST(BackupCrypto, PlainTextThatIsNoJsonIsNotABackupError) {
 }
 
 TEST(BackupCrypto, DecryptedDocumentIsCheckedAndMalformedUtf8Replaced) {
-  const Bytes newer = sealFile(R"({"format":"velmora-backup","version":2,"tables":{}})", kPassword);
-  EXPECT_EQ(refusalOf(newer, kPassword),
+  const Bytes newer =
+      sealFile(R"({"format":"velmora-backup","version":2,"tables":{}})", kCryptoPassword);
+  EXPECT_EQ(refusalOf(newer, kCryptoPassword),
             "This backup was made by a newer version of the app. Update the app first.");
 
   // raw bytes inside a text, and what the page's decoder reads from them
@@ -149,7 +150,7 @@ TEST(BackupCrypto, DecryptedDocumentIsCheckedAndMalformedUtf8Replaced) {
   }
   const std::string plain = R"({"format":"velmora-backup","samples":[)" + samples +
                             R"(],"tables":{"users":[{"id":"u","data":{"role":"owner"}}]}})";
-  EXPECT_EQ(decryptBackup(sealFile(plain, kPassword), kPassword)["samples"], expected);
+  EXPECT_EQ(decryptBackup(sealFile(plain, kCryptoPassword), kCryptoPassword)["samples"], expected);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 namespace velmora::backup {
 namespace {
 
-constexpr const char* kPassword = "Lunessa-2026";
+constexpr const char* kDiskPassword = "Lunessa-2026";
 
 // About a megabyte of salon data: more than the small disk below holds.
 void fillSalon(store::RecordStore& records) {
@@ -42,7 +42,7 @@ TEST(BackupFullDisk, MakingAndOpeningABackupSayTheDiskIsFull) {
   fillSalon(*records);
   // The file to open is made while there is room, and kept off the small disk.
   store::setDataFolder(outside.path());
-  const BackupFile made = buildBackupFile(kPassword);
+  const BackupFile made = buildBackupFile(kDiskPassword);
   const auto file = outside.path() / made.name;
   std::ofstream(file, std::ios::binary)
       .write(reinterpret_cast<const char*>(made.bytes.data()),
@@ -59,8 +59,8 @@ TEST(BackupFullDisk, MakingAndOpeningABackupSayTheDiskIsFull) {
     std::function<void()> run;
   };
   const Case cases[] = {
-      {"making", [] { (void)makeBackupFile(kPassword); }},
-      {"opening", [&] { (void)openBackupFile(file, kPassword); }},
+      {"making", [] { (void)makeBackupFile(kDiskPassword); }},
+      {"opening", [&] { (void)openBackupFile(file, kDiskPassword); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPassword = "Tulip-9921";
+constexpr const char* kRunnerPassword = "Tulip-9921";
 constexpr const char* kFileName = "salon-2025-06-10.vlbackup";
 
 std::string errorOf(BackupTarget target) {
@@ -43,7 +43,7 @@ class BackupRunnerTest : public SettingsTest {
   void setUp(BackupAutoMode mode, std::optional<std::string> folder,
              std::optional<std::string> lastBackupAt = std::nullopt) {
     BackupSettingsChange change;
-    change.password = std::string(kPassword);
+    change.password = std::string(kRunnerPassword);
     change.autoMode = mode;
     change.folder = std::move(folder);
     change.lastBackupAt = std::move(lastBackupAt);
@@ -60,7 +60,7 @@ class BackupRunnerTest : public SettingsTest {
   Json customersIn(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decryptBackup(bytes, kPassword)["counts"]["customers"];
+    return decryptBackup(bytes, kRunnerPassword)["counts"]["customers"];
   }
 
   TempFolder elsewhere_;  // never inside the data folder, which no grant may cover

@@ -16,8 +16,8 @@
 namespace velmora::backup {
 namespace {
 
-constexpr const char* kPassword = "Lunessa-2026";
-constexpr const char* kOwner = R"({"id":"u","data":{"role":"owner"}})";
+constexpr const char* kReaderPassword = "Lunessa-2026";
+constexpr const char* kOwnerRow = R"({"id":"u","data":{"role":"owner"}})";
 
 // The plain text handed out `piece` bytes at a time, so that every read ends somewhere else.
 PlainSource sourceOf(const std::string& text, std::size_t piece) {
@@ -83,8 +83,8 @@ Json readWhole(const Json& doc) {
 }
 
 std::string document(const std::string& tables, const std::string& head = "") {
-  return R"({"format":"velmora-backup","version":1)" + head + R"(,"tables":{"users":[)" + kOwner +
-         "]" + tables + "}}";
+  return R"({"format":"velmora-backup","version":1)" + head + R"(,"tables":{"users":[)" +
+         kOwnerRow + "]" + tables + "}}";
 }
 
 TEST(BackupTextReader, ReadsAsTheWholeParsedDocumentReads) {
@@ -117,10 +117,10 @@ TEST(BackupTextReader, ReadsAsTheWholeParsedDocumentReads) {
       document(R"(,"bills":[{"id":"b-1","data":{}}],"bills":[])", R"(,"counts":{"bills":1})"),
       document(R"(,"Bills":[],"Bills":[],"bills":[])"),
       R"({"format":"velmora-backup","tables":{"bills":[1]},"tables":{"users":[)" +
-          std::string(kOwner) + "]}}",
-      R"({"format":"velmora-backup","tables":{"users":[)" + std::string(kOwner) +
+          std::string(kOwnerRow) + "]}}",
+      R"({"format":"velmora-backup","tables":{"users":[)" + std::string(kOwnerRow) +
           R"(]},"tables":[]})",
-      R"({"tables":{"users":[)" + std::string(kOwner) +
+      R"({"tables":{"users":[)" + std::string(kOwnerRow) +
           R"(]},"format":"velmora-backup","format":1})",
       document("", R"(,"counts":{"users":2,"users":1,"bills":"x","_meta":-1})"),
       document("", R"(,"counts":{"users":1},"counts":[1])"),
@@ -173,9 +173,9 @@ class CraftedBackupTest : public testing::MemoryStoreTest {
     const auto path = folder_.path() / "crafted.vlbackup";
     std::ofstream out(path, std::ios::binary);
     encryptBackupStream(
-        kPassword, [&text](const PlainSink& sink) { sink(text); }, out);
+        kReaderPassword, [&text](const PlainSink& sink) { sink(text); }, out);
     out.close();
-    return openBackupFile(path, kPassword);
+    return openBackupFile(path, kReaderPassword);
   }
 
   testing::TempFolder folder_;

@@ -22,8 +22,8 @@ namespace {
 using testing::MemoryStoreTest;
 using testing::record;
 
-constexpr const char* kPassword = "Tulip-9921";
-constexpr std::int64_t kJan31Noon = 1738324800000;
+constexpr const char* kWriterPassword = "Tulip-9921";
+constexpr std::int64_t kJan31NoonMs = 1738324800000;
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,12 +50,12 @@ class BackupTextWriterTest : public MemoryStoreTest {
  protected:
   // The plain text of a backup of the installed store, made the streaming way.
   static std::string madeText() {
-    const auto made = makeBackupFile(kPassword);
+    const auto made = makeBackupFile(kWriterPassword);
     const auto plain = StagedFile::create("plain-test");
-    decryptBackupFile(made.file->path(), kPassword, plain->path());
+    decryptBackupFile(made.file->path(), kWriterPassword, plain->path());
     return readFile(plain->path());
   }
-  util::ScopedFakeClock clock_{kJan31Noon};
+  util::ScopedFakeClock clock_{kJan31NoonMs};
 };
 
 TEST_F(BackupTextWriterTest, WritesTheDocumentsTextForEveryKindOfStore) {
@@ -124,9 +124,9 @@ TEST_F(BackupTextWriterTest, AMultiPieceBackupOpensAndRestoresWhole) {
   const auto before = rows();
 
   const KeptFile opened = [] {
-    const auto made = makeBackupFile(kPassword);
+    const auto made = makeBackupFile(kWriterPassword);
     EXPECT_GT(std::filesystem::file_size(made.file->path()), std::size_t{5} << 20);
-    return openBackupFile(made.file->path(), kPassword);
+    return openBackupFile(made.file->path(), kWriterPassword);
   }();
   EXPECT_EQ(opened.summary["recordTotal"], 8);
   EXPECT_EQ(opened.summary["customers"], 1);
@@ -149,7 +149,7 @@ TEST_F(BackupTextWriterTest, NothingButTheMadeFileStaysInTheStagingFolder) {
     return found;
   };
   {
-    const auto made = makeBackupFile(kPassword);
+    const auto made = makeBackupFile(kWriterPassword);
     EXPECT_EQ(files(), std::vector<std::filesystem::path>{made.file->path()});
   }
   EXPECT_TRUE(files().empty());

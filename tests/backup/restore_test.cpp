@@ -84,7 +84,7 @@ class RestoreTest : public ::testing::TestWithParam<std::string> {
   std::shared_ptr<RefusingStore> store_;
 };
 
-Json documentWith(const Json& tables) {
+Json restorableWith(const Json& tables) {
   return Json{{"format", "velmora-backup"}, {"version", 1}, {"tables", tables}};
 }
 
@@ -98,7 +98,7 @@ Json ownerRecord(const char* id) {
 TEST_P(RestoreTest, ReplacesEverythingButTheDeviceRecords) {
   const auto deviceSettings = store_->get("_meta", "backup-settings");
   const auto deviceToken = store_->get("_meta", "drive-token");
-  const Json doc = documentWith({
+  const Json doc = restorableWith({
       {"users", Json::array({ownerRecord("user-1")})},
       {"bills",
        Json::array({
@@ -137,7 +137,7 @@ TEST_P(RestoreTest, ReplacesEverythingButTheDeviceRecords) {
 
 TEST_P(RestoreTest, EmptyMetaListLeavesOnlyTheDeviceRecords) {
   const auto counts = restoreBackup(
-      documentWith({{"users", Json::array({ownerRecord("u")})}, {"_meta", Json::array()}}));
+      restorableWith({{"users", Json::array({ownerRecord("u")})}, {"_meta", Json::array()}}));
   EXPECT_EQ(counts.back(), (TableCount{"_meta", 2}));
   // The device's two records, and the marker that keeps the one-time import closed.
   EXPECT_EQ(store_->all("_meta").size(), 3u);
@@ -145,7 +145,7 @@ TEST_P(RestoreTest, EmptyMetaListLeavesOnlyTheDeviceRecords) {
 
 // The import takes writes without a session, so a file without its marker never reopens it.
 TEST_P(RestoreTest, ARestoreClosesTheOneTimeImportForGood) {
-  restoreBackup(documentWith({{"users", Json::array({ownerRecord("u")})}}));
+  restoreBackup(restorableWith({{"users", Json::array({ownerRecord("u")})}}));
   EXPECT_TRUE(store_->get("_meta", store::LEGACY_IMPORT_MARKER));
   EXPECT_EQ(store::importLegacyStorage({.feedback = R"([{"id":"fb-1"}])"}), 0u);
   EXPECT_FALSE(store_->get("feedback", "fb-1"));
@@ -162,14 +162,14 @@ TEST_P(RestoreTest, FailureLeavesTheStoreAsItWas) {
   };
   const std::vector<Case> cases = {
       {"duplicate ids",
-       documentWith({{"users", Json::array({ownerRecord("u")})}, {"bills", twoBills}}), "",
+       restorableWith({{"users", Json::array({ownerRecord("u")})}, {"bills", twoBills}}), "",
        "Restore check failed for bills: expected 2, found 1."},
       {"refused write",
-       documentWith({{"users", Json::array({ownerRecord("u")})},
-                     {"bills", Json::array()},
-                     {"staff", Json::array({{{"id", "s"}, {"data", Json::object()}}})}}),
+       restorableWith({{"users", Json::array({ownerRecord("u")})},
+                       {"bills", Json::array()},
+                       {"staff", Json::array({{{"id", "s"}, {"data", Json::object()}}})}}),
        "staff", "disk full"},
-      {"no owner", documentWith({{"bills", twoBills}}), "",
+      {"no owner", restorableWith({{"bills", twoBills}}), "",
        "The backup has no owner account, so nobody could sign in after restoring it."},
   };
   const StoreContents before = contentsOf(*store_);
@@ -190,18 +190,18 @@ TEST_P(RestoreTest, FailureLeavesTheStoreAsItWas) {
 TEST_P(RestoreTest, RefusedDocumentTakesNoLock) {
   // Inside a write sequence, taking the lock again would fail loudly instead.
   store::withWriteLock(
-      [] { EXPECT_THROW(restoreBackup(documentWith(Json::object())), BackupError); });
+      [] { EXPECT_THROW(restoreBackup(restorableWith(Json::object())), BackupError); });
 }
 
 TEST_P(RestoreTest, SessionsOfAccountsGoneAfterTheRestoreEnd) {
   const auto token = auth::startSession("user-old", false).token;
-  restoreBackup(documentWith({{"users", Json::array({ownerRecord("user-1")})}}));
+  restoreBackup(restorableWith({{"users", Json::array({ownerRecord("user-1")})}}));
   // The account coming back later does not revive its session.
   put("users", record("user-old", {{"role", "owner"}}));
   EXPECT_FALSE(auth::getCurrentSession(token));
 
   const auto kept = auth::startSession("user-1", false).token;
-  restoreBackup(documentWith({{"users", Json::array({ownerRecord("user-1")})}}));
+  restoreBackup(restorableWith({{"users", Json::array({ownerRecord("user-1")})}}));
   EXPECT_TRUE(auth::getCurrentSession(kept));
 }
 
@@ -210,7 +210,7 @@ TEST_P(RestoreTest, StoresOnlyRowsTheLocalApiWouldAccept) {
   const auto row = [](const std::string& id, Json data) {
     return Json{{"id", id}, {"data", std::move(data)}};
   };
-  const Json doc = documentWith({
+  const Json doc = restorableWith({
       {"users", Json::array({ownerRecord("user-1")})},
       {"customers",
        Json::array({row("cust-1", {{"name", "Mira"}}), row("../../etc/passwd", Json::object()),
@@ -240,8 +240,8 @@ TEST_P(RestoreTest, ACommittedRestoreSucceedsWhenTidyingFails) {
   sqlite3_close(db);
 
   const auto counts = restoreBackup(
-      documentWith({{"users", Json::array({ownerRecord("user-1")})},
-                    {"bills", Json::array({{{"id", "bill-new"}, {"data", {{"total", 1}}}}})}}));
+      restorableWith({{"users", Json::array({ownerRecord("user-1")})},
+                      {"bills", Json::array({{{"id", "bill-new"}, {"data", {{"total", 1}}}}})}}));
   EXPECT_EQ(counts.at(1), (TableCount{"bills", 1}));
   EXPECT_TRUE(store_->get("bills", "bill-new"));
   EXPECT_FALSE(store_->get("bills", "bill-old"));
@@ -251,10 +251,10 @@ TEST_P(RestoreTest, ACommittedRestoreSucceedsWhenTidyingFails) {
 TEST_P(RestoreTest, RestoresAnOpenedFileAsTheDocument) {
   store::setDataFolder(folder_.path());
   const Json doc =
-      documentWith({{"users", Json::array({ownerRecord("user-1")})},
-                    {"bills", Json::array({{{"id", "b-1"}, {"data", {{"n", 1}}}},
-                                           {{"id", "b-2"}, {"data", {{"n", 2}}}}})},
-                    {"zz_unknown", Json::array({{{"id", "z"}, {"data", Json::object()}}})}});
+      restorableWith({{"users", Json::array({ownerRecord("user-1")})},
+                      {"bills", Json::array({{{"id", "b-1"}, {"data", {{"n", 1}}}},
+                                             {{"id", "b-2"}, {"data", {{"n", 2}}}}})},
+                      {"zz_unknown", Json::array({{{"id", "z"}, {"data", Json::object()}}})}});
   const auto file = folder_.path() / "a.vlbackup";
   const Bytes bytes = encryptBackup(doc, "password-1");
   std::ofstream(file, std::ios::binary)
@@ -300,7 +300,7 @@ TEST(RestoreLog, TheWriteAheadLogIsEmptyAfterARestoreCommittedOrRolledBack) {
           {{"id", "bill-" + std::to_string(i)}, {"data", {{"note", std::string(500, 'n')}}}});
     }
     if (c.duplicateLastBill) bills.push_back(bills.back());
-    const Json doc = documentWith({{"users", Json::array({ownerRecord("u")})}, {"bills", bills}});
+    const Json doc = restorableWith({{"users", Json::array({ownerRecord("u")})}, {"bills", bills}});
     if (c.duplicateLastBill) {
       EXPECT_THROW(restoreBackup(doc), BackupError);
       EXPECT_TRUE(sqlite->tables().empty());

@@ -48,7 +48,7 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string readFile(const std::filesystem::path& path) {
+std::string goldenText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -89,7 +89,7 @@ TEST_F(WebCryptoGoldenTest, ForeignFileRestoresInTheCore) {
   writeFile(jsonPath, doc);
   // Five characters: the page refuses that when writing, never when reading.
   ASSERT_EQ(runNode({"encrypt", jsonPath.string(), "abcde", filePath.string()}).first, 0);
-  const std::string bytes = readFile(filePath);
+  const std::string bytes = goldenText(filePath);
 
   util::ScopedFakeClock clock(1738324800000);  // 2025-01-31T12:00:00.000Z
   const BackupDocument read = decryptBackup(

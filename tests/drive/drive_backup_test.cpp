@@ -12,7 +12,6 @@
 namespace velmora::backup::testing {
 namespace {
 
-
 // The backup runner and the open route with Google Drive as the place.
 class DriveBackupTest : public DriveTest {
  protected:

@@ -14,7 +14,6 @@
 namespace velmora::backup::testing {
 namespace {
 
-
 class DriveFirstRunTest : public DriveTest {
  protected:
   void SetUp() override {

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The page itself, by every name it has.
         ServedCase{"", "/index.html", "text/html"}, ServedCase{"/", "/index.html", "text/html"},
-        ServedCase{"/index.html", "/index.html", "text/html"}, ServedCase{"/index", "/index.html", "text/html"},
+        ServedCase{"/index.html", "/index.html", "text/html"},
+        ServedCase{"/index", "/index.html", "text/html"},
         // One file, however its path is written.
         ServedCase{"/assets/x.js", "/assets/x.js", "text/javascript"},
         ServedCase{"/assets/x.js?v=1#f", "/assets/x.js", "text/javascript"},
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Whatever is not a file is the start page, never a file from elsewhere.
         ServedCase{"/assets/", "/index.html", "text/html"},
         ServedCase{"/missing.js", "/index.html", "text/html"},
-        ServedCase{"/missing.svg", "/index.html", "text/html"}, ServedCase{"/%FF", "/index.html", "text/html"},
+        ServedCase{"/missing.svg", "/index.html", "text/html"},
+        ServedCase{"/%FF", "/index.html", "text/html"},
         ServedCase{"/api/payments/create-order", "/index.html", "text/html"},
         ServedCase{"/../../etc/passwd", "/index.html", "text/html"},
         ServedCase{"/assets/%2e%2e/%2e%2e/index.html", "/index.html", "text/html"},

@@ -56,7 +56,9 @@ struct Harness {
     return Response{200, "text/html", {}, "<!doctype html>"};
   };
   std::function<api::ApiResponse(const backend::LocalRequest&)> core =
-      [](const backend::LocalRequest&) { return api::okResponse({{"ok", true}}); };
+      [](const backend::LocalRequest&) {
+        return api::okResponse({{"ok", true}});
+      };
   WorkerPool workers{2};
   AssetProtocol protocol{[this](const Request& request) {
                            ++served;
@@ -274,7 +276,9 @@ TEST(AssetProtocol, EveryKindOfAnswerCarriesItsTypeAsTheServersDo) {
   store::setStore(std::make_shared<store::MemoryStore>());
   Harness h;
   h.file = serveEmbeddedFiles(embed::fixtureFiles(), std::string(config::CONTENT_SECURITY_POLICY));
-  h.core = [](const backend::LocalRequest& request) { return backend::handleLocalRequest(request); };
+  h.core = [](const backend::LocalRequest& request) {
+    return backend::handleLocalRequest(request);
+  };
   const auto services = h.send(marked("GET", "/api/data/services"));
   auto unchanged = marked("GET", "/api/data/services");
   unchanged.headers.emplace_back("If-None-Match", header(services, "ETag").value_or("none"));
@@ -302,9 +306,8 @@ TEST(AssetProtocol, EveryKindOfAnswerCarriesItsTypeAsTheServersDo) {
   Harness download;
   download.core = [](const backend::LocalRequest&) {
     api::ApiResponse answer;
-    answer.file = std::make_shared<api::FileAnswer>(
-        api::FileAnswer{"/nowhere/made.vlbackup", 5, "application/octet-stream",
-                        "lotus.vlbackup", nullptr});
+    answer.file = std::make_shared<api::FileAnswer>(api::FileAnswer{
+        "/nowhere/made.vlbackup", 5, "application/octet-stream", "lotus.vlbackup", nullptr});
     return answer;
   };
   const auto file = download.send(marked("GET", "/api/backup/download?ticket=t"));

@@ -167,7 +167,8 @@ embed::testing::HeaderOf headersOf(const RawResponse& r) {
 
 // The path of the first embedded file the start page names with this ending.
 std::string linkedAsset(const std::string& page, std::string_view ending) {
-  for (auto at = page.find("/assets/"); at != std::string::npos; at = page.find("/assets/", at + 1)) {
+  for (auto at = page.find("/assets/"); at != std::string::npos;
+       at = page.find("/assets/", at + 1)) {
     const auto end = page.find('"', at);
     const std::string path = page.substr(at, end - at);
     if (path.ends_with(ending)) return path;
@@ -183,11 +184,11 @@ TEST_F(ServerGuards, EveryKindOfAnswerForbidsFramingAndCarriesItsType) {
   const auto services = send("GET", "/api/data/services", kMarked);
   const std::string etag = services.header("etag");
   const std::string host = "Host: " + hostHeader() + "\r\n";
-  const auto tooLarge = exchange(server_->port(), "POST /api/health HTTP/1.1\r\n" + host +
-                                                      "X-Velmora-Api: 1\r\nExpect: 100-continue\r\n"
-                                                      "Content-Length: " +
-                                                      std::to_string(backend::MAX_BODY_BYTES + 1) +
-                                                      "\r\n\r\n");
+  const auto tooLarge =
+      exchange(server_->port(), "POST /api/health HTTP/1.1\r\n" + host +
+                                    "X-Velmora-Api: 1\r\nExpect: 100-continue\r\n"
+                                    "Content-Length: " +
+                                    std::to_string(backend::MAX_BODY_BYTES + 1) + "\r\n\r\n");
   std::map<std::string, embed::testing::SeenAnswer, std::less<>> shared;
   const auto seen = [&](const char* what, const RawResponse& r) {
     shared[what] = {r.status, headersOf(r)};

@@ -365,8 +365,9 @@ TEST_F(SqliteStoreTest, ASequenceWaitsForAWriterOfAnotherProcess) {
   RawDatabase other(file());
   other.exec("BEGIN IMMEDIATE");
 
-  auto sequence = std::async(std::launch::async,
-                             [] { withWriteLock([] { getStore()->put("t", stampedRecord("mine")); }); });
+  auto sequence = std::async(std::launch::async, [] {
+    withWriteLock([] { getStore()->put("t", stampedRecord("mine")); });
+  });
   // It cannot finish while the other writer holds the database, and must not fail either.
   EXPECT_EQ(sequence.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   other.exec("COMMIT");
@@ -381,8 +382,9 @@ TEST_F(SqliteStoreTest, ASequenceWaitingAtTheCloseGivesUp) {
   setStore(store);
   RawDatabase other(file());
   other.exec("BEGIN IMMEDIATE");
-  auto sequence = std::async(std::launch::async,
-                             [] { withWriteLock([] { getStore()->put("t", stampedRecord("late")); }); });
+  auto sequence = std::async(std::launch::async, [] {
+    withWriteLock([] { getStore()->put("t", stampedRecord("late")); });
+  });
   EXPECT_EQ(sequence.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   endWaitsForOtherWritersBy(std::chrono::steady_clock::now());
   // Far below the normal wait for another process; the other writer still holds the database.
@@ -391,8 +393,9 @@ TEST_F(SqliteStoreTest, ASequenceWaitingAtTheCloseGivesUp) {
   EXPECT_THROW(withWriteLock([] { getStore()->put("t", stampedRecord("later")); }), StoreError);
 
   endWaitsForOtherWritersBy(std::nullopt);
-  auto again = std::async(std::launch::async,
-                          [] { withWriteLock([] { getStore()->put("t", stampedRecord("again")); }); });
+  auto again = std::async(std::launch::async, [] {
+    withWriteLock([] { getStore()->put("t", stampedRecord("again")); });
+  });
   EXPECT_EQ(again.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   other.exec("COMMIT");
   EXPECT_NO_THROW(again.get());

@@ -88,8 +88,8 @@ void useSalon(const fs::path& folder) {
   const std::string text(300, 'x');
   withWriteLock([&] {
     for (int i = 0; i < 400; ++i) {
-      getStore()->put("customers",
-                      StoredRecord{"c" + std::to_string(i), Json{{"name", text}}, kStartStamp, kStartStamp});
+      getStore()->put("customers", StoredRecord{"c" + std::to_string(i), Json{{"name", text}},
+                                                kStartStamp, kStartStamp});
     }
   });
   (void)sealForDevice("backup password");
@@ -226,8 +226,9 @@ TEST_F(StoreStartTest, AFullDiskRefusesANewSalonAndLetsAUsedOneStartUntilItWrite
     const Outcome used = startUp(folder_.path());
     ASSERT_TRUE(used.started);
     EXPECT_EQ(getStore()->all("customers").size(), 400u);
-    EXPECT_THROW(getStore()->put("customers", StoredRecord{"new", Json::object(), kStartStamp, kStartStamp}),
-                 DiskFullError);
+    EXPECT_THROW(
+        getStore()->put("customers", StoredRecord{"new", Json::object(), kStartStamp, kStartStamp}),
+        DiskFullError);
     shutDown();
   }
   {
