@@ -17,6 +17,8 @@ const SIZES = [
 ];
 // Names as long as a salon's customers have them, a mobile number in the usual spacing, the
 // longest badge texts and an amount of ten characters.
+// One stylist for everyone, so each customer keeps her own hour: the core refuses a held time.
+const HOURS = ['10:00 AM', '11:00 AM', '12:00 PM', '01:00 PM'];
 const NAMES = ['Meenakshi Sundaram', 'Anjali Joshi Iyengar', 'Zoya Reddy', 'Priya Venkatesh Rao'];
 const MOBILE = '98765 43210';
 
@@ -57,7 +59,7 @@ before(async () => {
     for (const [j, offset] of [0, 1, 3, -2].entries()) {
       await api.send('POST', '/api/data/appointments', {
         id: `ap-${i}-${j}`, clientName: name, mobile, service: 'Bridal package, Hair spa', stylist: 'Lakshmi Narayanan', date: dayKey(offset),
-        time: '10:00 AM', durationMinutes: 60, price: 19_824.75, status: 'confirmed', paymentMethod: 'cash', paymentStatus: 'partial',
+        time: HOURS[i], durationMinutes: 60, price: 19_824.75, status: 'confirmed', paymentMethod: 'cash', paymentStatus: 'partial',
       });
     }
   }
