@@ -9,13 +9,8 @@
 //     the sign-in route, and again to a table route;
 //  3. with a gallery of about 240 MB of photos, the server's peak resident memory during one
 //     anonymous read of the gallery and during four parallel reads.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -33,7 +28,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback_process.hpp"
+
 namespace {
+
+using namespace velmora::bench;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -46,67 +45,6 @@ constexpr int kLargeBodies = 12;
 constexpr std::size_t kLargeBodyBytes = 65'000'000;
 constexpr int kPhotos = 60;
 constexpr std::size_t kPhotoChars = 3'900'000;
-
-class Socket {
- public:
-  explicit Socket(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      throw std::runtime_error("cannot connect");
-    }
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() { close(fd_); }
-
-  bool sendAll(std::string_view data) const {
-    while (!data.empty()) {
-      const auto n = send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  // One answer: the head, then Content-Length bytes of body; what came when the server closed.
-  std::string answer() const {
-    std::string out;
-    std::array<char, 65'536> buf{};
-    while (true) {
-      const auto end = out.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        const auto at = out.find("Content-Length: ");
-        const std::size_t length =
-            at != std::string::npos && at < end ? std::stoul(out.substr(at + 16)) : 0;
-        if (out.size() >= end + 4 + length) return out;
-      }
-      const auto n = recv(fd_, buf.data(), buf.size(), 0);
-      if (n <= 0) return out;
-      out.append(buf.data(), static_cast<std::size_t>(n));
-    }
-  }
-  // Reads and counts an answer's bytes without keeping them.
-  std::size_t drainAnswer() const {
-    std::size_t total = 0;
-    std::array<char, 65'536> buf{};
-    while (true) {
-      const auto n = recv(fd_, buf.data(), buf.size(), 0);
-      if (n <= 0) return total;
-      total += static_cast<std::size_t>(n);
-    }
-  }
-  // Whether the server has answered it or closed it: either way it holds the connection no
-  // longer.
-  bool letGo() const {
-    pollfd p{fd_, POLLIN, 0};
-    return poll(&p, 1, 0) > 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string head(int port, const std::string& method, const std::string& path, std::size_t length,
                  const std::string& token = "") {
@@ -122,55 +60,6 @@ std::string request(int port, const std::string& method, const std::string& path
   const Socket socket(port);
   socket.sendAll(head(port, method, path, body.size(), token) + body);
   return socket.answer();
-}
-
-// A figure of /proc/PID/status in kB: "VmRSS" (all resident memory, the database file's
-// mapped pages included) or "RssAnon" (the process's own memory).
-long statusKb(pid_t pid, const std::string& name) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
-  }
-  return -1;
-}
-
-long residentKb(pid_t pid) { return statusKb(pid, "VmRSS"); }
-long anonymousKb(pid_t pid) { return statusKb(pid, "RssAnon"); }
-
-std::string mb(long kb) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(kb) / 1024.0);
-  return text;
-}
-
-struct Server {
-  pid_t pid = -1;
-  int port = 0;
-};
-
-Server start(const std::string& program, const fs::path& dataDir) {
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(program.c_str(), program.c_str(), "--listen", "127.0.0.1:0", "--data-dir",
-          dataDir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string line;
-  char c = 0;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  close(out[0]);
-  const auto colon = line.rfind(':');
-  if (!line.starts_with("Listening on ") || colon == std::string::npos) {
-    throw std::runtime_error("the server did not start: " + line);
-  }
-  return {pid, std::stoi(line.substr(colon + 1))};
 }
 
 struct Peak {
@@ -311,7 +200,7 @@ int main(int argc, char** argv) {
   const fs::path dataDir =
       fs::temp_directory_path() / ("velmora-hostile-" + std::to_string(getpid()));
   fs::create_directories(dataDir);
-  const Server server = start(argv[1], dataDir);
+  const Server server = startServer(argv[1], dataDir);
   int status = 0;
   try {
     trickledBodies(server);

@@ -7,13 +7,8 @@
 //  2. runs a burst of 20 busy clients (wrk, 20 s, GET of the bills with the owner's token) and
 //     prints the server's resident memory before, at its peak during, right after, and
 //     SECONDS_AFTER (60) seconds after the burst.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -32,7 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback_process.hpp"
+
 namespace {
+
+using namespace velmora::bench;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -42,57 +41,6 @@ constexpr int kIdleConnections = 300;
 constexpr int kBills = 2'000;
 constexpr int kBusyClients = 20;
 constexpr int kBurstSeconds = 20;
-
-class Socket {
- public:
-  explicit Socket(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      throw std::runtime_error("cannot connect");
-    }
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() { close(fd_); }
-
-  void sendAll(std::string_view data) const {
-    while (!data.empty()) {
-      const auto n = send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) throw std::runtime_error("send failed");
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-  // One answer: the head, then Content-Length bytes of body.
-  std::string answer() const {
-    std::string out;
-    std::array<char, 65'536> buf{};
-    while (true) {
-      const auto end = out.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        const auto at = out.find("Content-Length: ");
-        const std::size_t length =
-            at != std::string::npos && at < end ? std::stoul(out.substr(at + 16)) : 0;
-        if (out.size() >= end + 4 + length) return out;
-      }
-      const auto n = recv(fd_, buf.data(), buf.size(), 0);
-      if (n <= 0) return out;
-      out.append(buf.data(), static_cast<std::size_t>(n));
-    }
-  }
-  // Whether the server has closed it.
-  bool closedByServer() const {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return false;
-    char byte = 0;
-    return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string request(int port, const std::string& method, const std::string& path,
                     const std::string& token = "", const std::string& body = "") {
@@ -104,7 +52,7 @@ std::string request(int port, const std::string& method, const std::string& path
         "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
   }
   const Socket socket(port);
-  socket.sendAll(text + "\r\n" + body);
+  if (!socket.sendAll(text + "\r\n" + body)) throw std::runtime_error("send failed");
   return socket.answer();
 }
 
@@ -113,62 +61,6 @@ std::string field(const std::string& json, const std::string& name) {
   if (at == std::string::npos) return {};
   const auto start = at + name.size() + 4;
   return json.substr(start, json.find('"', start) - start);
-}
-
-// A figure of /proc/PID/status in kB, such as "VmRSS" (all resident memory) or "RssAnon".
-long statusKb(pid_t pid, const std::string& name) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
-  }
-  return -1;
-}
-
-long residentKb(pid_t pid) { return statusKb(pid, "VmRSS"); }
-
-long threads(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("Threads:")) return std::stol(line.substr(8));
-  }
-  return -1;
-}
-
-std::string mb(long kb) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(kb) / 1024.0);
-  return text;
-}
-
-struct Server {
-  pid_t pid = -1;
-  int port = 0;
-};
-
-Server start(const std::string& program, const fs::path& dataDir) {
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(program.c_str(), program.c_str(), "--listen", "127.0.0.1:0", "--data-dir",
-          dataDir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string line;
-  char c = 0;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  close(out[0]);
-  const auto colon = line.rfind(':');
-  if (!line.starts_with("Listening on ") || colon == std::string::npos) {
-    throw std::runtime_error("the server did not start: " + line);
-  }
-  return {pid, std::stoi(line.substr(colon + 1))};
 }
 
 // Milliseconds for one real request on a new connection.
@@ -257,7 +149,7 @@ int main(int argc, char** argv) {
   const int secondsAfter = argc > 2 ? std::atoi(argv[2]) : 60;
   std::string pattern = fs::temp_directory_path() / "velmora-load-XXXXXX";
   const fs::path work = ::mkdtemp(pattern.data());
-  const Server server = start(argv[1], work / "data");
+  const Server server = startServer(argv[1], work / "data");
   int code = 0;
   try {
     const auto setup = request(server.port, "POST", "/api/auth/setup", "",

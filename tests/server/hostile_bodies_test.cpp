@@ -17,7 +17,7 @@
 #include "core/util/json.hpp"
 #include "server/strict_http_server.hpp"
 #include "tests/server/raw_http.hpp"
-#include "tests/server/server_process.hpp"
+#include "tests/server/suite_server.hpp"
 
 namespace velmora::server::testing {
 namespace {
@@ -73,19 +73,8 @@ class Sender {
   bool connected_ = false;
 };
 
-class HostileBodies : public ::testing::Test {
+class HostileBodies : public SuiteServer<HostileBodies> {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = std::make_unique<TempFolder>();
-    server_ = std::make_unique<ServerProcess>(std::vector<std::string>{
-        "--listen", "127.0.0.1:0", "--data-dir", folder_->path().string()});
-    ASSERT_TRUE(server_->firstLine().starts_with("Listening on http://127.0.0.1:"))
-        << server_->firstLine() << server_->errorOutput();
-  }
-  static void TearDownTestSuite() {
-    server_.reset();
-    folder_.reset();
-  }
   static int port() { return server_->port(); }
   static std::string host() { return "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n"; }
 
@@ -102,9 +91,6 @@ class HostileBodies : public ::testing::Test {
     EXPECT_EQ(setup.status, 200) << setup.body;
     return util::parseJson(setup.body).value()["session"]["token"].get<std::string>();
   }
-
-  static inline std::unique_ptr<TempFolder> folder_;
-  static inline std::unique_ptr<ServerProcess> server_;
 };
 
 struct Early {

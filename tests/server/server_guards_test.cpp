@@ -13,26 +13,13 @@
 #include "tests/embed/answer_checks.hpp"
 #include "tests/embed/policy_parser.hpp"
 #include "tests/server/raw_http.hpp"
-#include "tests/server/server_process.hpp"
+#include "tests/server/suite_server.hpp"
 
 namespace velmora::server::testing {
 namespace {
 
-// One server for the suite, on a fresh data folder.
-class ServerGuards : public ::testing::Test {
+class ServerGuards : public SuiteServer<ServerGuards> {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = std::make_unique<TempFolder>();
-    server_ = std::make_unique<ServerProcess>(std::vector<std::string>{
-        "--listen", "127.0.0.1:0", "--data-dir", folder_->path().string()});
-    ASSERT_TRUE(server_->firstLine().starts_with("Listening on http://127.0.0.1:"))
-        << server_->firstLine() << server_->errorOutput();
-  }
-  static void TearDownTestSuite() {
-    server_.reset();
-    folder_.reset();
-  }
-
   static std::string hostHeader() { return "127.0.0.1:" + std::to_string(server_->port()); }
   static std::string origin() { return "http://" + hostHeader(); }
 
@@ -46,9 +33,6 @@ class ServerGuards : public ::testing::Test {
     }
     return exchange(server_->port(), text + headers + "\r\n" + body);
   }
-
-  static inline std::unique_ptr<TempFolder> folder_;
-  static inline std::unique_ptr<ServerProcess> server_;
 };
 
 constexpr const char* kMarked = "X-Velmora-Api: 1\r\n";
