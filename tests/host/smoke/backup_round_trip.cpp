@@ -261,31 +261,10 @@ bool pageDone(const std::string& script) {
   return false;
 }
 
-template <typename T>
-T* shownWindowOf(GType type) {
-  GList* windows = gtk_window_list_toplevels();
-  T* found = nullptr;
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    if (G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) &&
-        gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
-      found = static_cast<T*>(item->data);
-    }
-  }
-  g_list_free(windows);
-  return found;
-}
-
-std::string currentFolder(GtkFileChooser* chooser) {
-  gchar* folder = gtk_file_chooser_get_current_folder(chooser);
-  std::string text = folder != nullptr ? folder : "";
-  g_free(folder);
-  return text;
-}
-
 // The file dialog titled `title`, once it shows `folder` (moved there as the user would) and has
 // loaded it.
 GtkFileChooser* fileDialogIn(const std::string& title, const std::filesystem::path& folder) {
-  auto* dialog = shownWindowOf<GtkFileChooserDialog>(GTK_TYPE_FILE_CHOOSER_DIALOG);
+  auto* dialog = smoke::shownWindowOf<GtkFileChooserDialog>(GTK_TYPE_FILE_CHOOSER_DIALOG);
   if (dialog == nullptr) return nullptr;
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   // Before the move it may show recent files, which are in no folder.
@@ -297,7 +276,7 @@ GtkFileChooser* fileDialogIn(const std::string& title, const std::filesystem::pa
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     return nullptr;
   }
-  return currentFolder(chooser) == folder.string() ? chooser : nullptr;
+  return smoke::currentFolder(chooser) == folder.string() ? chooser : nullptr;
 }
 
 bool answerSaveDialog() {
@@ -329,12 +308,9 @@ bool answerOpenDialog() {
 
 // The program's message box: its text checked, then the button labelled `choice`.
 bool answerMessage(const std::string& expected, const std::string& choice) {
-  auto* dialog = shownWindowOf<GtkMessageDialog>(GTK_TYPE_MESSAGE_DIALOG);
+  auto* dialog = smoke::shownWindowOf<GtkMessageDialog>(GTK_TYPE_MESSAGE_DIALOG);
   if (dialog == nullptr) return false;
-  gchar* text = nullptr;
-  g_object_get(dialog, "text", &text, nullptr);
-  const std::string said = text != nullptr ? text : "";
-  g_free(text);
+  const std::string said = smoke::messageText(dialog);
   if (said != expected) program.fail("the message box said: " + said);
   for (int response = 0; response < 4; ++response) {
     GtkWidget* widget = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response);

@@ -316,13 +316,6 @@ GtkFileChooserDialog* openFileDialog() {
   return found;
 }
 
-std::string currentFolder(GtkFileChooser* chooser) {
-  gchar* folder = gtk_file_chooser_get_current_folder(chooser);
-  std::string text = folder != nullptr ? folder : "";
-  g_free(folder);
-  return text;
-}
-
 // Answers the open file dialog as the user would, over a few ticks: it checks where the dialog
 // opened once its folder has loaded, moves to `chooseIn` when given and waits for that too, then
 // accepts or cancels. False until it has answered.
@@ -332,7 +325,7 @@ bool answerFileDialog(const std::string& title, const std::filesystem::path& sta
   GtkFileChooserDialog* dialog = openFileDialog();
   if (dialog == nullptr) return false;
   auto* chooser = GTK_FILE_CHOOSER(dialog);
-  const std::string folder = currentFolder(chooser);
+  const std::string folder = smoke::currentFolder(chooser);
   if (folder.empty()) return false;  // still loading
   if (!checked) {
     checked = true;

@@ -161,28 +161,6 @@ std::optional<Json> takeAnswer() {
   return answer;
 }
 
-template <typename T>
-T* shownWindowOf(GType type) {
-  GList* windows = gtk_window_list_toplevels();
-  T* found = nullptr;
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    if (G_TYPE_CHECK_INSTANCE_TYPE(item->data, type) &&
-        gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
-      found = static_cast<T*>(item->data);
-    }
-  }
-  g_list_free(windows);
-  return found;
-}
-
-std::string messageText(GtkMessageDialog* dialog) {
-  gchar* text = nullptr;
-  g_object_get(dialog, "text", &text, nullptr);
-  std::string said = text != nullptr ? text : "";
-  g_free(text);
-  return said;
-}
-
 void closeWindow() {
   walk.phase = Phase::closing;
   if (GtkWindow* window = smoke::pageWindow()) gtk_window_close(window);
@@ -208,17 +186,10 @@ void stop(const std::string& why) {
                                nullptr, onFailureShot, nullptr);
 }
 
-std::string currentFolder(GtkFileChooser* chooser) {
-  gchar* folder = gtk_file_chooser_get_current_folder(chooser);
-  std::string text = folder != nullptr ? folder : "";
-  g_free(folder);
-  return text;
-}
-
 // The file dialog once it is titled as asked, shows the walk's folder (moved there as the user
 // would) and has loaded it; null meanwhile.
 GtkFileChooser* fileDialogInFolder() {
-  auto* dialog = shownWindowOf<GtkFileChooserDialog>(GTK_TYPE_FILE_CHOOSER_DIALOG);
+  auto* dialog = smoke::shownWindowOf<GtkFileChooserDialog>(GTK_TYPE_FILE_CHOOSER_DIALOG);
   if (dialog == nullptr) return nullptr;
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   if (!walk.dialog.moved) {
@@ -231,16 +202,16 @@ GtkFileChooser* fileDialogInFolder() {
     gtk_file_chooser_set_current_folder(chooser, walk.folder.c_str());
     return nullptr;
   }
-  return currentFolder(chooser) == walk.folder.string() ? chooser : nullptr;
+  return smoke::currentFolder(chooser) == walk.folder.string() ? chooser : nullptr;
 }
 
 // One tick of answering the dialog; true once it is answered.
 bool answerDialog() {
   const Dialog& asked = walk.dialog;
   if (asked.kind == "message") {
-    auto* box = shownWindowOf<GtkMessageDialog>(GTK_TYPE_MESSAGE_DIALOG);
+    auto* box = smoke::shownWindowOf<GtkMessageDialog>(GTK_TYPE_MESSAGE_DIALOG);
     if (box == nullptr) return false;
-    const std::string said = messageText(box);
+    const std::string said = smoke::messageText(box);
     if (said != asked.text) walk.fail(walk.stepName + ": the message box said \"" + said + "\"");
     for (int response = 0; response < 8; ++response) {
       GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
@@ -369,9 +340,9 @@ void afterStep(const Json& answer) {
 
 // A message box nobody asked for holds the page; the walk says what it said.
 bool unexpectedMessage() {
-  auto* box = shownWindowOf<GtkMessageDialog>(GTK_TYPE_MESSAGE_DIALOG);
+  auto* box = smoke::shownWindowOf<GtkMessageDialog>(GTK_TYPE_MESSAGE_DIALOG);
   if (box == nullptr) return false;
-  const std::string said = messageText(box);
+  const std::string said = smoke::messageText(box);
   gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
   stop(walk.stepName + ": an unexpected message box said \"" + said + "\"");
   return true;
