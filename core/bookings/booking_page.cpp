@@ -1,6 +1,7 @@
 #include "core/bookings/booking_page.hpp"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/bookings/booking_hooks.hpp"
 #include "core/util/clock.hpp"
@@ -19,9 +20,37 @@ std::string textOr(const Json& object, std::string_view name, std::string_view f
 
 double numberOr(const Json& object, std::string_view name, double fallback) {
   const Json* value = util::presentMember(object, name);
-  if (value == nullptr || !value->is_number()) return fallback;
+  if (value == nullptr) return fallback;
+  return storedNumber(*value).value_or(fallback);
+}
+
+// The offer price is read as a number only, as the service cards read it.
+double offerPriceOf(const Json& service) {
+  const Json* value = util::presentMember(service, "offerPrice");
+  if (value == nullptr || !value->is_number()) return 0;
   const double number = value->get<double>();
-  return std::isfinite(number) ? number : fallback;
+  return std::isfinite(number) ? number : 0;
+}
+
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Digits, an optional minus before them and an optional fraction after: no sign, exponent or
+// leading point.
+bool isPlainDecimal(std::string_view text) {
+  std::size_t at = text.starts_with('-') ? 1 : 0;
+  const auto digitsFrom = [&text](std::size_t from) {
+    std::size_t end = from;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    return end;
+  };
+  std::size_t end = digitsFrom(at);
+  if (end == at) return false;
+  if (end < text.size() && text[end] == '.') {
+    at = end + 1;
+    end = digitsFrom(at);
+    if (end == at) return false;
+  }
+  return end == text.size();
 }
 
 Json servicesOf(const std::vector<store::StoredRecord>& services) {
@@ -80,6 +109,20 @@ std::optional<std::string> asText(const Json& value) {
   return std::nullopt;
 }
 
+std::optional<double> storedNumber(const Json& value) {
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    return std::isfinite(number) ? std::optional(number) : std::nullopt;
+  }
+  if (!value.is_string()) return std::nullopt;
+  std::string_view text = value.get_ref<const std::string&>();
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  if (!isPlainDecimal(text)) return std::nullopt;
+  const double number = std::strtod(std::string(text).c_str(), nullptr);
+  return std::isfinite(number) ? std::optional(number) : std::nullopt;
+}
+
 Json numberValue(double value) {
   if (std::trunc(value) == value && std::fabs(value) < 9e15) {
     return static_cast<std::int64_t>(value);
@@ -88,7 +131,7 @@ Json numberValue(double value) {
 }
 
 double chargedPrice(const Json& service) {
-  const double offer = numberOr(service, "offerPrice", 0);
+  const double offer = offerPriceOf(service);
   return offer != 0 ? offer : numberOr(service, "price", 0);
 }
 

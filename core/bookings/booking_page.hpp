@@ -38,6 +38,10 @@ Json buildBookingPage();
 // JavaScript form, a yes/no as "true"/"false"; null, lists and objects give nothing.
 std::optional<std::string> asText(const Json& value);
 
+// A stored amount or count as the screens read it: a finite number, or the text of one that
+// older rows hold ("45", " 1200.50 "); nothing for any other value.
+std::optional<double> storedNumber(const Json& value);
+
 // A whole number as an integer, so stored rows read as the page wrote them.
 Json numberValue(double value);
 

@@ -27,9 +27,7 @@ std::optional<std::string> idText(const Json& id) {
 
 double numberOf(const Json& data, std::string_view name) {
   const Json* value = data.is_object() ? util::presentMember(data, name) : nullptr;
-  if (value == nullptr || !value->is_number()) return 0;
-  const double number = value->get<double>();
-  return std::isfinite(number) ? number : 0;
+  return value != nullptr ? storedNumber(*value).value_or(0) : 0;
 }
 
 }  // namespace

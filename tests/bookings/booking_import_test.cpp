@@ -93,7 +93,7 @@ TEST_F(BookingImportTest, RequestsBecomePendingAppointmentsPricedFromTheCatalogu
        R"({"clientName":"Meena","mobile":"98","service":"Cut, Colour","stylist":"Asha",)"
        R"("date":"2025-06-12","time":"10:00 AM","durationMinutes":75,"price":1200,)"
        R"("status":"pending","source":"online","note":"Window seat"})"},
-      {"odd values are turned into text; a text price counts nothing",
+      {"odd values are turned into text; a price stored as text counts as the screens read it",
        {{"id", "r3"},
         {"name", 7},
         {"mobile", 9876543210},
@@ -103,7 +103,7 @@ TEST_F(BookingImportTest, RequestsBecomePendingAppointmentsPricedFromTheCatalogu
         {"time", {{"h", 10}}},
         {"note", ""}},
        R"({"clientName":"7","mobile":"9876543210","service":"Free","stylist":"Any",)"
-       R"("date":"true","time":"","durationMinutes":30,"price":0,)"
+       R"("date":"true","time":"","durationMinutes":30,"price":50,)"
        R"("status":"pending","source":"online"})"},
       {"no fields but the id",
        {{"id", "r4"}, {"serviceIds", "svc-1"}},

@@ -105,5 +105,41 @@ TEST_F(BookingPageTest, AnOfferPriceOf0ChargesTheRegularPriceOnThePageAndOnImpor
   }
 }
 
+// Older rows hold some numbers as text; the Services page reads "45" as 45, and so do the page
+// and an imported booking. Other text is no number, as on the screens: 30 min and ₹0.
+TEST_F(BookingPageTest, NumbersStoredAsTextArePublishedAndImportedAsTheScreensReadThem) {
+  struct Case {
+    const char* why;
+    Json storedMinutes;
+    Json storedPrice;
+    int minutes;
+    double charged;
+  };
+  const Case cases[] = {
+      {"numbers", 45, 1200, 45, 1200},
+      {"whole numbers as text", "45", "1200", 45, 1200},
+      {"text with blanks and a fraction", " 45 ", "\t1200.50\n", 45, 1200.5},
+      {"a negative text", "-5", "-1", -5, -1},
+      {"text that is no plain number", "45 min", "1e3", 30, 0},
+      {"a leading point or a plus", ".5", "+700", 30, 0},
+      {"empty text", "", " ", 30, 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<store::StoredRecord> services = {
+        row("svc-1",
+            {{"name", "Cut"}, {"durationMinutes", c.storedMinutes}, {"price", c.storedPrice}})};
+    BookingPageSources sources;
+    sources.services = services;
+    const Json page = composeBookingPage(sources, "2025-06-10", "2025-07-10");
+    EXPECT_EQ(page["services"][0]["durationMinutes"], numberValue(c.minutes)) << c.why;
+    EXPECT_EQ(page["services"][0]["price"], numberValue(c.charged)) << c.why;
+    const auto request = readBookingRequest({{"id", "r1"}, {"serviceIds", {"svc-1"}}});
+    ASSERT_TRUE(request);
+    const Json booked = appointmentFor(*request, services, {});
+    EXPECT_EQ(booked["durationMinutes"], numberValue(c.minutes)) << c.why;
+    EXPECT_EQ(booked["price"], numberValue(c.charged)) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::bookings
