@@ -27,7 +27,7 @@ function columns({ onStockIn, onReorder, onEdit, onDelete }: Handlers): Column<I
         </span>
       ),
     },
-    { id: 'brand', header: 'Brand', text: (item) => item.brand, width: '7rem' },
+    { id: 'brand', header: 'Brand', text: (item) => item.brand, width: '6rem' },
     // Bare counts: no digit grouping.
     { id: 'inStock', header: 'In stock', text: (item) => String(item.inStock), numeric: true, width: '6.25rem' },
     { id: 'minStock', header: 'Min', text: (item) => String(item.minStock), numeric: true, width: '4rem' },
@@ -72,7 +72,7 @@ export function StockLedger({ items, canAdd, onAdd, ...handlers }: StockLedgerPr
   return (
     <Card
       title="Stock ledger"
-      className="[--ledger-actions:11rem] xl:[--ledger-actions:19rem]"
+      className="[--ledger-actions:10rem] xl:[--ledger-actions:19rem]"
       actions={
         canAdd && (
           <Button size="sm" variant="primary" icon={Plus} onClick={onAdd}>
@@ -81,9 +81,7 @@ export function StockLedger({ items, canAdd, onAdd, ...handlers }: StockLedgerPr
         )
       }
     >
-      {/* Narrower than this, the product's name would have no room beside the fixed columns: the
-          card scrolls sideways instead (1024 px windows). */}
-      <DataTable label="Stock ledger" columns={columns(handlers)} rows={items} minWidth="720px" />
+      <DataTable label="Stock ledger" columns={columns(handlers)} rows={items} minWidth="640px" />
     </Card>
   );
 }
