@@ -38,7 +38,17 @@
 //      page was visited; then each table's floor on a bare page of its own (same origin, a
 //      fresh renderer, nothing of the app loaded), and the worst floor (the highest PSS, named
 //      in the table) is the one compared. One page is open at a time, and its renderer is the
-//      largest chromium renderer this process started.
+//      largest chromium renderer this process started;
+//   5. the opening with a remembered session: from the navigation start of a reload to the
+//      first screen drawn (a confirmation row and the key figures with their values), to the
+//      main thread and the network quiet (1 s without a long task or a request), the longest
+//      task until then and the bytes of the /api/ answers read; against the floor of reading
+//      what the first screen shows: a bare page that fetches and parses those answers
+//      (FIRST_SCREEN_READS in pages.mjs, less any the server answers 404) in parallel and
+//      draws their count, timed from its first fetch;
+//   6. Reports' custom ranges of 1, 10 and 100 years up to today (none before the page's first
+//      day): from the last date field set to the chart and totals drawn with a new Total
+//      Revenue, each from a range of today alone, and the longest task in between.
 // The activity log lists at most the newest 500 entries, as the core answers them.
 // Each moment is taken after the frame that drew it. One table per span and slowdown, the
 // goals beside the figures, then a JSON line of everything for machines. Measured, never
@@ -49,8 +59,11 @@ import path from 'node:path';
 import { existsSync } from 'node:fs';
 import { apiClient, keepSession, launchBrowser, serverPath, setUpSalon, startServer, watchProblems } from '../e2e/support.mjs';
 import { ended, pageMemory, pageRenderer, startedProcesses } from './page_first_rows/memory.mjs';
-import { FLOOR_TABLES, NAV, REREAD_PAGES, SETTINGS_TABS, TIMED_PAGES, firstOpenList } from './page_first_rows/pages.mjs';
-import { clickAndFollow, drawFloor, longTasksOnceQuiet, shownSinceLoad, watchLongTasks } from './page_first_rows/probes.mjs';
+import { readableRoutes } from './page_first_rows/first_reads.mjs';
+import { measureOpening } from './page_first_rows/opening.mjs';
+import { FIRST_SCREEN, FLOOR_TABLES, NAV, REREAD_PAGES, SETTINGS_TABS, TIMED_PAGES, firstOpenList, firstScreenReads } from './page_first_rows/pages.mjs';
+import { clickAndFollow, drawFloor, longTasksOnceQuiet, readFirstScreen, shownSinceLoad, watchLongTasks } from './page_first_rows/probes.mjs';
+import { measureRanges } from './page_first_rows/ranges.mjs';
 import { runLines, runSummary } from './page_first_rows/report.mjs';
 import { describeSalon, fill, salon } from './page_first_rows/salon.mjs';
 
@@ -71,7 +84,6 @@ const spans = numbers(process.argv[4] ?? '1,5', 'YEARS');
 if (!existsSync(serverPath)) refuse(`${serverPath} is missing: build the project first (or set VELMORA_SERVER)`);
 const waitS = Number(process.env.VELMORA_BENCH_WAIT_S ?? 60);
 const VIEWPORT = { width: 1280, height: 800 };
-const FIRST_SCREEN = 'section[aria-label="Customer Confirmation"] :is([aria-rowindex], [aria-posinset])';
 
 const progress = (text) => process.stderr.write(`[page bench] ${text}\n`);
 
@@ -180,7 +192,7 @@ async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
   const follow = (what, spec) => inPage(what, clickAndFollow, { deadlineMs: waitMs, ...spec });
 
   await step('opening the app', stepMs, () => page.goto(url));
-  const shown = await inPage('the first screen', shownSinceLoad, { selector: FIRST_SCREEN, deadlineMs: waitMs });
+  const shown = await inPage('the first screen', shownSinceLoad, { selector: FIRST_SCREEN.rows, deadlineMs: waitMs });
   if (shown.error) throw new Error(`the Dashboard's first screen: ${shown.error}`);
   run.firstScreen = shown.ms;
   // The page modules preload once the first screen is drawn and the window is idle: the first
@@ -241,6 +253,60 @@ async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
   }
 
   run.memory.app = await step('the app page memory', stepMs, () => pageMemory(cdp));
+
+  // Last, so that the figures above are of an app opened once, as before.
+  for (let turn = 0; turn < runs; turn += 1) {
+    progress(`${run.years}y ${run.slowdown}x: opening with a remembered session, run ${turn + 1} of ${runs}`);
+    const opening = await measureOpening(page, cdp, { inPage, step: (what, work) => step(what, stepMs, work), waitMs });
+    if (opening.error) run.problems.push(`opening, run ${turn + 1}: ${opening.error}`);
+    if (opening.firstScreen !== undefined) run.openings.push(opening);
+  }
+  progress(`${run.years}y ${run.slowdown}x: Reports ranges`);
+  await measureRanges(run, { follow, inPage, quiet, today: today(), runs, waitMs });
+}
+
+/** Today as the app keys days (YYYY-MM-DD, local). */
+const today = () => new Date().toLocaleDateString('en-CA');
+
+/**
+ * A fresh bare page of the same origin (its own renderer, throttled) in place of `previous`, so
+ * that one page is open at a time.
+ */
+async function barePage(run, { context, previous, url, slowdown }, what) {
+  const bare = `${url}/__floor`;
+  const fresh = await context.newPage();
+  const renderer = pageRenderer();
+  await previous.close();
+  if (renderer && !(await ended(renderer.pid))) run.problems.push(`${what}: the previous page's renderer lingered`);
+  const cdp = await throttled(context, fresh, slowdown);
+  // Served from here, not by the app, so that nothing but the floor runs in the page.
+  await fresh.route(bare, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>floor</title>' }));
+  await fresh.goto(bare);
+  await fresh.unrouteAll();
+  return { page: fresh, cdp };
+}
+
+/**
+ * The floor of the first screen: a bare page a run that reads, in parallel, the answers the
+ * first screen is drawn from. Answers the page left open.
+ */
+async function measureFirstReads(run, { context, appPage, url, token, slowdown, stepMs }) {
+  const { routes, leftOut } = await step('asking for the first screen\'s answers', stepMs, () => readableRoutes(url, token, firstScreenReads(today())));
+  run.firstReads = { routes, leftOut, ms: [], longest: [], bytes: undefined, answers: routes.length };
+  let open = appPage;
+  for (let turn = 0; turn < runs; turn += 1) {
+    progress(`${run.years}y ${run.slowdown}x: floor of the first screen, run ${turn + 1} of ${runs}`);
+    ({ page: open } = await step('opening the floor of the first screen', stepMs, () => barePage(run, { context, previous: open, url, slowdown }, 'floor of the first screen')));
+    const read = await step('the floor of the first screen', stepMs, () => open.evaluate(readFirstScreen, { routes, token }));
+    if (read.error) {
+      run.problems.push(`floor of the first screen: ${read.error}`);
+      continue;
+    }
+    run.firstReads.ms.push(read.ms);
+    run.firstReads.longest.push(read.longest);
+    run.firstReads.bytes = read.bytes;
+  }
+  return open;
 }
 
 /**
@@ -248,7 +314,6 @@ async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
  * renderer), drawn whole; memory after the last run's draw of each, the worst one compared.
  */
 async function measureFloor(run, { context, appPage, url, token, slowdown, stepMs }) {
-  const bare = `${url}/__floor`;
   // Drawing every row of five years of bills is slow by design (minutes at 4x): its own time.
   const drawMs = stepMs * 3;
   const tables = [...new Set(TIMED_PAGES.map((p) => p.floor))];
@@ -256,20 +321,9 @@ async function measureFloor(run, { context, appPage, url, token, slowdown, stepM
   for (let turn = 0; turn < runs; turn += 1) {
     progress(`${run.years}y ${run.slowdown}x: floor, run ${turn + 1} of ${runs}`);
     for (const table of tables) {
-      const { page, cdp } = await step(`opening the floor of ${table}`, stepMs, async () => {
-        const fresh = await context.newPage();
-        // One page at a time, so that the largest renderer is this page's.
-        const previous = pageRenderer();
-        await open.close();
-        open = fresh;
-        if (previous && !(await ended(previous.pid))) run.problems.push(`floor of ${table}: the previous page's renderer lingered`);
-        const session = await throttled(context, fresh, slowdown);
-        // Served from here, not by the app, so that nothing but the floor runs in the page.
-        await fresh.route(bare, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>floor</title>' }));
-        await fresh.goto(bare);
-        await fresh.unrouteAll();
-        return { page: fresh, cdp: session };
-      });
+      // One page at a time, so that the largest renderer is this page's.
+      const { page, cdp } = await step(`opening the floor of ${table}`, stepMs, () => barePage(run, { context, previous: open, url, slowdown }, `floor of ${table}`));
+      open = page;
       const drawn = await step(`the floor of ${table}`, drawMs, () => page.evaluate(drawFloor, { ...FLOOR_TABLES[table], token }));
       if (drawn.error) {
         run.problems.push(`floor of ${table}: ${drawn.error}`);
@@ -290,6 +344,7 @@ async function measureFloor(run, { context, appPage, url, token, slowdown, stepM
 async function measure(years, slowdown, template, work) {
   const run = {
     years, slowdown, runs, seeded: template.seeded, firstScreen: undefined, firstOpens: [], rereads: [], floors: {},
+    openings: [], firstReads: undefined, ranges: [],
     pages: TIMED_PAGES.map(({ name, floor }) => ({ name, floor, first: [], last: [], rows: undefined })),
     memory: { app: undefined, floorWorst: undefined, floorByTable: {} }, problems: [], ended: undefined,
   };
@@ -316,7 +371,9 @@ async function measure(years, slowdown, template, work) {
     });
     const where = { page, cdp, url: server.url, token: template.session.token, waitMs, stepMs };
     await measureApp(run, where);
-    await measureFloor(run, { context, appPage: page, url: server.url, token: template.session.token, slowdown, stepMs });
+    const floorAt = { context, url: server.url, token: template.session.token, slowdown, stepMs };
+    const open = await measureFirstReads(run, { ...floorAt, appPage: page });
+    await measureFloor(run, { ...floorAt, appPage: open });
   } catch (error) {
     run.ended = error.message;
     if (!(error instanceof StepTimedOut)) run.problems.push(`stopped by: ${error.stack?.split('\n').slice(0, 3).join(' | ')}`);

@@ -20,6 +20,7 @@
 #include "core/auth/session.hpp"
 #include "core/backup/backup_staging.hpp"
 #include "core/backup/drive_sign_in.hpp"
+#include "core/figures/figures_ledger.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/folder_lock.hpp"
 #include "core/store/record_store.hpp"
@@ -182,6 +183,9 @@ int serve(const Arguments& args) {
     store::setStore(nullptr);
     return kStartFailure;
   }
+  // The Dashboard's figures, read from the whole record file while the page starts (nothing
+  // while the file is faulted).
+  figures::prepareFiguresInBackground();
 
   int status = 0;
   {
@@ -206,6 +210,7 @@ int serve(const Arguments& args) {
   }
   // Every request has been answered by now; close the databases.
   backup::stopDriveSignIns();
+  figures::stopPreparingFigures();
   auth::closeSessionTable();
   store::setStore(nullptr);
   return status;

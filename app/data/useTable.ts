@@ -6,6 +6,7 @@ import { messageOf } from './errors';
 import { readableWithoutSession } from '../auth/access';
 import { DATA_CHANGED_EVENT } from './events';
 import { currentToken } from './session';
+import { noteTableWritten } from './tableWrites';
 
 export interface UseTableOptions<T> {
   /** Re-read period in milliseconds; absent or 0 means no polling. */
@@ -17,6 +18,11 @@ export interface UseTableOptions<T> {
    * again after this many milliseconds, so that a page does not wait for a focus change.
    */
   retryFirstReadMs?: number;
+  /**
+   * Read nothing until `demand` is first called: a long table that no screen shown since the
+   * start has asked for costs nothing. Once asked for, it is kept current as any other.
+   */
+  onDemand?: boolean;
 }
 
 export type RowChange<T> = Partial<T> | ((row: T) => T);
@@ -40,6 +46,8 @@ export interface TableState<T extends Row> {
   refetch: () => Promise<void>;
   /** The list as it is at this moment, including changes not yet rendered. */
   current: () => T[];
+  /** Starts reading a table made `onDemand`; nothing for any other. */
+  demand: () => void;
 }
 
 interface Tracking {
@@ -123,6 +131,8 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   const [loading, setLoading] = useState(true);
   const [loaded, setLoaded] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const [demanded, setDemanded] = useState(() => options.onDemand !== true);
+  const demand = useCallback(() => setDemanded(true), []);
   // The list of this moment: operations that run back to back build on each other.
   const itemsRef = useRef<T[]>([]);
   // The table as last read, so that a re-read asks only for what changed since, an unchanged
@@ -231,13 +241,14 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
         }
       }
       t.writes -= 1;
+      if (stored) noteTableWritten(table);
       if (t.alive && t.rereadWhenIdle && t.reads === 0 && t.writes === 0) {
         t.rereadWhenIdle = false;
         void refetch();
       }
       return stored;
     },
-    [refetch],
+    [table, refetch],
   );
 
   const create = useCallback(
@@ -317,6 +328,7 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   }, []);
 
   useEffect(() => {
+    if (!demanded) return undefined;
     void refetch();
     const reread = () => void refetch();
     const onDataChanged = (event: Event) => {
@@ -337,10 +349,10 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
       window.removeEventListener(DATA_CHANGED_EVENT, onDataChanged);
       if (timer !== undefined) window.clearInterval(timer);
     };
-  }, [table, pollMs, refetch]);
+  }, [table, pollMs, refetch, demanded]);
 
   return useMemo(
-    () => ({ items, setItems, loading, loaded, error, create, update, remove, refetch, current }),
-    [items, setItems, loading, loaded, error, create, update, remove, refetch, current],
+    () => ({ items, setItems, loading, loaded, error, create, update, remove, refetch, current, demand }),
+    [items, setItems, loading, loaded, error, create, update, remove, refetch, current, demand],
   );
 }

@@ -1,5 +1,8 @@
 import { waitFor } from '@testing-library/react';
 import { vi } from 'vitest';
+import { useAppointments } from '../data/providers/AppointmentsProvider';
+import { useBilling } from '../data/providers/BillingProvider';
+import { useCustomers } from '../data/providers/CustomersProvider';
 import { customerRowsOf } from '../pages/customers/customerList';
 import { renderAsRole } from '../testing';
 import { LongListsWarmUp } from './LongListsWarmUp';
@@ -16,11 +19,35 @@ const bill = {
   totalAmount: 500, date: '2025-01-02T10:00:00.000Z', paymentMethod: 'cash', paymentStatus: 'paid', amountPaid: 500, whatsappSent: false,
 };
 
+// A page that shows the three lists, as the Customers page does.
+function ListsShown() {
+  useCustomers();
+  useAppointments();
+  useBilling();
+  return null;
+}
+
 describe('LongListsWarmUp', () => {
-  it('builds the customer list once, after all three lists are read', async () => {
+  it('never has a list read by itself', async () => {
     const built = vi.mocked(customerRowsOf);
     built.mockClear();
-    await renderAsRole('owner', <LongListsWarmUp />, { customers: [customer], appointments: [visit], bills: [bill] });
+    const { core } = await renderAsRole('owner', <LongListsWarmUp />, { customers: [customer], appointments: [visit], bills: [bill] });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    for (const table of ['customers', 'appointments', 'bills']) expect(core.requests('GET', `/api/data/${table}`)).toHaveLength(0);
+    expect(built).not.toHaveBeenCalled();
+  });
+
+  it('builds the customer list once, after a page has had all three lists read', async () => {
+    const built = vi.mocked(customerRowsOf);
+    built.mockClear();
+    await renderAsRole(
+      'owner',
+      <>
+        <LongListsWarmUp />
+        <ListsShown />
+      </>,
+      { customers: [customer], appointments: [visit], bills: [bill] },
+    );
     await waitFor(() => expect(built).toHaveBeenCalledTimes(1));
     const [customers, appointments, bills] = built.mock.calls[0]!;
     expect([customers.length, appointments.length, bills.length]).toEqual([1, 1, 1]);

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
-import { useAppointments } from '../data/providers/AppointmentsProvider';
-import { useBilling } from '../data/providers/BillingProvider';
-import { useCustomers } from '../data/providers/CustomersProvider';
+import { useAppointmentsAsRead } from '../data/providers/AppointmentsProvider';
+import { useBillingAsRead } from '../data/providers/BillingProvider';
+import { useCustomersAsRead } from '../data/providers/CustomersProvider';
 import { previewBillNumber } from '../pages/billing/billNumbers';
 import { billsNewestFirst } from '../pages/billing/billOrder';
 import { paymentFiguresOf } from '../pages/billing/paymentFigures';
@@ -24,14 +24,15 @@ function eachWhenIdle(steps: readonly (() => unknown)[]): () => void {
 }
 
 /**
- * Works out, while the window is idle after the salon's lists are first read, what the
+ * Works out, while the window is idle once a page has had the salon's lists read, what the
  * Customers, Billing, Payments and Staff pages draw from them, so that the first opening of each
- * finds its rows ready. Later changes are worked out when a page is opened. Draws nothing.
+ * finds its rows ready. It never asks for the lists itself. Later changes are worked out when a
+ * page is opened. Draws nothing.
  */
 export function LongListsWarmUp() {
-  const { customers, customersLoaded } = useCustomers();
-  const { appointments, appointmentsLoaded } = useAppointments();
-  const { bills, billsLoaded } = useBilling();
+  const { customers, customersLoaded } = useCustomersAsRead();
+  const { appointments, appointmentsLoaded } = useAppointmentsAsRead();
+  const { bills, billsLoaded } = useBillingAsRead();
   const done = useRef(false);
   const ready = customersLoaded && appointmentsLoaded && billsLoaded;
   useEffect(() => {

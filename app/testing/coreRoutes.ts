@@ -5,6 +5,7 @@
 import rules from '../../assets/access-rules.json';
 import { normalizePermissions, type ModuleId, type Role } from '../auth/access';
 import { BackupCore } from './backupRoutes';
+import { BAD_FIGURES_DAY, dashboardAnswer, isFiguresDay, revenueAnswer } from './figuresRoutes';
 
 export type Json = Record<string, unknown>;
 export interface Answer {
@@ -269,6 +270,7 @@ export class CoreState {
     if (area === 'data' && action) {
       return this.data(action, request.method, isObject(body) ? body : undefined, url.searchParams, me, request.ifNoneMatch);
     }
+    if (area === 'figures') return this.figuresRoute(action, request.method, url.searchParams, me);
     if (area === 'booking') return this.bookingRoute(action, request.method, isObject(body) ? body : undefined, me);
     if (area === 'legacy') return ok({ imported: true });
     if (area === 'backup' || area === 'drive') {
@@ -369,6 +371,28 @@ export class CoreState {
       return ok({ ok: true });
     }
     return refuse(405, 'Method not allowed.');
+  }
+
+  /** Figures over whole tables, for a caller who may read every table they are drawn from. */
+  private figuresRoute(action: string | undefined, method: string, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
+    if (action !== 'dashboard' && action !== 'revenue') return refuse(404, 'Not found.');
+    if (method !== 'GET') return refuse(405, 'Method not allowed.');
+    if (!me) return NOT_LOGGED_IN;
+    const permissions = normalizePermissions(this.singletons.get('permissions'));
+    const tables = ['appointments', 'bills', 'expenses'] as const;
+    if (!tables.every((table) => ruleAllows(TABLE_RULES[table]?.read, me.role, permissions))) return NO_PERMISSION;
+    const rows = {
+      appointments: this.tables.get('appointments') ?? [],
+      bills: this.tables.get('bills') ?? [],
+      expenses: this.tables.get('expenses') ?? [],
+    };
+    if (action === 'dashboard') {
+      const today = query.get('today');
+      return isFiguresDay(today) ? ok(dashboardAnswer(rows, today)) : refuse(400, BAD_FIGURES_DAY);
+    }
+    const from = query.get('from');
+    const to = query.get('to');
+    return isFiguresDay(from) && isFiguresDay(to) ? ok(revenueAnswer(rows, from, to)) : refuse(400, BAD_FIGURES_DAY);
   }
 
   private auditRoute(action: string | undefined, method: string, body: Json, query: URLSearchParams, me?: Required<FakeAccount>): Answer {

@@ -146,3 +146,145 @@ export async function shownSinceLoad({ selector, deadlineMs }) {
     }
   }
 }
+
+/**
+ * Run at the start of a document, before any of its scripts: gathers its long tasks, the end of
+ * its last network answer and the body bytes of its /api/ answers, each with its end.
+ */
+export function watchOpening() {
+  const seen = { tasks: [], lastEnd: 0, answers: [] };
+  window.__benchOpening = seen;
+  new PerformanceObserver((found) => {
+    for (const entry of found.getEntries()) {
+      seen.tasks.push({ start: entry.startTime, ms: entry.duration });
+      seen.lastEnd = Math.max(seen.lastEnd, entry.startTime + entry.duration);
+    }
+  }).observe({ type: 'longtask' });
+  new PerformanceObserver((found) => {
+    for (const entry of found.getEntries()) {
+      seen.lastEnd = Math.max(seen.lastEnd, entry.responseEnd);
+      if (new URL(entry.name).pathname.startsWith('/api/')) seen.answers.push({ end: entry.responseEnd, bytes: entry.decodedBodySize });
+    }
+  }).observe({ type: 'resource', buffered: true });
+}
+
+/** What `watchOpening` has gathered so far, and the ms since the navigation began. */
+export function openingSoFar() {
+  const seen = window.__benchOpening;
+  if (!seen) return { error: 'the opening was not watched from its start' };
+  return { now: performance.now(), tasks: seen.tasks, lastEnd: seen.lastEnd, answers: seen.answers };
+}
+
+/**
+ * Waits for the first screen: a row of `rows`, and `figures` neither busy nor showing `pending`.
+ * Answers the ms since the navigation began, after the frame that drew it.
+ */
+export async function firstScreenSinceLoad({ rows, figures, pending, deadlineMs }) {
+  const ready = () => {
+    const shown = document.querySelector(figures);
+    return document.querySelector(rows) != null && shown != null && !shown.hasAttribute('aria-busy') && !(shown.textContent ?? '').includes(pending);
+  };
+  for (;;) {
+    const drawn = await new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now());
+      requestAnimationFrame(() => channel.port2.postMessage(null));
+    });
+    if (ready()) return { ms: drawn };
+    if (drawn > deadlineMs) {
+      const text = (document.querySelector('main')?.textContent ?? '').replace(/\s+/g, ' ').trim().slice(0, 160);
+      return { error: `no first screen (a row and the key figures read) within ${Math.round(deadlineMs / 1000)} s of the load; the page shows "${text}"` };
+    }
+  }
+}
+
+/**
+ * The floor of the first screen: reads every answer it is drawn from in parallel, parses each
+ * and draws their count. Timed from the first fetch to the frame that drew the count.
+ */
+export async function readFirstScreen({ routes, token }) {
+  const tasks = [];
+  const observer = new PerformanceObserver((found) => tasks.push(...found.getEntries().map((entry) => entry.duration)));
+  observer.observe({ type: 'longtask' });
+  const start = performance.now();
+  const read = async (route) => {
+    const answer = await fetch(route, { headers: { 'X-Velmora-Api': '1', Authorization: `Bearer ${token}` } });
+    if (!answer.ok) throw new Error(`${route} answered ${answer.status}`);
+    return JSON.parse(await answer.text());
+  };
+  let answers;
+  try {
+    answers = await Promise.all(routes.map(read));
+  } catch (error) {
+    observer.disconnect();
+    return { error: error.message };
+  }
+  document.body.textContent = String(answers.length);
+  const drawn = await new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve(performance.now());
+    requestAnimationFrame(() => channel.port2.postMessage(null));
+  });
+  // A long task reaches its observer a little after it ends.
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  tasks.push(...observer.takeRecords().map((entry) => entry.duration));
+  observer.disconnect();
+  const wanted = new Set(routes.map((route) => new URL(route, location.href).href));
+  const bytes = performance.getEntriesByType('resource').filter((entry) => wanted.has(entry.name)).reduce((sum, entry) => sum + entry.decodedBodySize, 0);
+  return { ms: drawn - start, longest: Math.max(0, ...tasks), bytes, answers: answers.length };
+}
+
+/**
+ * Sets date fields in order, as a date picker does (found by their labels), and follows the
+ * frames from the last change until `drawn` is there, `totals` is not busy and both the
+ * `figure` of the totals and the chart under `drawn` differ from before. Answers the ms, the
+ * longest task in between and whether the totals were seen busy; `unchanged` when no field
+ * took a new value.
+ */
+export async function setRangeAndFollow({ fields, drawn, totals, figure, deadlineMs }) {
+  const textOf = (element) => (element?.textContent ?? '').replace(/\s+/g, ' ').trim();
+  const figureText = () => {
+    const caption = [...(document.querySelector(totals)?.querySelectorAll('p') ?? [])].find((p) => textOf(p) === figure);
+    return textOf(caption?.parentElement);
+  };
+  const chart = () => document.querySelector(drawn)?.outerHTML;
+  const inputs = fields.map(({ label }) => [...document.querySelectorAll('label')].find((l) => textOf(l) === label)?.control);
+  const missing = fields.find((_, i) => !inputs[i]);
+  if (missing) return { error: `no field "${missing.label}"; the page shows "${textOf(document.querySelector('main')).slice(0, 160)}"` };
+  if (fields.every(({ value }, i) => inputs[i].value === value)) return { unchanged: true };
+
+  const before = { figure: figureText(), chart: chart() };
+  const tasks = [];
+  const observer = new PerformanceObserver((found) => tasks.push(...found.getEntries()));
+  observer.observe({ type: 'longtask' });
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+  let start;
+  for (const [i, { value }] of fields.entries()) {
+    if (i === fields.length - 1) start = performance.now();
+    setValue.call(inputs[i], value);
+    inputs[i].dispatchEvent(new Event('input', { bubbles: true }));
+    inputs[i].dispatchEvent(new Event('change', { bubbles: true }));
+  }
+  let busySeen = false;
+  let end;
+  for (;;) {
+    end = await new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now());
+      requestAnimationFrame(() => channel.port2.postMessage(null));
+    });
+    const busy = document.querySelector(totals)?.hasAttribute('aria-busy') ?? true;
+    busySeen ||= busy;
+    const now = { figure: figureText(), chart: chart() };
+    if (!busy && now.chart !== undefined && now.figure !== before.figure && now.chart !== before.chart) break;
+    if (end - start > deadlineMs) {
+      observer.disconnect();
+      return { error: `no new "${figure}" and chart within ${Math.round(deadlineMs / 1000)} s of the change; "${figure}" shows "${now.figure}"` };
+    }
+  }
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  tasks.push(...observer.takeRecords());
+  observer.disconnect();
+  const between = tasks.filter((task) => task.startTime + task.duration > start && task.startTime < end);
+  return { ms: end - start, longest: Math.max(0, ...between.map((task) => task.duration)), busySeen, figure: figureText() };
+}

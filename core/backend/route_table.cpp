@@ -15,12 +15,13 @@
 #include "core/bookings/booking_hooks.hpp"
 #include "core/bookings/booking_routes.hpp"
 #include "core/feedback/feedback_hooks.hpp"
+#include "core/figures/figures_routes.hpp"
 
 namespace velmora::backend {
 namespace {
 
 // A new area is one module with its handler and one row here.
-constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 10> kAreas{{
+constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 11> kAreas{{
     {"health", &handleHealth},
     {"auth", &auth::handleAuth},
     {"users", &auth::handleUsers},
@@ -31,6 +32,7 @@ constexpr std::array<std::pair<std::string_view, api::AreaHandler>, 10> kAreas{{
     {"drive", &backup::handleDrive},
     {"booking", &bookings::handleBooking},
     {"store", &handleStore},
+    {"figures", &figures::handleFigures},
 }};
 
 // Areas whose tables need more than the generic data route.

@@ -8,6 +8,7 @@
 #include "core/auth/session.hpp"
 #include "core/backup/backup_staging.hpp"
 #include "core/backup/drive_sign_in.hpp"
+#include "core/figures/figures_ledger.hpp"
 #include "core/store/data_folder.hpp"
 #include "core/store/store_start.hpp"
 #include "core/store/write_lock.hpp"
@@ -36,6 +37,9 @@ std::optional<std::string> openCoreData(const std::filesystem::path& folder) {
     store::setStore(std::move(started.store));
   }
   auth::openSessionTable(folder);
+  // The Dashboard's figures, read from the whole record file while the window opens (nothing
+  // while the file is faulted).
+  figures::prepareFiguresInBackground();
   return notice;
 }
 
@@ -52,6 +56,7 @@ void closeCoreData() {
   } catch (const std::exception&) {
     // No store is open: nothing to drain.
   }
+  figures::stopPreparingFigures();
   store::setStore(nullptr);
   auth::closeSessionTable();
 }

@@ -3,7 +3,7 @@ import { withIdOrNew } from '../ids';
 import type { Appointment, AppointmentStatus, NewRow, PaymentMethod, PaymentStatus } from '../rows';
 import { decodeAppointment } from '../rows/appointments';
 import { useTable, type Refused } from '../useTable';
-import { stateContext } from './context';
+import { stateContext, type OnDemand } from './context';
 
 export const APPOINTMENTS_POLL_MS = 20_000;
 export const APPOINTMENT_ID_PREFIX = 'ap';
@@ -25,17 +25,19 @@ export interface AppointmentsValue {
   deleteAppointment: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
-const [AppointmentsContext, useAppointments] = stateContext<AppointmentsValue>(
+const [AppointmentsContext, useAppointments, useAppointmentsAsRead] = stateContext<AppointmentsValue>(
   'useAppointments',
   'AppointmentsProvider',
 );
-export { useAppointments };
+// The list as read so far, for a caller that should not be the reason it is read.
+export { useAppointments, useAppointmentsAsRead };
 
 export function AppointmentsProvider({ children }: { children: ReactNode }) {
-  const table = useTable<Appointment>('appointments', { pollMs: APPOINTMENTS_POLL_MS, decode: decodeAppointment });
-  const { items, loaded, create, update, remove, current } = table;
-  const value = useMemo<AppointmentsValue>(
+  const table = useTable<Appointment>('appointments', { onDemand: true, pollMs: APPOINTMENTS_POLL_MS, decode: decodeAppointment });
+  const { items, loaded, create, update, remove, current, demand } = table;
+  const value = useMemo<AppointmentsValue & OnDemand>(
     () => ({
+      demand,
       appointments: items,
       appointmentsLoaded: loaded,
       addAppointment: (appointment, onRefused, id) =>
@@ -45,7 +47,7 @@ export function AppointmentsProvider({ children }: { children: ReactNode }) {
         update(id, { paymentMethod, paymentStatus }, onRefused),
       deleteAppointment: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, loaded, create, update, remove, current],
+    [items, loaded, create, update, remove, current, demand],
   );
   return <AppointmentsContext.Provider value={value}>{children}</AppointmentsContext.Provider>;
 }

@@ -3,7 +3,7 @@ import { withIdOrNew } from '../ids';
 import type { Bill, NewRow, PaymentStatus } from '../rows';
 import { decodeBill } from '../rows/bills';
 import { useTable, type Refused } from '../useTable';
-import { stateContext } from './context';
+import { stateContext, type OnDemand } from './context';
 
 export const BILLS_POLL_MS = 20_000;
 export const BILL_ID_PREFIX = 'bill';
@@ -23,8 +23,9 @@ export interface BillingValue {
   deleteBill: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
-const [BillingContext, useBilling] = stateContext<BillingValue>('useBilling', 'BillingProvider');
-export { useBilling };
+const [BillingContext, useBilling, useBillingAsRead] = stateContext<BillingValue>('useBilling', 'BillingProvider');
+// The list as read so far, for a caller that should not be the reason it is read.
+export { useBilling, useBillingAsRead };
 
 function paidFor(bill: Bill, status: PaymentStatus): number {
   if (status === 'paid') return bill.totalAmount;
@@ -33,9 +34,10 @@ function paidFor(bill: Bill, status: PaymentStatus): number {
 }
 
 export function BillingProvider({ children }: { children: ReactNode }) {
-  const { items, loaded, create, update, remove, current } = useTable<Bill>('bills', { pollMs: BILLS_POLL_MS, decode: decodeBill });
-  const value = useMemo<BillingValue>(
+  const { items, loaded, create, update, remove, current, demand } = useTable<Bill>('bills', { onDemand: true, pollMs: BILLS_POLL_MS, decode: decodeBill });
+  const value = useMemo<BillingValue & OnDemand>(
     () => ({
+      demand,
       bills: items,
       billsLoaded: loaded,
       addBill: (bill, id) => create(withIdOrNew<Bill>(BILL_ID_PREFIX, bill, current, id)),
@@ -44,7 +46,7 @@ export function BillingProvider({ children }: { children: ReactNode }) {
       markWhatsappSent: (id) => void update(id, { whatsappSent: true }),
       deleteBill: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, loaded, create, update, remove, current],
+    [items, loaded, create, update, remove, current, demand],
   );
   return <BillingContext.Provider value={value}>{children}</BillingContext.Provider>;
 }

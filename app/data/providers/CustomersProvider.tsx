@@ -3,7 +3,7 @@ import { withIdOrNew } from '../ids';
 import type { Customer } from '../rows';
 import { decodeCustomer } from '../rows/customers';
 import { useTable, type Refused } from '../useTable';
-import { stateContext } from './context';
+import { stateContext, type OnDemand } from './context';
 
 export const DUPLICATE_MOBILE_MESSAGE = 'A customer with this mobile number already exists.';
 
@@ -37,8 +37,9 @@ export interface CustomersValue {
   deleteCustomer: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
-const [CustomersContext, useCustomers] = stateContext<CustomersValue>('useCustomers', 'CustomersProvider');
-export { useCustomers };
+const [CustomersContext, useCustomers, useCustomersAsRead] = stateContext<CustomersValue>('useCustomers', 'CustomersProvider');
+// The list as read so far, for a caller that should not be the reason it is read.
+export { useCustomers, useCustomersAsRead };
 
 const trimmed = (text: string | undefined) => (text ?? '').trim();
 
@@ -51,9 +52,10 @@ function cleanFields({ name, mobile, district, village }: CustomerFields) {
 }
 
 export function CustomersProvider({ children }: { children: ReactNode }) {
-  const { items, loaded, create, update, remove, current } = useTable<Customer>('customers', { decode: decodeCustomer });
-  const value = useMemo<CustomersValue>(
+  const { items, loaded, create, update, remove, current, demand } = useTable<Customer>('customers', { onDemand: true, decode: decodeCustomer });
+  const value = useMemo<CustomersValue & OnDemand>(
     () => ({
+      demand,
       customers: items,
       customersLoaded: loaded,
       addCustomer: (fields, onRefused, id) => {
@@ -78,7 +80,7 @@ export function CustomersProvider({ children }: { children: ReactNode }) {
         ),
       deleteCustomer: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, loaded, create, update, remove, current],
+    [items, loaded, create, update, remove, current, demand],
   );
   return <CustomersContext.Provider value={value}>{children}</CustomersContext.Provider>;
 }

@@ -3,7 +3,7 @@ import { withIdOrNew } from '../ids';
 import type { Expense, NewRow } from '../rows';
 import { decodeExpense } from '../rows/expenses';
 import { useTable, type Refused } from '../useTable';
-import { stateContext } from './context';
+import { stateContext, type OnDemand } from './context';
 
 export const EXPENSE_ID_PREFIX = 'exp';
 
@@ -20,15 +20,16 @@ const [ExpensesContext, useExpenses] = stateContext<ExpensesValue>('useExpenses'
 export { useExpenses };
 
 export function ExpensesProvider({ children }: { children: ReactNode }) {
-  const { items, loaded, create, remove, current } = useTable<Expense>('expenses', { decode: decodeExpense });
-  const value = useMemo<ExpensesValue>(
+  const { items, loaded, create, remove, current, demand } = useTable<Expense>('expenses', { onDemand: true, decode: decodeExpense });
+  const value = useMemo<ExpensesValue & OnDemand>(
     () => ({
+      demand,
       expenses: items,
       expensesLoaded: loaded,
       addExpense: (expense, onRefused, id) => create(withIdOrNew<Expense>(EXPENSE_ID_PREFIX, expense, current, id), onRefused),
       deleteExpense: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, loaded, create, remove, current],
+    [items, loaded, create, remove, current, demand],
   );
   return <ExpensesContext.Provider value={value}>{children}</ExpensesContext.Provider>;
 }

@@ -4,7 +4,7 @@ import type { FeedbackEntry, NewRow } from '../rows';
 import type { Refused } from '../useTable';
 import { decodeFeedbackEntry } from '../rows/feedback';
 import { useTable } from '../useTable';
-import { stateContext } from './context';
+import { stateContext, type OnDemand } from './context';
 
 export interface FeedbackValue {
   /** Newest first. */
@@ -18,14 +18,15 @@ const [FeedbackContext, useFeedback] = stateContext<FeedbackValue>('useFeedback'
 export { useFeedback };
 
 export function FeedbackProvider({ children }: { children: ReactNode }) {
-  const { items, create, remove, current } = useTable<FeedbackEntry>('feedback', { decode: decodeFeedbackEntry });
-  const value = useMemo<FeedbackValue>(
+  const { items, create, remove, current, demand } = useTable<FeedbackEntry>('feedback', { onDemand: true, decode: decodeFeedbackEntry });
+  const value = useMemo<FeedbackValue & OnDemand>(
     () => ({
+      demand,
       feedback: [...items].reverse(),
       addFeedback: (entry, onRefused) => create(withNewId<FeedbackEntry>('fb', entry, current), onRefused),
       deleteFeedback: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, create, remove, current],
+    [items, create, remove, current, demand],
   );
   return <FeedbackContext.Provider value={value}>{children}</FeedbackContext.Provider>;
 }

@@ -3,7 +3,7 @@ import { withNewId } from '../ids';
 import type { GalleryImage, NewRow } from '../rows';
 import { decodeGalleryImage } from '../rows/galleryImages';
 import { useTable, type Refused } from '../useTable';
-import { stateContext } from './context';
+import { stateContext, type OnDemand } from './context';
 
 export interface GalleryValue {
   images: GalleryImage[];
@@ -16,14 +16,15 @@ const [GalleryContext, useGallery] = stateContext<GalleryValue>('useGallery', 'G
 export { useGallery };
 
 export function GalleryProvider({ children }: { children: ReactNode }) {
-  const { items, create, remove, current } = useTable<GalleryImage>('gallery_images', { decode: decodeGalleryImage });
-  const value = useMemo<GalleryValue>(
+  const { items, create, remove, current, demand } = useTable<GalleryImage>('gallery_images', { onDemand: true, decode: decodeGalleryImage });
+  const value = useMemo<GalleryValue & OnDemand>(
     () => ({
+      demand,
       images: items,
       addImage: (image, onRefused) => create(withNewId<GalleryImage>('img', image, current), onRefused),
       deleteImage: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, create, remove, current],
+    [items, create, remove, current, demand],
   );
   return <GalleryContext.Provider value={value}>{children}</GalleryContext.Provider>;
 }

@@ -3,7 +3,7 @@ import { withNewId } from '../ids';
 import type { InventoryItem, NewRow } from '../rows';
 import { decodeInventoryItem } from '../rows/inventoryItems';
 import { useTable, type Refused } from '../useTable';
-import { stateContext } from './context';
+import { stateContext, type OnDemand } from './context';
 
 export const REORDER_EXTRA_UNITS = 10;
 
@@ -35,12 +35,13 @@ const count = (value: unknown) => {
 };
 
 export function InventoryProvider({ children }: { children: ReactNode }) {
-  const { items, loaded, create, update, remove, current } = useTable<InventoryItem>('inventory_items', {
+  const { items, loaded, create, update, remove, current, demand } = useTable<InventoryItem>('inventory_items', { onDemand: true,
     decode: decodeInventoryItem,
     retryFirstReadMs: INVENTORY_RETRY_MS,
   });
-  const value = useMemo<InventoryValue>(
+  const value = useMemo<InventoryValue & OnDemand>(
     () => ({
+      demand,
       items,
       itemsLoaded: loaded,
       addItem: (item, onRefused) => create(withNewId<InventoryItem>('inv', item, current), onRefused),
@@ -55,7 +56,7 @@ export function InventoryProvider({ children }: { children: ReactNode }) {
           onRefused,
         ),
     }),
-    [items, loaded, create, update, remove, current],
+    [items, loaded, create, update, remove, current, demand],
   );
   return <InventoryContext.Provider value={value}>{children}</InventoryContext.Provider>;
 }

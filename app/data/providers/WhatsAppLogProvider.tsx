@@ -4,7 +4,7 @@ import { sendWhatsAppMessage } from '../../messaging/whatsapp';
 import { eachLimited } from '../eachLimited';
 import { decodeWhatsAppLogEntry, type WhatsAppLogEntry } from '../rows/whatsappLog';
 import { useTable, type Refused } from '../useTable';
-import { stateContext } from './context';
+import { stateContext, type OnDemand } from './context';
 
 export type { OutgoingMessage };
 
@@ -40,12 +40,16 @@ export interface WhatsAppLogValue {
   clearLog: (onProgress?: (settled: number, total: number) => void) => Promise<ClearOutcome>;
 }
 
-const [WhatsAppLogContext, useWhatsAppLog] = stateContext<WhatsAppLogValue>('useWhatsAppLog', 'WhatsAppLogProvider');
-export { useWhatsAppLog };
+const [WhatsAppLogContext, useWhatsAppLog, useWhatsAppSending] = stateContext<WhatsAppLogValue>(
+  'useWhatsAppLog',
+  'WhatsAppLogProvider',
+);
+// A page that sends without showing the log leaves the log unread.
+export { useWhatsAppLog, useWhatsAppSending };
 
 export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
-  const { items, create, remove, current } = useTable<WhatsAppLogEntry>('whatsapp_log', { decode: decodeWhatsAppLogEntry });
-  const value = useMemo<WhatsAppLogValue>(() => {
+  const { items, create, remove, current, demand } = useTable<WhatsAppLogEntry>('whatsapp_log', { onDemand: true, decode: decodeWhatsAppLogEntry });
+  const value = useMemo<WhatsAppLogValue & OnDemand>(() => {
     const sendAndLog = async (outgoing: LoggedMessage) => {
       const outcome = await sendWhatsAppMessage(outgoing.to, outgoing.message);
       // The list of this moment holds the entries not yet rendered, so a loop
@@ -65,6 +69,7 @@ export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
       return { sent: outcome.ok, sentence: outcome.message, logRefusal: stored ? null : refusal };
     };
     return {
+      demand,
       log: [...items].reverse(),
       sendAndLog,
       sendAndRecord,
@@ -90,6 +95,6 @@ export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
         return outcome;
       },
     };
-  }, [items, create, remove, current]);
+  }, [items, create, remove, current, demand]);
   return <WhatsAppLogContext.Provider value={value}>{children}</WhatsAppLogContext.Provider>;
 }

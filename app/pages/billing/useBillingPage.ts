@@ -2,7 +2,7 @@ import { useCallback, useMemo, useReducer, useRef, useState } from 'react';
 import { BILL_ID_PREFIX, useBilling } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
-import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
 import { PDF_NOT_SAVED_MESSAGE, sendWhatsAppDocument } from '../../messaging/whatsapp';
 import { confirmAction } from '../../shell/confirmAction';
 import { useAttemptId } from '../../data/useAttemptId';
@@ -40,7 +40,7 @@ export function useBillingPage() {
   const { bills, addBill, updateBillPaymentStatus, markWhatsappSent, deleteBill } = useBilling();
   const { services, staff } = useCatalog();
   const { settings } = useSettings();
-  const { sendAndLog } = useWhatsAppLog();
+  const { sendAndLog } = useWhatsAppSending();
 
   const [typed, dispatch] = useReducer(changeOpenBill, undefined, emptyOpenBill);
   // A day not set by the user follows the clock while the page stays open, and is read

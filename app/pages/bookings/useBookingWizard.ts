@@ -3,7 +3,7 @@ import { useMemo, useReducer, useState } from 'react';
 import { APPOINTMENT_ID_PREFIX, useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
-import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
 import { newRowId } from '../../data/ids';
 import { isServiceEnabled } from '../catalog/services';
 import type { PaymentMethod } from './appointment';
@@ -128,7 +128,7 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
   const { appointments, addAppointment } = useAppointments();
   const { services, staff } = useCatalog();
   const { settings } = useSettings();
-  const { sendAndLog } = useWhatsAppLog();
+  const { sendAndLog } = useWhatsAppSending();
   const [state, dispatch] = useReducer(wizardReducer, INITIAL_WIZARD);
   // Fixed when the wizard is first shown: they do not move at midnight or on a new booking.
   const [days] = useState(() => offeredDays(new Date()));

@@ -10,7 +10,7 @@ export interface OfferRowProps {
   audience: OfferAudience;
   result: string | undefined;
   sending: boolean;
-  /** Another offer's broadcast is running. */
+  /** Another offer's broadcast is running, or the audience is still being read. */
   blocked: boolean;
   onToggle: () => void;
   onEdit: () => void;

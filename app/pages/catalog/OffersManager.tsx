@@ -30,7 +30,7 @@ export function OffersManager() {
                 audience={block.audienceOf(offer)}
                 result={block.resultOf(offer)}
                 sending={block.sendingId === offer.id}
-                blocked={block.sendingId !== null && block.sendingId !== offer.id}
+                blocked={!block.audienceRead || (block.sendingId !== null && block.sendingId !== offer.id)}
                 onToggle={() => block.toggle(offer)}
                 onEdit={() => block.edit(offer)}
                 onDelete={() => void block.remove(offer)}

@@ -141,7 +141,9 @@ describe('OffersPage', () => {
 
   it('says so when no customer matches, and sends nothing', async () => {
     const { user, core } = await renderAsRole('owner', <OffersPage />, { offers: [weekend] });
-    await user.click(await screen.findByRole('button', { name: 'Send Offer on WhatsApp' }));
+    const send = await screen.findByRole('button', { name: 'Send Offer on WhatsApp' });
+    await vi.waitFor(() => expect(send).toBeEnabled());
+    await user.click(send);
     expect(await screen.findByText('No customers match this audience yet.')).toBeVisible();
     expect(core.requests('POST', '/api/data/whatsapp_log')).toEqual([]);
   });
@@ -174,6 +176,8 @@ describe('OffersPage', () => {
       ],
     });
     const row = await screen.findByText('Weekend Special').then((t) => t.closest('li') as HTMLElement);
+    // The audience is read once the page asks for it: until then nobody can be sent to.
+    await vi.waitFor(() => expect(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' })).toBeEnabled());
     await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
     expect(await within(row).findByText('1 of 2')).toBeVisible();
     expect(within(rowOf('Monsoon Glow')).getByRole('button', { name: 'Send Offer on WhatsApp' })).toBeDisabled();
@@ -197,6 +201,7 @@ describe('OffersPage', () => {
     });
     const row = await screen.findByText('Weekend Special').then((t) => t.closest('li') as HTMLElement);
     const panel = () => within(row).getByRole('group', { name: 'Broadcast' });
+    await vi.waitFor(() => expect(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' })).toBeEnabled());
     await user.click(within(row).getByRole('button', { name: 'Send Offer on WhatsApp' }));
     expect(await within(row).findByText('0 of 2')).toBeVisible();
     expect(within(panel()).getByText(/Pop-up blocked/)).toBeVisible();

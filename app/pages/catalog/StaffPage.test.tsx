@@ -69,7 +69,7 @@ describe('StaffPage', () => {
       ],
     });
     await screen.findByRole('article', { name: 'Asha Rao' });
-    expect(within(rowOf('Asha Rao')).getByText(/Today: 1 jobs · ₹1,700/)).toBeVisible();
+    expect(await within(rowOf('Asha Rao')).findByText(/Today: 1 jobs · ₹1,700/)).toBeVisible();
     expect(within(rowOf('Ravi Kumar')).getByText(/Today: 0 jobs · ₹0/)).toBeVisible();
     expect(screen.getByText('1 present · 0 on leave')).toBeVisible();
     expect(within(top()).getByText('Asha Rao')).toBeVisible();

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
-import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
 import type { Offer } from '../../data/rows';
 import { confirmAction } from '../../shell/confirmAction';
 import { toDateKey } from '../../shell/dates';
@@ -25,8 +25,8 @@ import { useEditForm } from './useEditForm';
 /** The offers block's state and commands; nothing of it is stored. */
 export function useOffersManager() {
   const { offers, addOffer, updateOffer, deleteOffer } = useCatalog();
-  const { appointments } = useAppointments();
-  const { sendAndRecord } = useWhatsAppLog();
+  const { appointments, appointmentsLoaded } = useAppointments();
+  const { sendAndRecord } = useWhatsAppSending();
 
   const toast = useToast();
   const draft = useEditForm(EMPTY_OFFER_FORM);
@@ -77,8 +77,8 @@ export function useOffersManager() {
   };
 
   const broadcast = async (offer: Offer) => {
-    // One broadcast at a time.
-    if (broadcasting.progress) return;
+    // One broadcast at a time, and never to part of the audience.
+    if (broadcasting.progress || !appointmentsLoaded) return;
     const numbers = audienceNumbers(lastVisits, audiences[offer.id] ?? 'all', Date.now());
     if (numbers.length === 0) {
       setResults((current) => ({ ...current, [offer.id]: NO_AUDIENCE_MESSAGE }));
@@ -104,6 +104,8 @@ export function useOffersManager() {
       setAudiences((current) => ({ ...current, [offer.id]: audience })),
     resultOf: (offer: Offer): string | undefined => results[offer.id],
     sendingId: broadcasting.progress?.offerId ?? null,
+    /** The audience is drawn from every appointment: no send before they are read. */
+    audienceRead: appointmentsLoaded,
     progress: broadcasting.progress,
     next: broadcasting.next,
     stop: broadcasting.stop,

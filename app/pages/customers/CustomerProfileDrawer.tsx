@@ -3,7 +3,7 @@ import { useMemo, useState } from 'react';
 import { useAdminNavigation } from '../../data/providers/AdminNavigationProvider';
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useBilling } from '../../data/providers/BillingProvider';
-import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
 import { formatRupees } from '../../shell/money';
 import { Avatar, Button, Drawer, FITS_TEXT, FittedText } from '../../ui';
 import { PaymentStatusBadge } from '../billing/PaymentStatusBadge';
@@ -21,7 +21,7 @@ export function CustomerProfileDrawer({ name, mobile, onClose }: Props) {
   const { appointments } = useAppointments();
   const { bills } = useBilling();
   const { navigate } = useAdminNavigation();
-  const { sendAndLog } = useWhatsAppLog();
+  const { sendAndLog } = useWhatsAppSending();
   const profile = useMemo(() => customerProfile(mobile, appointments, bills), [mobile, appointments, bills]);
   const [sending, setSending] = useState(false);
   const [status, setStatus] = useState<string | null>(null);

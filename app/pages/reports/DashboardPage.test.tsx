@@ -44,26 +44,28 @@ describe('DashboardPage', () => {
     expect(screen.getByRole('img', { name: 'Revenue over the last 14 days' })).toBeInTheDocument();
   });
 
-  it('shows a dash, never a part sum, for each figure whose lists are still being read', async () => {
-    let releaseBills = () => {};
-    await renderAsRole('owner', <DashboardPage />, tables, {
+  it('shows a dash for every figure until the core has answered them, then follows a stored write', async () => {
+    let release = () => {};
+    const { user } = await renderAsRole('owner', <DashboardPage />, tables, {
       setup: (core) => {
-        releaseBills = core.hold('GET', '/api/data/bills');
+        release = core.hold('GET', '/api/figures/dashboard');
       },
     });
     const metrics = within(screen.getByRole('region', { name: 'Key metrics' }));
     const value = (label: string) => metrics.getByText(label).parentElement?.nextElementSibling?.textContent;
-    // The appointments alone would give ₹2,000 and the expenses ₹400: figures of their own lists show.
-    await waitFor(() => expect(value("Today's Appointments")).toBe('2'));
-    expect(value("Today's Expenses")).toBe('₹400');
-    for (const label of ["Today's Revenue", 'This Week Revenue', 'This Month Revenue', 'Net Revenue (today)', 'Total Customers']) {
+    // The bookings are listed from their own table while the figures are still being worked out.
+    await table().findByText('Priya Sharma');
+    for (const label of ["Today's Revenue", "Today's Appointments", 'Total Customers', "Today's Expenses"]) {
       expect(value(label)).toBe('—');
     }
-    expect(screen.queryByText('₹2,000')).not.toBeInTheDocument();
     expect(within(screen.getByRole('region', { name: 'Revenue trend' })).getByText('—')).toBeInTheDocument();
-    releaseBills();
+    release();
     await waitFor(() => expect(value("Today's Revenue")).toBe('₹3,500'));
     expect(value('Total Customers')).toBe('2');
+    expect(value('Completed Appointments')).toBe('0');
+    // A status changed in the table reaches the figures once the store has it.
+    await user.selectOptions(table().getByLabelText("Status of Priya Sharma's appointment"), 'completed');
+    await waitFor(() => expect(value('Completed Appointments')).toBe('1'));
   });
 
   it('heads each day of the bookings, today first', async () => {

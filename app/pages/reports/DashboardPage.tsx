@@ -12,14 +12,14 @@ import {
 import type { AdminRouteId } from '../../shell/adminRoutes';
 import { useAdminNavigation } from '../../data/providers/AdminNavigationProvider';
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
-import { useBilling } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
-import { useExpenses } from '../../data/providers/ExpensesProvider';
 import { cx, FOCUS_RING, PENDING_FIGURE } from '../../ui';
 import { toDateKey } from '../../shell/dates';
 import { ConfirmationTable } from './ConfirmationTable';
 import { bookingsInOrder } from './confirmationOrder';
-import { dashboardFigures, kpisAsRead } from './dashboardFigures';
+import { useFigures } from '../../data/useFigures';
+import { dashboardFiguresFromAnswer, kpisAsRead, noFiguresYet } from './dashboardFigures';
+import { dashboardFiguresPath, decodeDashboardAnswer } from './figuresAnswers';
 import { KpiCard } from './KpiCard';
 import { RevenueTrendChart } from './RevenueTrendChart';
 import { StaffPerformanceCard } from './StaffPerformanceCard';
@@ -63,17 +63,22 @@ function QuickActions() {
   );
 }
 
+// The figures follow the store as the lists they are worked out from are re-read.
+const FIGURE_TABLES = ['appointments', 'bills', 'expenses'] as const;
+const FIGURES_POLL_MS = 20_000;
+
 export function DashboardPage() {
   const { appointments, appointmentsLoaded } = useAppointments();
-  const { bills, billsLoaded } = useBilling();
   const { staff, staffLoaded } = useCatalog();
-  const { expenses, expensesLoaded } = useExpenses();
-  // Asked for at each drawing, so "today" moves on at the first drawing after midnight; the
-  // figures are worked out once per change of a list or of the day.
-  const figures = dashboardFigures({ appointments, bills, staff, expenses }, new Date());
-  const loaded = { appointments: appointmentsLoaded, bills: billsLoaded, staff: staffLoaded, expenses: expensesLoaded };
-  const kpis = kpisAsRead(figures.kpis, loaded);
+  // Asked for at each drawing, so "today" moves on at the first drawing after midnight.
   const today = toDateKey(new Date());
+  // The core works the figures out over the whole store; the page reads only them.
+  const path = dashboardFiguresPath(today);
+  const { answer, answerPath } = useFigures(path, decodeDashboardAnswer, { tables: FIGURE_TABLES, pollMs: FIGURES_POLL_MS });
+  const current = answerPath === path ? answer : null;
+  const figures = dashboardFiguresFromAnswer(current ?? answer ?? noFiguresYet(today), staff);
+  const read = current !== null;
+  const kpis = kpisAsRead(figures.kpis, { appointments: read, bills: read, staff: staffLoaded, expenses: read });
   // Sorted once per list and day, and carried over a small change of the list.
   const bookings = bookingsInOrder(appointments, today);
 
@@ -89,10 +94,10 @@ export function DashboardPage() {
         className="grid min-w-0 gap-[18px] lg:grid-cols-[minmax(0,1.6fr)_minmax(0,1fr)]"
       >
         <div className="flex min-w-0 flex-col gap-[18px]">
-          <RevenueTrendChart data={figures.series} pending={!appointmentsLoaded || !billsLoaded} />
+          <RevenueTrendChart data={figures.series} pending={!read} />
         </div>
         <div className="flex min-w-0 flex-col gap-[18px]">
-          <StaffPerformanceCard data={figures.staffRows} pending={!appointmentsLoaded} />
+          <StaffPerformanceCard data={figures.staffRows} pending={!read} />
           <QuickActions />
         </div>
       </section>

@@ -40,18 +40,18 @@ describe('ReportsPage', () => {
     expect(total('Total Revenue')).toBe('₹1,500');
   });
 
-  it('waits with the expense totals and the export while the expenses are read', async () => {
+  it('waits with every total and the export while the figures of the range are read', async () => {
     let release = () => {};
     await renderAsRole('owner', <ReportsPage />, tables, {
       setup: (core) => {
-        release = core.hold('GET', '/api/data/expenses');
+        release = core.hold('GET', '/api/figures/revenue');
       },
     });
-    await waitFor(() => expect(total('Total Revenue')).toBe('₹3,000'));
-    expect([total('Total Expenses'), total('Net Revenue')]).toEqual(['—', '—']);
-    expect(screen.getByRole('button', { name: 'Export CSV' })).toBeDisabled();
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Export CSV' })).toBeDisabled());
+    expect([total('Total Revenue'), total('Total Expenses'), total('Net Revenue')]).toEqual(['—', '—', '—']);
     release();
     await waitFor(() => expect(total('Net Revenue')).toBe('₹-200'));
+    expect(total('Total Revenue')).toBe('₹3,000');
     expect(screen.getByRole('button', { name: 'Export CSV' })).toBeEnabled();
   });
 
@@ -67,7 +67,7 @@ describe('ReportsPage', () => {
       expect(within(screen.getByRole('img', { name: 'Revenue over selected range' })).getAllByText(/\d+ \w{3}/)).toHaveLength(2);
     }
     fireEvent.change(start, { target: { value: yesterday } });
-    expect(total('Total Revenue')).toBe('₹3,000');
+    await waitFor(() => expect(total('Total Revenue')).toBe('₹3,000'));
   });
 
   it('exports the period as a CSV download', async () => {
@@ -80,7 +80,7 @@ describe('ReportsPage', () => {
     const { user } = await renderAsRole('owner', <ReportsPage />, tables);
     await waitFor(() => expect(total('Total Revenue')).toBe('₹3,000'));
     await user.click(screen.getByRole('button', { name: 'Export CSV' }));
-    expect(click).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(click).toHaveBeenCalledTimes(1));
     expect(names).toEqual([`revenue-report-${addDays(today, -6)}-to-${today}.csv`]);
     expect(blobs[0]?.type).toBe('text/csv');
     expect((await blobs[0]?.text())?.split('\n')).toEqual([

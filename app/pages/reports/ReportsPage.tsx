@@ -1,7 +1,7 @@
 import { Download } from 'lucide-react';
 import { formatRupees } from '../../shell/money';
 import { Button, cx, figureOr, FittedText, FITS_TEXT, FOCUS_RING, TextField } from '../../ui';
-import { REPORT_PERIODS, type RevenueReport } from './revenueReport';
+import { REPORT_PERIODS, type RevenueTotals } from './revenueReport';
 import { RevenueTrendChart } from './RevenueTrendChart';
 import { FIRST_REPORT_DAY, LAST_REPORT_DAY, useReportsPage, type ReportLoaded } from './useReportsPage';
 
@@ -9,7 +9,7 @@ type Figure = { caption: string; figure: string; colour: string };
 
 const EVERY_LIST: ReportLoaded = { appointments: true, bills: true, expenses: true };
 
-export function reportTotals(report: RevenueReport, loaded: ReportLoaded = EVERY_LIST): Figure[] {
+export function reportTotals(report: RevenueTotals, loaded: ReportLoaded = EVERY_LIST): Figure[] {
   const revenue = loaded.appointments && loaded.bills;
   return [
     { caption: 'Total Revenue', figure: figureOr(revenue, formatRupees(report.totalRevenue)), colour: 'text-brand-cream' },

@@ -4,7 +4,7 @@ import type { OutgoingMessage } from '../../data/providers/WhatsAppLogProvider';
 import type { Appointment, AppointmentStatus, PaymentStatus } from '../../data/rows';
 import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
-import { useWhatsAppLog } from '../../data/providers/WhatsAppLogProvider';
+import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
 import { refusalOf } from '../../data/refusalOf';
 import { useToast } from '../../ui';
 
@@ -14,7 +14,7 @@ export function cancellationMessage(row: Appointment, salonName: string): string
 
 export function useConfirmationActions() {
   const { updateAppointmentStatus, updateAppointmentPayment, deleteAppointment } = useAppointments();
-  const { sendAndLog } = useWhatsAppLog();
+  const { sendAndLog } = useWhatsAppSending();
   const { settings } = useSettings();
   // A refused change goes back in the table and says why.
   const { refused } = useToast();

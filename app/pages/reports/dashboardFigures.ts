@@ -9,6 +9,7 @@ import { PENDING_FIGURE } from '../../ui/pendingFigure';
 import { shortWeekday } from '../bookings/bookingDates';
 import { addDays, dayOf, inPeriod } from './days';
 import { DASHBOARD_RULES, sumOver } from './revenue';
+import type { DashboardAnswer } from './figuresAnswers';
 import type { ChartPoint, KpiCardData, StaffPerformanceRow } from './widgetTypes';
 
 export interface DashboardLists {
@@ -208,19 +209,16 @@ function figuresOf(
   const todayRevenue = byDay.get(today) ?? 0;
   let todayExpenses = 0;
   for (const row of expenses) if (row.date === today) todayExpenses += row.amount ?? 0;
-  const { todayCount, completed, pending } = fromAppointments;
-
-  const kpis: KpiCardData[] = [
-    { id: 'today-revenue', label: "Today's Revenue", value: formatRupees(todayRevenue), icon: 'revenue' },
-    { id: 'week-revenue', label: 'This Week Revenue', value: formatRupees(sumOver(byDay, weekStart, today)), icon: 'revenue' },
-    { id: 'month-revenue', label: 'This Month Revenue', value: formatRupees(sumOver(byDay, monthStart, today)), icon: 'revenue' },
-    { id: 'net-revenue', label: 'Net Revenue (today)', value: formatRupees(todayRevenue - todayExpenses), icon: 'revenue' },
-    { id: 'today-appts', label: "Today's Appointments", value: String(todayCount), icon: 'appointments' },
-    { id: 'completed-appts', label: 'Completed Appointments', value: String(completed), icon: 'appointments' },
-    { id: 'pending-appts', label: 'Pending Appointments', value: String(pending), icon: 'appointments' },
-    { id: 'customers', label: 'Total Customers', value: String(customers), icon: 'clients' },
-    { id: 'today-expenses', label: "Today's Expenses", value: formatRupees(todayExpenses), icon: 'ticket' },
-  ];
+  const kpis = kpisOf({
+    todayRevenue,
+    weekRevenue: sumOver(byDay, weekStart, today),
+    monthRevenue: sumOver(byDay, monthStart, today),
+    todayAppointments: fromAppointments.todayCount,
+    completedAppointments: fromAppointments.completed,
+    pendingAppointments: fromAppointments.pending,
+    customers,
+    todayExpenses,
+  });
 
   const series: ChartPoint[] = [];
   for (let i = 0; i < SERIES_DAYS; i += 1) {
@@ -228,4 +226,49 @@ function figuresOf(
     series.push({ date, label: shortWeekday(date), value: byDay.get(date) ?? 0 });
   }
   return { kpis, series, staffRows: performanceOf(staff, fromAppointments.byStylist) };
+}
+
+type KpiValues = Omit<DashboardAnswer, 'today' | 'series' | 'bookingsByStylist'>;
+
+function kpisOf(values: KpiValues): KpiCardData[] {
+  const { todayRevenue, todayExpenses } = values;
+  return [
+    { id: 'today-revenue', label: "Today's Revenue", value: formatRupees(todayRevenue), icon: 'revenue' },
+    { id: 'week-revenue', label: 'This Week Revenue', value: formatRupees(values.weekRevenue), icon: 'revenue' },
+    { id: 'month-revenue', label: 'This Month Revenue', value: formatRupees(values.monthRevenue), icon: 'revenue' },
+    { id: 'net-revenue', label: 'Net Revenue (today)', value: formatRupees(todayRevenue - todayExpenses), icon: 'revenue' },
+    { id: 'today-appts', label: "Today's Appointments", value: String(values.todayAppointments), icon: 'appointments' },
+    { id: 'completed-appts', label: 'Completed Appointments', value: String(values.completedAppointments), icon: 'appointments' },
+    { id: 'pending-appts', label: 'Pending Appointments', value: String(values.pendingAppointments), icon: 'appointments' },
+    { id: 'customers', label: 'Total Customers', value: String(values.customers), icon: 'clients' },
+    { id: 'today-expenses', label: "Today's Expenses", value: formatRupees(todayExpenses), icon: 'ticket' },
+  ];
+}
+
+/** What is drawn before the first answer: fourteen empty days ending today, every figure 0. */
+export function noFiguresYet(today: string): DashboardAnswer {
+  const { seriesStart } = daysOf(today);
+  return {
+    today,
+    todayRevenue: 0,
+    weekRevenue: 0,
+    monthRevenue: 0,
+    todayAppointments: 0,
+    completedAppointments: 0,
+    pendingAppointments: 0,
+    customers: 0,
+    todayExpenses: 0,
+    series: Array.from({ length: SERIES_DAYS }, (_, i) => ({ date: addDays(seriesStart, i), value: 0 })),
+    bookingsByStylist: [],
+  };
+}
+
+/** The Dashboard's figures from the core's answer, drawn exactly as from the lists. */
+export function dashboardFiguresFromAnswer(answer: DashboardAnswer, staff: readonly StaffMember[]): DashboardFigures {
+  const byStylist = new Map(answer.bookingsByStylist.map((entry) => [entry.name, entry.bookings]));
+  return {
+    kpis: kpisOf(answer),
+    series: answer.series.map(({ date, value }) => ({ date, label: shortWeekday(date), value })),
+    staffRows: performanceOf(staff, byStylist),
+  };
 }

@@ -3,6 +3,7 @@ import type { Appointment, Bill, Expense } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
 import { dayShortMonth } from '../bookings/bookingDates';
 import { addDays, dayOf, inPeriod, localMidnight } from './days';
+import type { RevenueAnswer } from './figuresAnswers';
 import type { ChartPoint } from './widgetTypes';
 
 export type ReportPeriod = 'today' | 'week' | 'month' | 'custom';
@@ -14,7 +15,7 @@ export const REPORT_PERIODS: readonly { id: ReportPeriod; label: string; periodL
   { id: 'custom', label: 'Custom Range', periodLabel: 'selected range' },
 ];
 
-export interface RevenueReport {
+export interface RevenueTotals {
   series: ChartPoint[];
   totalRevenue: number;
   totalExpenses: number;
@@ -23,6 +24,9 @@ export interface RevenueReport {
   paidAmount: number;
   pendingAmount: number;
   discountAmount: number;
+}
+
+export interface RevenueReport extends RevenueTotals {
   periodAppointments: Appointment[];
   periodBills: Bill[];
 }
@@ -160,8 +164,28 @@ export function buildRevenueReport(
   };
 }
 
+/** The report's figures from the core's answer, bucketed into the chart's points as the rows would be. */
+export function revenueReportFromAnswer(answer: RevenueAnswer, rangeStart: Date, rangeEnd: Date): RevenueTotals {
+  const { series, pointOf: pointOfDay } = bucketsOf(toDateKey(rangeStart), toDateKey(rangeEnd));
+  for (const { day, amount } of answer.days) {
+    const point = pointOfDay(day);
+    if (point) point.value += amount;
+  }
+  const { totalRevenue, billCount } = answer;
+  return {
+    series,
+    totalRevenue,
+    totalExpenses: answer.totalExpenses,
+    billCount,
+    avgBill: billCount > 0 ? totalRevenue / billCount : 0,
+    paidAmount: answer.paidAmount,
+    pendingAmount: answer.pendingAmount,
+    discountAmount: answer.discountAmount,
+  };
+}
+
 /** What the chart draws: a one-day series gets the day before in front, at 0. */
-export function chartSeries(report: RevenueReport): ChartPoint[] {
+export function chartSeries(report: Pick<RevenueTotals, 'series'>): ChartPoint[] {
   const [only] = report.series;
   if (report.series.length >= 2 || !only) return report.series;
   return [pointOf(addDays(pointDayKey(only.date), -1)), only];

@@ -1,19 +1,21 @@
 import { useMemo, useState } from 'react';
-import { useAppointments } from '../../data/providers/AppointmentsProvider';
-import { useBilling } from '../../data/providers/BillingProvider';
-import { useExpenses } from '../../data/providers/ExpensesProvider';
+import { dataApi } from '../../data/dataApi';
+import { useFigures } from '../../data/useFigures';
+import { decodeAppointment, decodeBill } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
+import type { SaveOutcome } from '../../platform/files';
 import { useToast } from '../../ui';
 import { localMidnight } from './days';
 import { exportRevenueCsv } from './revenueCsv';
-import type { Appointment, Bill, Expense } from '../../data/rows';
+import { decodeRevenueAnswer, revenueFiguresPath } from './figuresAnswers';
 import {
   buildRevenueReport,
   chartSeries,
   REPORT_PERIODS,
   reportRangeStart,
+  revenueReportFromAnswer,
   type ReportPeriod,
-  type RevenueReport,
+  type RevenueTotals,
 } from './revenueReport';
 
 /** Which lists have been read once; a total waits for every list it is drawn from. */
@@ -48,34 +50,47 @@ export function rangeOf(period: ReportPeriod, customStart: string, customEnd: st
   return { start: localMidnight(customStart), end: localMidnight(customEnd) };
 }
 
-// The last report worked out, so that the page opened again over the same lists and days
-// finds it ready instead of reading every row once more.
-let lastReport: { inputs: readonly unknown[]; report: RevenueReport } | undefined;
+// The figures follow the store as the lists they are worked out from are re-read.
+const FIGURE_TABLES = ['appointments', 'bills', 'expenses'] as const;
+const FIGURES_POLL_MS = 20_000;
 
-function reportOver(appointments: readonly Appointment[], bills: readonly Bill[], expenses: readonly Expense[], range: Range) {
-  const inputs = [appointments, bills, expenses, toDateKey(range.start), toDateKey(range.end)];
-  if (lastReport && lastReport.inputs.every((input, i) => input === inputs[i])) return lastReport.report;
-  const report = buildRevenueReport(appointments, bills, expenses, range.start, range.end);
-  lastReport = { inputs, report };
-  return report;
+// The rows of every table, read whole for the one moment that needs each row: the export.
+async function rowsOf<T>(table: string, decode: (value: unknown) => T | null): Promise<T[]> {
+  const answer = await dataApi.read(table);
+  const rows = answer.kind === 'whole' ? answer.rows : [];
+  return rows.map(decode).filter((row): row is T => row !== null);
 }
 
+const EMPTY_ANSWER = {
+  from: '',
+  to: '',
+  totalRevenue: 0,
+  totalExpenses: 0,
+  billCount: 0,
+  paidAmount: 0,
+  pendingAmount: 0,
+  discountAmount: 0,
+  days: [],
+};
+
 export function useReportsPage() {
-  const { appointments, appointmentsLoaded } = useAppointments();
-  const { bills, billsLoaded } = useBilling();
-  const { expenses, expensesLoaded } = useExpenses();
   const toast = useToast();
   const [period, setPeriod] = useState<ReportPeriod>('week');
   const [customStart, setCustomStart] = useState(() => toDateKey(new Date()));
   const [customEnd, setCustomEnd] = useState(() => toDateKey(new Date()));
   const [range, setRange] = useState<Range>(() => rangeOf('week', '', ''));
 
-  const report = useMemo(
-    () => reportOver(appointments, bills, expenses, range),
-    [appointments, bills, expenses, range],
-  );
   const first = toDateKey(range.start);
   const last = toDateKey(range.end);
+  // The core sums the range over the whole store; the page reads only the sums.
+  const path = revenueFiguresPath(first, last);
+  const { answer, answerPath } = useFigures(path, decodeRevenueAnswer, { tables: FIGURE_TABLES, pollMs: FIGURES_POLL_MS });
+  const read = answer !== null && answerPath === path;
+  // Until the range's own answer is read, the last one stays drawn under the busy mark.
+  const report = useMemo<RevenueTotals>(
+    () => revenueReportFromAnswer(read ? answer : EMPTY_ANSWER, range.start, range.end),
+    [read, answer, range],
+  );
 
   const choosePeriod = (next: ReportPeriod) => {
     setPeriod(next);
@@ -96,13 +111,19 @@ export function useReportsPage() {
     customStart,
     customEnd,
     report,
-    loaded: { appointments: appointmentsLoaded, bills: billsLoaded, expenses: expensesLoaded } satisfies ReportLoaded,
+    loaded: { appointments: read, bills: read, expenses: read } satisfies ReportLoaded,
     series: chartSeries(report),
     choosePeriod,
     chooseStart,
     chooseEnd,
     exportCsv: async () => {
-      const outcome = await exportRevenueCsv(report, first, last);
+      let outcome: SaveOutcome;
+      try {
+        const [appointments, bills] = await Promise.all([rowsOf('appointments', decodeAppointment), rowsOf('bills', decodeBill)]);
+        outcome = await exportRevenueCsv(buildRevenueReport(appointments, bills, [], range.start, range.end), first, last);
+      } catch {
+        outcome = { status: 'failed' };
+      }
       // The desktop says where the file went; a browser shows its own download.
       if (outcome.status === 'saved' && outcome.path !== null) toast.done(`Saved the revenue CSV to ${outcome.path}.`);
       else if (outcome.status === 'failed') toast.refused('Could not save the revenue CSV on this device.');

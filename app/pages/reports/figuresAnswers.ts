@@ -1,0 +1,112 @@
+// The figures the core works out over the whole store, as its answers carry them. An answer of
+// any other shape is refused whole, so that no screen shows a figure made of part of one.
+
+export interface DayAmount {
+  date: string;
+  value: number;
+}
+
+export interface StylistBookings {
+  name: string;
+  bookings: number;
+}
+
+export interface DashboardAnswer {
+  today: string;
+  todayRevenue: number;
+  weekRevenue: number;
+  monthRevenue: number;
+  todayAppointments: number;
+  completedAppointments: number;
+  pendingAppointments: number;
+  customers: number;
+  todayExpenses: number;
+  /** The fourteen days ending today, oldest first. */
+  series: DayAmount[];
+  /** Appointments per stylist's name as written on them, every date and status. */
+  bookingsByStylist: StylistBookings[];
+}
+
+export interface RevenueDay {
+  /** An appointment's date or a bill's day, as stored. */
+  day: string;
+  amount: number;
+}
+
+export interface RevenueAnswer {
+  from: string;
+  to: string;
+  totalRevenue: number;
+  totalExpenses: number;
+  billCount: number;
+  paidAmount: number;
+  pendingAmount: number;
+  discountAmount: number;
+  /** Each day of the range that holds an appointment or a bill, in day order. */
+  days: RevenueDay[];
+}
+
+type Fields = Record<string, unknown>;
+
+const isFields = (value: unknown): value is Fields => typeof value === 'object' && value !== null && !Array.isArray(value);
+const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+const isText = (value: unknown): value is string => typeof value === 'string';
+
+function numbersOf<K extends string>(value: Fields, keys: readonly K[]): Record<K, number> | null {
+  const out = {} as Record<K, number>;
+  for (const key of keys) {
+    const figure = value[key];
+    if (!isNumber(figure)) return null;
+    out[key] = figure;
+  }
+  return out;
+}
+
+function listOf<T>(value: unknown, each: (item: Fields) => T | null): T[] | null {
+  if (!Array.isArray(value)) return null;
+  const out: T[] = [];
+  for (const item of value) {
+    const read = isFields(item) ? each(item) : null;
+    if (read === null) return null;
+    out.push(read);
+  }
+  return out;
+}
+
+const DASHBOARD_NUMBERS = [
+  'todayRevenue',
+  'weekRevenue',
+  'monthRevenue',
+  'todayAppointments',
+  'completedAppointments',
+  'pendingAppointments',
+  'customers',
+  'todayExpenses',
+] as const;
+
+export function decodeDashboardAnswer(value: unknown): DashboardAnswer | null {
+  if (!isFields(value) || !isText(value.today)) return null;
+  const numbers = numbersOf(value, DASHBOARD_NUMBERS);
+  const series = listOf(value.series, (item) =>
+    isText(item.date) && isNumber(item.value) ? { date: item.date, value: item.value } : null,
+  );
+  const bookingsByStylist = listOf(value.bookingsByStylist, (item) =>
+    isText(item.name) && isNumber(item.bookings) ? { name: item.name, bookings: item.bookings } : null,
+  );
+  if (numbers === null || series === null || bookingsByStylist === null) return null;
+  return { today: value.today, ...numbers, series, bookingsByStylist };
+}
+
+const REVENUE_NUMBERS = ['totalRevenue', 'totalExpenses', 'billCount', 'paidAmount', 'pendingAmount', 'discountAmount'] as const;
+
+export function decodeRevenueAnswer(value: unknown): RevenueAnswer | null {
+  if (!isFields(value) || !isText(value.from) || !isText(value.to)) return null;
+  const numbers = numbersOf(value, REVENUE_NUMBERS);
+  const days = listOf(value.days, (item) => (isText(item.day) && isNumber(item.amount) ? { day: item.day, amount: item.amount } : null));
+  if (numbers === null || days === null) return null;
+  return { from: value.from, to: value.to, ...numbers, days };
+}
+
+export const dashboardFiguresPath = (today: string) => `/api/figures/dashboard?today=${encodeURIComponent(today)}`;
+export const revenueFiguresPath = (from: string, to: string) =>
+  `/api/figures/revenue?from=${encodeURIComponent(from)}&to=${encodeURIComponent(to)}`;

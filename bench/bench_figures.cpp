@@ -1,0 +1,242 @@
+// The figures ledger (core/figures) on the SQLite store of a busy salon: 1 and 10 years of
+// 9,000 appointments, 11,800 bills and 480 expenses a year (10 years: 90,000, 118,000 and
+// 4,800). BM_FiguresFirstBuild reads the three tables into a new ledger, as the first answer
+// after start does; BM_DashboardAfterOneChangedBill and BM_RevenueYearAfterOneChangedBill change
+// one bill and then answer through the local API, bringing the ledger up to date with that change
+// first. BM_DashboardUnchanged answers with nothing changed. BM_TablesReadAlone is the yardstick:
+// the three tables read without (0) and with (1) the figures' fields read from each record. The
+// counter rows is the number of records read, ledger_mb the heap the built ledger holds.
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/sample_records.hpp"
+#include "core/auth/session.hpp"
+#include "core/backend/router.hpp"
+#include "core/figures/figures_ledger.hpp"
+#include "core/figures/figures_rows.hpp"
+#include "core/store/sqlite_store.hpp"
+#include "core/store/write_lock.hpp"
+#include "core/util/clock.hpp"
+#include "core/util/json.hpp"
+#include "core/util/memory.hpp"
+
+namespace velmora::figures {
+namespace {
+
+constexpr int kAppointmentsPerYear = 9'000;
+constexpr int kBillsPerYear = 11'800;
+constexpr int kExpensesPerYear = 480;
+constexpr int kDaysPerYear = 365;
+// The last day of the seeded years, the Dashboard's today.
+constexpr const char* kToday = "2025-06-30";
+constexpr std::int64_t kTodayMs = 1'751'241'600'000;  // 2025-06-30T00:00:00Z
+constexpr std::int64_t kDayMs = 86'400'000;
+
+const bool kFreedMemoryKept = (util::keepFreedMemory(), true);
+
+std::string dayBefore(int days) { return util::isoFromMs(kTodayMs - days * kDayMs).substr(0, 10); }
+
+const char* const kStylists[] = {"Priya", "Anita", "Ravi", "Meena", "Kiran", "Sana", "Deepa"};
+const char* const kStatuses[] = {"completed", "completed", "completed", "confirmed",
+                                 "pending",   "cancelled", "no-show"};
+
+Json appointmentData(int n, const std::string& date) {
+  return {{"clientName", "Customer " + std::to_string(n % 6000)},
+          {"mobile", "98" + std::to_string(10'000'000 + n % 6000)},
+          {"village", "Kothrud"},
+          {"service", "Haircut and styling, Head massage"},
+          {"stylist", kStylists[n % 7]},
+          {"date", date},
+          {"time", "10:30 AM"},
+          {"durationMinutes", 60},
+          {"price", 450 + (n % 9) * 50},
+          {"status", kStatuses[n % 7]},
+          {"paymentMethod", "upi"},
+          {"paymentStatus", "paid"},
+          {"note", ""}};
+}
+
+Json expenseData(int n, const std::string& date) {
+  return {{"amount", 1200 + (n % 13) * 75.5},      {"date", date},      {"category", "Supplies"},
+          {"details", "Shampoo and colour stock"}, {"paidBy", "Owner"}, {"notes", ""}};
+}
+
+// One database per number of years, made once and removed at exit.
+class Salons {
+ public:
+  ~Salons() {
+    store::setStore(nullptr);
+    stores_.clear();
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+
+  // Installs the salon of `years` years and answers an owner's token for it.
+  std::string use(int years) {
+    if (root_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX");
+      root_ = ::mkdtemp(pattern.data());
+    }
+    const auto folder = root_ / std::to_string(years);
+    auto& store = stores_[years];
+    if (!store) {
+      std::filesystem::create_directories(folder);
+      store = store::openSqliteStore(folder);
+      if (store->openError()) throw store::StoreError(*store->openError());
+      store::setStore(store);
+      seed(*store, years);
+    }
+    store::setStore(store);
+    auth::openSessionTable(folder);
+    return auth::startSession("user-owner", false).token;
+  }
+
+  std::shared_ptr<store::SqliteStore> storeOf(int years) { return stores_.at(years); }
+
+ private:
+  // Oldest first, each record stamped on its day; `count` records a year over `years` years.
+  template <class DataOf>
+  static void seedTable(store::RecordStore& records, std::string_view table,
+                        std::string_view prefix, int count, int years, const DataOf& dataOf) {
+    const int days = years * kDaysPerYear;
+    const int total = count * years;
+    for (int n = 0; n < total; ++n) {
+      const int day = days - 1 - static_cast<int>(static_cast<std::int64_t>(n) * days / total);
+      const auto at = util::isoFromMs(kTodayMs - day * kDayMs + n % 1000);
+      records.put(table, {std::string(prefix) + std::to_string(n), dataOf(n, day), at, at});
+    }
+  }
+
+  static void seed(store::RecordStore& records, int years) {
+    store::withWriteLock([&] {
+      bench::putOwner(records);
+      seedTable(records, "appointments", "ap-", kAppointmentsPerYear, years,
+                [](int n, int day) { return appointmentData(n, dayBefore(day)); });
+      seedTable(records, "bills", "bill-", kBillsPerYear, years, [](int n, int day) {
+        Json bill = bench::sampleBill(n);
+        bill["date"] = util::isoFromMs(kTodayMs - day * kDayMs + 36'000'000);
+        return bill;
+      });
+      seedTable(records, "expenses", "ex-", kExpensesPerYear, years,
+                [](int n, int day) { return expenseData(n, dayBefore(day)); });
+    });
+  }
+
+  std::filesystem::path root_;
+  std::map<int, std::shared_ptr<store::SqliteStore>> stores_;
+};
+
+Salons& salons() {
+  static Salons instance;
+  return instance;
+}
+
+void BM_FiguresFirstBuild(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  salons().use(years);
+  const auto store = salons().storeOf(years);
+  std::size_t rows = 0;
+  double heldBytes = 0;
+  for (auto _ : state) {
+    const auto before = ::mallinfo2().uordblks;
+    auto ledger = std::make_unique<Ledger>();
+    ledger->follow(store);
+    benchmark::DoNotOptimize(ledger->dashboard(kToday));
+    state.PauseTiming();
+    heldBytes = static_cast<double>(::mallinfo2().uordblks - before);
+    rows = ledger->rowCount(APPOINTMENTS_TABLE) + ledger->rowCount(BILLS_TABLE) +
+           ledger->rowCount(EXPENSES_TABLE);
+    ledger.reset();  // freed outside the timing
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["ledger_mb"] = heldBytes / 1e6;
+}
+
+// The yardstick: the three tables read through the store, each record handed over and
+// nothing done with it; and the same with the figures' fields read from each record.
+void BM_TablesReadAlone(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  salons().use(years);
+  const auto store = salons().storeOf(years);
+  const bool decode = state.range(1) != 0;
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    for (const auto table : {APPOINTMENTS_TABLE, BILLS_TABLE, EXPENSES_TABLE}) {
+      store->eachTextAtVersion(
+          table,
+          [&](const store::RecordTextView& record) {
+            bytes += record.data.size();
+            if (!decode) return;
+            if (table == APPOINTMENTS_TABLE) {
+              benchmark::DoNotOptimize(readAppointment(record.data));
+            } else if (table == BILLS_TABLE) {
+              benchmark::DoNotOptimize(readBill(record.data));
+            } else {
+              benchmark::DoNotOptimize(readExpense(record.data));
+            }
+          },
+          [] {});
+    }
+    state.counters["mb"] = static_cast<double>(bytes) / 1e6;
+  }
+}
+
+// Changes one bill of today (its total moves on) between answers.
+void changeOneBill(int n) {
+  store::withWriteLock([&] {
+    Json bill = bench::sampleBill(0);
+    bill["date"] = std::string(kToday) + "T10:00:00.000Z";
+    bill["totalAmount"] = 800 + n % 100;
+    const auto at = util::isoFromMs(kTodayMs + 40'000'000);
+    store::getStore()->put("bills", {"bill-changed", bill, at, util::nowIso()});
+  });
+}
+
+void answerAfterOneChangedBill(benchmark::State& state, const std::string& path) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  backend::handleLocalRequest({"GET", path, std::nullopt, token});  // the ledger built
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    changeOneBill(++n);
+    state.ResumeTiming();
+    auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
+    if (answer.status != 200) state.SkipWithError("figures refused");
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
+  }
+}
+
+void BM_DashboardAfterOneChangedBill(benchmark::State& state) {
+  answerAfterOneChangedBill(state, std::string("/api/figures/dashboard?today=") + kToday);
+}
+
+void BM_RevenueYearAfterOneChangedBill(benchmark::State& state) {
+  answerAfterOneChangedBill(state, "/api/figures/revenue?from=2024-07-01&to=2025-06-30");
+}
+
+void BM_DashboardUnchanged(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::string path = std::string("/api/figures/dashboard?today=") + kToday;
+  backend::handleLocalRequest({"GET", path, std::nullopt, token});
+  for (auto _ : state) {
+    auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
+  }
+}
+
+BENCHMARK(BM_TablesReadAlone)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiguresFirstBuild)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RevenueYearAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DashboardUnchanged)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velmora::figures

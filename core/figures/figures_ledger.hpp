@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/store/record_store.hpp"
+
+// The money figures of the Dashboard and the Reports page, kept from the appointments, bills and
+// expenses of a store: what each row contributed, sums per day key in key order and counters
+// over all rows. Built by one walk of the three tables, then kept current with the store's
+// changes, so that an answer costs the days it covers and not the rows.
+//
+// The rules are the page's (app/pages/reports/dashboardFigures.ts, revenueReport.ts, days.ts).
+// An appointment lies on its date text as stored; a bill and an expense on the first ten UTF-16
+// units of theirs; an empty key lies in no period. Keys compare as text. Sums are exact (each
+// amount added as the fixed-point value it is), rounded once when answered, so that the same
+// rows give the same figures however they came in.
+namespace velmora::figures {
+
+struct SeriesPoint {
+  std::string date;
+  double value = 0;
+  bool operator==(const SeriesPoint&) const = default;
+};
+
+struct StylistBookings {
+  std::string name;
+  std::int64_t bookings = 0;
+  bool operator==(const StylistBookings&) const = default;
+};
+
+struct DashboardFigures {
+  std::string today;
+  double todayRevenue = 0;
+  double weekRevenue = 0;
+  double monthRevenue = 0;
+  std::int64_t todayAppointments = 0;
+  std::int64_t completedAppointments = 0;
+  std::int64_t pendingAppointments = 0;
+  std::int64_t customers = 0;
+  double todayExpenses = 0;
+  std::vector<SeriesPoint> series;                 // today-13 .. today, oldest first
+  std::vector<StylistBookings> bookingsByStylist;  // every stylist text, by name
+  bool operator==(const DashboardFigures&) const = default;
+};
+
+struct DayAmount {
+  std::string day;
+  double amount = 0;
+  bool operator==(const DayAmount&) const = default;
+};
+
+struct RevenueFigures {
+  std::string from;
+  std::string to;
+  double totalRevenue = 0;
+  double totalExpenses = 0;
+  std::int64_t billCount = 0;
+  double paidAmount = 0;
+  double pendingAmount = 0;
+  double discountAmount = 0;
+  std::vector<DayAmount> days;  // each key in from..to an appointment or a bill has, ascending
+  bool operator==(const RevenueFigures&) const = default;
+};
+
+// Days of the Dashboard's series.
+inline constexpr int SERIES_DAYS = 14;
+
+// Not safe for use from several threads at once; the process's ledger below is.
+class Ledger {
+ public:
+  Ledger();
+  ~Ledger();
+  Ledger(const Ledger&) = delete;
+  Ledger& operator=(const Ledger&) = delete;
+
+  // One record of appointments, bills or expenses as the store holds it; a put replaces what
+  // the record of that id contributed. Other tables are ignored.
+  void put(std::string_view table, std::string_view id, std::string_view data);
+  void remove(std::string_view table, std::string_view id);
+  // Every record of the table taken out.
+  void clear(std::string_view table);
+
+  // Brings the ledger to the store's three tables as they are now: each table's changes since
+  // the version held, or the table read whole when the store cannot tell them (another store,
+  // a restore, removals no longer kept). Answers how many tables were read whole. Store
+  // failures throw; a table whose reading failed is read whole the next time, and so is one
+  // whose reading `stop` ended part way (the call then throws).
+  int follow(const std::shared_ptr<store::RecordStore>& store, const std::stop_token& stop = {});
+
+  // `today`, `from` and `to` are valid day keys (isFiguresDay).
+  [[nodiscard]] DashboardFigures dashboard(std::string_view today) const;
+  // From after to is an empty period: zeros and no days.
+  [[nodiscard]] RevenueFigures revenue(std::string_view from, std::string_view to) const;
+
+  // Rows held per table, for tests and benchmarks.
+  [[nodiscard]] std::size_t rowCount(std::string_view table) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The figures of the current store (store::getStore()), from the process's one ledger, brought
+// up to date first under its lock. Store failures throw.
+DashboardFigures currentDashboard(std::string_view today);
+RevenueFigures currentRevenue(std::string_view from, std::string_view to);
+
+// Starts reading the current store into the process's ledger on a thread of its own, so that
+// the first answer after start finds it built; an answer asked for meanwhile waits for it. Does
+// nothing when no store is open. A failure is left to the first answer, which reads again.
+void prepareFiguresInBackground();
+// Stops that reading and waits for it, so that it holds the store no longer: before the store is
+// closed. What was read is left for the next answer to finish.
+void stopPreparingFigures();
+
+}  // namespace velmora::figures
