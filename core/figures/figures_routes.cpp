@@ -80,6 +80,20 @@ void appendTextMember(std::string& out, std::string_view name, std::string_view 
   appendKey(out, value);
 }
 
+// A member holding one object per item, each written by `each` between its braces.
+template <typename Items, typename Each>
+void appendObjectsMember(std::string& out, std::string_view name, const Items& items, Each each) {
+  appendMember(out, name);
+  out += '[';
+  for (const auto& item : items) {
+    if (out.back() != '[') out += ',';
+    out += '{';
+    each(item);
+    out += '}';
+  }
+  out += ']';
+}
+
 ApiResponse textAnswer(std::string text) {
   ApiResponse response = api::okResponse(Json::object());
   response.text = std::move(text);
@@ -97,26 +111,16 @@ std::string dashboardText(const DashboardFigures& figures) {
   appendCountMember(out, "pendingAppointments", figures.pendingAppointments);
   appendCountMember(out, "customers", figures.customers);
   appendNumberMember(out, "todayExpenses", figures.todayExpenses);
-  appendMember(out, "series");
-  out += '[';
-  for (const auto& point : figures.series) {
-    if (out.back() != '[') out += ',';
-    out += '{';
+  appendObjectsMember(out, "series", figures.series, [&](const SeriesPoint& point) {
     appendTextMember(out, "date", point.date);
     appendNumberMember(out, "value", point.value);
-    out += '}';
-  }
-  out += ']';
-  appendMember(out, "bookingsByStylist");
-  out += '[';
-  for (const auto& stylist : figures.bookingsByStylist) {
-    if (out.back() != '[') out += ',';
-    out += '{';
-    appendTextMember(out, "name", stylist.name);
-    appendCountMember(out, "bookings", stylist.bookings);
-    out += '}';
-  }
-  out += "]}";
+  });
+  appendObjectsMember(out, "bookingsByStylist", figures.bookingsByStylist,
+                      [&](const StylistBookings& stylist) {
+                        appendTextMember(out, "name", stylist.name);
+                        appendCountMember(out, "bookings", stylist.bookings);
+                      });
+  out += '}';
   return out;
 }
 
@@ -130,16 +134,11 @@ std::string revenueText(const RevenueFigures& figures) {
   appendNumberMember(out, "paidAmount", figures.paidAmount);
   appendNumberMember(out, "pendingAmount", figures.pendingAmount);
   appendNumberMember(out, "discountAmount", figures.discountAmount);
-  appendMember(out, "days");
-  out += '[';
-  for (const auto& day : figures.days) {
-    if (out.back() != '[') out += ',';
-    out += '{';
+  appendObjectsMember(out, "days", figures.days, [&](const DayAmount& day) {
     appendTextMember(out, "day", day.day);
     appendNumberMember(out, "amount", day.amount);
-    out += '}';
-  }
-  out += "]}";
+  });
+  out += '}';
   return out;
 }
 

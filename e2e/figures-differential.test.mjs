@@ -1,0 +1,206 @@
+// The Dashboard's and the Reports page's figures as the core answers them, held to the figures the
+// page works out from the rows themselves, over a salon of a few years written straight into the
+// store of a velmora-server of its own. The page's code is bundled from app/ and run here, in a
+// time zone ahead of UTC, so that a day worked out in UTC shows.
+process.env.TZ = 'Asia/Kolkata';
+
+import assert from 'node:assert/strict';
+import { access, constants, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { loadPageFigures } from './figures-page.mjs';
+import { ODD_DAYS, addDays, fillStore, salonTables } from './figures-salon.mjs';
+import { apiClient, serverPath, setUpSalon, startServer } from './support.mjs';
+
+const OWNER = { userId: 'asha', password: 'Lunessa-2026' };
+
+// The days the Dashboard is read on: the days that hold the odd rows (a plain day, the 1st and
+// 3rd of a month, the 1st of January, the day after a leap day, the last day seeded) and a day
+// long before the salon opened.
+const TODAYS = [...ODD_DAYS, '2021-06-15'];
+
+// A fixed period ends at this moment, a custom range at the local midnight of its last day.
+const RANGES = [
+  { name: 'one day', first: '2024-07-17', last: '2024-07-17' },
+  { name: 'today, up to now', first: '2025-01-01', last: '2025-01-01', endsNow: true },
+  { name: 'this week, across a month end', first: '2025-02-23', last: '2025-03-01', endsNow: true },
+  { name: 'a week across the year end', first: '2024-12-29', last: '2025-01-04' },
+  { name: 'a leap February', first: '2024-02-01', last: '2024-02-29' },
+  { name: 'this month, on its 3rd', first: '2023-05-01', last: '2023-05-03', endsNow: true },
+  { name: '92 days, still a point a day', first: '2024-06-01', last: addDays('2024-06-01', 91) },
+  { name: '100 days, a point a week', first: '2024-06-01', last: addDays('2024-06-01', 99) },
+  { name: '731 days, still a point a week', first: '2023-03-01', last: '2025-02-28' },
+  { name: 'two years and a fortnight, a point a month', first: '2022-12-15', last: '2024-12-31' },
+  { name: 'the whole span, bookings ahead included', first: '2022-11-01', last: '2026-03-31' },
+  { name: 'an end before its start', first: '2024-07-20', last: '2024-07-10' },
+  { name: 'a range with no rows', first: '2019-01-01', last: '2019-03-31' },
+];
+
+const partsOf = (key) => key.split('-').map(Number);
+const localMidnight = (key) => {
+  const [year, month, day] = partsOf(key);
+  return new Date(year, month - 1, day);
+};
+const localNoon = (key) => {
+  const [year, month, day] = partsOf(key);
+  return new Date(year, month - 1, day, 12);
+};
+
+// As the providers read a table: rows without a text id are dropped, then each row is decoded
+// and a row decoding to null is left out.
+async function readTable(api, table, decode) {
+  const { rows } = await api.send('GET', `/api/data/${table}`);
+  assert.ok(Array.isArray(rows), `GET /api/data/${table} answers rows`);
+  const isRow = (row) => typeof row === 'object' && row !== null && typeof row.id === 'string';
+  return rows.filter(isRow).map(decode).filter((row) => row !== null);
+}
+
+/** Series points as drawn: every field exact but the value, which may differ by summing order. */
+function assertSameSeries(actual, expected, what) {
+  const drawn = (series) => series.map(({ value, ...rest }) => rest);
+  assert.deepEqual(drawn(actual), drawn(expected), `${what}: the points`);
+  expected.forEach((point, i) => {
+    const value = actual[i].value;
+    assert.ok(Math.abs(value - point.value) <= 1e-6, `${what}: ${point.title ?? point.label} (${point.date}) is ${value}, the page sums ${point.value}`);
+  });
+}
+
+async function salonServer(work) {
+  await access(serverPath, constants.X_OK).catch(() => {
+    throw new Error(`velmora-server is missing at ${serverPath}; build it or set VELMORA_SERVER`);
+  });
+  const dataDir = path.join(work, 'data');
+  const first = await startServer(dataDir);
+  try {
+    await setUpSalon(apiClient(first.url), { salonName: 'Lunessa', ownerName: 'Asha Rao', phone: '', ...OWNER });
+  } finally {
+    await first.stop();
+  }
+  const tables = salonTables();
+  fillStore(dataDir, tables);
+  const server = await startServer(dataDir);
+  const api = apiClient(server.url);
+  try {
+    await api.send('POST', '/api/auth/login', { ...OWNER, remember: true });
+  } catch (error) {
+    await server.stop();
+    throw error;
+  }
+  return { server, api, tables };
+}
+
+const readLists = async (api, page) => ({
+  appointments: await readTable(api, 'appointments', page.decodeAppointment),
+  bills: await readTable(api, 'bills', page.decodeBill),
+  staff: await readTable(api, 'staff', page.decodeStaffMember),
+  expenses: await readTable(api, 'expenses', page.decodeExpense),
+});
+
+async function assertDashboardAgrees(page, api, lists, today) {
+  const raw = await api.send('GET', `/api/figures/dashboard?today=${today}`);
+  const answer = page.decodeDashboardAnswer(raw);
+  assert.ok(answer, `the core's answer has the Dashboard's shape: ${JSON.stringify(raw).slice(0, 400)}`);
+  assert.equal(answer.today, today);
+  const fromCore = page.dashboardFiguresFromAnswer(answer, lists.staff);
+  const fromRows = page.dashboardFigures(lists, localNoon(today));
+  const kpi = ({ id, label, value }) => ({ id, label, value });
+  assert.deepEqual(fromCore.kpis.map(kpi), fromRows.kpis.map(kpi), 'key figures');
+  assertSameSeries(fromCore.series, fromRows.series, 'fourteen days');
+  assert.deepEqual(fromCore.staffRows, fromRows.staffRows, 'staff performance');
+}
+
+async function assertReportAgrees(page, api, lists, range) {
+  const { formatRupees } = page;
+  const start = localMidnight(range.first);
+  const end = range.endsNow ? localNoon(range.last) : localMidnight(range.last);
+  const raw = await api.send('GET', `/api/figures/revenue?from=${range.first}&to=${range.last}`);
+  const answer = page.decodeRevenueAnswer(raw);
+  assert.ok(answer, `the core's answer has the report's shape: ${JSON.stringify(raw).slice(0, 400)}`);
+  const fromCore = page.revenueReportFromAnswer(answer, start, end);
+  const fromRows = page.buildRevenueReport(lists.appointments, lists.bills, lists.expenses, start, end);
+  // The cards as the page writes them.
+  const cards = (report) => ({
+    totalRevenue: formatRupees(report.totalRevenue),
+    totalExpenses: formatRupees(report.totalExpenses),
+    netRevenue: formatRupees(report.totalRevenue - report.totalExpenses),
+    billCount: report.billCount,
+    avgBill: formatRupees(Math.floor(report.avgBill + 0.5)),
+    paidAmount: formatRupees(report.paidAmount),
+    pendingAmount: formatRupees(report.pendingAmount),
+    discountAmount: formatRupees(report.discountAmount),
+  });
+  assert.deepEqual(cards(fromCore), cards(fromRows), 'report cards');
+  assertSameSeries(fromCore.series, fromRows.series, 'report series');
+  assertSameSeries(page.chartSeries(fromCore), page.chartSeries(fromRows), 'chart');
+}
+
+// Changes on `day` as the page makes them: the core's figures must follow the store as it
+// moves on, a row taken out leaving exactly what it added.
+async function editDay(api, tables, day) {
+  const find = (table, match) => {
+    const found = tables[table].find(([, data]) => typeof data === 'object' && data !== null && match(data));
+    assert.ok(found, `the seeded ${table} hold the row to change`);
+    return { ...found[1], id: found[0] };
+  };
+  const cancelled = find('appointments', (row) => row.date === day && row.status === 'cancelled' && row.price === 5010);
+  await api.send('PUT', '/api/data/appointments', { ...cancelled, status: 'completed', price: '700' });
+  const ahead = find('appointments', (row) => row.date === addDays(day, 1) && row.price === 1111);
+  await api.send('DELETE', `/api/data/appointments?id=${ahead.id}`);
+  await api.send('POST', '/api/data/appointments', {
+    id: 'ap-1721190000000', clientName: 'Walk-in', mobile: '9811111111', service: 'Haircut', stylist: 'Arjun Das',
+    date: day, time: '08:15 AM', durationMinutes: 30, price: 350, status: 'confirmed',
+  });
+  const late = find('bills', (row) => row.date === `${day}T19:45:00.000Z`);
+  await api.send('PUT', '/api/data/bills', { ...late, date: addDays(day, 1) });
+  const textTotal = find('bills', (row) => row.date === day && row.totalAmount === ' 1200.50 ');
+  await api.send('DELETE', `/api/data/bills?id=${textTotal.id}`);
+  // An amount too large for the core's fixed-point sums, then written back as an ordinary one.
+  const big = {
+    id: 'bill-1721190000000', customerName: 'Walk-in', mobile: '9811111111', staffName: 'Arjun Das',
+    items: [{ serviceId: 'svc-1600000000000', serviceName: 'Haircut', price: 350 }], subtotal: 350, discount: 0, tax: 0,
+    totalAmount: 2e12, date: day, paymentMethod: 'cash', paymentStatus: 'paid', amountPaid: 2e12, whatsappSent: false,
+  };
+  const { row: stored } = await api.send('POST', '/api/data/bills', big);
+  await api.send('PUT', '/api/data/bills', { ...stored, totalAmount: 350, amountPaid: 350 });
+  const noAmount = find('expenses', (row) => row.date === day && !('amount' in row));
+  await api.send('DELETE', `/api/data/expenses?id=${noAmount.id}`);
+  await api.send('POST', '/api/data/expenses', { id: 'exp-1721190000000', amount: 12.5, date: day, category: 'Other', details: 'Tea', paidBy: 'Asha Rao' });
+}
+
+test('the core answers the Dashboard and Reports figures the page works out from the rows', async (t) => {
+  assert.equal(new Date(2025, 0, 1).getTimezoneOffset(), -330, 'the local day is ahead of UTC');
+  const page = await loadPageFigures();
+  const work = await mkdtemp(path.join(tmpdir(), 'velmora-figures-'));
+  let server;
+  try {
+    const salon = await salonServer(work);
+    server = salon.server;
+    const { api, tables } = salon;
+    let lists = await readLists(api, page);
+    // The rows whose data names an id that is no text reach the page without a usable id.
+    for (const [table, rows] of Object.entries(tables)) {
+      const unread = rows.filter(([, data]) => typeof data === 'object' && data !== null && 'id' in data && typeof data.id !== 'string');
+      assert.equal(lists[table].length, rows.length - unread.length, `the page reads every readable ${table} row`);
+    }
+
+    for (const today of TODAYS) {
+      await t.test(`Dashboard on ${today}`, () => assertDashboardAgrees(page, api, lists, today));
+    }
+    for (const range of RANGES) {
+      await t.test(`Reports over ${range.name} (${range.first} to ${range.last})`, () => assertReportAgrees(page, api, lists, range));
+    }
+
+    const [day] = ODD_DAYS;
+    await t.test(`after bookings, bills and expenses of ${day} change`, async () => {
+      await editDay(api, tables, day);
+      lists = await readLists(api, page);
+      for (const today of [day, addDays(day, 1)]) await assertDashboardAgrees(page, api, lists, today);
+      await assertReportAgrees(page, api, lists, { first: addDays(day, -3), last: addDays(day, 3) });
+      await assertReportAgrees(page, api, lists, RANGES.find((range) => range.name.startsWith('the whole span')));
+    });
+  } finally {
+    await server?.stop();
+    await rm(work, { recursive: true, force: true });
+  }
+});
