@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/salon_stores.hpp"
 #include "bench/sample_records.hpp"
 #include "core/backend/router.hpp"
 #include "core/bookings/booking_hooks.hpp"
@@ -68,47 +69,29 @@ Json appointment(int n) {
 // One database per number of years, filled once and removed at exit.
 class Salons {
  public:
-  ~Salons() {
-    store::setStore(nullptr);
-    stores_.clear();
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-  }
-
   store::SqliteStore& use(int years) {
-    if (root_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX");
-      root_ = ::mkdtemp(pattern.data());
-    }
-    auto& store = stores_[years];
-    if (!store) {
-      store = store::openSqliteStore(root_ / std::to_string(years));
-      if (store->openError()) throw store::StoreError(*store->openError());
-      store::setStore(store);
+    return stores_.use(years, [years](store::SqliteStore& records) {
       store::withWriteLock([&] {
-        bench::putOwner(*store);
+        bench::putOwner(records);
         for (std::size_t i = 0; i < kStylists.size(); ++i) {
-          store->put(STAFF_TABLE,
-                     {"st-" + std::to_string(i),
-                      {{"name", kStylists[i]}, {"role", "Stylist"}, {"status", "available"}},
-                      "2015-01-01T00:00:00.000Z",
-                      "2015-01-01T00:00:00.000Z"});
+          records.put(STAFF_TABLE,
+                      {"st-" + std::to_string(i),
+                       {{"name", kStylists[i]}, {"role", "Stylist"}, {"status", "available"}},
+                       "2015-01-01T00:00:00.000Z",
+                       "2015-01-01T00:00:00.000Z"});
         }
         // Bills beside them, as a salon keeps, so the look-up finds its rows among others.
         for (int n = 0; n < years * kPerYear; ++n) {
           const auto at = util::isoFromMs(kFirstDayMs + n * 3'500'000LL);
-          store->put(APPOINTMENTS_TABLE, {"ap-" + std::to_string(n), appointment(n), at, at});
-          store->put("bills", {"bill-" + std::to_string(n), bench::sampleBill(n), at, at});
+          records.put(APPOINTMENTS_TABLE, {"ap-" + std::to_string(n), appointment(n), at, at});
+          records.put("bills", {"bill-" + std::to_string(n), bench::sampleBill(n), at, at});
         }
       });
-    }
-    store::setStore(store);
-    return *store;
+    });
   }
 
  private:
-  std::filesystem::path root_;
-  std::map<int, std::shared_ptr<store::SqliteStore>> stores_;
+  bench::SalonStores stores_;
 };
 
 Salons& salons() {

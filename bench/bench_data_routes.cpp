@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/salon_stores.hpp"
 #include "bench/sample_records.hpp"
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
@@ -40,49 +41,29 @@ Json customerData(int n) {
 const bool kFreedMemoryKept = (util::keepFreedMemory(), true);
 
 // One database per size with that many bills and customers, made once and removed at exit.
+// The session table is left to the process's exit: it may already be gone.
 class Salons {
  public:
-  ~Salons() {
-    // The session table is left to the process's exit: it may already be gone.
-    store::setStore(nullptr);
-    stores_.clear();
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-  }
-
   // Installs the salon of `rows` rows and answers an owner's token for it.
   std::string use(int rows) {
-    if (root_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX");
-      root_ = ::mkdtemp(pattern.data());
-    }
-    const auto folder = root_ / std::to_string(rows);
-    auto& store = stores_[rows];
-    if (!store) {
-      store = store::openSqliteStore(folder);
-      if (store->openError()) throw store::StoreError(*store->openError());
-      store::setStore(store);
+    stores_.use(rows, [rows](store::SqliteStore& records) {
       store::withWriteLock([&] {
-        bench::putOwner(*store);
+        bench::putOwner(records);
         for (int n = 0; n < rows; ++n) {
           const auto at = util::isoFromMs(1'740'000'000'000 + n);
-          store->put("bills", {"bill-" + std::to_string(n), billData(n), at, at});
-          store->put("customers", {"cust-" + std::to_string(n), customerData(n), at, at});
+          records.put("bills", {"bill-" + std::to_string(n), billData(n), at, at});
+          records.put("customers", {"cust-" + std::to_string(n), customerData(n), at, at});
         }
       });
-    }
-    store::setStore(store);
-    auth::openSessionTable(folder);
+    });
+    auth::openSessionTable(stores_.folder(rows));
     return auth::startSession("user-owner", false).token;
   }
 
-  std::filesystem::path file(int rows) const {
-    return root_ / std::to_string(rows) / store::RECORD_DB_FILE;
-  }
+  std::filesystem::path file(int rows) { return stores_.folder(rows) / store::RECORD_DB_FILE; }
 
  private:
-  std::filesystem::path root_;
-  std::map<int, std::shared_ptr<store::SqliteStore>> stores_;
+  bench::SalonStores stores_;
 };
 
 Salons& salons() {

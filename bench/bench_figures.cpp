@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/salon_stores.hpp"
 #include "bench/sample_records.hpp"
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
@@ -71,34 +72,14 @@ Json expenseData(int n, const std::string& date) {
 // One database per number of years, made once and removed at exit.
 class Salons {
  public:
-  ~Salons() {
-    store::setStore(nullptr);
-    stores_.clear();
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-  }
-
   // Installs the salon of `years` years and answers an owner's token for it.
   std::string use(int years) {
-    if (root_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX");
-      root_ = ::mkdtemp(pattern.data());
-    }
-    const auto folder = root_ / std::to_string(years);
-    auto& store = stores_[years];
-    if (!store) {
-      std::filesystem::create_directories(folder);
-      store = store::openSqliteStore(folder);
-      if (store->openError()) throw store::StoreError(*store->openError());
-      store::setStore(store);
-      seed(*store, years);
-    }
-    store::setStore(store);
-    auth::openSessionTable(folder);
+    stores_.use(years, [years](store::SqliteStore& records) { seed(records, years); });
+    auth::openSessionTable(stores_.folder(years));
     return auth::startSession("user-owner", false).token;
   }
 
-  std::shared_ptr<store::SqliteStore> storeOf(int years) { return stores_.at(years); }
+  std::shared_ptr<store::SqliteStore> storeOf(int years) const { return stores_.storeOf(years); }
 
  private:
   // Oldest first, each record stamped on its day; `count` records a year over `years` years.
@@ -129,8 +110,7 @@ class Salons {
     });
   }
 
-  std::filesystem::path root_;
-  std::map<int, std::shared_ptr<store::SqliteStore>> stores_;
+  bench::SalonStores stores_;
 };
 
 Salons& salons() {

@@ -340,3 +340,21 @@ describe('useTable re-reads of what changed', () => {
     await waitFor(() => expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b3', 'b5', 'b4']));
   });
 });
+
+describe('useTable on demand', () => {
+  it('reads nothing, not even on focus or a data-change event, until asked for, then follows the store', async () => {
+    const server = ownerCore({ bills: BILLS });
+    const { result } = renderHook(() => useTable<Bill>('bills', { onDemand: true }));
+    act(() => {
+      window.dispatchEvent(new Event('focus'));
+      raiseDataChanged('bills');
+    });
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(server.sent.filter((r) => r.method === 'GET')).toHaveLength(0);
+    expect(result.current.loaded).toBe(false);
+    act(() => result.current.demand());
+    await waitFor(() => expect(result.current.items.map((b) => b.id)).toEqual(['b1', 'b2', 'b3']));
+    act(() => raiseDataChanged('bills'));
+    await waitFor(() => expect(server.sent.filter((r) => r.method === 'GET')).toHaveLength(2));
+  });
+});
