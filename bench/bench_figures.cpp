@@ -6,9 +6,15 @@
 // first. BM_DashboardUnchanged answers with nothing changed. BM_TablesReadAlone is the yardstick:
 // the three tables read without (0) and with (1) the figures' fields read from each record. The
 // counter rows is the number of records read, ledger_mb the heap the built ledger holds.
+//
+// The confirmation list, a window of 100 entries at its start (0), middle (1) and end (2):
+// BM_BookingsWindow through the local API, its rows read from the store; BM_BookingsWalk the
+// ledger's walk to the window alone, without the rows; BM_BookingsAfterOneChangedAppointment
+// through the local API after one of today's appointments moved to another time.
 #include <malloc.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -47,6 +53,8 @@ std::string dayBefore(int days) { return util::isoFromMs(kTodayMs - days * kDayM
 const char* const kStylists[] = {"Priya", "Anita", "Ravi", "Meena", "Kiran", "Sana", "Deepa"};
 const char* const kStatuses[] = {"completed", "completed", "completed", "confirmed",
                                  "pending",   "cancelled", "no-show"};
+const char* const kTimes[] = {"10:00 AM", "10:30 AM", "11:30 AM", "12:00 PM", "01:30 PM",
+                              "03:00 PM", "04:30 PM", "06:00 PM", "07:00 PM"};
 
 Json appointmentData(int n, const std::string& date) {
   return {{"clientName", "Customer " + std::to_string(n % 6000)},
@@ -55,7 +63,7 @@ Json appointmentData(int n, const std::string& date) {
           {"service", "Haircut and styling, Head massage"},
           {"stylist", kStylists[n % 7]},
           {"date", date},
-          {"time", "10:30 AM"},
+          {"time", kTimes[(n / 7) % 9]},
           {"durationMinutes", 60},
           {"price", 450 + (n % 9) * 50},
           {"status", kStatuses[n % 7]},
@@ -212,11 +220,82 @@ void BM_DashboardUnchanged(benchmark::State& state) {
   }
 }
 
+constexpr int kWindowEntries = 100;
+
+std::string bookingsPath(std::int64_t from) {
+  return std::string("/api/figures/bookings?today=") + kToday + "&from=" + std::to_string(from) +
+         "&count=" + std::to_string(kWindowEntries);
+}
+
+// The first entry of the window at the start (0), middle (1) or end (2) of a list of `entries`.
+std::int64_t windowStart(std::int64_t entries, std::int64_t place) {
+  if (place == 0) return 0;
+  return place == 1 ? entries / 2 : std::max<std::int64_t>(0, entries - kWindowEntries);
+}
+
+std::int64_t listEntries(const std::string& token) {
+  const auto answer = backend::handleLocalRequest({"GET", bookingsPath(0), std::nullopt, token});
+  const auto body = util::parseJson(api::answerBody(answer));
+  return body ? body->value("entries", std::int64_t{0}) : 0;
+}
+
+void BM_BookingsWindow(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::int64_t entries = listEntries(token);
+  const std::string path = bookingsPath(windowStart(entries, state.range(1)));
+  for (auto _ : state) {
+    auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
+    if (answer.status != 200) state.SkipWithError("bookings refused");
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+}
+
+void BM_BookingsWalk(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  salons().use(years);
+  Ledger ledger;
+  ledger.follow(salons().storeOf(years));
+  const auto entries = ledger.bookings(kToday, 0, 0).entries;
+  const auto from = static_cast<std::size_t>(windowStart(entries, state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(ledger.bookings(kToday, from, kWindowEntries));
+  state.counters["entries"] = static_cast<double>(entries);
+}
+
+// Moves one appointment of today to another time between answers.
+void changeOneAppointment(int n) {
+  store::withWriteLock([&] {
+    const auto at = util::isoFromMs(kTodayMs + 40'000'000);
+    Json data = appointmentData(n, kToday);
+    data["time"] = kTimes[n % 9];
+    store::getStore()->put("appointments", {"ap-changed", data, at, util::nowIso()});
+  });
+}
+
+void BM_BookingsAfterOneChangedAppointment(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::string path = bookingsPath(windowStart(listEntries(token), state.range(1)));
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    changeOneAppointment(++n);
+    state.ResumeTiming();
+    auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
+    if (answer.status != 200) state.SkipWithError("bookings refused");
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
+  }
+}
+
 BENCHMARK(BM_TablesReadAlone)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguresFirstBuild)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DashboardAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RevenueYearAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DashboardUnchanged)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BookingsWindow)->ArgsProduct({{1, 10}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BookingsWalk)->ArgsProduct({{1, 10}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BookingsAfterOneChangedAppointment)
+    ->ArgsProduct({{1, 10}, {0, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmora::figures

@@ -1,6 +1,6 @@
-// The Dashboard's and the Reports page's figures as the core answers them, held to the figures the
-// page works out from the rows themselves, over a salon of a few years written straight into the
-// store of a velmora-server of its own. The page's code is bundled from app/ and run here, in a
+// The Dashboard's and the Reports page's figures and the Dashboard's confirmation list as the core
+// answers them, held to what the page works out from the rows themselves, over a salon of a few
+// years written straight into the store of a velmora-server of its own. The page's code is bundled from app/ and run here, in a
 // time zone ahead of UTC, so that a day worked out in UTC shows.
 process.env.TZ = 'Asia/Kolkata';
 
@@ -9,6 +9,7 @@ import { access, constants, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 import { loadPageFigures } from './figures-page.mjs';
 import { ODD_DAYS, addDays, fillStore, salonTables } from './figures-salon.mjs';
 import { apiClient, serverPath, setUpSalon, startServer } from './support.mjs';
@@ -135,6 +136,38 @@ async function assertReportAgrees(page, api, lists, range) {
   assertSameSeries(page.chartSeries(fromCore), page.chartSeries(fromRows), 'chart');
 }
 
+// The most entries the list answers at once.
+const LIST_WINDOW = 500;
+
+/**
+ * The confirmation list on `today`, read from the core window by window, against the page's own
+ * order and heads over the rows it reads: each head as the page names its day, each booking's id
+ * and index, and each row as the table read answers it.
+ */
+async function assertBookingsAgree(page, api, lists, today) {
+  const { rows } = await api.send('GET', '/api/data/appointments');
+  const readRows = new Map(rows.filter((row) => typeof row?.id === 'string').map((row) => [row.id, row]));
+  const read = [];
+  let answer;
+  do {
+    answer = await api.send('GET', `/api/figures/bookings?today=${today}&from=${read.length}&count=${LIST_WINDOW}`);
+    assert.equal(answer.today, today);
+    assert.equal(answer.from, read.length);
+    read.push(...answer.window);
+  } while (answer.window.length === LIST_WINDOW);
+  const expected = page.withDayHeads(page.confirmationOrder(lists.appointments, today), today);
+  assert.equal(answer.bookings, lists.appointments.length, 'bookings');
+  assert.equal(answer.entries, expected.length, 'entries with their heads');
+  assert.equal(read.length, expected.length, 'entries read');
+
+  const fromCore = read.map((entry) => ('head' in entry ? { head: page.dayHead(entry.head, today) } : { id: entry.row.id, index: entry.index }));
+  const fromRows = expected.map((entry) => (entry.kind === 'day' ? { head: entry.head } : { id: entry.row.id, index: entry.index }));
+  const differs = fromRows.findIndex((entry, i) => !isDeepStrictEqual(fromCore[i], entry));
+  assert.equal(differs, -1, `entry ${differs}: the core lists ${JSON.stringify(fromCore[differs])}, the page ${JSON.stringify(fromRows[differs])}`);
+  const rewritten = read.find((entry) => 'row' in entry && JSON.stringify(entry.row) !== JSON.stringify(readRows.get(entry.row.id)));
+  assert.equal(rewritten?.row.id, undefined, 'each row as the table read answers it');
+}
+
 // Changes on `day` as the page makes them: the core's figures must follow the store as it
 // moves on, a row taken out leaving exactly what it added.
 async function editDay(api, tables, day) {
@@ -168,7 +201,7 @@ async function editDay(api, tables, day) {
   await api.send('POST', '/api/data/expenses', { id: 'exp-1721190000000', amount: 12.5, date: day, category: 'Other', details: 'Tea', paidBy: 'Asha Rao' });
 }
 
-test('the core answers the Dashboard and Reports figures the page works out from the rows', async (t) => {
+test('the core answers the Dashboard and Reports figures and the confirmation list the page works out from the rows', async (t) => {
   assert.equal(new Date(2025, 0, 1).getTimezoneOffset(), -330, 'the local day is ahead of UTC');
   const page = await loadPageFigures();
   const work = await mkdtemp(path.join(tmpdir(), 'velmora-figures-'));
@@ -187,6 +220,9 @@ test('the core answers the Dashboard and Reports figures the page works out from
     for (const today of TODAYS) {
       await t.test(`Dashboard on ${today}`, () => assertDashboardAgrees(page, api, lists, today));
     }
+    for (const today of TODAYS) {
+      await t.test(`confirmation list on ${today}`, () => assertBookingsAgree(page, api, lists, today));
+    }
     for (const range of RANGES) {
       await t.test(`Reports over ${range.name} (${range.first} to ${range.last})`, () => assertReportAgrees(page, api, lists, range));
     }
@@ -195,7 +231,10 @@ test('the core answers the Dashboard and Reports figures the page works out from
     await t.test(`after bookings, bills and expenses of ${day} change`, async () => {
       await editDay(api, tables, day);
       lists = await readLists(api, page);
-      for (const today of [day, addDays(day, 1)]) await assertDashboardAgrees(page, api, lists, today);
+      for (const today of [day, addDays(day, 1)]) {
+        await assertDashboardAgrees(page, api, lists, today);
+        await assertBookingsAgree(page, api, lists, today);
+      }
       await assertReportAgrees(page, api, lists, { first: addDays(day, -3), last: addDays(day, 3) });
       await assertReportAgrees(page, api, lists, RANGES.find((range) => range.name.startsWith('the whole span')));
     });

@@ -12,6 +12,8 @@ const MODULES = {
   './pages/reports/dashboardFigures': ['dashboardFigures', 'dashboardFiguresFromAnswer'],
   './pages/reports/revenueReport': ['buildRevenueReport', 'chartSeries', 'revenueReportFromAnswer'],
   './pages/reports/figuresAnswers': ['decodeDashboardAnswer', 'decodeRevenueAnswer'],
+  './pages/reports/confirmationOrder': ['confirmationOrder'],
+  './pages/reports/confirmationDays': ['withDayHeads', 'dayHead'],
   './data/rows': ['decodeAppointment', 'decodeBill', 'decodeExpense', 'decodeStaffMember'],
   './shell/money': ['formatRupees'],
 };

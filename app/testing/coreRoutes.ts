@@ -5,7 +5,7 @@
 import rules from '../../assets/access-rules.json';
 import { normalizePermissions, type ModuleId, type Role } from '../auth/access';
 import { BackupCore } from './backupRoutes';
-import { BAD_FIGURES_DAY, dashboardAnswer, isFiguresDay, revenueAnswer } from './figuresRoutes';
+import { BAD_FIGURES_DAY, BAD_WINDOW, bookingsAnswer, dashboardAnswer, isFiguresDay, revenueAnswer, windowNumber } from './figuresRoutes';
 
 export type Json = Record<string, unknown>;
 export interface Answer {
@@ -375,10 +375,19 @@ export class CoreState {
 
   /** Figures over whole tables, for a caller who may read every table they are drawn from. */
   private figuresRoute(action: string | undefined, method: string, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
-    if (action !== 'dashboard' && action !== 'revenue') return refuse(404, 'Not found.');
+    if (action !== 'dashboard' && action !== 'revenue' && action !== 'bookings') return refuse(404, 'Not found.');
     if (method !== 'GET') return refuse(405, 'Method not allowed.');
     if (!me) return NOT_LOGGED_IN;
     const permissions = normalizePermissions(this.singletons.get('permissions'));
+    if (action === 'bookings') {
+      if (!ruleAllows(TABLE_RULES.appointments?.read, me.role, permissions)) return NO_PERMISSION;
+      const today = query.get('today');
+      if (!isFiguresDay(today)) return refuse(400, BAD_FIGURES_DAY);
+      const from = windowNumber(query.get('from'), 0, 0, 999_999_999);
+      const count = windowNumber(query.get('count'), 100, 1, 500);
+      if (from === null || count === null) return refuse(400, BAD_WINDOW);
+      return ok(bookingsAnswer(this.tables.get('appointments') ?? [], today, from, count));
+    }
     const tables = ['appointments', 'bills', 'expenses'] as const;
     if (!tables.every((table) => ruleAllows(TABLE_RULES[table]?.read, me.role, permissions))) return NO_PERMISSION;
     const rows = {

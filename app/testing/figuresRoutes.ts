@@ -1,6 +1,8 @@
 // The figures the core works out over whole tables, by the same rules over the rows in memory:
 // one plain pass per answer, as a test core may afford.
 import { decodeAppointment, decodeBill, decodeExpense, type Appointment, type Bill, type Expense } from '../data/rows';
+import { withDayHeads } from '../pages/reports/confirmationDays';
+import { confirmationOrder } from '../pages/reports/confirmationOrder';
 import { addDays, dayOf, inPeriod } from '../pages/reports/days';
 import type { Json } from './coreRoutes';
 
@@ -98,4 +100,28 @@ export function revenueAnswer(rows: FigureRows, from: string, to: string): Json 
     .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
     .map(([day, amount]) => ({ day, amount }));
   return { from, to, totalRevenue, totalExpenses, billCount, paidAmount, pendingAmount, discountAmount, days };
+}
+
+export const BAD_WINDOW = 'Please ask for a valid part of the list.';
+
+/** A whole number written in plain digits within min..max, or the fallback when absent. */
+export function windowNumber(text: string | null, fallback: number, min: number, max: number): number | null {
+  if (text === null) return fallback;
+  if (!/^\d{1,9}$/.test(text)) return null;
+  const value = Number(text);
+  return value >= min && value <= max ? value : null;
+}
+
+/** The confirmation list as the page orders and heads it, `count` lines from `from`. */
+export function bookingsAnswer(appointments: Json[], today: string, from: number, count: number): Json {
+  const raw = new Map<string, Json>();
+  for (const row of appointments) if (typeof row.id === 'string') raw.set(row.id, row);
+  const ordered = confirmationOrder(decoded(appointments, decodeAppointment), today);
+  const lines = withDayHeads(ordered, today);
+  const window = lines.slice(from, from + count).map((line, offset) => {
+    if (line.kind === 'booking') return { index: line.index, row: raw.get(line.row.id) ?? { id: line.row.id } };
+    const next = lines[from + offset + 1];
+    return { head: next?.kind === 'booking' ? next.row.date : '' };
+  });
+  return { today, bookings: ordered.length, entries: lines.length, from, window };
 }

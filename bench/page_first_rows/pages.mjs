@@ -59,7 +59,8 @@ export const FLOOR_TABLES = {
  * real values rather than the mark a figure shows while its lists are being read.
  */
 export const FIRST_SCREEN = {
-  rows: 'section[aria-label="Customer Confirmation"] :is([aria-rowindex], [aria-posinset])',
+  // A line still being read is marked busy: only a drawn booking or day counts.
+  rows: 'section[aria-label="Customer Confirmation"] :is([aria-rowindex], [aria-posinset]):not([aria-busy])',
   figures: 'section[aria-label="Key metrics"]',
   pending: '—',
 };
@@ -72,7 +73,7 @@ export const FIRST_SCREEN_READS = [
   '/api/figures/dashboard?today={today}',
   '/api/data/staff',
   '/api/data/settings',
-  '/api/data/appointments',
+  '/api/figures/bookings?today={today}&from=0&count=100',
 ];
 
 export const firstScreenReads = (today) => FIRST_SCREEN_READS.map((route) => route.replaceAll('{today}', today));

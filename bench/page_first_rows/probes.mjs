@@ -27,7 +27,8 @@ export async function clickAndFollow({ button, list, scroll, deadlineMs }) {
     if (!list) return null;
     return [...document.querySelectorAll(list.selector)].find((element) => !list.heading || headed(element, list.heading)) ?? null;
   };
-  const rowsOf = (element) => [...element.querySelectorAll('[aria-rowindex], [aria-posinset]')];
+  // A line still being read (aria-busy) is not drawn yet.
+  const rowsOf = (element) => [...element.querySelectorAll(':is([aria-rowindex], [aria-posinset]):not([aria-busy])')];
   const closes = (row) =>
     row.hasAttribute('aria-rowindex')
       ? row.getAttribute('aria-rowindex') === row.closest('[aria-rowcount]')?.getAttribute('aria-rowcount')

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/figures/figures_bookings.hpp"
 #include "core/figures/figures_days.hpp"
 #include "core/figures/figures_rows.hpp"
 
@@ -118,6 +119,7 @@ struct AppointmentPart {
   MobileCounts::value_type* mobile;  // null for an empty mobile
   double price;
   AppointmentStatus status;
+  Booking booking;  // its place in the list; its id and date view this row's key and its day's
 };
 
 struct BillPart {
@@ -159,6 +161,7 @@ struct Ledger::State {
   std::unordered_map<std::string, AppointmentPart> appointments;
   std::unordered_map<std::string, BillPart> bills;
   std::unordered_map<std::string, ExpensePart> expenses;
+  BookingOrder bookings;
 
   // The store followed and the version of each table held; empty when it is to be read whole.
   std::weak_ptr<store::RecordStore> store;
@@ -198,8 +201,10 @@ struct Ledger::State {
     ++part.stylist->second;
     if (part.status == AppointmentStatus::completed) ++completed;
     if (countsAsPending(part.status)) ++pending;
+    bookings.add(part.booking);
   }
   void takeOut(const AppointmentPart& part) {
+    bookings.remove(part.booking);
     Day& day = part.day->second;
     --day.appointments;
     day.appointmentsAll.remove(part.price);
@@ -246,13 +251,13 @@ struct Ledger::State {
     release(part.day);
   }
 
-  // The part of the row of `id`, ready to be set: a row held before is taken out first. One
-  // lookup of the id, as a table read whole meets each id once.
+  // The id and part of the row of `id`, the part ready to be set: a row held before is taken
+  // out first. One lookup of the id, as a table read whole meets each id once.
   template <class Parts>
-  typename Parts::mapped_type& placeOf(Parts& parts, std::string id) {
+  typename Parts::value_type& placeOf(Parts& parts, std::string id) {
     auto [entry, made] = parts.try_emplace(std::move(id));
     if (!made) takeOut(entry->second);
-    return entry->second;
+    return *entry;
   }
   template <class Parts>
   void removeFrom(Parts& parts, const std::string& id) {
@@ -262,21 +267,25 @@ struct Ledger::State {
     parts.erase(found);
   }
 
-  void putAppointment(std::string id, AppointmentRow row) {
-    auto& part = placeOf(appointments, std::move(id));
-    part = AppointmentPart{dayAt(std::move(row.date)),
+  void putAppointment(std::string id, AppointmentRow row, std::string_view createdAt) {
+    auto& [key, part] = placeOf(appointments, std::move(id));
+    const auto day = dayAt(std::move(row.date));
+    part = AppointmentPart{day,
                            stylists.try_emplace(std::move(row.stylist), 0).first,
-                           countMobile(std::move(row.mobile)), row.price, row.status};
+                           countMobile(std::move(row.mobile)),
+                           row.price,
+                           row.status,
+                           {key, day->first, std::string(createdAt), minutesOf(row.time)}};
     add(part);
   }
   void putBill(std::string id, BillRow row) {
-    auto& part = placeOf(bills, std::move(id));
+    auto& part = placeOf(bills, std::move(id)).second;
     part = BillPart{dayAt(std::move(row.day)), countMobile(std::move(row.mobile)), row.totalAmount,
                     row.amountPaid, row.discount};
     add(part);
   }
   void putExpense(std::string id, ExpenseRow row) {
-    auto& part = placeOf(expenses, std::move(id));
+    auto& part = placeOf(expenses, std::move(id)).second;
     part = ExpensePart{dayAt(dayOf(row.date)),
                        &*expenseDates.try_emplace(std::move(row.date)).first, row.amount};
     add(part);
@@ -318,11 +327,12 @@ struct Ledger::State {
 Ledger::Ledger() : state_(std::make_unique<State>()) {}
 Ledger::~Ledger() = default;
 
-void Ledger::put(std::string_view table, std::string_view id, std::string_view data) {
+void Ledger::put(std::string_view table, std::string_view id, std::string_view data,
+                 std::string_view createdAt) {
   std::string key(id);
   if (table == APPOINTMENTS_TABLE) {
     if (auto row = readAppointment(data)) {
-      state_->putAppointment(std::move(key), std::move(*row));
+      state_->putAppointment(std::move(key), std::move(*row), createdAt);
     } else {
       state_->removeAppointment(key);
     }
@@ -354,6 +364,8 @@ void Ledger::remove(std::string_view table, std::string_view id) {
 
 void Ledger::clear(std::string_view table) {
   if (table == APPOINTMENTS_TABLE) {
+    // At once: one by one, a day's bookings would shift along for each one taken out.
+    state_->bookings.clear();
     state_->clearRows(state_->appointments, &State::removeAppointment);
   } else if (table == BILLS_TABLE) {
     state_->clearRows(state_->bills, &State::removeBill);
@@ -384,7 +396,9 @@ int Ledger::follow(const std::shared_ptr<store::RecordStore>& store, const std::
       if (auto changes = store->changesSince(table, held)) {
         // Removed first: an id removed and made again is in both.
         for (const auto& id : changes->removed) remove(table, id);
-        for (const auto& record : changes->changed) put(table, record.id, record.data);
+        for (const auto& record : changes->changed) {
+          put(table, record.id, record.data, record.createdAt);
+        }
         held = std::move(changes->version);
         continue;
       }
@@ -397,7 +411,7 @@ int Ledger::follow(const std::shared_ptr<store::RecordStore>& store, const std::
         table,
         [&](const store::RecordTextView& record) {
           if ((++handed & 0xFFF) == 0 && stop.stop_requested()) throw Stopped{};
-          put(table, record.id, record.data);
+          put(table, record.id, record.data, record.createdAt);
         },
         [&] { clear(table); });
     held = std::move(version);
@@ -464,6 +478,10 @@ RevenueFigures Ledger::revenue(std::string_view from, std::string_view to) const
   return out;
 }
 
+BookingsWindow Ledger::bookings(std::string_view today, std::size_t from, std::size_t count) const {
+  return state_->bookings.window(today, from, count);
+}
+
 namespace {
 
 // The process's ledger. The preparing thread is the last member, so that it is stopped and
@@ -497,6 +515,10 @@ DashboardFigures currentDashboard(std::string_view today) {
 
 RevenueFigures currentRevenue(std::string_view from, std::string_view to) {
   return answeredBy([&](const Ledger& ledger) { return ledger.revenue(from, to); });
+}
+
+BookingsWindow currentBookings(std::string_view today, std::size_t from, std::size_t count) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.bookings(today, from, count); });
 }
 
 void stopPreparingFigures() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/figures/figures_bookings.hpp"
 #include "core/store/record_store.hpp"
 
 // The money figures of the Dashboard and the Reports page, kept from the appointments, bills and
@@ -19,6 +20,9 @@
 // units of theirs; an empty key lies in no period. Keys compare as text. Sums are exact (each
 // amount added as the fixed-point value it is), rounded once when answered, so that the same
 // rows give the same figures however they came in.
+//
+// It also keeps the appointments in the order of the Dashboard's confirmation list
+// (figures_bookings.hpp), for answering that list a window at a time.
 namespace velmora::figures {
 
 struct SeriesPoint {
@@ -79,8 +83,10 @@ class Ledger {
   Ledger& operator=(const Ledger&) = delete;
 
   // One record of appointments, bills or expenses as the store holds it; a put replaces what
-  // the record of that id contributed. Other tables are ignored.
-  void put(std::string_view table, std::string_view id, std::string_view data);
+  // the record of that id contributed. Other tables are ignored. `createdAt` is the record's,
+  // which with its id places an appointment among those of the same day and time.
+  void put(std::string_view table, std::string_view id, std::string_view data,
+           std::string_view createdAt = {});
   void remove(std::string_view table, std::string_view id);
   // Every record of the table taken out.
   void clear(std::string_view table);
@@ -96,6 +102,10 @@ class Ledger {
   [[nodiscard]] DashboardFigures dashboard(std::string_view today) const;
   // From after to is an empty period: zeros and no days.
   [[nodiscard]] RevenueFigures revenue(std::string_view from, std::string_view to) const;
+  // The confirmation list on `today` (a valid day key), the entries from `from` on, at most
+  // `count` of them.
+  [[nodiscard]] BookingsWindow bookings(std::string_view today, std::size_t from,
+                                        std::size_t count) const;
 
   // Rows held per table, for tests and benchmarks.
   [[nodiscard]] std::size_t rowCount(std::string_view table) const;
@@ -109,6 +119,7 @@ class Ledger {
 // up to date first under its lock. Store failures throw.
 DashboardFigures currentDashboard(std::string_view today);
 RevenueFigures currentRevenue(std::string_view from, std::string_view to);
+BookingsWindow currentBookings(std::string_view today, std::size_t from, std::size_t count);
 
 // Starts reading the current store into the process's ledger on a thread of its own, so that
 // the first answer after start finds it built; an answer asked for meanwhile waits for it. Does

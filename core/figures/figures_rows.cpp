@@ -422,8 +422,8 @@ AppointmentStatus statusOf(const Member& member) {
 }  // namespace
 
 std::optional<AppointmentRow> readAppointment(std::string_view data) {
-  static constexpr std::array<std::string_view, 5> kNames = {"status", "price", "date", "mobile",
-                                                             "stylist"};
+  static constexpr std::array<std::string_view, 6> kNames = {"status", "price",   "date",
+                                                             "mobile", "stylist", "time"};
   std::array<Member, kNames.size()> members;
   if (!readMembers(data, kNames, members)) return std::nullopt;
   AppointmentRow row;
@@ -432,6 +432,7 @@ std::optional<AppointmentRow> readAppointment(std::string_view data) {
   row.date = textOf(members[2]);
   row.mobile = textOf(members[3]);
   row.stylist = textOf(members[4]);
+  row.time = textOf(members[5]);
   return row;
 }
 

@@ -26,6 +26,7 @@ enum class AppointmentStatus : std::uint8_t {
 
 struct AppointmentRow {
   std::string date;
+  std::string time;
   std::string mobile;
   std::string stylist;
   double price = 0;

@@ -1,5 +1,6 @@
 // A ledger kept current through a store's changes answers exactly what a ledger built afresh
 // from the same store answers, after any mix of writes, changes and removals, on both stores.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -114,6 +115,8 @@ class Writer {
                                               Json("in-progress"), Json("waiting"), Json(nullptr)});
       data["stylist"] = pick(std::vector<Json>{Json("Priya"), Json("Ravi"), Json(""), Json(1)});
       data["mobile"] = mobile;
+      data["time"] = pick(std::vector<Json>{Json("10:30 AM"), Json("10:30 AM"), Json("9:05 am"),
+                                            Json("noon"), Json(930)});
     } else if (table == BILLS_TABLE) {
       data["date"] = dayText();
       data["totalAmount"] = amount();
@@ -150,7 +153,10 @@ class FiguresConsistencyTest : public ::testing::TestWithParam<StoreKind> {
     for (const auto table : {APPOINTMENTS_TABLE, BILLS_TABLE, EXPENSES_TABLE}) {
       EXPECT_EQ(kept.rowCount(table), fresh.rowCount(table)) << table;
     }
-    for (const auto& today : kTodays) EXPECT_EQ(kept.dashboard(today), fresh.dashboard(today));
+    for (const auto& today : kTodays) {
+      EXPECT_EQ(kept.dashboard(today), fresh.dashboard(today));
+      EXPECT_EQ(kept.bookings(today, 0, SIZE_MAX), fresh.bookings(today, 0, SIZE_MAX)) << today;
+    }
     for (const auto& [from, to] : kRanges) {
       EXPECT_EQ(kept.revenue(from, to), fresh.revenue(from, to)) << from << ".." << to;
     }

@@ -346,6 +346,7 @@ TEST(FiguresRows, RowsReadTheFieldsTheDecodersRead) {
   EXPECT_EQ(a->status, AppointmentStatus::noShow);
   EXPECT_EQ(a->mobile, "98\u00a01");
   EXPECT_EQ(a->stylist, "Priya \U0001F600");
+  EXPECT_EQ(a->time, "10:30 AM");
 
   // A member named twice takes its last value; white space between tokens is read through.
   const auto b = readBill(" { \"totalAmount\" : 5 , \"totalAmount\" : 7.5 ,\n\"date\":5 } ");

@@ -183,7 +183,7 @@ describe('OffersPage', () => {
     expect(within(rowOf('Monsoon Glow')).getByRole('button', { name: 'Send Offer on WhatsApp' })).toBeDisabled();
     await user.click(screen.getByRole('button', { name: 'Delete Weekend Special' }));
     await vi.waitFor(() => expect(stored(core, 'offers').map((offer) => offer.id)).toEqual(['off-2']));
-    expect(within(rowOf('Monsoon Glow')).getByRole('button', { name: 'Send Offer on WhatsApp' })).toBeEnabled();
+    await vi.waitFor(() => expect(within(rowOf('Monsoon Glow')).getByRole('button', { name: 'Send Offer on WhatsApp' })).toBeEnabled());
   });
 
   it('keeps a customer whose chat the browser blocked as the next one, so that Next opens it again', async () => {

@@ -1,5 +1,5 @@
 import { Trash2 } from 'lucide-react';
-import { useMemo } from 'react';
+import { useEffect } from 'react';
 import type { Appointment, AppointmentStatus, PaymentStatus } from '../../data/rows';
 import { toDateKey } from '../../shell/dates';
 import { formatRupees } from '../../shell/money';
@@ -9,7 +9,8 @@ import { PaymentStatusBadge } from '../billing/PaymentStatusBadge';
 import { APPOINTMENT_STATUSES, paymentStatusOf } from '../bookings/appointment';
 import { AppointmentStatusBadge } from '../bookings/AppointmentStatusBadge';
 import { useConfirmationActions } from './confirmationActions';
-import { withDayHeads, type ConfirmationEntry } from './confirmationDays';
+import type { ConfirmationEntry } from './confirmationDays';
+import type { BookingsWindow } from './useBookingsWindow';
 
 const DATE_PILL = new Intl.DateTimeFormat('en-IN', { day: 'numeric', month: 'short', year: 'numeric', timeZone: 'UTC' });
 
@@ -92,11 +93,18 @@ function Room({ height, table }: { height: number; table: boolean }) {
   );
 }
 
-function BookingsTable({ entries, actions, view }: { entries: readonly ConfirmationEntry[]; actions: Actions; view: View }) {
+interface LinesProps {
+  count: number;
+  lineAt: (index: number) => ConfirmationEntry | undefined;
+  actions: Actions;
+  view: View;
+}
+
+function BookingsTable({ count, lineAt, actions, view }: LinesProps) {
   const { place, items, before, after, measure } = view;
   return (
     <div>
-      <table aria-rowcount={entries.length + 1} className="w-full table-fixed border-collapse text-[13px]">
+      <table aria-rowcount={count + 1} className="w-full table-fixed border-collapse text-[13px]">
         <colgroup>
           {WIDTHS.map((width, index) => (
             <col key={index} style={{ width }} />
@@ -117,10 +125,19 @@ function BookingsTable({ entries, actions, view }: { entries: readonly Confirmat
         <tbody ref={place}>
           <Room height={before} table />
           {items.map((item) => {
-            const entry = entries[item.index] as ConfirmationEntry;
+            const entry = lineAt(item.index);
+            if (entry === undefined) {
+              return (
+                <tr key={`line-${item.index}`} ref={measure} data-index={item.index} aria-rowindex={item.index + 2} aria-busy="true" style={{ height: ROW_ESTIMATE }}>
+                  <td colSpan={HEADS.length + 1} className="px-1.5 text-text-muted">
+                    Loading…
+                  </td>
+                </tr>
+              );
+            }
             if (entry.kind === 'day') {
               return (
-                <tr key={`day-${entry.head}`} ref={measure} data-index={item.index} aria-rowindex={item.index + 2}>
+                <tr key={`day-${item.index}`} ref={measure} data-index={item.index} aria-rowindex={item.index + 2}>
                   <th
                     scope="colgroup"
                     colSpan={HEADS.length + 1}
@@ -169,16 +186,23 @@ function BookingsTable({ entries, actions, view }: { entries: readonly Confirmat
   );
 }
 
-function BookingCards({ entries, actions, view }: { entries: readonly ConfirmationEntry[]; actions: Actions; view: View }) {
+function BookingCards({ count, lineAt, actions, view }: LinesProps) {
   const { place, items, before, after, measure } = view;
   return (
     <ul ref={place} aria-label="Bookings">
       <Room height={before} table={false} />
       {items.map((item) => {
-        const entry = entries[item.index] as ConfirmationEntry;
+        const entry = lineAt(item.index);
+        if (entry === undefined) {
+          return (
+            <li key={`line-${item.index}`} ref={measure} data-index={item.index} aria-setsize={count} aria-posinset={item.index + 1} aria-busy="true" style={{ height: CARD_ESTIMATE }} className="text-sm text-text-muted">
+              Loading…
+            </li>
+          );
+        }
         if (entry.kind === 'day') {
           return (
-            <li key={`day-${entry.head}`} ref={measure} data-index={item.index} aria-setsize={entries.length} aria-posinset={item.index + 1}>
+            <li key={`day-${item.index}`} ref={measure} data-index={item.index} aria-setsize={count} aria-posinset={item.index + 1}>
               <h4 className="pb-2 pt-2 text-xs font-semibold text-text-secondary">{entry.head}</h4>
             </li>
           );
@@ -189,7 +213,7 @@ function BookingCards({ entries, actions, view }: { entries: readonly Confirmati
             key={row.id}
             ref={measure}
             data-index={item.index}
-            aria-setsize={entries.length}
+            aria-setsize={count}
             aria-posinset={item.index + 1}
             className="mb-3 rounded-xl border border-border bg-surface-alt/50 p-3"
           >
@@ -221,39 +245,41 @@ function BookingCards({ entries, actions, view }: { entries: readonly Confirmati
   );
 }
 
-function Bookings({ entries, table }: { entries: readonly ConfirmationEntry[]; table: boolean }) {
-  const actions = useConfirmationActions();
-  const view = useRowsInView(entries.length, table ? ROW_ESTIMATE : CARD_ESTIMATE);
-  return table ? (
-    <BookingsTable entries={entries} actions={actions} view={view} />
-  ) : (
-    <BookingCards entries={entries} actions={actions} view={view} />
-  );
+function Bookings({ list, table }: { list: BookingsWindow; table: boolean }) {
+  const actions = useConfirmationActions(list);
+  const view = useRowsInView(list.entries, table ? ROW_ESTIMATE : CARD_ESTIMATE);
+  // The lines coming into view are read from the core, a block at a time.
+  const first = view.items[0]?.index;
+  const last = view.items[view.items.length - 1]?.index;
+  const { want } = list;
+  useEffect(() => {
+    if (first !== undefined && last !== undefined) want(first, last);
+  }, [first, last, want]);
+  const lines = { count: list.entries, lineAt: list.entryAt, actions, view };
+  return table ? <BookingsTable {...lines} /> : <BookingCards {...lines} />;
 }
 
-/** `pending`: the appointments have not been read yet, so their count is not shown. */
-export function ConfirmationTable({ data, pending = false }: { data: readonly Appointment[]; pending?: boolean }) {
+/** Every appointment, in the core's order with its days' heads, read a window at a time. */
+export function ConfirmationTable({ list }: { list: BookingsWindow }) {
   // Every booking is listed, only those in and near the window in the page: a table from
   // 640 px where the panel holds its columns, cards otherwise.
   const wideWindow = useWideWindow();
   const [placePanel, panelHoldsTable] = useWidthAtLeast(TABLE_MIN_WIDTH);
   const wide = wideWindow && panelHoldsTable;
   // The order by day is the Dashboard's: each day is headed, since no row shows its date.
-  const today = toDateKey(new Date());
-  const entries = useMemo(() => withDayHeads(data, today), [data, today]);
   return (
     <section ref={placePanel} aria-label="Customer Confirmation" className="min-w-0 rounded-2xl border border-border bg-surface p-5">
       <div className="mb-4 flex flex-wrap items-start justify-between gap-2">
         <div>
           <h3 className="text-sm font-semibold text-text-secondary">Customer Confirmation</h3>
-          <p className="mt-0.5 text-xs text-text-muted">{figureOr(!pending, String(data.length))} bookings scheduled</p>
+          <p className="mt-0.5 text-xs text-text-muted">{figureOr(list.bookings !== null, String(list.bookings ?? 0))} bookings scheduled</p>
         </div>
         <span className="rounded-full border border-border bg-surface-alt px-3 py-1 text-xs font-medium text-text-secondary">
           {todayPill()}
         </span>
       </div>
       {/* Keyed, so that the two kinds of rows never share one list's measured heights. */}
-      <Bookings key={wide ? 'table' : 'cards'} entries={entries} table={wide} />
+      <Bookings key={wide ? 'table' : 'cards'} list={list} table={wide} />
     </section>
   );
 }

@@ -84,6 +84,17 @@ describe('DashboardPage', () => {
     expect(lines).toEqual(['Today', 'PSPriya Sharma', 'KKiran', 'Tomorrow', 'AJAnjali Joshi', 'Earlier', 'ZRZoya Reddy']);
   });
 
+  it('reads the bookings a block at a time from the core, never the whole appointments table', async () => {
+    const many = Array.from({ length: 250 }, (_, i) => ({ ...booked, id: `ap-${100 + i}`, clientName: `Client ${i}` }));
+    const { core } = await renderAsRole('owner', <DashboardPage />, { ...tables, appointments: many });
+    expect(await screen.findByText('250 bookings scheduled')).toBeVisible();
+    await waitFor(() => expect(table().getAllByText(/^Client \d+$/).length).toBeGreaterThan(0));
+    expect(core.requests('GET', '/api/data/appointments')).toHaveLength(0);
+    const asked = core.requests('GET', '/api/figures/bookings').map((request) => new URL(request.path, 'http://core.test').searchParams);
+    expect(asked.length).toBeGreaterThan(0);
+    for (const query of asked) expect(Number(query.get('count'))).toBeLessThanOrEqual(100);
+  });
+
   it('sends the cancellation message when a booking is cancelled, and nothing for a no-show', async () => {
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     const { core, user } = await renderAsRole('owner', <DashboardPage />, tables);

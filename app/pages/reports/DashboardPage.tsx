@@ -11,18 +11,17 @@ import {
 } from 'lucide-react';
 import type { AdminRouteId } from '../../shell/adminRoutes';
 import { useAdminNavigation } from '../../data/providers/AdminNavigationProvider';
-import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { cx, FOCUS_RING, PENDING_FIGURE } from '../../ui';
 import { toDateKey } from '../../shell/dates';
 import { ConfirmationTable } from './ConfirmationTable';
-import { bookingsInOrder } from './confirmationOrder';
 import { useFigures } from '../../data/useFigures';
 import { dashboardFiguresFromAnswer, kpisAsRead, noFiguresYet } from './dashboardFigures';
 import { dashboardFiguresPath, decodeDashboardAnswer } from './figuresAnswers';
 import { KpiCard } from './KpiCard';
 import { RevenueTrendChart } from './RevenueTrendChart';
 import { StaffPerformanceCard } from './StaffPerformanceCard';
+import { useBookingsWindow } from './useBookingsWindow';
 
 const QUICK_ACTIONS: readonly { label: string; route: AdminRouteId; icon: LucideIcon }[] = [
   { label: 'New Appointment', route: 'appointments', icon: CalendarPlus },
@@ -68,7 +67,6 @@ const FIGURE_TABLES = ['appointments', 'bills', 'expenses'] as const;
 const FIGURES_POLL_MS = 20_000;
 
 export function DashboardPage() {
-  const { appointments, appointmentsLoaded } = useAppointments();
   const { staff, staffLoaded } = useCatalog();
   // Asked for at each drawing, so "today" moves on at the first drawing after midnight.
   const today = toDateKey(new Date());
@@ -79,8 +77,8 @@ export function DashboardPage() {
   const figures = dashboardFiguresFromAnswer(current ?? answer ?? noFiguresYet(today), staff);
   const read = current !== null;
   const kpis = kpisAsRead(figures.kpis, { appointments: read, bills: read, staff: staffLoaded, expenses: read });
-  // Sorted once per list and day, and carried over a small change of the list.
-  const bookings = bookingsInOrder(appointments, today);
+  // The bookings in the core's order, a window of them at a time.
+  const bookings = useBookingsWindow(today);
 
   return (
     <div className="flex min-w-0 flex-col gap-[18px]">
@@ -102,7 +100,7 @@ export function DashboardPage() {
         </div>
       </section>
       {/* The whole width under the chart, so that the table's columns fit beside each other. */}
-      <ConfirmationTable data={bookings} pending={!appointmentsLoaded} />
+      <ConfirmationTable list={bookings} />
     </div>
   );
 }

@@ -1,27 +1,45 @@
 // What the confirmation table does when staff change a row.
 import { confirmAction } from '../../shell/confirmAction';
+import { laidOverStored } from '../../data/changedFields';
+import { dataApi } from '../../data/dataApi';
+import { messageOf } from '../../data/errors';
+import { raiseDataChanged } from '../../data/events';
 import type { OutgoingMessage } from '../../data/providers/WhatsAppLogProvider';
 import type { Appointment, AppointmentStatus, PaymentStatus } from '../../data/rows';
-import { useAppointments } from '../../data/providers/AppointmentsProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
-import { refusalOf } from '../../data/refusalOf';
 import { useToast } from '../../ui';
+import type { BookingsWindow } from './useBookingsWindow';
 
 export function cancellationMessage(row: Appointment, salonName: string): string {
   return `Hi ${row.clientName}, your appointment at ${salonName} for ${row.service} on ${row.time} has been cancelled. Please contact us to rebook.`;
 }
 
-export function useConfirmationActions() {
-  const { updateAppointmentStatus, updateAppointmentPayment, deleteAppointment } = useAppointments();
+const TABLE = 'appointments';
+
+export function useConfirmationActions(list: Pick<BookingsWindow, 'patch' | 'storedRow'>) {
   const { sendAndLog } = useWhatsAppSending();
   const { settings } = useSettings();
   // A refused change goes back in the table and says why.
   const { refused } = useToast();
 
+  // Shows the change at once and stores only what it changes; answers the refusal's sentence.
+  const write = async (row: Appointment, next: Appointment): Promise<string | undefined> => {
+    const undo = list.patch(next);
+    try {
+      await dataApi.update(TABLE, laidOverStored(list.storedRow(row.id) ?? row, row, next));
+    } catch (caught) {
+      undo();
+      return messageOf(caught);
+    }
+    // Every other view of the appointments, and the figures, follow the store.
+    raiseDataChanged(TABLE);
+    return undefined;
+  };
+
   const changeStatus = async (row: Appointment, status: AppointmentStatus) => {
     // The customer hears of a cancellation only once it is stored; the message log records the hand-over.
-    const kept = await refusalOf((onRefused) => updateAppointmentStatus(row.id, status, onRefused));
+    const kept = await write(row, { ...row, status });
     if (kept !== undefined) return refused(kept);
     if (status === 'cancelled' && row.mobile) {
       const outgoing: OutgoingMessage = {
@@ -34,11 +52,20 @@ export function useConfirmationActions() {
     }
   };
 
-  const changePayment = (row: Appointment, status: PaymentStatus) =>
-    void updateAppointmentPayment(row.id, row.paymentMethod ?? 'cash', status, refused);
+  const changePayment = async (row: Appointment, status: PaymentStatus) => {
+    const kept = await write(row, { ...row, paymentMethod: row.paymentMethod ?? 'cash', paymentStatus: status });
+    if (kept !== undefined) refused(kept);
+  };
 
   const remove = async (row: Appointment) => {
-    if (await confirmAction(`Remove ${row.clientName}'s appointment at ${row.time}?`)) await deleteAppointment(row.id, refused);
+    if (!(await confirmAction(`Remove ${row.clientName}'s appointment at ${row.time}?`))) return;
+    try {
+      await dataApi.remove(TABLE, row.id);
+    } catch (caught) {
+      refused(messageOf(caught));
+      return;
+    }
+    raiseDataChanged(TABLE);
   };
 
   return { changeStatus, changePayment, remove };

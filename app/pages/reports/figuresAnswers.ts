@@ -110,3 +110,29 @@ export function decodeRevenueAnswer(value: unknown): RevenueAnswer | null {
 export const dashboardFiguresPath = (today: string) => `/api/figures/dashboard?today=${encodeURIComponent(today)}`;
 export const revenueFiguresPath = (from: string, to: string) =>
   `/api/figures/revenue?from=${encodeURIComponent(from)}&to=${encodeURIComponent(to)}`;
+
+/** One line of a window of the confirmation list: the date that starts a day's run, or a booking as stored. */
+export type BookingsEntryAnswer = { head: string } | { index: number; row: unknown };
+
+export interface BookingsAnswer {
+  today: string;
+  /** Bookings listed, and lines in all: the bookings with their days' heads. */
+  bookings: number;
+  entries: number;
+  from: number;
+  window: BookingsEntryAnswer[];
+}
+
+export function decodeBookingsAnswer(value: unknown): BookingsAnswer | null {
+  if (!isFields(value) || !isText(value.today)) return null;
+  const numbers = numbersOf(value, ['bookings', 'entries', 'from'] as const);
+  const window = listOf<BookingsEntryAnswer>(value.window, (item) => {
+    if (isText(item.head)) return { head: item.head };
+    return isNumber(item.index) && isFields(item.row) ? { index: item.index, row: item.row } : null;
+  });
+  if (numbers === null || window === null) return null;
+  return { today: value.today, ...numbers, window };
+}
+
+export const bookingsWindowPath = (today: string, from: number, count: number) =>
+  `/api/figures/bookings?today=${encodeURIComponent(today)}&from=${from}&count=${count}`;

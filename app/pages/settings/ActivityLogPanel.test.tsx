@@ -2,9 +2,15 @@ import { act, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { DATA_CHANGED_EVENT, type DataChangedDetail } from '../../data/events';
 import { ActivityLogPanel } from './ActivityLogPanel';
-import type { AuditEntry } from './auditEntry';
+import { auditLineOf, type AuditEntry } from './auditEntry';
 import { ownerCore, type FakeCore } from '../../testing';
 import { bill, expense } from './auditFixtures';
+
+// Counted, to see which rows a change draws again.
+vi.mock('./auditEntry', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./auditEntry')>();
+  return { ...actual, auditLineOf: vi.fn(actual.auditLineOf) };
+});
 
 function openPanel(entries: AuditEntry[], seed: Record<string, { id: string }[]> = {}) {
   const server = ownerCore(seed, entries);
@@ -101,5 +107,19 @@ describe('ActivityLogPanel', () => {
     expect(screen.getByRole('alert')).toHaveTextContent('A record with the same id exists again.');
     expect(changed).not.toHaveBeenCalled();
     window.removeEventListener(DATA_CHANGED_EVENT, changed);
+  });
+
+  it('draws again only the rows with a Restore button while a restore runs', async () => {
+    const restoredAt = '2026-03-02T10:00:00.000Z';
+    const { server, user } = openPanel([bill('1'), bill('2', { action: 'update' }), expense('3'), expense('4', { restoredAt })]);
+    render(<ActivityLogPanel />);
+    await waitFor(() => expect(rows()).toHaveLength(4));
+    const release = server.hold('POST', '/api/audit/restore');
+    vi.mocked(auditLineOf).mockClear();
+    await user.click(within(rows()[0]!).getByRole('button', { name: 'Restore' }));
+    expect(within(rows()[2]!).getByRole('button', { name: 'Restore' })).toBeDisabled();
+    expect(vi.mocked(auditLineOf).mock.calls.map(([entry]) => entry.id)).toEqual(['1', '3']);
+    release();
+    await waitFor(() => expect(rows()[0]).toHaveTextContent(' · restored '));
   });
 });

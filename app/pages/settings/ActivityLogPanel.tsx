@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { apiRequest, type ApiResult } from '../../data/api';
 import { raiseDataChanged } from '../../data/events';
-import { describeAuditEntry, formatAuditTime, isRestorable, type AuditEntry } from './auditEntry';
-import { Button, ListInView, Select } from '../../ui';
+import { describeAuditEntry, isRestorable, type AuditEntry } from './auditEntry';
+import { AuditEntryRow } from './AuditEntryRow';
+import { ListInView, Select } from '../../ui';
 
 type Filter = '' | 'bills' | 'expenses';
 
@@ -27,40 +28,6 @@ async function send<T>(path: string, options?: Parameters<typeof apiRequest>[1])
   } catch {
     return null;
   }
-}
-
-const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
-
-interface EntryRowProps {
-  entry: AuditEntry;
-  restoring: boolean;
-  busy: boolean;
-  onRestore: () => void;
-}
-
-function EntryRow({ entry, restoring, busy, onRestore }: EntryRowProps) {
-  const deleted = entry.action === 'delete';
-  return (
-    <div className="flex items-start justify-between gap-4 py-3">
-      <div className="min-w-0">
-        <p className="text-sm text-text-primary">
-          <span className={deleted ? 'font-semibold text-critical' : 'font-semibold'}>
-            {deleted ? 'Deleted' : 'Edited'}
-          </span>{' '}
-          {describeAuditEntry(entry)}
-        </p>
-        <p className="text-xs text-text-muted">
-          {formatAuditTime(entry.at)} · by {textOf(entry.by?.name)} ({textOf(entry.by?.role)})
-          {entry.restoredAt !== undefined && ` · restored ${formatAuditTime(entry.restoredAt)}`}
-        </p>
-      </div>
-      {isRestorable(entry) && (
-        <Button size="sm" variant="secondary" disabled={busy} onClick={onRestore}>
-          {restoring ? 'Restoring…' : 'Restore'}
-        </Button>
-      )}
-    </div>
-  );
 }
 
 /** The owner's log of edited and deleted bills and expenses, with restore of deleted ones. */
@@ -102,25 +69,30 @@ export function ActivityLogPanel() {
     void read(next, false);
   };
 
-  const restore = async (entry: AuditEntry) => {
-    if (restoreRunning.current) return;
-    restoreRunning.current = true;
-    setRestoringId(entry.id);
-    setNotice('');
-    setError('');
-    const result = await send<{ row?: unknown }>('/api/audit/restore', {
-      method: 'POST',
-      body: JSON.stringify({ id: entry.id }),
-    });
-    restoreRunning.current = false;
-    // The pages of that table re-read even when this tab was left meanwhile.
-    if (result?.ok) raiseDataChanged(entry.table);
-    if (!mounted.current) return;
-    setRestoringId(null);
-    if (result?.ok) setNotice(`${describeAuditEntry(entry)} restored.`);
-    else setError(sentenceOf(result, RESTORE_FAILED));
-    await read(filterRef.current, true);
-  };
+  // Made once, so that a row whose entry and button are unchanged is not drawn again.
+  const restore = useCallback(
+    async (entry: AuditEntry) => {
+      if (restoreRunning.current) return;
+      restoreRunning.current = true;
+      setRestoringId(entry.id);
+      setNotice('');
+      setError('');
+      const result = await send<{ row?: unknown }>('/api/audit/restore', {
+        method: 'POST',
+        body: JSON.stringify({ id: entry.id }),
+      });
+      restoreRunning.current = false;
+      // The pages of that table re-read even when this tab was left meanwhile.
+      if (result?.ok) raiseDataChanged(entry.table);
+      if (!mounted.current) return;
+      setRestoringId(null);
+      if (result?.ok) setNotice(`${describeAuditEntry(entry)} restored.`);
+      else setError(sentenceOf(result, RESTORE_FAILED));
+      await read(filterRef.current, true);
+    },
+    [read],
+  );
+  const onRestore = useCallback((entry: AuditEntry) => void restore(entry), [restore]);
 
   return (
     <section className="flex flex-col gap-4 rounded-2xl border border-border bg-surface p-5 sm:p-6">
@@ -154,14 +126,16 @@ export function ActivityLogPanel() {
         <ListInView
           rows={entries}
           rowKey={(entry) => entry.id}
-          estimate={64}
+          // An entry whose texts fit one line each, as most do in a wide window: rows that measure
+          // as estimated leave the list placed once, not again after each measurement.
+          estimate={61}
           className="divide-y divide-border"
           renderRow={(entry) => (
-            <EntryRow
+            <AuditEntryRow
               entry={entry}
               restoring={restoringId === entry.id}
-              busy={restoringId !== null}
-              onRestore={() => void restore(entry)}
+              busy={restoringId !== null && isRestorable(entry)}
+              onRestore={onRestore}
             />
           )}
         />

@@ -39,12 +39,55 @@ export function describeAuditEntry(entry: AuditEntry): string {
   return parts.filter((part): part is string => part !== null).join(SEPARATOR);
 }
 
+// One formatter for every time in the log, with the fields toLocaleString writes, made when the
+// first time is written rather than looked up again for each.
+let timeFormat: Intl.DateTimeFormat | undefined;
+const TIME_FIELDS: Intl.DateTimeFormatOptions = {
+  year: 'numeric',
+  month: 'numeric',
+  day: 'numeric',
+  hour: 'numeric',
+  minute: 'numeric',
+  second: 'numeric',
+};
+
 /** The local date and time as the en-IN locale writes them; text that is no time is shown as it is. */
 export function formatAuditTime(iso: string): string {
   const time = new Date(iso);
-  return Number.isNaN(time.getTime()) ? iso : time.toLocaleString('en-IN');
+  if (Number.isNaN(time.getTime())) return iso;
+  timeFormat ??= new Intl.DateTimeFormat('en-IN', TIME_FIELDS);
+  return timeFormat.format(time);
 }
 
 export function isRestorable(entry: AuditEntry): boolean {
   return entry.action === 'delete' && entry.restoredAt === undefined;
+}
+
+/** What the log shows of one entry. */
+export interface AuditLine {
+  deleted: boolean;
+  description: string;
+  /** When, by whom, and when it was put back. */
+  detail: string;
+  restorable: boolean;
+}
+
+const textOf = (value: unknown) => (typeof value === 'string' ? value : '');
+
+// Worked out when the entry's row is first drawn and kept with the entry: a reading of 500
+// draws a few dozen rows, and a row drawn again (scrolled back to, its button changed) reuses it.
+const linesOf = new WeakMap<AuditEntry, AuditLine>();
+
+export function auditLineOf(entry: AuditEntry): AuditLine {
+  const kept = linesOf.get(entry);
+  if (kept) return kept;
+  const by = `${formatAuditTime(entry.at)} · by ${textOf(entry.by?.name)} (${textOf(entry.by?.role)})`;
+  const line: AuditLine = {
+    deleted: entry.action === 'delete',
+    description: describeAuditEntry(entry),
+    detail: entry.restoredAt === undefined ? by : `${by} · restored ${formatAuditTime(entry.restoredAt)}`,
+    restorable: isRestorable(entry),
+  };
+  linesOf.set(entry, line);
+  return line;
 }
