@@ -63,6 +63,8 @@ export function useBookingsWindow(today: string): BookingsWindow {
   const reads = useRef(new Map<number, number>());
   const seq = useRef(0);
   const alive = useRef(true);
+  // The blocks of the lines last in or near the view.
+  const inView = useRef({ first: 0, last: 0 });
 
   const read = useCallback(
     async (block: number) => {
@@ -93,6 +95,7 @@ export function useBookingsWindow(today: string): BookingsWindow {
 
   const want = useCallback(
     (first: number, last: number) => {
+      inView.current = { first: Math.floor(first / WINDOW_BLOCK), last: Math.floor(last / WINDOW_BLOCK) };
       const current = heldRef.current;
       const blocks = current?.today === today ? current.blocks : undefined;
       for (let block = Math.floor(first / WINDOW_BLOCK); block <= Math.floor(last / WINDOW_BLOCK); block += 1) {
@@ -106,10 +109,20 @@ export function useBookingsWindow(today: string): BookingsWindow {
     alive.current = true;
     reads.current.clear();
     void read(0);
+    // Only the blocks in and next to the view are read again; the others are let go and read
+    // when they come near the view, so a list scrolled end to end does not make every re-read
+    // ask for all of it.
     const reread = () => {
+      const { first, last } = inView.current;
+      const near = (block: number) => block >= first - 1 && block <= last + 1;
+      setHeld((before) => {
+        if (!before) return before;
+        const blocks = new Map([...before.blocks].filter(([block]) => near(block)));
+        return blocks.size === before.blocks.size ? before : { ...before, blocks };
+      });
       const current = heldRef.current;
-      const blocks = current?.today === today ? [...current.blocks.keys()] : [];
-      for (const block of blocks.length > 0 ? blocks : [0]) void read(block);
+      const held = current?.today === today ? [...current.blocks.keys()].filter(near) : [];
+      for (const block of held.length > 0 ? held : [first]) void read(block);
     };
     const onDataChanged = (event: Event) => {
       const detail: unknown = (event as CustomEvent<unknown>).detail;
