@@ -1,8 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { apiRequest } from './api';
-import { DATA_CHANGED_EVENT } from './events';
-import { currentToken } from './session';
-import { onTableWritten } from './tableWrites';
+import { followTables } from './followTables';
 
 export interface UseFiguresOptions {
   /** The tables the figures are worked out from: a change of any reads them again. */
@@ -47,32 +45,11 @@ export function useFigures<T>(path: string, decode: (value: unknown) => T | null
       // Only the newest read counts: an older answer may hold figures from before a write.
       if (alive && mine === seq && answer !== null) setState({ answer, answerPath: path });
     };
-    const reread = () => void read();
-    const onDataChanged = (event: Event) => {
-      const detail: unknown = (event as CustomEvent<unknown>).detail;
-      const table = typeof detail === 'object' && detail !== null ? (detail as { table?: unknown }).table : undefined;
-      if (typeof table === 'string' && tables.has(table)) reread();
-    };
     void read();
-    window.addEventListener('focus', reread);
-    document.addEventListener('visibilitychange', reread);
-    window.addEventListener(DATA_CHANGED_EVENT, onDataChanged);
-    const stopWrites = onTableWritten((table) => {
-      if (tables.has(table)) reread();
-    });
-    const timer =
-      pollMs > 0
-        ? window.setInterval(() => {
-            if (currentToken() !== null) reread();
-          }, pollMs)
-        : undefined;
+    const stop = followTables(tables, pollMs, () => void read());
     return () => {
       alive = false;
-      window.removeEventListener('focus', reread);
-      document.removeEventListener('visibilitychange', reread);
-      window.removeEventListener(DATA_CHANGED_EVENT, onDataChanged);
-      stopWrites();
-      if (timer !== undefined) window.clearInterval(timer);
+      stop();
     };
   }, [path, tablesKey, pollMs]);
 

@@ -17,7 +17,7 @@ import { toDateKey } from '../../shell/dates';
 import { ConfirmationTable } from './ConfirmationTable';
 import { useFigures } from '../../data/useFigures';
 import { dashboardFiguresFromAnswer, kpisAsRead, noFiguresYet } from './dashboardFigures';
-import { dashboardFiguresPath, decodeDashboardAnswer } from './figuresAnswers';
+import { dashboardFiguresPath, decodeDashboardAnswer, FIGURE_TABLES, FIGURES_POLL_MS } from './figuresAnswers';
 import { KpiCard } from './KpiCard';
 import { RevenueTrendChart } from './RevenueTrendChart';
 import { StaffPerformanceCard } from './StaffPerformanceCard';
@@ -62,9 +62,6 @@ function QuickActions() {
   );
 }
 
-// The figures follow the store as the lists they are worked out from are re-read.
-const FIGURE_TABLES = ['appointments', 'bills', 'expenses'] as const;
-const FIGURES_POLL_MS = 20_000;
 
 export function DashboardPage() {
   const { staff, staffLoaded } = useCatalog();

@@ -46,6 +46,10 @@ export interface RevenueAnswer {
   days: RevenueDay[];
 }
 
+/** The tables the money figures are worked out from, and how often an open page reads them again. */
+export const FIGURE_TABLES = ['appointments', 'bills', 'expenses'] as const;
+export const FIGURES_POLL_MS = 20_000;
+
 type Fields = Record<string, unknown>;
 
 const isFields = (value: unknown): value is Fields => typeof value === 'object' && value !== null && !Array.isArray(value);

@@ -1,16 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { apiRequest } from '../../data/api';
-import { DATA_CHANGED_EVENT } from '../../data/events';
 import { decodeAppointment, type Appointment } from '../../data/rows';
-import { currentToken } from '../../data/session';
 import { useLatest } from '../../ui/useLatest';
-import { onTableWritten } from '../../data/tableWrites';
+import { followTables } from '../../data/followTables';
 import { dayHead, type ConfirmationEntry } from './confirmationDays';
-import { bookingsWindowPath, decodeBookingsAnswer, type BookingsAnswer } from './figuresAnswers';
+import { bookingsWindowPath, decodeBookingsAnswer, FIGURES_POLL_MS, type BookingsAnswer } from './figuresAnswers';
 
 /** Lines asked for at a time: a few screens of rows. */
 export const WINDOW_BLOCK = 100;
-const POLL_MS = 20_000;
 
 export interface BookingsWindow {
   /** Lines of the whole list (bookings and their days' heads), 0 until the first answer. */
@@ -124,26 +121,10 @@ export function useBookingsWindow(today: string): BookingsWindow {
       const held = current?.today === today ? [...current.blocks.keys()].filter(near) : [];
       for (const block of held.length > 0 ? held : [first]) void read(block);
     };
-    const onDataChanged = (event: Event) => {
-      const detail: unknown = (event as CustomEvent<unknown>).detail;
-      if (typeof detail === 'object' && detail !== null && (detail as { table?: unknown }).table === 'appointments') reread();
-    };
-    window.addEventListener('focus', reread);
-    document.addEventListener('visibilitychange', reread);
-    window.addEventListener(DATA_CHANGED_EVENT, onDataChanged);
-    const stopWrites = onTableWritten((table) => {
-      if (table === 'appointments') reread();
-    });
-    const timer = window.setInterval(() => {
-      if (currentToken() !== null) reread();
-    }, POLL_MS);
+    const stop = followTables(new Set(['appointments']), FIGURES_POLL_MS, reread);
     return () => {
       alive.current = false;
-      window.removeEventListener('focus', reread);
-      document.removeEventListener('visibilitychange', reread);
-      window.removeEventListener(DATA_CHANGED_EVENT, onDataChanged);
-      stopWrites();
-      window.clearInterval(timer);
+      stop();
     };
   }, [today, read, heldRef]);
 

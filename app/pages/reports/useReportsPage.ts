@@ -7,7 +7,7 @@ import type { SaveOutcome } from '../../platform/files';
 import { useToast } from '../../ui';
 import { localMidnight } from './days';
 import { exportRevenueCsv } from './revenueCsv';
-import { decodeRevenueAnswer, revenueFiguresPath } from './figuresAnswers';
+import { decodeRevenueAnswer, FIGURE_TABLES, FIGURES_POLL_MS, revenueFiguresPath } from './figuresAnswers';
 import {
   buildRevenueReport,
   chartSeries,
@@ -50,9 +50,6 @@ export function rangeOf(period: ReportPeriod, customStart: string, customEnd: st
   return { start: localMidnight(customStart), end: localMidnight(customEnd) };
 }
 
-// The figures follow the store as the lists they are worked out from are re-read.
-const FIGURE_TABLES = ['appointments', 'bills', 'expenses'] as const;
-const FIGURES_POLL_MS = 20_000;
 
 // The rows of every table, read whole for the one moment that needs each row: the export.
 async function rowsOf<T>(table: string, decode: (value: unknown) => T | null): Promise<T[]> {
