@@ -188,18 +188,24 @@ void changeOneBill(int n) {
   });
 }
 
-void answerAfterOneChangedBill(benchmark::State& state, const std::string& path) {
-  const std::string token = salons().use(static_cast<int>(state.range(0)));
-  backend::handleLocalRequest({"GET", path, std::nullopt, token});  // the ledger built
+// Times the answer at `path` after each call of `change`, the change itself untimed.
+void answerAfterEachChange(benchmark::State& state, const std::string& token,
+                           const std::string& path, void (*change)(int)) {
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    changeOneBill(++n);
+    change(++n);
     state.ResumeTiming();
     auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
     if (answer.status != 200) state.SkipWithError("figures refused");
     benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
   }
+}
+
+void answerAfterOneChangedBill(benchmark::State& state, const std::string& path) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  backend::handleLocalRequest({"GET", path, std::nullopt, token});  // the ledger built
+  answerAfterEachChange(state, token, path, changeOneBill);
 }
 
 void BM_DashboardAfterOneChangedBill(benchmark::State& state) {
@@ -275,15 +281,7 @@ void changeOneAppointment(int n) {
 void BM_BookingsAfterOneChangedAppointment(benchmark::State& state) {
   const std::string token = salons().use(static_cast<int>(state.range(0)));
   const std::string path = bookingsPath(windowStart(listEntries(token), state.range(1)));
-  int n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    changeOneAppointment(++n);
-    state.ResumeTiming();
-    auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
-    if (answer.status != 200) state.SkipWithError("bookings refused");
-    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
-  }
+  answerAfterEachChange(state, token, path, changeOneAppointment);
 }
 
 BENCHMARK(BM_TablesReadAlone)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);

@@ -16,6 +16,16 @@ export interface FiguresState<T> {
   answerPath: string | null;
 }
 
+/** The answer at `path` as `decode` reads it; null when refused, malformed or not answered. */
+export async function readAnswer<T>(path: string, decode: (value: unknown) => T | null): Promise<T | null> {
+  try {
+    const result = await apiRequest<unknown>(path);
+    return result.ok ? decode(result.data) : null;
+  } catch {
+    return null;
+  }
+}
+
 /**
  * Figures the core works out over whole tables, read from `path` and read again whenever
  * those tables may have changed: on focus, on a change of visibility, on a data-change
@@ -35,18 +45,12 @@ export function useFigures<T>(path: string, decode: (value: unknown) => T | null
     const tables = new Set(tablesKey.split('\n'));
     const read = async () => {
       const mine = ++seq;
-      let answer: T | null = null;
-      try {
-        const result = await apiRequest<unknown>(path);
-        if (result.ok) answer = decodeRef.current(result.data);
-      } catch {
-        answer = null;
-      }
+      const answer = await readAnswer(path, decodeRef.current);
       // Only the newest read counts: an older answer may hold figures from before a write.
       if (alive && mine === seq && answer !== null) setState({ answer, answerPath: path });
     };
     void read();
-    const stop = followTables(tables, pollMs, () => void read());
+    const stop = followTables(tables, () => void read(), { pollMs });
     return () => {
       alive = false;
       stop();

@@ -4,7 +4,7 @@ import { laidOverStored } from './changedFields';
 import { noteListChange } from './listChanges';
 import { messageOf } from './errors';
 import { readableWithoutSession } from '../auth/access';
-import { DATA_CHANGED_EVENT } from './events';
+import { followTables } from './followTables';
 import { currentToken } from './session';
 import { noteTableWritten } from './tableWrites';
 
@@ -330,25 +330,12 @@ export function useTable<T extends Row>(table: string, options: UseTableOptions<
   useEffect(() => {
     if (!demanded) return undefined;
     void refetch();
-    const reread = () => void refetch();
-    const onDataChanged = (event: Event) => {
-      const detail: unknown = (event as CustomEvent<unknown>).detail;
-      if (typeof detail === 'object' && detail !== null && (detail as { table?: unknown }).table === table) reread();
-    };
-    window.addEventListener('focus', reread);
-    document.addEventListener('visibilitychange', reread);
-    window.addEventListener(DATA_CHANGED_EVENT, onDataChanged);
-    // While nobody is signed in, a table that refuses anonymous reads would only answer 401.
-    const poll = () => {
-      if (currentToken() !== null || readableWithoutSession(table)) reread();
-    };
-    const timer = pollMs > 0 ? window.setInterval(poll, pollMs) : undefined;
-    return () => {
-      window.removeEventListener('focus', reread);
-      document.removeEventListener('visibilitychange', reread);
-      window.removeEventListener(DATA_CHANGED_EVENT, onDataChanged);
-      if (timer !== undefined) window.clearInterval(timer);
-    };
+    return followTables(new Set([table]), () => void refetch(), {
+      pollMs,
+      // While nobody is signed in, a table that refuses anonymous reads would only answer 401.
+      mayPoll: () => currentToken() !== null || readableWithoutSession(table),
+      followWrites: false,
+    });
   }, [table, pollMs, refetch, demanded]);
 
   return useMemo(

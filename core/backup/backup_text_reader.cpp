@@ -13,6 +13,7 @@
 
 #include "core/backup/restore_rules.hpp"
 #include "core/store/row_limits.hpp"
+#include "core/util/percent.hpp"
 #include "core/util/utf16.hpp"
 
 namespace velmora::backup {
@@ -29,19 +30,12 @@ constexpr std::size_t kLongestId = 100;
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code unit of a "\\uXXXX" escape starting at pos, or -1 when there is none.
 int escapedUnit(const std::string& text, std::size_t pos) {
   if (pos + 6 > text.size() || text[pos] != '\\' || text[pos + 1] != 'u') return -1;
   int unit = 0;
   for (std::size_t i = pos + 2; i < pos + 6; ++i) {
-    const int digit = hexValue(text[i]);
+    const int digit = util::hexDigitValue(text[i]);
     if (digit < 0) return -1;
     unit = unit * 16 + digit;
   }

@@ -42,13 +42,12 @@ constexpr int kListReads = 3;
 // The refusal a read of one of `tables` would get, or nothing when the caller may read them all.
 std::optional<ApiResponse> refusalOf(std::string_view bearerToken,
                                      std::span<const std::string_view> tables) {
-  const auto session = auth::getCurrentSession(bearerToken);
-  if (!session) return auth::notSignedIn();
-  const auto role = auth::roleOf(*session);
-  const auto permissions = auth::loadPermissions();
+  auto gate = auth::requireSession(bearerToken);
+  if (auto* refusal = std::get_if<ApiResponse>(&gate)) return std::move(*refusal);
+  const auto& session = std::get<auth::CurrentSession>(gate);
   for (const auto table : tables) {
     const auto rule = auth::ruleForMethod(table, "GET");
-    if (!rule || !auth::ruleAllows(*rule, role, permissions)) return auth::refused();
+    if (!rule || !auth::permits(session, *rule)) return auth::refused();
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <double-conversion/double-conversion.h>
 
 #include "core/util/json.hpp"
+#include "core/util/percent.hpp"
 #include "core/util/utf16.hpp"
 
 namespace velmora::figures {
@@ -40,13 +41,6 @@ double parsedNumber(std::string_view digits) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -277,7 +271,7 @@ class Scanner {
     if (end_ - at_ < 4) return false;
     unit = 0;
     for (int i = 0; i < 4; ++i) {
-      const int digit = hexValue(*at_++);
+      const int digit = util::hexDigitValue(*at_++);
       if (digit < 0) return false;
       unit = unit * 16 + digit;
     }

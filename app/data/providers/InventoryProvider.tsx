@@ -35,7 +35,8 @@ const count = (value: unknown) => {
 };
 
 export function InventoryProvider({ children }: { children: ReactNode }) {
-  const { items, loaded, create, update, remove, current, demand } = useTable<InventoryItem>('inventory_items', { onDemand: true,
+  const { items, loaded, create, update, remove, current, demand } = useTable<InventoryItem>('inventory_items', {
+    onDemand: true,
     decode: decodeInventoryItem,
     retryFirstReadMs: INVENTORY_RETRY_MS,
   });

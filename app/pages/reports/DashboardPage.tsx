@@ -62,7 +62,6 @@ function QuickActions() {
   );
 }
 
-
 export function DashboardPage() {
   const { staff, staffLoaded } = useCatalog();
   // Asked for at each drawing, so "today" moves on at the first drawing after midnight.

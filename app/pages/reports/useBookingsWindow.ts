@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { apiRequest } from '../../data/api';
 import { decodeAppointment, type Appointment } from '../../data/rows';
 import { useLatest } from '../../ui/useLatest';
 import { followTables } from '../../data/followTables';
+import { readAnswer } from '../../data/useFigures';
 import { dayHead, type ConfirmationEntry } from './confirmationDays';
 import { bookingsWindowPath, decodeBookingsAnswer, FIGURES_POLL_MS, type BookingsAnswer } from './figuresAnswers';
 
@@ -67,13 +67,7 @@ export function useBookingsWindow(today: string): BookingsWindow {
     async (block: number) => {
       const mine = ++seq.current;
       reads.current.set(block, mine);
-      let answer: BookingsAnswer | null = null;
-      try {
-        const result = await apiRequest<unknown>(bookingsWindowPath(today, block * WINDOW_BLOCK, WINDOW_BLOCK));
-        if (result.ok) answer = decodeBookingsAnswer(result.data);
-      } catch {
-        answer = null;
-      }
+      const answer = await readAnswer(bookingsWindowPath(today, block * WINDOW_BLOCK, WINDOW_BLOCK), decodeBookingsAnswer);
       if (!alive.current || reads.current.get(block) !== mine) return;
       reads.current.delete(block);
       if (answer === null || answer.today !== today) return;
@@ -121,7 +115,7 @@ export function useBookingsWindow(today: string): BookingsWindow {
       const held = current?.today === today ? [...current.blocks.keys()].filter(near) : [];
       for (const block of held.length > 0 ? held : [first]) void read(block);
     };
-    const stop = followTables(new Set(['appointments']), FIGURES_POLL_MS, reread);
+    const stop = followTables(new Set(['appointments']), reread, { pollMs: FIGURES_POLL_MS });
     return () => {
       alive.current = false;
       stop();

@@ -50,7 +50,6 @@ export function rangeOf(period: ReportPeriod, customStart: string, customEnd: st
   return { start: localMidnight(customStart), end: localMidnight(customEnd) };
 }
 
-
 // The rows of every table, read whole for the one moment that needs each row: the export.
 async function rowsOf<T>(table: string, decode: (value: unknown) => T | null): Promise<T[]> {
   const answer = await dataApi.read(table);
@@ -83,7 +82,7 @@ export function useReportsPage() {
   const path = revenueFiguresPath(first, last);
   const { answer, answerPath } = useFigures(path, decodeRevenueAnswer, { tables: FIGURE_TABLES, pollMs: FIGURES_POLL_MS });
   const read = answer !== null && answerPath === path;
-  // Until the range's own answer is read, the last one stays drawn under the busy mark.
+  // Until the range's own answer is read, its totals are drawn as still being read.
   const report = useMemo<RevenueTotals>(
     () => revenueReportFromAnswer(read ? answer : EMPTY_ANSWER, range.start, range.end),
     [read, answer, range],
