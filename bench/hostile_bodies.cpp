@@ -59,7 +59,7 @@ std::string request(int port, const std::string& method, const std::string& path
                     const std::string& token = "", const std::string& body = "") {
   const Socket socket(port);
   socket.sendAll(head(port, method, path, body.size(), token) + body);
-  return socket.answer();
+  return socket.readAnswer();
 }
 
 struct Peak {
@@ -136,7 +136,7 @@ void largeBodies(const Server& server, const std::string& path) {
         const Socket socket(server.port);
         socket.sendAll(head(server.port, "POST", path, body.size()));
         socket.sendAll(body);
-        statuses[static_cast<std::size_t>(i)] = socket.answer().substr(9, 3);
+        statuses[static_cast<std::size_t>(i)] = socket.readAnswer().substr(9, 3);
       });
     }
     for (auto& sender : senders) sender.join();

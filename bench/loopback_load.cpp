@@ -53,7 +53,7 @@ std::string request(int port, const std::string& method, const std::string& path
   }
   const Socket socket(port);
   if (!socket.sendAll(text + "\r\n" + body)) throw std::runtime_error("send failed");
-  return socket.answer();
+  return socket.readAnswer();
 }
 
 std::string field(const std::string& json, const std::string& name) {

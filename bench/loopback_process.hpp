@@ -1,11 +1,7 @@
 // What the loopback benchmarks share: a velmora-server started as a child process on a free
-// port, a plain connection to it, and its memory as /proc tells it.
+// port, a plain connection to it (the server suites' own), and its memory as /proc tells it.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,76 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "tests/server/loopback_socket.hpp"
+
 namespace velmora::bench {
 
-class Socket {
- public:
-  explicit Socket(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      if (fd_ >= 0) close(fd_);
-      throw std::runtime_error("cannot connect");
-    }
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() { close(fd_); }
-
-  // False once the server has stopped taking bytes.
-  bool sendAll(std::string_view data) const {
-    while (!data.empty()) {
-      const auto n = send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  // One answer: the head, then Content-Length bytes of body; what came when the server closed.
-  [[nodiscard]] std::string answer() const {
-    std::string out;
-    std::array<char, 65'536> buf{};
-    while (true) {
-      const auto end = out.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        const auto at = out.find("Content-Length: ");
-        const std::size_t length =
-            at != std::string::npos && at < end ? std::stoul(out.substr(at + 16)) : 0;
-        if (out.size() >= end + 4 + length) return out;
-      }
-      const auto n = recv(fd_, buf.data(), buf.size(), 0);
-      if (n <= 0) return out;
-      out.append(buf.data(), static_cast<std::size_t>(n));
-    }
-  }
-  // Reads and counts an answer's bytes without keeping them.
-  [[nodiscard]] std::size_t drainAnswer() const {
-    std::size_t total = 0;
-    std::array<char, 65'536> buf{};
-    while (true) {
-      const auto n = recv(fd_, buf.data(), buf.size(), 0);
-      if (n <= 0) return total;
-      total += static_cast<std::size_t>(n);
-    }
-  }
-  // Whether the server has answered it or closed it: either way it holds the connection no
-  // longer.
-  [[nodiscard]] bool letGo() const {
-    pollfd p{fd_, POLLIN, 0};
-    return poll(&p, 1, 0) > 0;
-  }
-  // Whether the server has closed it.
-  [[nodiscard]] bool closedByServer() const {
-    if (!letGo()) return false;
-    char byte = 0;
-    return recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
-  }
-
- private:
-  int fd_;
-};
+using server::testing::Socket;
 
 // A figure of /proc/PID/status in kB: "VmRSS" (all resident memory, the database file's mapped
 // pages included), "RssAnon" (the process's own memory) or "Threads" (a count, not kB).
