@@ -284,6 +284,13 @@ StrictHttpServer::StrictHttpServer(ConnectionLimits limits)
   });
   set_keep_alive_timeout(std::chrono::ceil<std::chrono::seconds>(limits.idle).count());
   set_keep_alive_max_count(limits.maxRequests);
+  // An answer after which the connection closes says so: a client that took it as kept alive
+  // would send its next request into a connection already going, and see it fail.
+  set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!closesTheConnection(res.status)) return;
+    res.headers.erase("Keep-Alive");
+    res.set_header("Connection", "close");
+  });
 }
 
 StrictHttpServer::~StrictHttpServer() = default;

@@ -116,6 +116,10 @@ class ConnectionLimitsTest : public ::testing::Test {
     server_->Post("/", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::to_string(req.body.size()), "text/plain");
     });
+    server_->Get("/refused", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 400;
+      res.set_content("no", "text/plain");
+    });
     port_ = server_->bindTo("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
   }
@@ -241,6 +245,18 @@ TEST_F(ConnectionLimitsTest, ConnectionsStayOpenAcrossRequests) {
   const Client once(port_);
   ASSERT_TRUE(once.sendText("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
   EXPECT_TRUE(once.closedWithin(500ms));
+}
+
+TEST_F(ConnectionLimitsTest, AnAnswerAfterWhichTheConnectionClosesSaysSo) {
+  run();
+  const Client client(port_);
+  ASSERT_TRUE(client.sendText("GET /refused HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                              "\r\n\r\n"));
+  const std::string answer = client.receive(500ms);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << answer;
+  EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("Keep-Alive:"), std::string::npos) << answer;
+  EXPECT_TRUE(client.closedWithin(500ms));
 }
 
 TEST_F(ConnectionLimitsTest, TheNextRequestIsAnsweredWhenItArrivesAndHowever) {
