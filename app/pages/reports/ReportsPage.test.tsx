@@ -30,7 +30,8 @@ describe('ReportsPage', () => {
     expect(screen.getByText('last 7 days')).toBeInTheDocument();
 
     await user.click(screen.getByRole('button', { name: 'Today' }));
-    expect(total('Total Revenue')).toBe('₹1,500');
+    // Today's figures are read from the core once the period is chosen.
+    await waitFor(() => expect(total('Total Revenue')).toBe('₹1,500'));
     expect(within(screen.getByRole('img', { name: 'Revenue over today' })).getAllByText(/\d+ \w{3}/)).toHaveLength(2);
 
     await user.click(screen.getByRole('button', { name: 'Custom Range' }));
@@ -59,6 +60,7 @@ describe('ReportsPage', () => {
     const { user } = await renderAsRole('owner', <ReportsPage />, tables);
     await waitFor(() => expect(total('Total Revenue')).toBe('₹3,000'));
     await user.click(screen.getByRole('button', { name: 'Custom Range' }));
+    await waitFor(() => expect(total('Total Revenue')).toBe('₹1,500'));
     const start = screen.getByLabelText('Start date');
     // The values a date field passes through while its year is typed.
     for (const typed of ['0002-12-01', '0020-12-01', '0202-12-01', '1999-12-31']) {
