@@ -1,6 +1,7 @@
 // The figures ledger (core/figures) on the SQLite store of a busy salon: 1 and 10 years of
-// 9,000 appointments, 11,800 bills and 480 expenses a year (10 years: 90,000, 118,000 and
-// 4,800). BM_FiguresFirstBuild reads the three tables into a new ledger, as the first answer
+// 9,000 appointments, 11,800 bills, 480 expenses and 600 customer records a year (10 years:
+// 90,000, 118,000, 4,800 and 6,000; the appointments name 6,000 customers, every bill one of its
+// own). BM_FiguresFirstBuild reads the four tables into a new ledger, as the first answer
 // after start does; BM_DashboardAfterOneChangedBill and BM_RevenueYearAfterOneChangedBill change
 // one bill and then answer through the local API, bringing the ledger up to date with that change
 // first. BM_DashboardUnchanged answers with nothing changed. BM_TablesReadAlone is the yardstick:
@@ -11,14 +12,32 @@
 // BM_BookingsWindow through the local API, its rows read from the store; BM_BookingsWalk the
 // ledger's walk to the window alone, without the rows; BM_BookingsAfterOneChangedAppointment
 // through the local API after one of today's appointments moved to another time.
+//
+// The Billing and Payments pages: BM_PaymentsAfterOneChangedBill, the Payments page's figures
+// after one bill of today changed; BM_BillsWindow, a window of 100 past bills at the start (0) and
+// the end (2) of the list through the local API, its rows read from the store; BM_BillsWalk the
+// ledger's window alone; BM_BillsAfterOneChangedBill, a window after one bill changed, which
+// moves it in the list first; BM_BillsSort, the past bills list put in order from scratch, as
+// after a table read whole.
+//
+// The Staff and Expenses pages: BM_StaffAfterOneChangedBill, the day's and the month's work per
+// name after one bill of today changed; BM_ExpensesAfterOneChangedExpense, a window of 100
+// expenses at the start (0) and the end (2) of the list, with the totals, after one expense of
+// today changed, through the local API.
+//
+// The Customers page: BM_CustomersAfterOneChangedBill, every customer merged from the records,
+// appointments and bills, after one bill of today changed, through the local API (answer_mb the
+// answer's size).
 #include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +45,7 @@
 #include "bench/sample_records.hpp"
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
+#include "core/figures/figures_bills.hpp"
 #include "core/figures/figures_ledger.hpp"
 #include "core/figures/figures_rows.hpp"
 #include "core/store/sqlite_store.hpp"
@@ -40,6 +60,7 @@ namespace {
 constexpr int kAppointmentsPerYear = 9'000;
 constexpr int kBillsPerYear = 11'800;
 constexpr int kExpensesPerYear = 480;
+constexpr int kCustomersPerYear = 600;
 constexpr int kDaysPerYear = 365;
 // The last day of the seeded years, the Dashboard's today.
 constexpr const char* kToday = "2025-06-30";
@@ -72,9 +93,25 @@ Json appointmentData(int n, const std::string& date) {
           {"note", ""}};
 }
 
+const char* const kCategories[] = {"Supplies", "Rent",        "Electricity",
+                                   "Salaries", "Maintenance", "Tea and snacks"};
+
+// The customers the appointments name, the first of them first.
+Json customerData(int n) {
+  return {{"name", "Customer " + std::to_string(n)},
+          {"mobile", "98" + std::to_string(10'000'000 + n)},
+          {"district", "Pune"},
+          {"village", "Kothrud"},
+          {"notes", ""}};
+}
+
 Json expenseData(int n, const std::string& date) {
-  return {{"amount", 1200 + (n % 13) * 75.5},      {"date", date},      {"category", "Supplies"},
-          {"details", "Shampoo and colour stock"}, {"paidBy", "Owner"}, {"notes", ""}};
+  return {{"amount", 1200 + (n % 13) * 75.5},
+          {"date", date},
+          {"category", kCategories[n % 6]},
+          {"details", "Shampoo and colour stock"},
+          {"paidBy", "Owner"},
+          {"notes", ""}};
 }
 
 // One database per number of years, made once and removed at exit.
@@ -115,6 +152,8 @@ class Salons {
       });
       seedTable(records, "expenses", "ex-", kExpensesPerYear, years,
                 [](int n, int day) { return expenseData(n, dayBefore(day)); });
+      seedTable(records, "customers", "cu-", kCustomersPerYear, years,
+                [](int n, int) { return customerData(n); });
     });
   }
 
@@ -140,7 +179,7 @@ void BM_FiguresFirstBuild(benchmark::State& state) {
     state.PauseTiming();
     heldBytes = static_cast<double>(::mallinfo2().uordblks - before);
     rows = ledger->rowCount(APPOINTMENTS_TABLE) + ledger->rowCount(BILLS_TABLE) +
-           ledger->rowCount(EXPENSES_TABLE);
+           ledger->rowCount(EXPENSES_TABLE) + ledger->rowCount(CUSTOMERS_TABLE);
     ledger.reset();  // freed outside the timing
     state.ResumeTiming();
   }
@@ -284,6 +323,124 @@ void BM_BookingsAfterOneChangedAppointment(benchmark::State& state) {
   answerAfterEachChange(state, token, path, changeOneAppointment);
 }
 
+void BM_PaymentsAfterOneChangedBill(benchmark::State& state) {
+  answerAfterOneChangedBill(state, std::string("/api/figures/payments?today=") + kToday);
+}
+
+std::string billsPath(std::int64_t from) {
+  return "/api/figures/bills?from=" + std::to_string(from) +
+         "&count=" + std::to_string(kWindowEntries);
+}
+
+std::int64_t billsListed(const std::string& token) {
+  const auto answer = backend::handleLocalRequest({"GET", billsPath(0), std::nullopt, token});
+  const auto body = util::parseJson(api::answerBody(answer));
+  return body ? body->value("bills", std::int64_t{0}) : 0;
+}
+
+void BM_BillsWindow(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::int64_t bills = billsListed(token);
+  const std::string path = billsPath(windowStart(bills, state.range(1)));
+  for (auto _ : state) {
+    auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
+    if (answer.status != 200) state.SkipWithError("bills refused");
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
+  }
+  state.counters["bills"] = static_cast<double>(bills);
+}
+
+void BM_BillsWalk(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  salons().use(years);
+  Ledger ledger;
+  ledger.follow(salons().storeOf(years));
+  const auto bills = ledger.bills(0, 0).bills;
+  const auto from = static_cast<std::size_t>(windowStart(bills, state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(ledger.bills(from, kWindowEntries));
+  state.counters["bills"] = static_cast<double>(bills);
+}
+
+void BM_BillsAfterOneChangedBill(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::string path = billsPath(windowStart(billsListed(token), state.range(1)));
+  answerAfterEachChange(state, token, path, changeOneBill);
+}
+
+void BM_BillsSort(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  salons().use(years);
+  std::deque<std::string> ids;  // the bills' ids, where the views of `bills` find them
+  std::vector<Bill> bills;
+  salons().storeOf(years)->eachText(
+      BILLS_TABLE,
+      [&](const store::RecordTextView& record) {
+        if (auto row = readBill(record.data)) {
+          ids.emplace_back(record.id);
+          bills.emplace_back(ids.back(), row->date, record.createdAt, row->method, 0);
+        }
+      },
+      [&] {
+        ids.clear();
+        bills.clear();
+      });
+  for (auto _ : state) {
+    BillOrder order;
+    for (const auto& bill : bills) order.add(bill);
+    order.settle();
+    benchmark::DoNotOptimize(order.window(0, 1));
+  }
+  state.counters["bills"] = static_cast<double>(bills.size());
+}
+
+void BM_StaffAfterOneChangedBill(benchmark::State& state) {
+  answerAfterOneChangedBill(state,
+                            std::string("/api/figures/staff?day=") + kToday + "&month=2025-06");
+}
+
+// Changes one expense of today (its amount moves on) between answers.
+void changeOneExpense(int n) {
+  store::withWriteLock([&] {
+    Json expense = expenseData(n, kToday);
+    expense["amount"] = 500 + n % 100;
+    const auto at = util::isoFromMs(kTodayMs + 40'000'000);
+    store::getStore()->put("expenses", {"ex-changed", expense, at, util::nowIso()});
+  });
+}
+
+std::string expensesPath(std::int64_t from) {
+  return "/api/figures/expenses?from=" + std::to_string(from) +
+         "&count=" + std::to_string(kWindowEntries);
+}
+
+void BM_ExpensesAfterOneChangedExpense(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  const std::string token = salons().use(years);
+  const std::int64_t expenses = static_cast<std::int64_t>(kExpensesPerYear) * years + 1;
+  const std::string path = expensesPath(windowStart(expenses, state.range(1)));
+  answerAfterEachChange(state, token, path, changeOneExpense);
+  state.counters["expenses"] = static_cast<double>(expenses);
+}
+
+void BM_CustomersAfterOneChangedBill(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::string path = "/api/figures/customers";
+  backend::handleLocalRequest({"GET", path, std::nullopt, token});  // the ledger built
+  int n = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    changeOneBill(++n);
+    state.ResumeTiming();
+    auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
+    if (answer.status != 200) state.SkipWithError("customers refused");
+    const std::string body = api::answerBody(std::move(answer));
+    bytes = body.size();
+    benchmark::DoNotOptimize(body);
+  }
+  state.counters["answer_mb"] = static_cast<double>(bytes) / 1e6;
+}
+
 BENCHMARK(BM_TablesReadAlone)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguresFirstBuild)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DashboardAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
@@ -294,6 +451,16 @@ BENCHMARK(BM_BookingsWalk)->ArgsProduct({{1, 10}, {0, 1, 2}})->Unit(benchmark::k
 BENCHMARK(BM_BookingsAfterOneChangedAppointment)
     ->ArgsProduct({{1, 10}, {0, 2}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaymentsAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BillsWindow)->ArgsProduct({{1, 10}, {0, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BillsWalk)->ArgsProduct({{10}, {0, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BillsAfterOneChangedBill)->ArgsProduct({{10}, {0, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BillsSort)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StaffAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpensesAfterOneChangedExpense)
+    ->ArgsProduct({{10}, {0, 2}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustomersAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora::figures

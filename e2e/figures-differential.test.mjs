@@ -1,5 +1,5 @@
-// The Dashboard's and the Reports page's figures and the Dashboard's confirmation list as the core
-// answers them, held to what the page works out from the rows themselves, over a salon of a few
+// The Dashboard's, the Reports page's, the Payments page's and the Staff page's figures, the Dashboard's confirmation
+// list, the past bills, the expenses and the customer list as the core answers them, held to what the page works out from the rows themselves, over a salon of a few
 // years written straight into the store of a velmora-server of its own. The page's code is bundled from app/ and run here, in a
 // time zone ahead of UTC, so that a day worked out in UTC shows.
 process.env.TZ = 'Asia/Kolkata';
@@ -92,6 +92,7 @@ async function salonServer(work) {
 }
 
 const readLists = async (api, page) => ({
+  customers: await readTable(api, 'customers', page.decodeCustomer),
   appointments: await readTable(api, 'appointments', page.decodeAppointment),
   bills: await readTable(api, 'bills', page.decodeBill),
   staff: await readTable(api, 'staff', page.decodeStaffMember),
@@ -168,6 +169,129 @@ async function assertBookingsAgree(page, api, lists, today) {
   assert.equal(rewritten?.row.id, undefined, 'each row as the table read answers it');
 }
 
+/** The Payments page's sums, counts and split as the core answers them and as the page works them out. */
+async function assertPaymentsAgree(page, api, lists, today) {
+  const raw = await api.send('GET', `/api/figures/payments?today=${today}`);
+  const answer = page.decodePaymentsAnswer(raw);
+  assert.ok(answer, `the core's answer has the Payments page's shape: ${JSON.stringify(raw).slice(0, 400)}`);
+  // The page's own sums over the rows it reads, as the test core answers them.
+  const fromRows = page.paymentsAnswer(lists.bills, today);
+  // Paise add up exactly on both sides: every figure is the same number.
+  assert.deepEqual(answer, fromRows);
+}
+
+/** The past bills, read from the core window by window, against the page's own order over the rows it reads. */
+async function assertBillsAgree(page, api, lists) {
+  const { rows } = await api.send('GET', '/api/data/bills');
+  const readRows = new Map(rows.filter((row) => typeof row?.id === 'string').map((row) => [row.id, row]));
+  const read = [];
+  let answer;
+  do {
+    answer = page.decodeBillsAnswer(await api.send('GET', `/api/figures/bills?from=${read.length}&count=${LIST_WINDOW}`));
+    assert.ok(answer, "the core's answer has the bills list's shape");
+    assert.equal(answer.from, read.length);
+    read.push(...answer.window);
+  } while (answer.window.length === LIST_WINDOW);
+  const expected = page.newestFirst(lists.bills).map((bill) => bill.id);
+  assert.equal(answer.bills, expected.length, 'bills');
+  const fromCore = read.map((entry) => entry.row.id);
+  const differs = expected.findIndex((id, i) => fromCore[i] !== id);
+  assert.equal(differs, -1, `bill ${differs}: the core lists ${fromCore[differs]}, the page ${expected[differs]}`);
+  assert.equal(read.length, expected.length, 'bills read');
+  assert.deepEqual(read.map((entry) => entry.index), read.map((_, i) => i), 'each bill with its place');
+  const rewritten = read.find((entry) => JSON.stringify(entry.row) !== JSON.stringify(readRows.get(entry.row.id)));
+  assert.equal(rewritten?.row.id, undefined, 'each row as the table read answers it');
+}
+
+/** The highest running number of each year, from which the open bill's number is shown. */
+async function assertBillNumbersAgree(page, api, lists, years) {
+  for (const year of years) {
+    const answer = page.decodeBillNumberAnswer(await api.send('GET', `/api/figures/bill-number?year=${year}`));
+    assert.deepEqual(answer, { year, highest: page.highestOfYear(lists.bills, year) }, `the highest number of ${year}`);
+  }
+}
+
+/** The Staff page's jobs and takings per name on `day` and in its month. */
+async function assertStaffWorkAgrees(page, api, lists, day) {
+  const month = day.slice(0, 7);
+  const answer = page.decodeStaffWorkAnswer(await api.send('GET', `/api/figures/staff?day=${day}&month=${month}`));
+  assert.ok(answer, "the core's answer has the Staff page's shape");
+  assert.equal(answer.day, day);
+  assert.equal(answer.month, month);
+  const compare = (fromCore, fromRows, what) => {
+    assert.deepEqual([...fromCore.keys()].sort(), [...fromRows.keys()].sort(), `${what}: the names`);
+    for (const [name, tally] of fromRows) {
+      const held = fromCore.get(name);
+      assert.equal(held.jobs, tally.jobs, `${what}: jobs of ${name}`);
+      assert.ok(Math.abs(held.revenue - tally.revenue) <= 1e-6, `${what}: ${name} took ${held.revenue}, the page sums ${tally.revenue}`);
+    }
+  };
+  compare(answer.onDay, page.dayTallies(lists.appointments, lists.bills, day), `work on ${day}`);
+  compare(answer.inMonth, page.monthTallies(lists.appointments, lists.bills, month), `work in ${month}`);
+}
+
+/** The expenses newest day first, with their total and each category's, against the page's own. */
+async function assertExpensesAgree(page, api, lists) {
+  const { rows } = await api.send('GET', '/api/data/expenses');
+  const readRows = new Map(rows.filter((row) => typeof row?.id === 'string').map((row) => [row.id, row]));
+  const read = [];
+  let answer;
+  do {
+    answer = page.decodeExpensesAnswer(await api.send('GET', `/api/figures/expenses?from=${read.length}&count=${LIST_WINDOW}`));
+    assert.ok(answer, "the core's answer has the expenses list's shape");
+    read.push(...answer.window);
+  } while (answer.window.length === LIST_WINDOW);
+  const expected = page.newestDayFirst(lists.expenses).map((expense) => expense.id);
+  assert.equal(answer.expenses, expected.length, 'expenses');
+  const fromCore = read.map((entry) => entry.row.id);
+  const differs = expected.findIndex((id, i) => fromCore[i] !== id);
+  assert.equal(differs, -1, `expense ${differs}: the core lists ${fromCore[differs]}, the page ${expected[differs]}`);
+  assert.equal(read.length, expected.length, 'expenses read');
+  const rewritten = read.find((entry) => JSON.stringify(entry.row) !== JSON.stringify(readRows.get(entry.row.id)));
+  assert.equal(rewritten?.row.id, undefined, 'each row as the table read answers it');
+  const near = (a, b) => Math.abs(a - b) <= 1e-6;
+  const total = page.expenseTotal(lists.expenses);
+  assert.ok(near(answer.total, total), `the total is ${answer.total}, the page sums ${total}`);
+  const byCategory = page.totalsByCategory(lists.expenses);
+  assert.deepEqual(answer.byCategory.map((line) => line.category), byCategory.map((line) => line.category), 'the categories, largest first');
+  byCategory.forEach((line, i) => assert.ok(near(answer.byCategory[i].total, line.total), `${line.category}: ${answer.byCategory[i].total}, the page sums ${line.total}`));
+}
+
+/**
+ * The Customers page's rows, in the core's merge and then in the page's order, and the profile of
+ * a few customers, against what the page merges from the rows themselves.
+ */
+async function assertCustomersAgree(page, api, lists) {
+  const drafts = page.decodeCustomersAnswer(await api.send('GET', '/api/figures/customers'));
+  assert.ok(drafts, "the core's answer has the customer list's shape");
+  const expected = page.mergeCustomers(lists.customers, lists.appointments, lists.bills);
+  const exact = ({ totalSpend, ...rest }) => rest;
+  const differs = expected.findIndex((draft, i) => !isDeepStrictEqual(exact(drafts[i] ?? {}), exact(draft)));
+  assert.equal(differs, -1, `customer ${differs}: the core has ${JSON.stringify(drafts[differs])}, the page ${JSON.stringify(expected[differs])}`);
+  assert.equal(drafts.length, expected.length, 'customers');
+  expected.forEach((draft, i) => assert.ok(Math.abs(drafts[i].totalSpend - draft.totalSpend) <= 1e-6, `${draft.name}: spend ${drafts[i].totalSpend}, the page sums ${draft.totalSpend}`));
+  const rows = (list) => page.orderedCustomerRows(list).map(({ customerId, name, mobile }) => ({ customerId, name, mobile }));
+  assert.deepEqual(rows(drafts), rows(expected), 'the list in order, numbered');
+  assert.deepEqual(page.segmentCounts(page.orderedCustomerRows(drafts)), page.segmentCounts(page.orderedCustomerRows(expected)), 'segment counts');
+
+  for (const mobile of ['9811100003', '', expected[0].mobile ?? '', '0000000000']) {
+    const answer = page.decodeCustomerHistoryAnswer(await api.send('GET', `/api/figures/customer?mobile=${encodeURIComponent(mobile)}`));
+    assert.ok(answer, `the core's history of ${mobile} has its shape`);
+    const { appointments, bills } = page.historyRows(answer);
+    const ids = (list) => list.map((row) => row.id);
+    assert.deepEqual(ids(appointments), ids(lists.appointments.filter((row) => row.mobile === mobile)), `appointments of ${mobile}`);
+    assert.deepEqual(ids(bills), ids(lists.bills.filter((row) => row.mobile === mobile)), `bills of ${mobile}`);
+    const profile = ({ spend, ...rest }) => rest;
+    assert.deepEqual(
+      profile(page.customerProfile(mobile, appointments, bills)),
+      profile(page.customerProfile(mobile, lists.appointments, lists.bills)),
+      `the profile of ${mobile}`,
+    );
+  }
+}
+
+const BILL_YEARS = ['2019', '2022', '2023', '2024', '2025', '2026'];
+
 // Changes on `day` as the page makes them: the core's figures must follow the store as it
 // moves on, a row taken out leaving exactly what it added.
 async function editDay(api, tables, day) {
@@ -199,9 +323,14 @@ async function editDay(api, tables, day) {
   const noAmount = find('expenses', (row) => row.date === day && !('amount' in row));
   await api.send('DELETE', `/api/data/expenses?id=${noAmount.id}`);
   await api.send('POST', '/api/data/expenses', { id: 'exp-1721190000000', amount: 12.5, date: day, category: 'Other', details: 'Tea', paidBy: 'Asha Rao' });
+  // A customer's second record rewritten, another's only record gone: the row falls back on its visits.
+  const kept = find('customers', (row) => row.village === 'Baner');
+  await api.send('PUT', '/api/data/customers', { ...kept, village: 'Aundh', district: 'Pune' });
+  const gone = find('customers', (row) => row.name === 'Walk-in');
+  await api.send('DELETE', `/api/data/customers?id=${gone.id}`);
 }
 
-test('the core answers the Dashboard and Reports figures and the confirmation list the page works out from the rows', async (t) => {
+test('the core answers the Dashboard, Reports, Payments and Staff figures, the confirmation list and the past bills the page works out from the rows', async (t) => {
   assert.equal(new Date(2025, 0, 1).getTimezoneOffset(), -330, 'the local day is ahead of UTC');
   const page = await loadPageFigures();
   const work = await mkdtemp(path.join(tmpdir(), 'velmora-figures-'));
@@ -223,6 +352,18 @@ test('the core answers the Dashboard and Reports figures and the confirmation li
     for (const today of TODAYS) {
       await t.test(`confirmation list on ${today}`, () => assertBookingsAgree(page, api, lists, today));
     }
+    for (const today of TODAYS) {
+      await t.test(`Payments on ${today}`, () => assertPaymentsAgree(page, api, lists, today));
+    }
+    for (const today of TODAYS) {
+      await t.test(`Staff work on ${today}`, () => assertStaffWorkAgrees(page, api, lists, today));
+    }
+    await t.test('past bills and their numbers', async () => {
+      await assertBillsAgree(page, api, lists);
+      await assertBillNumbersAgree(page, api, lists, BILL_YEARS);
+    });
+    await t.test('expenses and their totals', () => assertExpensesAgree(page, api, lists));
+    await t.test('customers and their histories', () => assertCustomersAgree(page, api, lists));
     for (const range of RANGES) {
       await t.test(`Reports over ${range.name} (${range.first} to ${range.last})`, () => assertReportAgrees(page, api, lists, range));
     }
@@ -234,7 +375,13 @@ test('the core answers the Dashboard and Reports figures and the confirmation li
       for (const today of [day, addDays(day, 1)]) {
         await assertDashboardAgrees(page, api, lists, today);
         await assertBookingsAgree(page, api, lists, today);
+        await assertPaymentsAgree(page, api, lists, today);
+        await assertStaffWorkAgrees(page, api, lists, today);
       }
+      await assertBillsAgree(page, api, lists);
+      await assertBillNumbersAgree(page, api, lists, BILL_YEARS);
+      await assertExpensesAgree(page, api, lists);
+      await assertCustomersAgree(page, api, lists);
       await assertReportAgrees(page, api, lists, { first: addDays(day, -3), last: addDays(day, 3) });
       await assertReportAgrees(page, api, lists, RANGES.find((range) => range.name.startsWith('the whole span')));
     });

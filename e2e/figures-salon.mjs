@@ -190,6 +190,10 @@ function oddRowsOn(day, r, v) {
     appointment({ stylist: undefined, mobile: '98765 43210' }),
     appointment({ stylist: 'Ritu Desai', mobile: '9876543210' }),
     appointment({ stylist: 'Sunita Rao', mobile: 9_876_543_211 }),
+    appointment({ stylist: 7, price: 4242 }),
+    // A district older bookings kept, and an empty village, on customers of their own.
+    appointment({ clientName: 'Farah Ali', mobile: '9811100003', district: 'Nashik', village: '' }),
+    appointment({ clientName: ' farah ali', mobile: '9811100003', village: 'Deolali', date: '' }),
     // Older bookings kept a moment; an appointment's day is its date as stored, never cut.
     appointment({ date: `${day}T10:30:00.000Z`, status: 'completed', price: 1313 }),
     appointment({ date: undefined, status: 'completed', price: 900 }),
@@ -212,6 +216,21 @@ function oddRowsOn(day, r, v) {
     bill({ date: day.replaceAll('-', '/'), totalAmount: 4600 }),
     // Its first ten UTF-16 units end in half of the emoji's pair.
     bill({ date: `${day.slice(0, 9)}\u{1F600}${day.slice(9)}`, totalAmount: 4700 }),
+    // Payment words the page reads as another, and amounts whose paise round on their decimals.
+    bill({ paymentStatus: 'settled', paymentMethod: 'cheque', totalAmount: 2.675, amountPaid: 1.005 }),
+    bill({ paymentStatus: 'refunded', paymentMethod: undefined, totalAmount: 0.1, amountPaid: -2.675 }),
+    bill({ paymentStatus: 'Paid', paymentMethod: 'UPI', totalAmount: 1e-7, amountPaid: '0.125' }),
+    bill({ paymentStatus: 'partial', totalAmount: 99.995, amountPaid: 0.005 }),
+    // Numbers no running number is read from.
+    bill({ billNumber: `VL-${day.slice(0, 4)}-0000000001` }),
+    bill({ billNumber: 20_240_717 }),
+    bill({ billNumber: `VL-${day.slice(0, 4)}-12a` }),
+    // Staff names no work is counted under, and one that is no text.
+    bill({ staffName: '' }),
+    bill({ staffName: 42 }),
+    // Customers met first or only on a bill.
+    bill({ customerName: 'FARAH ALI', mobile: '9811100003', date: '' }),
+    bill({ customerName: 'Bill Only', mobile: '' }),
   ];
   const expense = (fields) => ({ category: 'Products', details: 'Towels', paidBy: 'Asha Rao', date: day, ...fields });
   const expenses = [
@@ -224,6 +243,8 @@ function oddRowsOn(day, r, v) {
     expense({ amount: 12.345 }),
     expense({ amount: 600, date: undefined }),
     expense({ amount: 800, date: addDays(day, 1) }),
+    expense({ amount: 900, category: undefined }),
+    expense({ amount: 901, category: 7 }),
   ];
   // Damaged rows. The store keeps a record's id apart from its data: data that is no object
   // reaches the page as the id alone, every field at its fallback; an id named in the data takes
@@ -245,13 +266,28 @@ function oddRowsOn(day, r, v) {
 export function salonTables() {
   const r = random(20_240_717);
   const v = withVariants(r);
-  const tables = { staff: [], appointments: [], bills: [], expenses: [] };
+  const tables = { staff: [], customers: [], appointments: [], bills: [], expenses: [] };
   const add = (table, prefix, data) => tables[table].push([`${prefix}-${1_660_000_000_000 + tables[table].length}`, data]);
 
   tables.staff = STAFF.map(({ id, ...data }) => [id, data]);
   // A staff row that is no object reads as a member without a name; one whose data names a
   // number for its id is left out.
   tables.staff.push(['staff-1667000000009', []], ['staff-1667000000010', { id: 9, name: 'Ghost', role: 'Stylist', status: 'available' }]);
+
+  // Records of most customers, some kept twice (the later one's values hold), some written with
+  // other spacing or case, which folds to the same customer.
+  const made = new Date(Date.UTC(2022, 10, 1)).toISOString();
+  CUSTOMERS.forEach((customer, i) => {
+    if (i % 5 === 4) return;
+    const name = i % 7 === 3 ? ` ${customer.name.toUpperCase()} ` : customer.name;
+    const place = i % 3 === 0 ? { district: 'Pune', village: r.pick(['Wadi', 'Kothrud', '']) } : {};
+    add('customers', 'cust', { name, mobile: customer.mobile, ...place, createdAt: made });
+    if (i % 11 === 0) add('customers', 'cust', { name: customer.name.toLowerCase(), mobile: customer.mobile, village: 'Baner', createdAt: made });
+  });
+  add('customers', 'cust', { name: 'Ünal Kaya', mobile: '9811100001', createdAt: made });
+  add('customers', 'cust', { name: 'ünal kaya', mobile: '9811100002', district: 7, createdAt: made });
+  add('customers', 'cust', { name: 'Walk-in', mobile: '', createdAt: made });
+  add('customers', 'cust-damaged', 'customer');
 
   let billNumber = 0;
   for (let day = FIRST_DAY; day <= LAST_DAY; day = addDays(day, 1)) {

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from 'vitest';
-import { filteredAfterStep, noteListChange, sortedAfterStep, stepBetween, type ListStep } from './listChanges';
+import { noteListChange, sortedAfterStep, stepBetween, type ListStep } from './listChanges';
 import { followingList } from './oncePerList';
 
 interface Item {
@@ -54,17 +54,6 @@ describe('sortedAfterStep', () => {
     if (followed) expect(followed).toEqual(sortedLaterFirst(after));
     // Only a row that moved to another day needs a fresh sort.
     if (step) expect(followed === undefined).toBe(step.replaced.some(([old, next]) => old.day !== next.day));
-  });
-});
-
-describe('filteredAfterStep', () => {
-  const early = (row: Item) => row.day <= '2026-01-02';
-  it.each(CHANGES)('after %s, filters as a fresh filter, or answers nothing', (_, after) => {
-    const step = stepBetween(LIST, after);
-    const followed = step && filteredAfterStep(LIST.filter(early), step, early);
-    if (followed) expect(followed).toEqual(after.filter(early));
-    // Only a row that is kept now and was not before needs a fresh filter.
-    if (step) expect(followed === undefined).toBe(step.replaced.some(([old, next]) => !early(old) && early(next)));
   });
 });
 

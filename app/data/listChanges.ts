@@ -94,27 +94,3 @@ export function sortedAfterStep<T>(sorted: readonly T[], step: ListStep<T>, comp
   }
   return out;
 }
-
-/**
- * A list filtered by `keep`, in list order, carried over a step of the list it filters; a
- * replaced row that is kept only now would need its place among the kept: nothing is answered.
- */
-export function filteredAfterStep<T>(filtered: readonly T[], step: ListStep<T>, keep: (row: T) => boolean): T[] | undefined {
-  const gone = new Set(step.removed.filter(keep));
-  const swap = new Map<T, T | null>();
-  for (const [old, next] of step.replaced) {
-    const kept = keep(old);
-    if (!kept && keep(next)) return undefined;
-    if (kept) swap.set(old, keep(next) ? next : null);
-  }
-  const held =
-    gone.size === 0 && swap.size === 0
-      ? filtered.slice()
-      : filtered.flatMap((row) => {
-          if (gone.has(row)) return [];
-          const next = swap.get(row);
-          return next === undefined ? [row] : next === null ? [] : [next];
-        });
-  for (const row of step.appended) if (keep(row)) held.push(row);
-  return held;
-}

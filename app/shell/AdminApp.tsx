@@ -6,7 +6,6 @@ import { UpdateBanner } from '../updates/UpdateBanner';
 import { ADMIN_ROUTES, type AdminRouteId } from './adminRoutes';
 import { AppShell, MAIN_ID } from './AppShell';
 import { preloadPages } from './lazyPage';
-import { LongListsWarmUp } from './LongListsWarmUp';
 import { NAV_ITEMS, pageShown, pageTitle } from './navigation';
 import { PageBoundary } from './PageBoundary';
 import { SkipLink } from './SkipLink';
@@ -35,7 +34,6 @@ export function AdminApp({ onLogout }: AdminAppProps) {
         <SkipLink target={MAIN_ID} />
         <StatusBanner onOpenSettings={() => setRequested('settings')} />
         <UpdateBanner />
-        <LongListsWarmUp />
         <AppShell activePage={page} onNavigate={setRequested} title={pageTitle(page)} onLogout={onLogout}>
           <PageBoundary
             key={page}

@@ -5,7 +5,26 @@
 import rules from '../../assets/access-rules.json';
 import { normalizePermissions, type ModuleId, type Role } from '../auth/access';
 import { BackupCore } from './backupRoutes';
-import { BAD_FIGURES_DAY, BAD_WINDOW, bookingsAnswer, dashboardAnswer, isFiguresDay, revenueAnswer, windowNumber } from './figuresRoutes';
+import { isBillYear } from '../pages/billing/billNumbers';
+import {
+  BAD_BILL_YEAR,
+  BAD_CUSTOMER,
+  BAD_FIGURES_DAY,
+  BAD_WINDOW,
+  billNumberAnswer,
+  billsAnswer,
+  bookingsAnswer,
+  customerHistoryAnswer,
+  customersAnswer,
+  dashboardAnswer,
+  expensesAnswer,
+  isFiguresDay,
+  isFiguresMonth,
+  paymentsAnswer,
+  revenueAnswer,
+  staffWorkAnswer,
+  windowNumber,
+} from './figuresRoutes';
 
 export type Json = Record<string, unknown>;
 export interface Answer {
@@ -375,18 +394,63 @@ export class CoreState {
 
   /** Figures over whole tables, for a caller who may read every table they are drawn from. */
   private figuresRoute(action: string | undefined, method: string, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
-    if (action !== 'dashboard' && action !== 'revenue' && action !== 'bookings') return refuse(404, 'Not found.');
+    const actions = ['dashboard', 'revenue', 'bookings', 'bills', 'payments', 'bill-number', 'staff', 'expenses', 'customers', 'customer'];
+    if (action === undefined || !actions.includes(action)) return refuse(404, 'Not found.');
     if (method !== 'GET') return refuse(405, 'Method not allowed.');
     if (!me) return NOT_LOGGED_IN;
     const permissions = normalizePermissions(this.singletons.get('permissions'));
+    const window = () => {
+      const from = windowNumber(query.get('from'), 0, 0, 999_999_999);
+      const count = windowNumber(query.get('count'), 100, 1, 500);
+      return from === null || count === null ? null : { from, count };
+    };
     if (action === 'bookings') {
       if (!ruleAllows(TABLE_RULES.appointments?.read, me.role, permissions)) return NO_PERMISSION;
       const today = query.get('today');
       if (!isFiguresDay(today)) return refuse(400, BAD_FIGURES_DAY);
-      const from = windowNumber(query.get('from'), 0, 0, 999_999_999);
-      const count = windowNumber(query.get('count'), 100, 1, 500);
-      if (from === null || count === null) return refuse(400, BAD_WINDOW);
-      return ok(bookingsAnswer(this.tables.get('appointments') ?? [], today, from, count));
+      const part = window();
+      if (part === null) return refuse(400, BAD_WINDOW);
+      return ok(bookingsAnswer(this.tables.get('appointments') ?? [], today, part.from, part.count));
+    }
+    if (action === 'bills' || action === 'payments' || action === 'bill-number') {
+      if (!ruleAllows(TABLE_RULES.bills?.read, me.role, permissions)) return NO_PERMISSION;
+      const bills = this.tables.get('bills') ?? [];
+      if (action === 'payments') {
+        const today = query.get('today');
+        return isFiguresDay(today) ? ok(paymentsAnswer(bills, today)) : refuse(400, BAD_FIGURES_DAY);
+      }
+      if (action === 'bill-number') {
+        const year = query.get('year') ?? '';
+        return isBillYear(year) ? ok(billNumberAnswer(bills, year)) : refuse(400, BAD_BILL_YEAR);
+      }
+      const part = window();
+      return part === null ? refuse(400, BAD_WINDOW) : ok(billsAnswer(bills, part.from, part.count));
+    }
+    if (action === 'expenses') {
+      if (!ruleAllows(TABLE_RULES.expenses?.read, me.role, permissions)) return NO_PERMISSION;
+      const part = window();
+      return part === null ? refuse(400, BAD_WINDOW) : ok(expensesAnswer(this.tables.get('expenses') ?? [], part.from, part.count));
+    }
+    const readsAll = (tables: readonly string[]) => tables.every((table) => ruleAllows(TABLE_RULES[table]?.read, me.role, permissions));
+    const rowsOf = (table: string) => this.tables.get(table) ?? [];
+    if (action === 'customers') {
+      if (!readsAll(['customers', 'appointments', 'bills'])) return NO_PERMISSION;
+      return ok(customersAnswer({ customers: rowsOf('customers'), appointments: rowsOf('appointments'), bills: rowsOf('bills') }));
+    }
+    if (action === 'customer') {
+      if (!readsAll(['appointments', 'bills'])) return NO_PERMISSION;
+      const mobile = query.get('mobile');
+      if (mobile === null) return refuse(400, BAD_CUSTOMER);
+      return ok(customerHistoryAnswer({ appointments: rowsOf('appointments'), bills: rowsOf('bills') }, mobile));
+    }
+    if (action === 'staff') {
+      const work = ['appointments', 'bills'] as const;
+      if (!work.every((table) => ruleAllows(TABLE_RULES[table]?.read, me.role, permissions))) return NO_PERMISSION;
+      const day = query.get('day');
+      const month = query.get('month');
+      if (!isFiguresDay(day) || !isFiguresMonth(month)) return refuse(400, BAD_FIGURES_DAY);
+      const rows = { appointments: this.tables.get('appointments') ?? [], bills: this.tables.get('bills') ?? [], expenses: [] };
+      return ok(staffWorkAnswer(rows, day, month));
     }
     const tables = ['appointments', 'bills', 'expenses'] as const;
     if (!tables.every((table) => ruleAllows(TABLE_RULES[table]?.read, me.role, permissions))) return NO_PERMISSION;

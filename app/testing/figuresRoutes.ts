@@ -1,6 +1,12 @@
 // The figures the core works out over whole tables, by the same rules over the rows in memory:
 // one plain pass per answer, as a test core may afford.
-import { decodeAppointment, decodeBill, decodeExpense, type Appointment, type Bill, type Expense } from '../data/rows';
+import { decodeAppointment, decodeBill, decodeCustomer, decodeExpense, type Appointment, type Bill, type Expense } from '../data/rows';
+import { highestOfYear } from '../pages/billing/billNumbers';
+import { newestFirst } from '../pages/billing/billOrder';
+import { paymentFigures } from '../pages/billing/paymentFigures';
+import { dayTallies, monthTallies, type Tally } from '../pages/catalog/staffFigures';
+import { mergeCustomers } from '../pages/customers/customerList';
+import { expenseTotal, newestDayFirst, totalsByCategory } from '../pages/expenses/totals';
 import { withDayHeads } from '../pages/reports/confirmationDays';
 import { confirmationOrder } from '../pages/reports/confirmationOrder';
 import { addDays, dayOf, inPeriod } from '../pages/reports/days';
@@ -124,4 +130,75 @@ export function bookingsAnswer(appointments: Json[], today: string, from: number
     return { head: next?.kind === 'booking' ? next.row.date : '' };
   });
   return { today, bookings: ordered.length, entries: lines.length, from, window };
+}
+
+/** The bills later days first as the page orders them, `count` from `from`. */
+export function billsAnswer(rows: Json[], from: number, count: number): Json {
+  const raw = new Map<string, Json>();
+  for (const row of rows) if (typeof row.id === 'string') raw.set(row.id, row);
+  const ordered = newestFirst(decoded(rows, decodeBill));
+  const window = ordered.slice(from, from + count).map((bill, offset) => ({ index: from + offset, row: raw.get(bill.id) ?? { id: bill.id } }));
+  return { bills: ordered.length, from, window };
+}
+
+/** The Payments page's sums and counts as the page works them out. */
+export function paymentsAnswer(rows: Json[], today: string): Json {
+  const bills = decoded(rows, decodeBill);
+  const figures = paymentFigures(bills, today);
+  return {
+    today,
+    collectedToday: figures.collectedToday,
+    todaysBills: figures.todaysBills.length,
+    pendingDues: figures.pendingDues,
+    dues: figures.dues.length,
+    weekCollections: figures.weekCollections,
+    weekBills: figures.weekBills.length,
+    bills: bills.length,
+    split: figures.split.map(({ method, amount, share }) => ({ method, amount, share })),
+  };
+}
+
+export const BAD_BILL_YEAR = 'Please choose a valid year.';
+
+export function billNumberAnswer(rows: Json[], year: string): Json {
+  return { year, highest: highestOfYear(decoded(rows, decodeBill), year) };
+}
+
+const MONTH = /^\d{4}-\d{2}$/;
+
+/** Whether `text` names a month as the first seven characters of a day the figures may name. */
+export const isFiguresMonth = (text: string | null): text is string => text !== null && MONTH.test(text) && isFiguresDay(`${text}-01`);
+
+/** The Staff page's jobs and takings per name, on a day and in a month, as the page tallies them. */
+export function staffWorkAnswer(rows: FigureRows, day: string, month: string): Json {
+  const { appointments, bills } = listsOf(rows);
+  const listed = (tallies: ReadonlyMap<string, Tally>) =>
+    [...tallies].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)).map(([name, { jobs, revenue }]) => ({ name, jobs, revenue }));
+  return { day, month, onDay: listed(dayTallies(appointments, bills, day)), inMonth: listed(monthTallies(appointments, bills, month)) };
+}
+
+/** The expenses newest day first, `count` from `from`, with the totals over all of them. */
+export function expensesAnswer(rows: Json[], from: number, count: number): Json {
+  const raw = new Map<string, Json>();
+  for (const row of rows) if (typeof row.id === 'string') raw.set(row.id, row);
+  const expenses = decoded(rows, decodeExpense);
+  const ordered = newestDayFirst(expenses);
+  const window = ordered.slice(from, from + count).map((expense, offset) => ({ index: from + offset, row: raw.get(expense.id) ?? { id: expense.id } }));
+  const byCategory = totalsByCategory(expenses).map(({ category, total }) => ({ category, total }));
+  return { expenses: ordered.length, total: expenseTotal(expenses), byCategory, from, window };
+}
+
+/** The customers merged as the page merges them, in the order their keys were first met. */
+export function customersAnswer(rows: { customers: Json[]; appointments: Json[]; bills: Json[] }): Json {
+  const drafts = mergeCustomers(decoded(rows.customers, decodeCustomer), decoded(rows.appointments, decodeAppointment), decoded(rows.bills, decodeBill));
+  return { customers: drafts.map((draft) => ({ ...draft })) };
+}
+
+export const BAD_CUSTOMER = 'Please choose a customer.';
+
+/** Every appointment and bill of one mobile number as stored, in record order. */
+export function customerHistoryAnswer(rows: { appointments: Json[]; bills: Json[] }, mobile: string): Json {
+  const theirs = <T extends { mobile: string }>(list: Json[], decode: (value: unknown) => T | null) =>
+    list.filter((row) => decode(row)?.mobile === mobile);
+  return { mobile, appointments: theirs(rows.appointments, decodeAppointment), bills: theirs(rows.bills, decodeBill) };
 }

@@ -1,5 +1,6 @@
 import { memo, type CSSProperties, type ReactNode } from 'react';
 import { cx } from './classes';
+import { rowAt, rowCount, useWantedRows, type Rows } from './rowSource';
 import { useRowsInView } from './useRowsInView';
 
 export interface Column<T> {
@@ -20,7 +21,8 @@ export interface DataTableProps<T> {
   /** The table's name for assistive technology. */
   label: string;
   columns: readonly Column<T>[];
-  rows: readonly T[];
+  /** Every row, or a source that reads them a part at a time. */
+  rows: Rows<T>;
   rowKey?: (row: T) => string;
   /** Buttons of one row; their column stays in view when the table scrolls sideways. */
   actions?: (row: T) => ReactNode;
@@ -181,13 +183,15 @@ export function DataTable<T>({
   onRowClick,
   rowClassName,
 }: DataTableProps<T>) {
-  const { place, items, before, after, measure } = useRowsInView(rows.length, ROW_ESTIMATE);
-  if (rows.length === 0 && empty) return <>{empty}</>;
+  const count = rowCount(rows);
+  const { place, items, before, after, measure } = useRowsInView(count, ROW_ESTIMATE);
+  useWantedRows(rows, items);
+  if (count === 0 && empty) return <>{empty}</>;
   const span = columns.length + (actions ? 1 : 0);
   const inset = tight ? 'px-3' : 'px-4';
   return (
     <div className="w-full overflow-x-auto rounded-2xl border border-border bg-surface max-sm:overflow-visible max-sm:border-0 max-sm:bg-transparent">
-      <table aria-label={label} aria-rowcount={rows.length + 1} className="w-full table-fixed border-collapse text-sm max-sm:block sm:min-w-[var(--table-min)]"
+      <table aria-label={label} aria-rowcount={count + 1} className="w-full table-fixed border-collapse text-sm max-sm:block sm:min-w-[var(--table-min)]"
         style={{ '--table-min': minWidth } as CSSProperties}
       >
         <colgroup className="max-sm:hidden">
@@ -226,7 +230,16 @@ export function DataTable<T>({
         <tbody ref={place} className="max-sm:block">
           {before > 0 && <Spacer height={before} span={span} />}
           {items.map((item) => {
-            const row = rows[item.index] as T;
+            const row = rowAt(rows, item.index);
+            if (row === undefined) {
+              return (
+                <tr key={`line-${item.index}`} ref={measure} data-index={item.index} aria-rowindex={item.index + 2} aria-busy="true" style={{ height: ROW_ESTIMATE }}>
+                  <td colSpan={span} className={cx(inset, 'text-text-muted')}>
+                    Loading…
+                  </td>
+                </tr>
+              );
+            }
             return (
               <DataRow
                 key={rowKey(row)}

@@ -10,6 +10,7 @@ export { EmptyState, type EmptyStateProps } from './EmptyState';
 export { Field, type ControlProps, type FieldProps } from './Field';
 export { FittedText, FITS_TEXT } from './FittedText';
 export { ListInView, type ListInViewProps } from './ListInView';
+export type { RowSource } from './rowSource';
 export { IconButton, type IconButtonProps } from './IconButton';
 export { Badge, Card, PageHeader, PageStack, SummaryTile, TileRow, type Tone } from './layout';
 export { NumberField, NOT_A_NUMBER, type NumberFieldProps } from './NumberField';

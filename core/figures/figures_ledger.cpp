@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -12,76 +11,33 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/figures/figures_bills.hpp"
 #include "core/figures/figures_bookings.hpp"
+#include "core/figures/figures_customers.hpp"
+#include "core/figures/figures_dated.hpp"
 #include "core/figures/figures_days.hpp"
+#include "core/figures/figures_money.hpp"
 #include "core/figures/figures_rows.hpp"
+#include "core/util/utf16.hpp"
 
 namespace velmora::figures {
 // Named rather than anonymous: Ledger::State holds these.
 namespace ledger_parts {
 
-__extension__ using Int128 = __int128;
+// The names that work is counted under, each held once, with the number of tallies naming it.
+using StaffNames = std::unordered_map<std::string, std::int64_t>;
 
-// A sum of amounts, exact whatever order they come and go in. An amount that is a whole number
-// of 2^-64 below 2^40 in size (every amount of rupees and paise, and far more) is added as that
-// fixed-point number; any other (a tiny fraction, a huge or infinite one) is kept aside and
-// added in a fixed order when the sum is read.
-class Money {
- public:
-  void add(double amount) {
-    if (const auto fixed = fixedOf(amount)) {
-      exact_ += *fixed;
-    } else {
-      odd_.push_back(amount);
-    }
-  }
-  void remove(double amount) {
-    if (const auto fixed = fixedOf(amount)) {
-      exact_ -= *fixed;
-      return;
-    }
-    const auto bits = std::bit_cast<std::uint64_t>(amount);
-    const auto found = std::ranges::find_if(
-        odd_, [&](double held) { return std::bit_cast<std::uint64_t>(held) == bits; });
-    if (found != odd_.end()) {
-      *found = odd_.back();
-      odd_.pop_back();
-    }
-  }
-  void add(const Money& other) {
-    exact_ += other.exact_;
-    odd_.insert(odd_.end(), other.odd_.begin(), other.odd_.end());
-  }
-  [[nodiscard]] double value() const {
-    // Int128 to double rounds to nearest; the scaling back is exact.
-    double sum = std::ldexp(static_cast<double>(exact_), -kFractionBits);
-    if (odd_.empty()) return sum;
-    std::vector<double> odd = odd_;
-    std::ranges::sort(odd, {}, [](double amount) { return std::bit_cast<std::int64_t>(amount); });
-    for (const double amount : odd) sum += amount;
-    return sum;
-  }
-
- private:
-  static constexpr int kFractionBits = 64;
-  static constexpr double kLimit = 0x1p40;
-
-  static std::optional<Int128> fixedOf(double amount) {
-    if (!(std::fabs(amount) < kLimit)) return std::nullopt;
-    const double scaled = std::ldexp(amount, kFractionBits);
-    if (std::trunc(scaled) != scaled) return std::nullopt;
-    return static_cast<Int128>(scaled);
-  }
-
-  Int128 exact_ = 0;
-  std::vector<double> odd_;
+// One name's work on one key, for the Staff page.
+struct StaffTally {
+  const StaffNames::value_type* name;
+  // Half-size counts: no name has 2^31 rows on one key, and every day holds a tally per name.
+  std::int32_t jobs = 0;
+  std::int32_t rows = 0;  // the appointments and bills counted; the tally goes with the last
+  Money revenue;
 };
 
-Money sumOf(const Money& a, const Money& b) {
-  Money sum = a;
-  sum.add(b);
-  return sum;
-}
+// The Staff and Expenses pages' amount: a number that is not finite counts as nothing.
+double finiteOrZero(double amount) { return std::isfinite(amount) ? amount : 0; }
 
 // What the rows of one key contribute.
 struct Day {
@@ -91,10 +47,12 @@ struct Day {
   Money billPaid;
   Money billPending;  // totalAmount - amountPaid of each bill
   Money billDiscount;
-  Money expenses;  // amounts of the expenses of this first-ten-units key
+  Money billPaidPaise;  // toPaise of each bill's amountPaid, for the Payments page
+  Money expenses;       // amounts of the expenses of this first-ten-units key
   std::int64_t appointments = 0;
   std::int64_t bills = 0;
   std::int64_t expenseRows = 0;
+  std::vector<StaffTally> staff;  // one per name, in no order
 
   [[nodiscard]] bool unused() const { return appointments == 0 && bills == 0 && expenseRows == 0; }
 };
@@ -120,24 +78,114 @@ struct AppointmentPart {
   double price;
   AppointmentStatus status;
   Booking booking;  // its place in the list; its id and date view this row's key and its day's
+  CustomerEntry customer;  // its part in its customer's row; views its key and createdAt
 };
 
 struct BillPart {
   Days::iterator day;
   MobileCounts::value_type* mobile;
+  const StaffNames::value_type* staff;  // null for an empty staff name
   double total;
   double paid;
   double discount;
+  PaymentStatus status;
+  Bill bill;               // its place in the list; its id views this row's key
+  CustomerEntry customer;  // its part in its customer's row; views its key and createdAt
 };
+
+struct CustomerPart {
+  std::string createdAt;
+  CustomerEntry entry;  // views this row's key and createdAt
+};
+
+// The bills of one payment method, and the first of them in record order: the page's split
+// meets the methods in the order of their first bills. That first one is looked for again among
+// all the bills only once it is gone and asked for: it is most often a bill of years ago, which
+// is seldom changed, while a set of every bill in record order would cost a node per bill.
+struct MethodBills {
+  Money paise;
+  std::int64_t bills = 0;
+  mutable const Bill* first = nullptr;  // nothing while it is to be looked for
+};
+constexpr std::size_t kMethodCount = 6;
+
+// What one method collected, as the split sums it.
+struct MethodSum {
+  PaymentMethod method;
+  Money paise;
+  const Bill* first;  // its first bill in record order
+};
+
+// The expenses of one category text, and the first of them in record order, looked for again
+// once it is gone, as a method's first bill is.
+struct CategoryExpenses {
+  Money total;
+  std::int64_t rows = 0;
+  mutable const Dated* first = nullptr;  // nothing while it is to be looked for
+};
+
+using Categories = std::unordered_map<std::string, CategoryExpenses>;
 
 struct ExpensePart {
   Days::iterator day;
   ExpenseDates::value_type* date;
+  Categories::value_type* category;
   std::optional<double> amount;
+  Dated entry;  // its place in the list; its id views this row's key
 };
+
+// What the Expenses page's totals count of an expense's amount.
+double spentOf(const std::optional<double>& amount) { return amount ? finiteOrZero(*amount) : 0; }
+
+// One name's work summed over a period.
+struct WorkSum {
+  std::int64_t jobs = 0;
+  Money revenue;
+};
+
+// The page's tallies, by name in UTF-16 order.
+std::vector<StaffWork> listedWork(std::vector<std::pair<std::string_view, WorkSum>> sums) {
+  std::ranges::sort(
+      sums, [](const auto& a, const auto& b) { return util::compareUtf16(a.first, b.first) < 0; });
+  std::vector<StaffWork> out;
+  out.reserve(sums.size());
+  for (const auto& [name, sum] : sums) {
+    out.push_back({std::string(name), sum.jobs, sum.revenue.value()});
+  }
+  return out;
+}
 
 bool countsAsPending(AppointmentStatus status) {
   return status == AppointmentStatus::pending || status == AppointmentStatus::confirmed;
+}
+
+bool isDue(PaymentStatus status) {
+  return status == PaymentStatus::pending || status == PaymentStatus::partial;
+}
+
+double rupeesOf(const Money& paise) { return paise.value() / 100; }
+
+// splitByMode: the sums in first-met order, their total added in that order, then sorted most
+// first, stably.
+std::vector<MethodShare> splitOf(std::vector<MethodSum> sums) {
+  std::ranges::sort(sums, [](const MethodSum& a, const MethodSum& b) {
+    return beforeInRecordOrder(*a.first, *b.first);
+  });
+  std::vector<std::pair<PaymentMethod, double>> paise;
+  paise.reserve(sums.size());
+  double total = 0;
+  for (const auto& sum : sums) {
+    paise.emplace_back(sum.method, sum.paise.value());
+    total += paise.back().second;
+  }
+  std::ranges::stable_sort(paise, [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<MethodShare> split;
+  split.reserve(paise.size());
+  for (const auto& [method, amount] : paise) {
+    const double share = total == 0 ? 0 : std::floor((amount / total) * 100 + 0.5);
+    split.push_back({method, amount / 100, share});
+  }
+  return split;
 }
 
 }  // namespace ledger_parts
@@ -161,7 +209,17 @@ struct Ledger::State {
   std::unordered_map<std::string, AppointmentPart> appointments;
   std::unordered_map<std::string, BillPart> bills;
   std::unordered_map<std::string, ExpensePart> expenses;
+  std::unordered_map<std::string, CustomerPart> customerRecords;
+  CustomerList customers;  // over customer records, appointments and bills
   BookingOrder bookings;
+  BillOrder billOrder;
+  std::array<MethodBills, kMethodCount> methods;
+  StaffNames staffNames;
+  Categories categories;
+  Money spent;  // every expense's amount as the Expenses page counts it
+  LaterDatesFirst<Dated> expenseOrder;
+  Money duesPaise;  // totalAmount - amountPaid of each due, in paise
+  std::int64_t dues = 0;
 
   // The store followed and the version of each table held; empty when it is to be read whole.
   std::weak_ptr<store::RecordStore> store;
@@ -192,6 +250,33 @@ struct Ledger::State {
     if (mobile != nullptr && --mobile->second == 0) mobiles.erase(mobiles.find(mobile->first));
   }
 
+  // The tally of `name` on `day`, made if there is none.
+  StaffTally& tallyOf(Day& day, std::string_view name) {
+    for (auto& tally : day.staff) {
+      if (tally.name->first == name) return tally;
+    }
+    auto& held = *staffNames.try_emplace(std::string(name), 0).first;
+    ++held.second;
+    return day.staff.emplace_back(StaffTally{&held, 0, 0, {}});
+  }
+  void addWork(Day& day, std::string_view name, std::int32_t jobs, double revenue) {
+    StaffTally& tally = tallyOf(day, name);
+    ++tally.rows;
+    tally.jobs += jobs;
+    tally.revenue.add(revenue);
+  }
+  void takeOutWork(Day& day, std::string_view name, std::int32_t jobs, double revenue) {
+    const auto tally = std::ranges::find_if(
+        day.staff, [&](const StaffTally& held) { return held.name->first == name; });
+    tally->jobs -= jobs;
+    tally->revenue.remove(revenue);
+    if (--tally->rows > 0) return;
+    const auto held = staffNames.find(tally->name->first);
+    if (&*tally != &day.staff.back()) *tally = std::move(day.staff.back());
+    day.staff.pop_back();
+    if (--held->second == 0) staffNames.erase(held);
+  }
+
   // The row's part added to the sums and counters, or taken out of them.
   void add(const AppointmentPart& part) {
     Day& day = part.day->second;
@@ -201,17 +286,21 @@ struct Ledger::State {
     ++part.stylist->second;
     if (part.status == AppointmentStatus::completed) ++completed;
     if (countsAsPending(part.status)) ++pending;
+    // Every appointment is a job, a stylist that is no text one of the empty name.
+    addWork(day, part.stylist->first, 1, finiteOrZero(part.price));
     bookings.add(part.booking);
   }
-  void takeOut(const AppointmentPart& part) {
+  void takeOut(AppointmentPart& part) {
+    customers.remove(part.customer);
     bookings.remove(part.booking);
     Day& day = part.day->second;
     --day.appointments;
     day.appointmentsAll.remove(part.price);
     if (part.status != AppointmentStatus::cancelled) day.appointmentsKept.remove(part.price);
-    if (--part.stylist->second == 0) stylists.erase(part.stylist);
     if (part.status == AppointmentStatus::completed) --completed;
     if (countsAsPending(part.status)) --pending;
+    takeOutWork(day, part.stylist->first, 1, finiteOrZero(part.price));
+    if (--part.stylist->second == 0) stylists.erase(part.stylist);
     uncountMobile(part.mobile);
     release(part.day);
   }
@@ -222,14 +311,42 @@ struct Ledger::State {
     day.billPaid.add(part.paid);
     day.billPending.add(part.total - part.paid);
     day.billDiscount.add(part.discount);
+    day.billPaidPaise.add(part.bill.paidPaise);
+    if (isDue(part.status)) {
+      ++dues;
+      duesPaise.add(toPaise(part.total));
+      duesPaise.add(-part.bill.paidPaise);
+    }
+    auto& method = methods[static_cast<std::size_t>(part.bill.method)];
+    method.paise.add(part.bill.paidPaise);
+    // The first of its method, or before the first held (none held: it is to be looked for).
+    if (method.bills++ == 0 ||
+        (method.first != nullptr && beforeInRecordOrder(part.bill, *method.first))) {
+      method.first = &part.bill;
+    }
+    if (part.staff != nullptr) addWork(day, part.staff->first, 0, finiteOrZero(part.total));
+    billOrder.add(part.bill);
   }
-  void takeOut(const BillPart& part) {
+  void takeOut(BillPart& part) {
+    customers.remove(part.customer);
+    billOrder.remove(part.bill);
+    auto& method = methods[static_cast<std::size_t>(part.bill.method)];
+    method.paise.remove(part.bill.paidPaise);
+    --method.bills;
+    if (method.first == &part.bill) method.first = nullptr;
+    if (isDue(part.status)) {
+      --dues;
+      duesPaise.remove(toPaise(part.total));
+      duesPaise.remove(-part.bill.paidPaise);
+    }
     Day& day = part.day->second;
     --day.bills;
     day.billTotal.remove(part.total);
     day.billPaid.remove(part.paid);
     day.billPending.remove(part.total - part.paid);
     day.billDiscount.remove(part.discount);
+    day.billPaidPaise.remove(part.bill.paidPaise);
+    if (part.staff != nullptr) takeOutWork(day, part.staff->first, 0, finiteOrZero(part.total));
     uncountMobile(part.mobile);
     release(part.day);
   }
@@ -240,8 +357,22 @@ struct Ledger::State {
       part.day->second.expenses.add(*part.amount);
       part.date->second.amount.add(*part.amount);
     }
+    auto& category = part.category->second;
+    category.total.add(spentOf(part.amount));
+    spent.add(spentOf(part.amount));
+    if (category.rows++ == 0 ||
+        (category.first != nullptr && beforeInRecordOrder(part.entry, *category.first))) {
+      category.first = &part.entry;
+    }
+    expenseOrder.add(part.entry);
   }
   void takeOut(const ExpensePart& part) {
+    expenseOrder.remove(part.entry);
+    auto& category = part.category->second;
+    category.total.remove(spentOf(part.amount));
+    spent.remove(spentOf(part.amount));
+    if (category.first == &part.entry) category.first = nullptr;
+    if (--category.rows == 0) categories.erase(categories.find(part.category->first));
     --part.day->second.expenseRows;
     if (part.amount) {
       part.day->second.expenses.remove(*part.amount);
@@ -250,6 +381,8 @@ struct Ledger::State {
     if (--part.date->second.rows == 0) expenseDates.erase(expenseDates.find(part.date->first));
     release(part.day);
   }
+
+  void takeOut(CustomerPart& part) { customers.remove(part.entry); }
 
   // The id and part of the row of `id`, the part ready to be set: a row held before is taken
   // out first. One lookup of the id, as a table read whole meets each id once.
@@ -269,30 +402,59 @@ struct Ledger::State {
 
   void putAppointment(std::string id, AppointmentRow row, std::string_view createdAt) {
     auto& [key, part] = placeOf(appointments, std::move(id));
+    const CustomerVisit visit{
+        std::move(row.clientName), row.mobile, row.date, row.price, std::move(row.village),
+        std::move(row.district)};
     const auto day = dayAt(std::move(row.date));
     part = AppointmentPart{day,
                            stylists.try_emplace(std::move(row.stylist), 0).first,
                            countMobile(std::move(row.mobile)),
                            row.price,
                            row.status,
-                           {key, day->first, std::string(createdAt), minutesOf(row.time)}};
+                           {key, day->first, std::string(createdAt), minutesOf(row.time)},
+                           {}};
     add(part);
+    customers.add(part.customer, key, part.booking.createdAt, visit);
   }
-  void putBill(std::string id, BillRow row) {
-    auto& part = placeOf(bills, std::move(id)).second;
-    part = BillPart{dayAt(std::move(row.day)), countMobile(std::move(row.mobile)), row.totalAmount,
-                    row.amountPaid, row.discount};
+  void putBill(std::string id, BillRow row, std::string_view createdAt) {
+    auto& [key, part] = placeOf(bills, std::move(id));
+    const CustomerBill customerBill{std::move(row.customerName), row.mobile, row.day,
+                                    row.totalAmount};
+    const auto day = dayAt(std::move(row.day));
+    // Only a bill that names someone counts as work; its name is held by its tally, which lasts
+    // as long as the bill.
+    const auto* staff = row.staffName.empty() ? nullptr : tallyOf(day->second, row.staffName).name;
+    part = BillPart{day,
+                    countMobile(std::move(row.mobile)),
+                    staff,
+                    row.totalAmount,
+                    row.amountPaid,
+                    row.discount,
+                    row.status,
+                    {key, row.date, createdAt, row.method, toPaise(row.amountPaid)},
+                    {}};
     add(part);
+    customers.add(part.customer, key, part.bill.createdAt(), customerBill);
   }
-  void putExpense(std::string id, ExpenseRow row) {
-    auto& part = placeOf(expenses, std::move(id)).second;
+  void putExpense(std::string id, ExpenseRow row, std::string_view createdAt) {
+    auto& [key, part] = placeOf(expenses, std::move(id));
+    const auto date = expenseDates.try_emplace(row.date).first;
     part = ExpensePart{dayAt(dayOf(row.date)),
-                       &*expenseDates.try_emplace(std::move(row.date)).first, row.amount};
+                       &*date,
+                       &*categories.try_emplace(std::move(row.category)).first,
+                       row.amount,
+                       {key, row.date, createdAt}};
     add(part);
+  }
+  void putCustomer(std::string id, const CustomerRecord& row, std::string_view createdAt) {
+    auto& [key, part] = placeOf(customerRecords, std::move(id));
+    part.createdAt = createdAt;
+    customers.add(part.entry, key, part.createdAt, row);
   }
   void removeAppointment(const std::string& id) { removeFrom(appointments, id); }
   void removeBill(const std::string& id) { removeFrom(bills, id); }
   void removeExpense(const std::string& id) { removeFrom(expenses, id); }
+  void removeCustomer(const std::string& id) { removeFrom(customerRecords, id); }
 
   template <class Rows, class Remove>
   void clearRows(Rows& rows, Remove removeOne) {
@@ -300,6 +462,32 @@ struct Ledger::State {
     ids.reserve(rows.size());
     for (const auto& entry : rows) ids.push_back(entry.first);
     for (const auto& id : ids) (this->*removeOne)(id);
+  }
+
+  // The first bill in record order of the method at `index`, looked for again if need be.
+  [[nodiscard]] const Bill* firstOf(std::size_t index) const {
+    const MethodBills& method = methods[index];
+    if (method.first != nullptr) return method.first;
+    for (const auto& [id, part] : bills) {
+      if (static_cast<std::size_t>(part.bill.method) != index) continue;
+      if (method.first == nullptr || beforeInRecordOrder(part.bill, *method.first)) {
+        method.first = &part.bill;
+      }
+    }
+    return method.first;
+  }
+
+  // The first expense in record order of `category`, looked for again if need be.
+  [[nodiscard]] const Dated* firstOf(const Categories::value_type& category) const {
+    const CategoryExpenses& held = category.second;
+    if (held.first != nullptr) return held.first;
+    for (const auto& [id, part] : expenses) {
+      if (part.category != &category) continue;
+      if (held.first == nullptr || beforeInRecordOrder(part.entry, *held.first)) {
+        held.first = &part.entry;
+      }
+    }
+    return held.first;
   }
 
   // The days whose key lies in from..to, both included.
@@ -338,15 +526,21 @@ void Ledger::put(std::string_view table, std::string_view id, std::string_view d
     }
   } else if (table == BILLS_TABLE) {
     if (auto row = readBill(data)) {
-      state_->putBill(std::move(key), std::move(*row));
+      state_->putBill(std::move(key), std::move(*row), createdAt);
     } else {
       state_->removeBill(key);
     }
   } else if (table == EXPENSES_TABLE) {
     if (auto row = readExpense(data)) {
-      state_->putExpense(std::move(key), std::move(*row));
+      state_->putExpense(std::move(key), std::move(*row), createdAt);
     } else {
       state_->removeExpense(key);
+    }
+  } else if (table == CUSTOMERS_TABLE) {
+    if (const auto row = readCustomer(data)) {
+      state_->putCustomer(std::move(key), *row, createdAt);
+    } else {
+      state_->removeCustomer(key);
     }
   }
 }
@@ -359,6 +553,8 @@ void Ledger::remove(std::string_view table, std::string_view id) {
     state_->removeBill(key);
   } else if (table == EXPENSES_TABLE) {
     state_->removeExpense(key);
+  } else if (table == CUSTOMERS_TABLE) {
+    state_->removeCustomer(key);
   }
 }
 
@@ -368,9 +564,14 @@ void Ledger::clear(std::string_view table) {
     state_->bookings.clear();
     state_->clearRows(state_->appointments, &State::removeAppointment);
   } else if (table == BILLS_TABLE) {
+    // At once, for the same reason.
+    state_->billOrder.clear();
     state_->clearRows(state_->bills, &State::removeBill);
   } else if (table == EXPENSES_TABLE) {
+    state_->expenseOrder.clear();
     state_->clearRows(state_->expenses, &State::removeExpense);
+  } else if (table == CUSTOMERS_TABLE) {
+    state_->clearRows(state_->customerRecords, &State::removeCustomer);
   }
 }
 
@@ -378,6 +579,7 @@ std::size_t Ledger::rowCount(std::string_view table) const {
   if (table == APPOINTMENTS_TABLE) return state_->appointments.size();
   if (table == BILLS_TABLE) return state_->bills.size();
   if (table == EXPENSES_TABLE) return state_->expenses.size();
+  if (table == CUSTOMERS_TABLE) return state_->customerRecords.size();
   return 0;
 }
 
@@ -389,7 +591,8 @@ int Ledger::follow(const std::shared_ptr<store::RecordStore>& store, const std::
     state_ = std::move(fresh);
   }
   int readWhole = 0;
-  for (const std::string_view table : {APPOINTMENTS_TABLE, BILLS_TABLE, EXPENSES_TABLE}) {
+  for (const std::string_view table :
+       {APPOINTMENTS_TABLE, BILLS_TABLE, EXPENSES_TABLE, CUSTOMERS_TABLE}) {
     std::string& held = state_->versions[std::string(table)];
     if (!held.empty()) {
       if (store->tableVersion(table) == held) continue;
@@ -414,6 +617,8 @@ int Ledger::follow(const std::shared_ptr<store::RecordStore>& store, const std::
           put(table, record.id, record.data, record.createdAt);
         },
         [&] { clear(table); });
+    if (table == BILLS_TABLE) state_->billOrder.settle();
+    if (table == EXPENSES_TABLE) state_->expenseOrder.settle();
     held = std::move(version);
     ++readWhole;
   }
@@ -482,6 +687,118 @@ BookingsWindow Ledger::bookings(std::string_view today, std::size_t from, std::s
   return state_->bookings.window(today, from, count);
 }
 
+BillsWindow Ledger::bills(std::size_t from, std::size_t count) const {
+  const auto& order = state_->billOrder;
+  return {static_cast<std::int64_t>(order.size()), order.window(from, count)};
+}
+
+PaymentFigures Ledger::payments(std::string_view today) const {
+  const State& state = *state_;
+  PaymentFigures out;
+  out.today = std::string(today);
+  if (const Day* day = state.dayOfKey(today)) {
+    out.todaysBills = day->bills;
+    out.collectedToday = rupeesOf(day->billPaidPaise);
+  }
+  out.dues = state.dues;
+  out.pendingDues = rupeesOf(state.duesPaise);
+  // The week runs on through every later day, days to come included.
+  Money week;
+  for (auto it = state.days.lower_bound(addDays(today, -6)); it != state.days.end(); ++it) {
+    out.weekBills += it->second.bills;
+    week.add(it->second.billPaidPaise);
+  }
+  out.weekCollections = rupeesOf(week);
+  out.bills = static_cast<std::int64_t>(state.bills.size());
+
+  std::vector<MethodSum> sums;
+  if (out.todaysBills > 0) {
+    std::array<std::optional<MethodSum>, kMethodCount> ofToday;
+    state.billOrder.eachOfDay(today, [&](const Bill& bill) {
+      auto& sum = ofToday[static_cast<std::size_t>(bill.method)];
+      if (!sum) sum = MethodSum{bill.method, {}, &bill};
+      sum->paise.add(bill.paidPaise);
+      if (beforeInRecordOrder(bill, *sum->first)) sum->first = &bill;
+    });
+    for (auto& sum : ofToday) {
+      if (sum) sums.push_back(std::move(*sum));
+    }
+  } else {
+    for (std::size_t i = 0; i < kMethodCount; ++i) {
+      const auto& method = state.methods[i];
+      if (method.bills == 0) continue;
+      sums.push_back({static_cast<PaymentMethod>(i), method.paise, state.firstOf(i)});
+    }
+  }
+  out.split = splitOf(std::move(sums));
+  return out;
+}
+
+StaffFigures Ledger::staff(std::string_view day, std::string_view month) const {
+  const State& state = *state_;
+  StaffFigures out{std::string(day), std::string(month), {}, {}};
+  if (const Day* held = state.dayOfKey(day)) {
+    std::vector<std::pair<std::string_view, WorkSum>> sums;
+    sums.reserve(held->staff.size());
+    for (const auto& tally : held->staff) {
+      sums.emplace_back(tally.name->first, WorkSum{tally.jobs, tally.revenue});
+    }
+    out.onDay = listedWork(std::move(sums));
+  }
+  // The keys that begin with the month lie together, up to the month with its last digit one
+  // higher.
+  std::string past(month);
+  ++past.back();
+  std::unordered_map<const StaffNames::value_type*, WorkSum> byName;
+  for (auto it = state.days.lower_bound(month); it != state.days.end() && it->first < past; ++it) {
+    for (const auto& tally : it->second.staff) {
+      WorkSum& sum = byName[tally.name];
+      sum.jobs += tally.jobs;
+      sum.revenue.add(tally.revenue);
+    }
+  }
+  std::vector<std::pair<std::string_view, WorkSum>> sums;
+  sums.reserve(byName.size());
+  for (auto& [name, sum] : byName) sums.emplace_back(name->first, std::move(sum));
+  out.inMonth = listedWork(std::move(sums));
+  return out;
+}
+
+ExpensesWindow Ledger::expenses(std::size_t from, std::size_t count) const {
+  const State& state = *state_;
+  ExpensesWindow out;
+  out.expenses = static_cast<std::int64_t>(state.expenseOrder.size());
+  out.total = state.spent.value();
+  struct Sum {
+    std::string_view category;
+    double total;
+    const Dated* first;
+  };
+  std::vector<Sum> sums;
+  sums.reserve(state.categories.size());
+  for (const auto& category : state.categories) {
+    sums.push_back({category.first, category.second.total.value(), state.firstOf(category)});
+  }
+  // The order first met, then largest first, stably.
+  std::ranges::sort(
+      sums, [](const Sum& a, const Sum& b) { return beforeInRecordOrder(*a.first, *b.first); });
+  std::ranges::stable_sort(sums, [](const Sum& a, const Sum& b) { return a.total > b.total; });
+  out.byCategory.reserve(sums.size());
+  for (const auto& sum : sums) out.byCategory.push_back({std::string(sum.category), sum.total});
+  out.window = state.expenseOrder.window(from, count);
+  return out;
+}
+
+void Ledger::customers(const std::function<void(const CustomerDraftView&)>& each) const {
+  state_->customers.eachRow(each);
+}
+
+std::vector<CustomerDraft> Ledger::customers() const { return state_->customers.rows(); }
+
+CustomerHistory Ledger::customerHistory(std::string_view mobile) const {
+  return state_->customers.history(mobile);
+}
+
 namespace {
 
 // The process's ledger. The preparing thread is the last member, so that it is stopped and
@@ -519,6 +836,33 @@ RevenueFigures currentRevenue(std::string_view from, std::string_view to) {
 
 BookingsWindow currentBookings(std::string_view today, std::size_t from, std::size_t count) {
   return answeredBy([&](const Ledger& ledger) { return ledger.bookings(today, from, count); });
+}
+
+BillsWindow currentBills(std::size_t from, std::size_t count) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.bills(from, count); });
+}
+
+PaymentFigures currentPayments(std::string_view today) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.payments(today); });
+}
+
+StaffFigures currentStaff(std::string_view day, std::string_view month) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.staff(day, month); });
+}
+
+ExpensesWindow currentExpenses(std::size_t from, std::size_t count) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.expenses(from, count); });
+}
+
+void currentCustomers(const std::function<void(const CustomerDraftView&)>& each) {
+  answeredBy([&](const Ledger& ledger) {
+    ledger.customers(each);
+    return 0;
+  });
+}
+
+CustomerHistory currentCustomerHistory(std::string_view mobile) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.customerHistory(mobile); });
 }
 
 void stopPreparingFigures() {

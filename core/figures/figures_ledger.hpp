@@ -1,18 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/figures/figures_bills.hpp"
 #include "core/figures/figures_bookings.hpp"
+#include "core/figures/figures_customers.hpp"
+#include "core/figures/figures_dated.hpp"
 #include "core/store/record_store.hpp"
 
 // The money figures of the Dashboard and the Reports page, kept from the appointments, bills and
 // expenses of a store: what each row contributed, sums per day key in key order and counters
-// over all rows. Built by one walk of the three tables, then kept current with the store's
+// over all rows. Built by one walk of the tables, then kept current with the store's
 // changes, so that an answer costs the days it covers and not the rows.
 //
 // The rules are the page's (app/pages/reports/dashboardFigures.ts, revenueReport.ts, days.ts).
@@ -22,7 +26,13 @@
 // rows give the same figures however they came in.
 //
 // It also keeps the appointments in the order of the Dashboard's confirmation list
-// (figures_bookings.hpp), for answering that list a window at a time.
+// (figures_bookings.hpp), the bills in the order of the past bills list (figures_bills.hpp) and
+// the expenses in the order of the Expenses page's list (figures_dated.hpp), for answering those
+// lists a window at a time; the Payments page's figures (app/pages/billing/paymentFigures.ts),
+// summed in paise; the Staff page's jobs and takings per name and key
+// (app/pages/catalog/staffFigures.ts); the Expenses page's totals (app/pages/expenses/totals.ts);
+// and the Customers page's list, merged from the customer records too, with each mobile's
+// appointments and bills (figures_customers.hpp).
 namespace velmora::figures {
 
 struct SeriesPoint {
@@ -71,6 +81,62 @@ struct RevenueFigures {
   bool operator==(const RevenueFigures&) const = default;
 };
 
+// One payment method's part of what was collected.
+struct MethodShare {
+  PaymentMethod method = PaymentMethod::other;
+  double amount = 0;
+  double share = 0;  // whole percent of the total, halves up; 0 when the total is 0
+  bool operator==(const MethodShare&) const = default;
+};
+
+struct PaymentFigures {
+  std::string today;
+  double collectedToday = 0;
+  std::int64_t todaysBills = 0;
+  double pendingDues = 0;
+  std::int64_t dues = 0;
+  double weekCollections = 0;  // the bills of today-6 and every later day
+  std::int64_t weekBills = 0;
+  std::int64_t bills = 0;
+  // Over today's bills, or every bill when today has none: each method met, most first, equal
+  // ones as first met in record order.
+  std::vector<MethodShare> split;
+  bool operator==(const PaymentFigures&) const = default;
+};
+
+// One name's work: its appointments, each a job with its price, and the totals of the bills that
+// name it.
+struct StaffWork {
+  std::string name;
+  std::int64_t jobs = 0;
+  double revenue = 0;
+  bool operator==(const StaffWork&) const = default;
+};
+
+struct StaffFigures {
+  std::string day;
+  std::string month;
+  // Every name a row of the period counts under, by UTF-16 units.
+  std::vector<StaffWork> onDay;
+  std::vector<StaffWork> inMonth;
+  bool operator==(const StaffFigures&) const = default;
+};
+
+struct CategoryTotal {
+  std::string category;
+  double total = 0;
+  bool operator==(const CategoryTotal&) const = default;
+};
+
+struct ExpensesWindow {
+  std::int64_t expenses = 0;  // every expense of the list
+  double total = 0;
+  // Every category met, largest first, equal ones as first met in record order.
+  std::vector<CategoryTotal> byCategory;
+  std::vector<ListedRow> window;
+  bool operator==(const ExpensesWindow&) const = default;
+};
+
 // Days of the Dashboard's series.
 inline constexpr int SERIES_DAYS = 14;
 
@@ -82,16 +148,17 @@ class Ledger {
   Ledger(const Ledger&) = delete;
   Ledger& operator=(const Ledger&) = delete;
 
-  // One record of appointments, bills or expenses as the store holds it; a put replaces what
-  // the record of that id contributed. Other tables are ignored. `createdAt` is the record's,
-  // which with its id places an appointment among those of the same day and time.
+  // One record of appointments, bills, expenses or customers as the store holds it; a put
+  // replaces what the record of that id contributed. Other tables are ignored. `createdAt` is the
+  // record's, which with its id places an appointment among those of the same day and time, a
+  // bill or an expense among those of the same date, and each of them in the customers' list.
   void put(std::string_view table, std::string_view id, std::string_view data,
            std::string_view createdAt = {});
   void remove(std::string_view table, std::string_view id);
   // Every record of the table taken out.
   void clear(std::string_view table);
 
-  // Brings the ledger to the store's three tables as they are now: each table's changes since
+  // Brings the ledger to the store's four tables as they are now: each table's changes since
   // the version held, or the table read whole when the store cannot tell them (another store,
   // a restore, removals no longer kept). Answers how many tables were read whole. Store
   // failures throw; a table whose reading failed is read whole the next time, and so is one
@@ -106,6 +173,21 @@ class Ledger {
   // `count` of them.
   [[nodiscard]] BookingsWindow bookings(std::string_view today, std::size_t from,
                                         std::size_t count) const;
+  // The past bills list, the bills from `from` on, at most `count` of them.
+  [[nodiscard]] BillsWindow bills(std::size_t from, std::size_t count) const;
+  // `today` is a valid day key.
+  [[nodiscard]] PaymentFigures payments(std::string_view today) const;
+  // The work on `day`, a valid day key, and in `month`, the first seven characters of one.
+  [[nodiscard]] StaffFigures staff(std::string_view day, std::string_view month) const;
+  // The Expenses page's list, the expenses from `from` on, at most `count` of them, with the
+  // totals over all of them.
+  [[nodiscard]] ExpensesWindow expenses(std::size_t from, std::size_t count) const;
+  // The Customers page's rows, each in the order its key was first met; the views last until the
+  // ledger next changes.
+  void customers(const std::function<void(const CustomerDraftView&)>& each) const;
+  [[nodiscard]] std::vector<CustomerDraft> customers() const;
+  // The appointments and bills of `mobile`, each in record order.
+  [[nodiscard]] CustomerHistory customerHistory(std::string_view mobile) const;
 
   // Rows held per table, for tests and benchmarks.
   [[nodiscard]] std::size_t rowCount(std::string_view table) const;
@@ -120,6 +202,13 @@ class Ledger {
 DashboardFigures currentDashboard(std::string_view today);
 RevenueFigures currentRevenue(std::string_view from, std::string_view to);
 BookingsWindow currentBookings(std::string_view today, std::size_t from, std::size_t count);
+BillsWindow currentBills(std::size_t from, std::size_t count);
+PaymentFigures currentPayments(std::string_view today);
+StaffFigures currentStaff(std::string_view day, std::string_view month);
+ExpensesWindow currentExpenses(std::size_t from, std::size_t count);
+// `each` of the rows under the ledger's lock.
+void currentCustomers(const std::function<void(const CustomerDraftView&)>& each);
+CustomerHistory currentCustomerHistory(std::string_view mobile);
 
 // Starts reading the current store into the process's ledger on a thread of its own, so that
 // the first answer after start finds it built; an answer asked for meanwhile waits for it. Does

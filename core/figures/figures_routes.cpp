@@ -1,5 +1,6 @@
 #include "core/figures/figures_routes.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/api/row_text.hpp"
 #include "core/auth/access.hpp"
@@ -23,14 +25,31 @@ namespace {
 using api::ApiResponse;
 using api::errorResponse;
 
-// The tables every figure is drawn from, and the one the list is.
+// The tables every figure is drawn from, the one the confirmation list is, the one the Billing
+// and Payments pages read, the two the Staff page's work is, and the Expenses page's.
 constexpr std::array<std::string_view, 3> kSourceTables = {APPOINTMENTS_TABLE, BILLS_TABLE,
                                                            EXPENSES_TABLE};
 constexpr std::array<std::string_view, 1> kListTables = {APPOINTMENTS_TABLE};
+constexpr std::array<std::string_view, 1> kBillTables = {BILLS_TABLE};
+constexpr std::array<std::string_view, 2> kStaffTables = {APPOINTMENTS_TABLE, BILLS_TABLE};
+constexpr std::array<std::string_view, 1> kExpenseTables = {EXPENSES_TABLE};
+// The Customers page's list, and one customer's history.
+constexpr std::array<std::string_view, 3> kCustomerTables = {CUSTOMERS_TABLE, APPOINTMENTS_TABLE,
+                                                             BILLS_TABLE};
+constexpr std::array<std::string_view, 2> kHistoryTables = {APPOINTMENTS_TABLE, BILLS_TABLE};
+
+constexpr std::array<std::string_view, 10> kActions = {
+    "dashboard",   "revenue", "bookings", "bills",     "payments",
+    "bill-number", "staff",   "expenses", "customers", "customer"};
 
 // The tables the answers of an action are drawn from.
 std::span<const std::string_view> sourcesOf(std::string_view action) {
   if (action == "bookings") return kListTables;
+  if (action == "bills" || action == "payments" || action == "bill-number") return kBillTables;
+  if (action == "staff") return kStaffTables;
+  if (action == "expenses") return kExpenseTables;
+  if (action == "customers") return kCustomerTables;
+  if (action == "customer") return kHistoryTables;
   return kSourceTables;
 }
 
@@ -55,6 +74,13 @@ std::optional<ApiResponse> refusalOf(std::string_view bearerToken,
 std::optional<std::string> dayParam(const api::RouteCall& call, std::string_view name) {
   auto value = call.query.get(name);
   if (!value || !isFiguresDay(*value)) return std::nullopt;
+  return value;
+}
+
+// A month as the first seven characters of a valid day key.
+std::optional<std::string> monthParam(const api::RouteCall& call, std::string_view name) {
+  auto value = call.query.get(name);
+  if (!value || value->size() != 7 || !isFiguresDay(*value + "-01")) return std::nullopt;
   return value;
 }
 
@@ -178,6 +204,28 @@ std::string revenueText(const RevenueFigures& figures) {
   return out;
 }
 
+// The record's row as the table read answers it, from the text the store keeps for the data;
+// false when the record is gone.
+bool appendStoredRow(std::string& out, store::RecordStore& records, std::string_view table,
+                     const std::string& id) {
+  const auto record = records.get(table, id);
+  if (!record) return false;
+  const std::string data = util::toJson(record->data);
+  api::appendRow(out, {record->id, record->createdAt, data, record->updatedAt}, table);
+  return true;
+}
+
+// {"index": .., "row": ..} of one listed record; false when the record is gone.
+bool appendListedRow(std::string& out, store::RecordStore& records, std::string_view table,
+                     std::int64_t index, const std::string& id) {
+  out += '{';
+  appendCountMember(out, "index", index);
+  appendMember(out, "row");
+  if (!appendStoredRow(out, records, table, id)) return false;
+  out += '}';
+  return true;
+}
+
 // The window's entries, each booking with its record as the store holds it; nothing when a
 // booking's record is gone.
 std::optional<std::string> windowText(store::RecordStore& records, const BookingsWindow& list) {
@@ -191,52 +239,217 @@ std::optional<std::string> windowText(store::RecordStore& records, const Booking
       continue;
     }
     const auto& booking = std::get<ListedBooking>(entry);
-    const auto record = records.get(APPOINTMENTS_TABLE, booking.id);
-    if (!record) return std::nullopt;
-    out += '{';
-    appendCountMember(out, "index", booking.index);
-    appendMember(out, "row");
-    // The same row the table read answers, from the text the store keeps for the data.
-    const std::string data = util::toJson(record->data);
-    api::appendRow(out, {record->id, record->createdAt, data, record->updatedAt},
-                   APPOINTMENTS_TABLE);
-    out += '}';
+    if (!appendListedRow(out, records, APPOINTMENTS_TABLE, booking.index, booking.id)) {
+      return std::nullopt;
+    }
   }
   out += ']';
   return out;
 }
 
-// The list's window with its rows, all read at one version of appointments: a write in between
-// sends the reading round again.
-std::string bookingsText(std::string_view today, std::size_t from, std::size_t count) {
+// The window's rows of `table`; nothing when a listed record is gone.
+std::optional<std::string> windowText(store::RecordStore& records, std::string_view table,
+                                      const std::vector<ListedRow>& window) {
+  std::string out = "[";
+  for (const auto& listed : window) {
+    if (out.back() != '[') out += ',';
+    if (!appendListedRow(out, records, table, listed.index, listed.id)) return std::nullopt;
+  }
+  out += ']';
+  return out;
+}
+
+// A list's window with its rows, all read at one version of `table`: a write in between sends
+// the reading round again. `read` answers the list, `windowOf` its window with the rows (nothing
+// when a row is gone) and `head` writes the members before "from" and "window".
+template <class Read, class WindowOf, class Head>
+std::string listText(std::string_view table, const char* changing, std::size_t from,
+                     const Read& read, const WindowOf& windowOf, const Head& head) {
   for (int reads = 1;; ++reads) {
     const auto records = store::getStore();
-    const std::string version = records->tableVersion(APPOINTMENTS_TABLE);
-    const auto list = currentBookings(today, from, count);
-    auto window = windowText(*records, list);
-    const bool settled = records->tableVersion(APPOINTMENTS_TABLE) == version;
+    const std::string version = records->tableVersion(table);
+    const auto list = read();
+    auto window = windowOf(*records, list);
+    const bool settled = records->tableVersion(table) == version;
     if (window && (settled || reads == kListReads)) {
       std::string out = "{";
-      appendTextMember(out, "today", today);
-      appendCountMember(out, "bookings", list.bookings);
-      appendCountMember(out, "entries", list.entries);
+      head(out, list);
       appendNumberMember(out, "from", static_cast<double>(from));
       appendMember(out, "window");
       out += *window;
       out += '}';
       return out;
     }
+    if (reads == kListReads) throw store::StoreError(changing);
+  }
+}
+
+std::string bookingsText(std::string_view today, std::size_t from, std::size_t count) {
+  return listText(
+      APPOINTMENTS_TABLE, "The appointments kept changing while their list was read.", from,
+      [&] { return currentBookings(today, from, count); },
+      [](store::RecordStore& records, const BookingsWindow& list) {
+        return windowText(records, list);
+      },
+      [&](std::string& out, const BookingsWindow& list) {
+        appendTextMember(out, "today", today);
+        appendCountMember(out, "bookings", list.bookings);
+        appendCountMember(out, "entries", list.entries);
+      });
+}
+
+std::string billsText(std::size_t from, std::size_t count) {
+  return listText(
+      BILLS_TABLE, "The bills kept changing while their list was read.", from,
+      [&] { return currentBills(from, count); },
+      [](store::RecordStore& records, const BillsWindow& list) {
+        return windowText(records, BILLS_TABLE, list.window);
+      },
+      [](std::string& out, const BillsWindow& list) {
+        appendCountMember(out, "bills", list.bills);
+      });
+}
+
+// With the totals of the same reading as the window.
+std::string expensesText(std::size_t from, std::size_t count) {
+  return listText(
+      EXPENSES_TABLE, "The expenses kept changing while their list was read.", from,
+      [&] { return currentExpenses(from, count); },
+      [](store::RecordStore& records, const ExpensesWindow& list) {
+        return windowText(records, EXPENSES_TABLE, list.window);
+      },
+      [](std::string& out, const ExpensesWindow& list) {
+        appendCountMember(out, "expenses", list.expenses);
+        appendNumberMember(out, "total", list.total);
+        appendObjectsMember(out, "byCategory", list.byCategory, [&](const CategoryTotal& category) {
+          appendTextMember(out, "category", category.category);
+          appendNumberMember(out, "total", category.total);
+        });
+      });
+}
+
+std::string staffText(const StaffFigures& figures) {
+  std::string out = "{";
+  appendTextMember(out, "day", figures.day);
+  appendTextMember(out, "month", figures.month);
+  const auto appendWork = [&](const StaffWork& work) {
+    appendTextMember(out, "name", work.name);
+    appendCountMember(out, "jobs", work.jobs);
+    appendNumberMember(out, "revenue", work.revenue);
+  };
+  appendObjectsMember(out, "onDay", figures.onDay, appendWork);
+  appendObjectsMember(out, "inMonth", figures.inMonth, appendWork);
+  out += '}';
+  return out;
+}
+
+std::string paymentsText(const PaymentFigures& figures) {
+  std::string out = "{";
+  appendTextMember(out, "today", figures.today);
+  appendNumberMember(out, "collectedToday", figures.collectedToday);
+  appendCountMember(out, "todaysBills", figures.todaysBills);
+  appendNumberMember(out, "pendingDues", figures.pendingDues);
+  appendCountMember(out, "dues", figures.dues);
+  appendNumberMember(out, "weekCollections", figures.weekCollections);
+  appendCountMember(out, "weekBills", figures.weekBills);
+  appendCountMember(out, "bills", figures.bills);
+  appendObjectsMember(out, "split", figures.split, [&](const MethodShare& share) {
+    appendTextMember(out, "method", nameOf(share.method));
+    appendNumberMember(out, "amount", share.amount);
+    appendNumberMember(out, "share", share.share);
+  });
+  out += '}';
+  return out;
+}
+
+// Every row, in the order its key was first met; members the row has not are left out. Written
+// under the ledger's lock, which keeps the texts the rows view.
+std::string customersText() {
+  std::string out = R"({"customers":[)";
+  const auto optional = [&](std::string_view name, const std::optional<std::string_view>& text) {
+    if (text) appendTextMember(out, name, *text);
+  };
+  currentCustomers([&](const CustomerDraftView& row) {
+    if (out.back() != '[') out += ',';
+    out += '{';
+    optional("recordId", row.recordId);
+    appendTextMember(out, "name", row.name);
+    optional("mobile", row.mobile);
+    optional("district", row.district);
+    optional("village", row.village);
+    appendCountMember(out, "visits", row.visits);
+    appendNumberMember(out, "totalSpend", row.totalSpend);
+    optional("lastVisit", row.lastVisit);
+    out += '}';
+  });
+  out += "]}";
+  return out;
+}
+
+// The rows of `ids` in `table` as the table read writes them; nothing when one is gone.
+std::optional<std::string> rowsText(store::RecordStore& records, std::string_view table,
+                                    const std::vector<std::string>& ids) {
+  std::string out = "[";
+  for (const auto& id : ids) {
+    if (out.back() != '[') out += ',';
+    if (!appendStoredRow(out, records, table, id)) return std::nullopt;
+  }
+  out += ']';
+  return out;
+}
+
+// One mobile's appointments and bills, all read at one version of both tables, as a list's
+// window is.
+std::string historyText(const std::string& mobile) {
+  for (int reads = 1;; ++reads) {
+    const auto records = store::getStore();
+    const std::string appointmentsVersion = records->tableVersion(APPOINTMENTS_TABLE);
+    const std::string billsVersion = records->tableVersion(BILLS_TABLE);
+    const auto history = currentCustomerHistory(mobile);
+    const auto appointments = rowsText(*records, APPOINTMENTS_TABLE, history.appointments);
+    const auto bills = rowsText(*records, BILLS_TABLE, history.bills);
+    const bool settled = records->tableVersion(APPOINTMENTS_TABLE) == appointmentsVersion &&
+                         records->tableVersion(BILLS_TABLE) == billsVersion;
+    if (appointments && bills && (settled || reads == kListReads)) {
+      std::string out = "{";
+      appendTextMember(out, "mobile", mobile);
+      appendMember(out, "appointments");
+      out += *appointments;
+      appendMember(out, "bills");
+      out += *bills;
+      out += '}';
+      return out;
+    }
     if (reads == kListReads) {
-      throw store::StoreError("The appointments kept changing while their list was read.");
+      throw store::StoreError("The customers kept changing while their history was read.");
     }
   }
+}
+
+// Four ASCII digits, as the page's /^\d{4}$/ takes a year.
+std::optional<std::string> yearParam(const api::RouteCall& call) {
+  auto value = call.query.get("year");
+  if (!value || value->size() != 4 ||
+      !std::ranges::all_of(*value, [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string billNumberText(const std::string& year) {
+  const auto highest = store::getStore()->highestRunningNumber(BILLS_TABLE, "billNumber", year);
+  std::string out = "{";
+  appendTextMember(out, "year", year);
+  appendCountMember(out, "highest", highest);
+  out += '}';
+  return out;
 }
 
 }  // namespace
 
 ApiResponse handleFigures(const api::RouteCall& call) {
   const auto action = call.action.value_or("");
-  if (action != "dashboard" && action != "revenue" && action != "bookings") {
+  if (std::ranges::find(kActions, action) == kActions.end()) {
     return errorResponse(404, "Not found.");
   }
   if (call.method != "GET") return errorResponse(405, "Method not allowed.");
@@ -249,6 +462,41 @@ ApiResponse handleFigures(const api::RouteCall& call) {
     const auto count = wholeParam(call, "count", kDefaultCount, 1, kMostCount);
     if (!from || !count) return errorResponse(400, BAD_PART_SENTENCE);
     return textAnswer(bookingsText(*today, *from, *count));
+  }
+  if (action == "bills") {
+    const auto from = wholeParam(call, "from", 0, 0);
+    const auto count = wholeParam(call, "count", kDefaultCount, 1, kMostCount);
+    if (!from || !count) return errorResponse(400, BAD_PART_SENTENCE);
+    return textAnswer(billsText(*from, *count));
+  }
+  if (action == "expenses") {
+    const auto from = wholeParam(call, "from", 0, 0);
+    const auto count = wholeParam(call, "count", kDefaultCount, 1, kMostCount);
+    if (!from || !count) return errorResponse(400, BAD_PART_SENTENCE);
+    return textAnswer(expensesText(*from, *count));
+  }
+  if (action == "staff") {
+    const auto day = dayParam(call, "day");
+    const auto month = monthParam(call, "month");
+    if (!day || !month) return errorResponse(400, BAD_DAY_SENTENCE);
+    return textAnswer(staffText(currentStaff(*day, *month)));
+  }
+  if (action == "payments") {
+    const auto today = dayParam(call, "today");
+    if (!today) return errorResponse(400, BAD_DAY_SENTENCE);
+    return textAnswer(paymentsText(currentPayments(*today)));
+  }
+  if (action == "bill-number") {
+    const auto year = yearParam(call);
+    if (!year) return errorResponse(400, BAD_YEAR_SENTENCE);
+    return textAnswer(billNumberText(*year));
+  }
+  if (action == "customers") return textAnswer(customersText());
+  if (action == "customer") {
+    // Any text, the empty one too: customers without a mobile have a history of their own.
+    const auto mobile = call.query.get("mobile");
+    if (!mobile) return errorResponse(400, BAD_CUSTOMER_SENTENCE);
+    return textAnswer(historyText(*mobile));
   }
   if (action == "dashboard") {
     const auto today = dayParam(call, "today");

@@ -387,6 +387,12 @@ std::string_view textOf(const Member& member) {
   return member.kind == Member::Kind::text ? member.text : std::string_view();
 }
 
+// `optionalText`: a string, else nothing.
+std::optional<std::string> optionalTextOf(const Member& member) {
+  if (member.kind != Member::Kind::text) return std::nullopt;
+  return std::string(member.text);
+}
+
 // `optionalNumber`: a number or a numeric text, else nothing.
 std::optional<double> optionalNumberOf(const Member& member) {
   if (member.kind == Member::Kind::number) return member.number;
@@ -413,11 +419,44 @@ AppointmentStatus statusOf(const Member& member) {
   return AppointmentStatus::pending;
 }
 
+template <class Value, std::size_t N>
+Value oneOfOr(const Member& member, const std::array<std::pair<std::string_view, Value>, N>& values,
+              Value fallback) {
+  if (member.kind != Member::Kind::text) return fallback;
+  for (const auto& [name, value] : values) {
+    if (member.text == name) return value;
+  }
+  return fallback;
+}
+
+constexpr std::array<std::pair<std::string_view, PaymentMethod>, 6> kMethodNames{{
+    {"cash", PaymentMethod::cash},
+    {"upi", PaymentMethod::upi},
+    {"card", PaymentMethod::card},
+    {"online", PaymentMethod::online},
+    {"bank-transfer", PaymentMethod::bankTransfer},
+    {"other", PaymentMethod::other},
+}};
+
+constexpr std::array<std::pair<std::string_view, PaymentStatus>, 4> kStatusNames{{
+    {"paid", PaymentStatus::paid},
+    {"pending", PaymentStatus::pending},
+    {"partial", PaymentStatus::partial},
+    {"refunded", PaymentStatus::refunded},
+}};
+
 }  // namespace
 
+std::string_view nameOf(PaymentMethod method) {
+  for (const auto& [name, value] : kMethodNames) {
+    if (value == method) return name;
+  }
+  return "other";
+}
+
 std::optional<AppointmentRow> readAppointment(std::string_view data) {
-  static constexpr std::array<std::string_view, 6> kNames = {"status", "price",   "date",
-                                                             "mobile", "stylist", "time"};
+  static constexpr std::array<std::string_view, 9> kNames = {
+      "status", "price", "date", "mobile", "stylist", "time", "clientName", "village", "district"};
   std::array<Member, kNames.size()> members;
   if (!readMembers(data, kNames, members)) return std::nullopt;
   AppointmentRow row;
@@ -427,31 +466,50 @@ std::optional<AppointmentRow> readAppointment(std::string_view data) {
   row.mobile = textOf(members[3]);
   row.stylist = textOf(members[4]);
   row.time = textOf(members[5]);
+  row.clientName = textOf(members[6]);
+  row.village = optionalTextOf(members[7]);
+  row.district = optionalTextOf(members[8]);
   return row;
 }
 
 std::optional<BillRow> readBill(std::string_view data) {
-  static constexpr std::array<std::string_view, 5> kNames = {"totalAmount", "amountPaid",
-                                                             "discount", "date", "mobile"};
+  static constexpr std::array<std::string_view, 9> kNames = {
+      "totalAmount",   "amountPaid",    "discount",  "date",        "mobile",
+      "paymentMethod", "paymentStatus", "staffName", "customerName"};
   std::array<Member, kNames.size()> members;
   if (!readMembers(data, kNames, members)) return std::nullopt;
   BillRow row;
   row.totalAmount = countOf(members[0]);
   row.amountPaid = countOf(members[1]);
   row.discount = countOf(members[2]);
-  row.day = dayOf(textOf(members[3]));
+  row.date = textOf(members[3]);
+  row.day = dayOf(row.date);
   row.mobile = textOf(members[4]);
+  row.method = oneOfOr(members[5], kMethodNames, PaymentMethod::other);
+  row.status = oneOfOr(members[6], kStatusNames, PaymentStatus::pending);
+  row.staffName = textOf(members[7]);
+  row.customerName = textOf(members[8]);
   return row;
 }
 
 std::optional<ExpenseRow> readExpense(std::string_view data) {
-  static constexpr std::array<std::string_view, 2> kNames = {"amount", "date"};
+  static constexpr std::array<std::string_view, 3> kNames = {"amount", "date", "category"};
   std::array<Member, kNames.size()> members;
   if (!readMembers(data, kNames, members)) return std::nullopt;
   ExpenseRow row;
   row.amount = optionalNumberOf(members[0]);
   row.date = textOf(members[1]);
+  row.category = textOf(members[2]);
   return row;
+}
+
+std::optional<CustomerRecord> readCustomer(std::string_view data) {
+  static constexpr std::array<std::string_view, 4> kNames = {"name", "mobile", "district",
+                                                             "village"};
+  std::array<Member, kNames.size()> members;
+  if (!readMembers(data, kNames, members)) return std::nullopt;
+  return CustomerRecord{std::string(textOf(members[0])), std::string(textOf(members[1])),
+                        optionalTextOf(members[2]), optionalTextOf(members[3])};
 }
 
 std::optional<double> numericText(std::string_view text) {

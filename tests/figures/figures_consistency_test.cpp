@@ -1,5 +1,7 @@
 // A ledger kept current through a store's changes answers exactly what a ledger built afresh
 // from the same store answers, after any mix of writes, changes and removals, on both stores.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,6 +25,9 @@ namespace {
 
 enum class StoreKind { memory, sqlite };
 
+constexpr std::array<std::string_view, 4> kTables = {APPOINTMENTS_TABLE, BILLS_TABLE,
+                                                     EXPENSES_TABLE, CUSTOMERS_TABLE};
+
 const std::vector<std::string> kTodays = {"2025-02-28", "2025-03-01", "2025-03-07", "2025-03-15"};
 const std::vector<std::pair<std::string, std::string>> kRanges = {{"2025-02-01", "2025-03-31"},
                                                                   {"2025-03-01", "2025-03-07"},
@@ -34,10 +39,11 @@ class Writer {
  public:
   explicit Writer(std::uint32_t seed) : random_(seed) {}
 
-  // One write, change or removal of a random row of the three tables.
+  // One write, change or removal of a random row of the four tables.
   void step(store::RecordStore& records) {
-    const auto table = pick(std::vector<std::string_view>{
-        APPOINTMENTS_TABLE, APPOINTMENTS_TABLE, BILLS_TABLE, BILLS_TABLE, EXPENSES_TABLE});
+    const auto table =
+        pick(std::vector<std::string_view>{APPOINTMENTS_TABLE, APPOINTMENTS_TABLE, BILLS_TABLE,
+                                           BILLS_TABLE, EXPENSES_TABLE, CUSTOMERS_TABLE});
     auto& ids = ids_[std::string(table)];
     auto& removed = removed_[std::string(table)];
     const int kind = below(10);
@@ -68,7 +74,7 @@ class Writer {
 
   // A new row in each table.
   void touchAll(store::RecordStore& records) {
-    for (const auto table : {APPOINTMENTS_TABLE, BILLS_TABLE, EXPENSES_TABLE}) {
+    for (const auto table : kTables) {
       const std::string at = stamp();
       records.put(table, {"touch-" + std::to_string(next_++), dataFor(table), at, at});
     }
@@ -103,11 +109,26 @@ class Writer {
                                   Json("2025-03-15T23:59"), Json("2025-03-16"), Json(""), Json(7)});
   }
 
+  // A customer's name as written, which the customers list folds.
+  Json name() {
+    return pick(std::vector<Json>{Json("Asha"), Json(" asha"), Json("ASHA"), Json("Meena"),
+                                  Json(""), Json(5)});
+  }
+  Json place() { return pick(std::vector<Json>{Json("Pune"), Json(""), Json(nullptr), Json(3)}); }
+
   Json dataFor(std::string_view table) {
     Json data = Json::object();
     const Json mobile = pick(std::vector<Json>{Json("9811111111"), Json("9822222222"),
                                                Json("9811111111 "), Json(""), Json(98)});
-    if (table == APPOINTMENTS_TABLE) {
+    if (table == CUSTOMERS_TABLE) {
+      data["name"] = name();
+      data["mobile"] = mobile;
+      if (below(2) != 0) data["district"] = place();
+      if (below(2) != 0) data["village"] = place();
+    } else if (table == APPOINTMENTS_TABLE) {
+      data["clientName"] = name();
+      if (below(3) == 0) data["village"] = place();
+      if (below(3) == 0) data["district"] = place();
       data["date"] = dayText();
       data["price"] = amount();
       data["status"] = pick(std::vector<Json>{Json("pending"), Json("confirmed"), Json("completed"),
@@ -123,10 +144,30 @@ class Writer {
       data["amountPaid"] = amount();
       data["discount"] = amount();
       data["mobile"] = mobile;
+      data["customerName"] = name();
       data["items"] = Json::array({{{"serviceId", "s1"}, {"price", 100}}});
+      data["paymentMethod"] =
+          pick(std::vector<Json>{Json("cash"), Json("upi"), Json("card"), Json("bank-transfer"),
+                                 Json("cheque"), Json(nullptr)});
+      data["paymentStatus"] = pick(std::vector<Json>{Json("paid"), Json("pending"), Json("partial"),
+                                                     Json("refunded"), Json("due"), Json(nullptr)});
+      // Mostly a whole time stamp, as the page writes a bill's date.
+      if (below(3) != 0) {
+        data["date"] = pick(std::vector<std::string>{"2025-02-28", "2025-03-01", "2025-03-07",
+                                                     "2025-03-15", "2025-03-16"}) +
+                       "T1" + std::to_string(below(10)) + ":00:00.000Z";
+      }
+      if (below(4) != 0) {
+        data["staffName"] =
+            pick(std::vector<Json>{Json("Priya"), Json("Ravi"), Json(""), Json(nullptr), Json(5)});
+      }
     } else {
       data["date"] = dayText();
       if (below(4) != 0) data["amount"] = amount();
+      if (below(5) != 0) {
+        data["category"] =
+            pick(std::vector<Json>{Json("Rent"), Json("Supplies"), Json("Tea"), Json(""), Json(7)});
+      }
     }
     if (below(25) == 0) data["id"] = 12;  // the page leaves such a row out
     return data;
@@ -150,22 +191,32 @@ class FiguresConsistencyTest : public ::testing::TestWithParam<StoreKind> {
   }
 
   static void expectSameAnswers(const Ledger& kept, const Ledger& fresh) {
-    for (const auto table : {APPOINTMENTS_TABLE, BILLS_TABLE, EXPENSES_TABLE}) {
+    for (const auto table : kTables) {
       EXPECT_EQ(kept.rowCount(table), fresh.rowCount(table)) << table;
     }
     for (const auto& today : kTodays) {
       EXPECT_EQ(kept.dashboard(today), fresh.dashboard(today));
       EXPECT_EQ(kept.bookings(today, 0, SIZE_MAX), fresh.bookings(today, 0, SIZE_MAX)) << today;
+      EXPECT_EQ(kept.payments(today), fresh.payments(today)) << today;
+      EXPECT_EQ(kept.staff(today, today.substr(0, 7)), fresh.staff(today, today.substr(0, 7)));
     }
     for (const auto& [from, to] : kRanges) {
       EXPECT_EQ(kept.revenue(from, to), fresh.revenue(from, to)) << from << ".." << to;
+    }
+    EXPECT_EQ(kept.bills(0, SIZE_MAX), fresh.bills(0, SIZE_MAX));
+    EXPECT_EQ(kept.bills(3, 5), fresh.bills(3, 5));
+    EXPECT_EQ(kept.expenses(0, SIZE_MAX), fresh.expenses(0, SIZE_MAX));
+    EXPECT_EQ(kept.expenses(2, 3), fresh.expenses(2, 3));
+    EXPECT_EQ(kept.customers(), fresh.customers());
+    for (const std::string mobile : {"9811111111", "9822222222", "9811111111 ", "", "98"}) {
+      EXPECT_EQ(kept.customerHistory(mobile), fresh.customerHistory(mobile)) << mobile;
     }
   }
 
   static void expectSameAsFresh(const Ledger& kept,
                                 const std::shared_ptr<store::RecordStore>& records) {
     Ledger fresh;
-    EXPECT_EQ(fresh.follow(records), 3);
+    EXPECT_EQ(fresh.follow(records), 4);
     expectSameAnswers(kept, fresh);
   }
 
@@ -178,9 +229,9 @@ TEST_P(FiguresConsistencyTest, AKeptLedgerAnswersAsOneBuiltAfresh) {
   store::setStore(records);
   Writer writer(20'250'315);
   Ledger kept;
-  EXPECT_EQ(kept.follow(records), 3);
+  EXPECT_EQ(kept.follow(records), 4);
 
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 72; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // Some rounds write in one sequence, some row by row; some follow two rounds at once.
     const int steps = 1 + round % 9;
@@ -199,6 +250,14 @@ TEST_P(FiguresConsistencyTest, AKeptLedgerAnswersAsOneBuiltAfresh) {
   }
   EXPECT_GT(kept.rowCount(APPOINTMENTS_TABLE), 20U);
   EXPECT_GT(kept.rowCount(BILLS_TABLE), 20U);
+  // The Staff and Expenses pages' answers have something to compare.
+  EXPECT_GT(kept.staff("2025-03-15", "2025-03").inMonth.size(), 2U);
+  EXPECT_GT(kept.expenses(0, SIZE_MAX).byCategory.size(), 2U);
+  // And the customers' list has records merged with visits.
+  EXPECT_GT(kept.rowCount(CUSTOMERS_TABLE), 5U);
+  EXPECT_TRUE(std::ranges::any_of(kept.customers(), [](const CustomerDraft& row) {
+    return row.recordId && row.visits > 0 && row.totalSpend != 0;
+  }));
 
   // A row the store cannot tell as a change: that table is read whole.
   writer.putEarliest(*records);
@@ -208,14 +267,14 @@ TEST_P(FiguresConsistencyTest, AKeptLedgerAnswersAsOneBuiltAfresh) {
   // After a restore every version held before it reads its table whole.
   writer.touchAll(*records);
   records->forgetChanges();
-  EXPECT_EQ(kept.follow(records), 3);
+  EXPECT_EQ(kept.follow(records), 4);
   expectSameAsFresh(kept, records);
 
   // Another store in its place is read whole, however alike its versions look.
   const auto other = openStore();
   Writer otherWriter(7);
   for (int i = 0; i < 30; ++i) otherWriter.step(*other);
-  EXPECT_EQ(kept.follow(other), 3);
+  EXPECT_EQ(kept.follow(other), 4);
   expectSameAsFresh(kept, other);
   store::setStore(nullptr);
 }

@@ -279,6 +279,9 @@ TEST_F(FiguresRoutesTest, OtherActionsAndMethodsAreNotFigures) {
   EXPECT_EQ(call("POST", kDashboard, Json::object(), token).status, 405);
   EXPECT_EQ(call("DELETE", kRevenue, std::nullopt, token).status, 405);
   EXPECT_EQ(call("PUT", kBookings, Json::object(), token).status, 405);
+  EXPECT_EQ(call("GET", "/api/figures/customer-list", std::nullopt, token).status, 404);
+  EXPECT_EQ(call("POST", "/api/figures/customers", Json::object(), token).status, 405);
+  EXPECT_EQ(call("DELETE", "/api/figures/customer?mobile=1", std::nullopt, token).status, 405);
 }
 
 TEST_F(FiguresRoutesTest, TheAnswersHaveThePagesShapesAndFollowWrites) {
@@ -395,6 +398,670 @@ TEST_F(FiguresRoutesTest, ADayCutInsideACharacterIsWrittenAsThePageWritesIt) {
       call("GET", "/api/figures/revenue?from=2025-03-01&to=2025-03-31", std::nullopt, token);
   const std::string text = api::answerBody(answer);
   EXPECT_NE(text.find(R"({"day":"2025-03-1\ud83d","amount":10})"), std::string::npos) << text;
+}
+
+// --- the Billing and Payments pages' answers ---
+
+const std::string kBills = "/api/figures/bills";
+const std::string kPayments = "/api/figures/payments?today=2025-03-15";
+const std::string kBillNumber = "/api/figures/bill-number?year=2025";
+
+TEST_F(FiguresRoutesTest, TheBillsAnswersAreRefusedAsTheBillsReadIs) {
+  for (const auto& path :
+       {kBills, kPayments, kBillNumber, std::string("/api/figures/bills?count=0"),
+        std::string("/api/figures/bill-number?year=x")}) {
+    const auto answer = call("GET", path, std::nullopt, "");
+    EXPECT_EQ(answer.status, 401) << path;
+    EXPECT_EQ(bodyOf(answer), errorBody("Not logged in.")) << path;
+  }
+  struct Caller {
+    std::string role;
+    Json permissions;  // the stored matrix; null for the defaults
+    bool allowed;
+  };
+  const std::vector<Caller> callers = {
+      {"owner", nullptr, true},
+      {"receptionist", nullptr, true},
+      {"intern", nullptr, false},
+      // Expenses refused, so the Dashboard's figures are; bills still read.
+      {"receptionist", {{"receptionist", {{"dashboard", false}}}}, true},
+      {"manager",
+       {{"manager",
+         {{"dashboard", false},
+          {"billing", false},
+          {"customers", false},
+          {"staff", false},
+          {"payments", false},
+          {"reports", false}}}},
+       false},
+  };
+  for (const auto& caller : callers) {
+    SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
+    SetUp();
+    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
+    const std::string token = signIn(caller.role);
+    const auto read = tableRead("bills", token);
+    ASSERT_EQ(read.status, caller.allowed ? 200 : 403);
+    for (const auto& path : {kBills, kPayments, kBillNumber}) {
+      const auto answer = call("GET", path, std::nullopt, token);
+      EXPECT_EQ(answer.status, read.status) << path;
+      if (!caller.allowed) {
+        EXPECT_EQ(bodyOf(answer), bodyOf(read)) << path;
+      }
+    }
+  }
+}
+
+TEST_F(FiguresRoutesTest, AnInvalidPartDayOrYearIsRefused) {
+  const std::string token = signIn("owner");
+  const std::string part(BAD_PART_SENTENCE);
+  const std::string day(BAD_DAY_SENTENCE);
+  const std::string year(BAD_YEAR_SENTENCE);
+  const std::vector<std::pair<std::string, std::string>> refusals = {
+      {"bills?from=-1", part},
+      {"bills?from=", part},
+      {"bills?from=1.5", part},
+      {"bills?from=x", part},
+      {"bills?count=0", part},
+      {"bills?count=501", part},
+      {"bills?count=", part},
+      {"bills?count=+5", part},
+      {"payments", day},
+      {"payments?today=", day},
+      {"payments?today=2025-02-30", day},
+      {"payments?today=2025-03-15T00:00", day},
+      {"payments?day=2025-03-15", day},
+      {"bill-number", year},
+      {"bill-number?year=", year},
+      {"bill-number?year=202", year},
+      {"bill-number?year=20250", year},
+      {"bill-number?year=2O25", year},
+      {"bill-number?year=%202025", year},
+      {"bill-number?year=-202", year},
+      {"bill-number?year=\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x95", year},  // full-width
+  };
+  for (const auto& [query, sentence] : refusals) {
+    const auto answer = call("GET", "/api/figures/" + query, std::nullopt, token);
+    EXPECT_EQ(answer.status, 400) << query;
+    EXPECT_EQ(bodyOf(answer), errorBody(sentence)) << query;
+  }
+  for (const std::string query :
+       {"bills", "bills?count=500", "bills?count=1", "bills?from=0&count=007",
+        "bill-number?year=0000", "bill-number?year=9999", "bill-number?year=2025&year=x"}) {
+    EXPECT_EQ(call("GET", "/api/figures/" + query, std::nullopt, token).status, 200) << query;
+  }
+  EXPECT_EQ(call("GET", "/api/figures/bill-numbers?year=2025", std::nullopt, token).status, 404);
+  EXPECT_EQ(call("GET", "/api/figures/bill?from=0", std::nullopt, token).status, 404);
+  EXPECT_EQ(call("POST", kBills, Json::object(), token).status, 405);
+  EXPECT_EQ(call("DELETE", kPayments, std::nullopt, token).status, 405);
+  EXPECT_EQ(call("PUT", kBillNumber, Json::object(), token).status, 405);
+}
+
+TEST_F(FiguresRoutesTest, ThePastBillsListAnswersRowsAsTheTableReadWritesThem) {
+  const std::string token = signIn("owner");
+  plant("bills", "b1",
+        {{"billNumber", "INV-2025-00001"},
+         {"date", "2025-03-14T09:00:00.000Z"},
+         {"totalAmount", 500}});
+  plant("bills", "b2", {{"date", "2025-03-15T11:00:00.000Z"}, {"2", "index first"}});
+  plant("bills", "b3", {{"date", "2025-03-14T09:00:00.000Z"}, {"note", "same date, made after"}});
+  plant("bills", "b4", Json::array({1, 2}));
+  plant("bills", "b5", {{"id", "own"}, {"date", "2025-03-01"}});
+  plant("bills", "b6", {{"id", 6}, {"date", "2025-03-15"}});  // the page leaves it out
+
+  const auto read = call("GET", "/api/data/bills", std::nullopt, token);
+  std::map<std::string, Json> rows;  // by the record's id
+  const Json readRows = bodyOf(read)["rows"];
+  for (const auto& row : readRows) {
+    if (row["id"].is_string()) rows[row["id"].get<std::string>()] = row;
+  }
+  const auto listed = call("GET", kBills, std::nullopt, token);
+  ASSERT_EQ(listed.status, 200);
+  const std::vector<std::string> order = {"b2", "b1", "b3", "own", "b4"};
+  Json window = Json::array();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    window.push_back({{"index", i}, {"row", rows.at(order[i])}});
+  }
+  EXPECT_EQ(bodyOf(listed), (Json{{"bills", 5}, {"from", 0}, {"window", window}}));
+  // Each row's text is the table read's, member order included.
+  const std::string listText = api::answerBody(listed);
+  EXPECT_EQ(listText.rfind(R"({"bills":5,"from":0,"window":[{"index":0,"row":{"id":"b2","2":)", 0),
+            0U)
+      << listText;
+  for (const std::string text : {R"({"id":"b4"})", R"({"id":"own","date":"2025-03-01"})"}) {
+    EXPECT_NE(api::answerBody(read).find(text), std::string::npos) << text;
+    EXPECT_NE(listText.find(R"("row":)" + text + "}"), std::string::npos) << text;
+  }
+
+  // A window in the middle; at the end; past it.
+  EXPECT_EQ(bodyOf(call("GET", kBills + "?from=1&count=2", std::nullopt, token)),
+            (Json{{"bills", 5}, {"from", 1}, {"window", {window[1], window[2]}}}));
+  EXPECT_EQ(bodyOf(call("GET", kBills + "?from=4&count=500", std::nullopt, token))["window"],
+            Json::array({window[4]}));
+  for (const std::string from : {"5", "9007199254740993", "12345678901234567890123"}) {
+    const auto past = bodyOf(call("GET", kBills + "?from=" + from, std::nullopt, token));
+    EXPECT_EQ(past["window"], Json::array()) << from;
+    EXPECT_EQ(past["bills"], 5) << from;
+  }
+
+  // A bill moved to a later date by the table route, and one removed: the next answer follows.
+  Json moved = rows.at("b3");
+  moved["date"] = "2025-03-16";
+  ASSERT_EQ(call("PUT", "/api/data/bills", moved, token).status, 200);
+  ASSERT_EQ(call("DELETE", "/api/data/bills?id=b2", std::nullopt, token).status, 200);
+  const auto after = bodyOf(call("GET", kBills + "?count=2", std::nullopt, token));
+  EXPECT_EQ(after["bills"], 4);
+  EXPECT_EQ(after["window"],
+            Json::array({{{"index", 0}, {"row", moved}}, {{"index", 1}, {"row", rows.at("b1")}}}));
+}
+
+TEST_F(FiguresRoutesTest, ThePaymentsFiguresHaveThePagesShape) {
+  const std::string token = signIn("receptionist");
+  EXPECT_EQ(api::answerBody(call("GET", kPayments, std::nullopt, token)),
+            R"({"today":"2025-03-15","collectedToday":0,"todaysBills":0,"pendingDues":0,"dues":0,)"
+            R"("weekCollections":0,"weekBills":0,"bills":0,"split":[]})");
+  plant("bills", "b1",
+        {{"date", "2025-03-15T10:00:00.000Z"},
+         {"paymentMethod", "upi"},
+         {"paymentStatus", "partial"},
+         {"totalAmount", 1000},
+         {"amountPaid", 400.005}});
+  plant("bills", "b2",
+        {{"date", "2025-03-15"},
+         {"paymentMethod", "cash"},
+         {"totalAmount", "300"},
+         {"amountPaid", 300}});
+  plant("bills", "b3",
+        {{"date", "2025-03-10"},
+         {"paymentMethod", "card"},
+         {"paymentStatus", "paid"},
+         {"amountPaid", 99.9}});
+  EXPECT_EQ(
+      api::answerBody(call("GET", kPayments, std::nullopt, token)),
+      R"({"today":"2025-03-15","collectedToday":700.01,"todaysBills":2,"pendingDues":599.99,)"
+      R"("dues":2,"weekCollections":799.91,"weekBills":3,"bills":3,"split":[)"
+      R"({"method":"upi","amount":400.01,"share":57},{"method":"cash","amount":300,"share":43}]})");
+  // No bill on the day asked: the split is over every bill.
+  EXPECT_EQ(
+      bodyOf(call("GET", "/api/figures/payments?today=2025-04-01", std::nullopt, token))["split"],
+      Json::parse(R"([{"method":"upi","amount":400.01,"share":50},)"
+                  R"({"method":"cash","amount":300,"share":38},)"
+                  R"({"method":"card","amount":99.9,"share":12}])"));
+}
+
+TEST_F(FiguresRoutesTest, TheHighestBillNumberOfAYear) {
+  const std::string token = signIn("owner");
+  plant("bills", "b1", {{"billNumber", "INV-2025-00041"}});
+  plant("bills", "b2", {{"billNumber", "SALON/X-2025-123"}});
+  plant("bills", "b3", {{"billNumber", "INV-2024-00999"}});
+  plant("bills", "b4", {{"billNumber", "INV-2025-1234567890"}});  // ten digits: no number
+  plant("bills", "b5", {{"billNumber", 2025}});
+  const std::vector<std::pair<std::string, int>> years = {
+      {"2025", 123}, {"2024", 999}, {"2026", 0}};
+  for (const auto& [year, highest] : years) {
+    const auto answer = call("GET", "/api/figures/bill-number?year=" + year, std::nullopt, token);
+    ASSERT_EQ(answer.status, 200) << year;
+    EXPECT_EQ(api::answerBody(answer),
+              R"({"year":")" + year + R"(","highest":)" + std::to_string(highest) + "}");
+  }
+}
+
+// --- the Staff and Expenses pages' answers ---
+
+const std::string kStaff = "/api/figures/staff?day=2025-03-15&month=2025-03";
+const std::string kExpenses = "/api/figures/expenses";
+
+TEST_F(FiguresRoutesTest, TheStaffAndExpensesAnswersAreRefusedAsTheirTablesReadsAre) {
+  for (const auto& path : {kStaff, kExpenses, std::string("/api/figures/staff"),
+                           std::string("/api/figures/expenses?count=0")}) {
+    const auto answer = call("GET", path, std::nullopt, "");
+    EXPECT_EQ(answer.status, 401) << path;
+    EXPECT_EQ(bodyOf(answer), errorBody("Not logged in.")) << path;
+  }
+  struct Caller {
+    std::string role;
+    Json permissions;                  // the stored matrix; null for the defaults
+    std::vector<std::string> refused;  // the tables whose read is refused
+  };
+  const std::vector<Caller> callers = {
+      {"owner", nullptr, {}},
+      {"staff", nullptr, {}},
+      {"intern", nullptr, {"appointments", "bills", "expenses"}},
+      // Appointments but not bills: the Staff page's work is refused, whatever else it may read.
+      {"staff",
+       {{"staff", {{"dashboard", false}, {"customers", false}, {"staff", false}}}},
+       {"bills", "expenses"}},
+      {"manager",
+       {{"manager",
+         {{"dashboard", false},
+          {"billing", false},
+          {"customers", false},
+          {"staff", false},
+          {"payments", false},
+          {"reports", false}}}},
+       {"bills", "expenses"}},
+      // Bills but not appointments.
+      {"receptionist",
+       {{"receptionist",
+         {{"dashboard", false}, {"appointments", false}, {"customers", false}, {"offers", false}}}},
+       {"appointments", "expenses"}},
+      // Both, and no expenses.
+      {"receptionist", {{"receptionist", {{"dashboard", false}}}}, {"expenses"}},
+      // Expenses alone.
+      {"manager",
+       {{"manager",
+         {{"dashboard", false},
+          {"appointments", false},
+          {"billing", false},
+          {"customers", false},
+          {"staff", false},
+          {"offers", false},
+          {"payments", false},
+          {"reports", false},
+          {"expenses", true}}}},
+       {"appointments", "bills"}},
+  };
+  const auto refusedAll = [](const Caller& caller, std::vector<std::string> tables) {
+    return std::ranges::any_of(tables, [&](const std::string& table) {
+      return std::ranges::find(caller.refused, table) != caller.refused.end();
+    });
+  };
+  for (const auto& caller : callers) {
+    SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
+    SetUp();
+    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
+    const std::string token = signIn(caller.role);
+    for (const std::string table : {"appointments", "bills", "expenses"}) {
+      const bool refused = refusedAll(caller, {table});
+      EXPECT_EQ(tableRead(table, token).status, refused ? 403 : 200) << table;
+    }
+    const auto staff = call("GET", kStaff, std::nullopt, token);
+    const auto expenses = call("GET", kExpenses, std::nullopt, token);
+    EXPECT_EQ(staff.status, refusedAll(caller, {"appointments", "bills"}) ? 403 : 200);
+    EXPECT_EQ(expenses.status, refusedAll(caller, {"expenses"}) ? 403 : 200);
+    for (const auto* answer : {&staff, &expenses}) {
+      if (answer->status == 403) {
+        EXPECT_EQ(bodyOf(*answer), errorBody("You do not have permission to do that."));
+      }
+    }
+  }
+}
+
+TEST_F(FiguresRoutesTest, AnInvalidDayMonthOrPartIsRefused) {
+  const std::string token = signIn("owner");
+  const std::string day(BAD_DAY_SENTENCE);
+  const std::string part(BAD_PART_SENTENCE);
+  const std::vector<std::pair<std::string, std::string>> refusals = {
+      {"staff", day},
+      {"staff?day=2025-03-15", day},
+      {"staff?month=2025-03", day},
+      {"staff?day=2025-02-30&month=2025-02", day},
+      {"staff?day=2025-03-15T00:00&month=2025-03", day},
+      {"staff?day=2025-03-15&month=", day},
+      {"staff?day=2025-03-15&month=2025-3", day},
+      {"staff?day=2025-03-15&month=2025-13", day},
+      {"staff?day=2025-03-15&month=2025-00", day},
+      {"staff?day=2025-03-15&month=1999-12", day},
+      {"staff?day=2025-03-15&month=3000-01", day},
+      {"staff?day=2025-03-15&month=2025-03-01", day},
+      {"staff?day=2025-03-15&month=202503", day},
+      {"staff?day=2025-03-15&month=2025/03", day},
+      {"staff?day=2025-03-15&month=%202025-03", day},
+      {"staff?day=2025-03-15&month=2025-03%20", day},
+      {"staff?day=2025-03-15&month=\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x95-03", day},
+      {"expenses?from=-1", part},
+      {"expenses?from=", part},
+      {"expenses?from=1.5", part},
+      {"expenses?from=x", part},
+      {"expenses?count=0", part},
+      {"expenses?count=501", part},
+      {"expenses?count=", part},
+      {"expenses?count=+5", part},
+  };
+  for (const auto& [query, sentence] : refusals) {
+    const auto answer = call("GET", "/api/figures/" + query, std::nullopt, token);
+    EXPECT_EQ(answer.status, 400) << query;
+    EXPECT_EQ(bodyOf(answer), errorBody(sentence)) << query;
+  }
+  // A month need not be the day's.
+  for (const std::string query :
+       {"staff?day=2025-03-15&month=2025-02", "staff?day=2000-01-01&month=2999-12",
+        "staff?month=2025-03&day=2025-03-15", "expenses?count=500&from=0", "expenses?count=1"}) {
+    EXPECT_EQ(call("GET", "/api/figures/" + query, std::nullopt, token).status, 200) << query;
+  }
+  EXPECT_EQ(call("POST", kStaff, Json::object(), token).status, 405);
+  EXPECT_EQ(call("DELETE", kExpenses, std::nullopt, token).status, 405);
+  EXPECT_EQ(call("GET", "/api/figures/expense?from=0", std::nullopt, token).status, 404);
+}
+
+TEST_F(FiguresRoutesTest, TheStaffAnswerHasThePagesShapeAndFollowsWrites) {
+  const std::string token = signIn("owner");
+  EXPECT_EQ(api::answerBody(call("GET", kStaff, std::nullopt, token)),
+            R"({"day":"2025-03-15","month":"2025-03","onDay":[],"inMonth":[]})");
+  plant("appointments", "a1", {{"stylist", "Meera"}, {"date", "2025-03-15"}, {"price", 500}});
+  plant(
+      "appointments", "a2",
+      {{"stylist", "Meera"}, {"date", "2025-03-15"}, {"price", "450.5"}, {"status", "cancelled"}});
+  plant("appointments", "a3", {{"stylist", "Ravi"}, {"date", "2025-03-02"}, {"price", 300}});
+  plant("appointments", "a4", {{"date", "2025-03-15"}, {"price", 100}});
+  plant("bills", "b1",
+        {{"staffName", "Meera"}, {"date", "2025-03-15T11:00:00.000Z"}, {"totalAmount", 549.5}});
+  plant("bills", "b2", {{"staffName", "Sana"}, {"date", "2025-03-10"}, {"totalAmount", 0}});
+  plant("bills", "b3", {{"staffName", ""}, {"date", "2025-03-15"}, {"totalAmount", 99}});
+  EXPECT_EQ(api::answerBody(call("GET", kStaff, std::nullopt, token)),
+            R"({"day":"2025-03-15","month":"2025-03",)"
+            R"("onDay":[{"name":"","jobs":1,"revenue":100},)"
+            R"({"name":"Meera","jobs":2,"revenue":1500}],)"
+            R"("inMonth":[{"name":"","jobs":1,"revenue":100},)"
+            R"({"name":"Meera","jobs":2,"revenue":1500},{"name":"Ravi","jobs":1,"revenue":300},)"
+            R"({"name":"Sana","jobs":0,"revenue":0}]})");
+
+  // An appointment moved to Ravi by the table route, and a bill removed: the next answer follows.
+  Json moved = {{"id", "a1"}, {"stylist", "Ravi"}, {"date", "2025-03-15"}, {"price", 500}};
+  ASSERT_EQ(call("PUT", "/api/data/appointments", moved, token).status, 200);
+  ASSERT_EQ(call("DELETE", "/api/data/bills?id=b1", std::nullopt, token).status, 200);
+  const auto after = bodyOf(call("GET", kStaff, std::nullopt, token));
+  EXPECT_EQ(after["onDay"], Json::parse(R"([{"name":"","jobs":1,"revenue":100},)"
+                                        R"({"name":"Meera","jobs":1,"revenue":450.5},)"
+                                        R"({"name":"Ravi","jobs":1,"revenue":500}])"));
+  EXPECT_EQ(after["inMonth"][2], Json::parse(R"({"name":"Ravi","jobs":2,"revenue":800})"));
+}
+
+TEST_F(FiguresRoutesTest, TheExpensesListAnswersRowsAsTheTableReadWritesThem) {
+  const std::string token = signIn("owner");
+  EXPECT_EQ(api::answerBody(call("GET", kExpenses, std::nullopt, token)),
+            R"({"expenses":0,"total":0,"byCategory":[],"from":0,"window":[]})");
+  plant("expenses", "e1", {{"date", "2025-03-01"}, {"category", "Rent"}, {"amount", 15000}});
+  plant("expenses", "e2",
+        {{"date", "2025-03-05"}, {"2", "index first"}, {"category", "Tea"}, {"amount", "120.5"}});
+  plant("expenses", "e3", {{"date", "2025-03-01"}, {"category", "Supplies"}, {"amount", 15000}});
+  plant("expenses", "e4", Json::array({1, 2}));
+  plant("expenses", "e5", {{"id", "own"}, {"date", "2025-03-02"}, {"category", "Tea"}});
+  plant("expenses", "e6", {{"id", 6}, {"date", "2025-03-15"}, {"amount", 9}});  // left out
+
+  const auto read = call("GET", "/api/data/expenses", std::nullopt, token);
+  std::map<std::string, Json> rows;  // by the record's id
+  const Json readRows = bodyOf(read)["rows"];
+  for (const auto& row : readRows) {
+    if (row["id"].is_string()) rows[row["id"].get<std::string>()] = row;
+  }
+  const auto listed = call("GET", kExpenses, std::nullopt, token);
+  ASSERT_EQ(listed.status, 200);
+  const std::vector<std::string> order = {"e2", "own", "e1", "e3", "e4"};
+  Json window = Json::array();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    window.push_back({{"index", i}, {"row", rows.at(order[i])}});
+  }
+  const Json byCategory =
+      Json::parse(R"([{"category":"Rent","total":15000},{"category":"Supplies","total":15000},)"
+                  R"({"category":"Tea","total":120.5},{"category":"","total":0}])");
+  EXPECT_EQ(bodyOf(listed), (Json{{"expenses", 5},
+                                  {"total", 30120.5},
+                                  {"byCategory", byCategory},
+                                  {"from", 0},
+                                  {"window", window}}));
+  // Each row's text is the table read's, member order included.
+  const std::string listText = api::answerBody(listed);
+  EXPECT_NE(listText.find(R"("window":[{"index":0,"row":{"id":"e2","2":"index first",)"),
+            std::string::npos)
+      << listText;
+  for (const std::string text : {R"({"id":"e4"})", R"({"id":"own","date":"2025-03-02",)"}) {
+    EXPECT_NE(api::answerBody(read).find(text), std::string::npos) << text;
+    EXPECT_NE(listText.find(R"("row":)" + text), std::string::npos) << text;
+  }
+
+  // A window in the middle; at the end; past it, with the totals over every expense still.
+  EXPECT_EQ(bodyOf(call("GET", kExpenses + "?from=1&count=2", std::nullopt, token))["window"],
+            Json::array({window[1], window[2]}));
+  EXPECT_EQ(bodyOf(call("GET", kExpenses + "?from=4&count=500", std::nullopt, token))["window"],
+            Json::array({window[4]}));
+  for (const std::string from : {"5", "9007199254740993", "12345678901234567890123"}) {
+    const auto past =
+        bodyOf(call("GET", "/api/figures/expenses?from=" + from, std::nullopt, token));
+    EXPECT_EQ(past["window"], Json::array()) << from;
+    EXPECT_EQ(past["expenses"], 5) << from;
+    EXPECT_EQ(past["byCategory"], byCategory) << from;
+  }
+
+  // One made and one removed by the table route: the next answer follows.
+  const Json made = {{"id", "e7"}, {"date", "2025-03-20"}, {"category", "Tea"}, {"amount", 40}};
+  ASSERT_EQ(call("POST", "/api/data/expenses", made, token).status, 200);
+  ASSERT_EQ(call("DELETE", "/api/data/expenses?id=e3", std::nullopt, token).status, 200);
+  const auto after = bodyOf(call("GET", kExpenses + "?count=2", std::nullopt, token));
+  EXPECT_EQ(after["expenses"], 5);
+  EXPECT_EQ(after["total"], 15160.5);
+  EXPECT_EQ(after["byCategory"][1], Json::parse(R"({"category":"Tea","total":160.5})"));
+  ASSERT_EQ(after["window"].size(), 2U);
+  EXPECT_EQ(after["window"][0]["row"]["id"], "e7");
+  EXPECT_EQ(after["window"][1], (Json{{"index", 1}, {"row", rows.at("e2")}}));
+}
+
+// Takes the first `vanishing` expenses read away just before they are read, as another window
+// removing them as fast as they are listed would.
+class VanishingStore final : public store::MemoryStore {
+ public:
+  std::optional<store::StoredRecord> get(std::string_view table, std::string_view id) override {
+    if (table == from && vanishing > 0) {
+      --vanishing;
+      MemoryStore::remove(table, id);
+    }
+    return MemoryStore::get(table, id);
+  }
+  int vanishing = 0;
+  std::string from = "expenses";
+};
+
+TEST_F(FiguresRoutesTest, AListWhoseRowsGoWhileItIsReadIsReadAgain) {
+  const std::string token = signIn("owner");
+  for (const int gone : {2, 3}) {
+    SCOPED_TRACE(gone);
+    auto vanishing = std::make_shared<VanishingStore>();
+    for (const auto& table : store_->tables()) {
+      for (const auto& record : store_->all(table)) vanishing->put(table, record);
+    }
+    for (int i = 1; i <= 3; ++i) {
+      const std::string n = std::to_string(i);
+      vanishing->put("expenses", {"e" + n, {{"date", "2025-03-0" + n}}, kStamp, kStamp});
+    }
+    vanishing->vanishing = gone;
+    store::setStore(vanishing);
+    // Each reading finds the first expense of its window gone; the third reading is the last.
+    const auto answer = call("GET", kExpenses + "?count=1", std::nullopt, token);
+    if (gone == 2) {
+      EXPECT_EQ(answer.status, 200);
+      EXPECT_EQ(bodyOf(answer)["expenses"], 1);
+      EXPECT_EQ(bodyOf(answer)["window"],
+                Json::parse(R"([{"index":0,"row":{"id":"e1","date":"2025-03-01"}}])"));
+    } else {
+      EXPECT_EQ(answer.status, 500);
+      EXPECT_EQ(bodyOf(answer), errorBody("Could not read or save data on this device."));
+    }
+    EXPECT_EQ(vanishing->all("expenses").size(), 3U - static_cast<std::size_t>(gone));
+  }
+}
+
+// --- the Customers page's answers ---
+
+const std::string kCustomers = "/api/figures/customers";
+const std::string kHistory = "/api/figures/customer?mobile=";
+
+TEST_F(FiguresRoutesTest, TheCustomersAnswersAreRefusedAsTheirTablesReadsAre) {
+  for (const auto& path : {kCustomers, kHistory + "981", std::string("/api/figures/customer")}) {
+    const auto answer = call("GET", path, std::nullopt, "");
+    EXPECT_EQ(answer.status, 401) << path;
+    EXPECT_EQ(bodyOf(answer), errorBody("Not logged in.")) << path;
+  }
+  struct Caller {
+    std::string role;
+    Json permissions;                  // the stored matrix; null for the defaults
+    std::vector<std::string> refused;  // the tables whose read is refused
+  };
+  const std::vector<Caller> callers = {
+      {"owner", nullptr, {}},
+      {"staff", nullptr, {}},
+      {"intern", nullptr, {"customers", "appointments", "bills"}},
+      // The records refused, their appointments and bills not: the history still answers.
+      {"staff", {{"staff", {{"customers", false}}}}, {"customers"}},
+      {"receptionist", {{"receptionist", {{"customers", false}}}}, {"customers"}},
+      {"receptionist",
+       {{"receptionist",
+         {{"dashboard", false}, {"customers", false}, {"billing", false}, {"payments", false}}}},
+       {"customers", "bills"}},
+  };
+  for (const auto& caller : callers) {
+    SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
+    SetUp();
+    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
+    const std::string token = signIn(caller.role);
+    const auto refused = [&](std::vector<std::string> tables) {
+      return std::ranges::any_of(tables, [&](const std::string& table) {
+        return std::ranges::find(caller.refused, table) != caller.refused.end();
+      });
+    };
+    for (const std::string table : {"customers", "appointments", "bills"}) {
+      EXPECT_EQ(tableRead(table, token).status, refused({table}) ? 403 : 200) << table;
+    }
+    const auto customers = call("GET", kCustomers, std::nullopt, token);
+    // Refused before the mobile is looked at.
+    const auto history = call("GET", "/api/figures/customer", std::nullopt, token);
+    EXPECT_EQ(customers.status, refused({"customers", "appointments", "bills"}) ? 403 : 200);
+    EXPECT_EQ(history.status, refused({"appointments", "bills"}) ? 403 : 400);
+    for (const auto* answer : {&customers, &history}) {
+      if (answer->status == 403) {
+        EXPECT_EQ(bodyOf(*answer), errorBody("You do not have permission to do that."));
+      }
+    }
+  }
+}
+
+TEST_F(FiguresRoutesTest, TheCustomersListHasThePagesShapeAndFollowsWrites) {
+  const std::string token = signIn("owner");
+  EXPECT_EQ(api::answerBody(call("GET", kCustomers, std::nullopt, token)), R"({"customers":[]})");
+  plant("customers", "c1", {{"name", "Asha"}, {"mobile", "981"}, {"district", "Pune"}});
+  plant("appointments", "a1",
+        {{"clientName", "asha "},
+         {"mobile", "981"},
+         {"date", "2025-03-05"},
+         {"price", 500},
+         {"village", "Wadi"}});
+  plant("appointments", "a2",
+        {{"clientName", "Ravi"},
+         {"mobile", ""},
+         {"date", "2025-03-01"},
+         {"price", "300"},
+         {"district", "Satara"}});
+  plant("bills", "b1",
+        {{"customerName", "Asha"},
+         {"mobile", "981"},
+         {"date", "2025-03-09T10:00:00.000Z"},
+         {"totalAmount", 1000}});
+  plant("bills", "b2", {{"customerName", "Meena"}, {"mobile", ""}, {"totalAmount", 250.5}});
+  EXPECT_EQ(api::answerBody(call("GET", kCustomers, std::nullopt, token)),
+            R"({"customers":[)"
+            R"({"recordId":"c1","name":"Asha","mobile":"981","district":"Pune","visits":1,)"
+            R"("totalSpend":1500,"lastVisit":"2025-03-09"},)"
+            R"({"name":"Ravi","district":"Satara","visits":1,"totalSpend":300,)"
+            R"("lastVisit":"2025-03-01"},)"
+            R"({"name":"Meena","mobile":"","visits":0,"totalSpend":250.5}]})");
+
+  // A record of Ravi's key takes over his row, placed among the records; Meena's bill goes.
+  const Json record = {{"id", "c2"}, {"name", "RAVI"}, {"mobile", ""}, {"village", "Baner"}};
+  ASSERT_EQ(call("POST", "/api/data/customers", record, token).status, 200);
+  ASSERT_EQ(call("DELETE", "/api/data/bills?id=b2", std::nullopt, token).status, 200);
+  const auto after = bodyOf(call("GET", kCustomers, std::nullopt, token))["customers"];
+  ASSERT_EQ(after.size(), 2U);
+  EXPECT_EQ(after[1], Json::parse(R"({"recordId":"c2","name":"RAVI","mobile":"","village":"Baner",)"
+                                  R"("visits":1,"totalSpend":300,"lastVisit":"2025-03-01"})"));
+}
+
+TEST_F(FiguresRoutesTest, ACustomersHistoryAnswersTheirRowsAsTheTableReadWritesThem) {
+  const std::string token = signIn("owner");
+  for (const std::string path : {"/api/figures/customer", "/api/figures/customer?phone=981"}) {
+    const auto answer = call("GET", path, std::nullopt, token);
+    EXPECT_EQ(answer.status, 400) << path;
+    EXPECT_EQ(bodyOf(answer), errorBody(std::string(BAD_CUSTOMER_SENTENCE))) << path;
+  }
+  const auto stamped = [&](std::string_view table, const std::string& id, const Json& data,
+                           const std::string& at) {
+    store_->put(table, {id, data, at, at});
+  };
+  stamped("appointments", "a2", {{"clientName", "Asha"}, {"mobile", "98765 43210"}},
+          "2025-03-02T10:00:00.000Z");
+  stamped("appointments", "a1",
+          {{"2", "first"}, {"clientName", "Other"}, {"mobile", "98765 43210"}},
+          "2025-03-02T10:00:00.000Z");
+  stamped("appointments", "a3", {{"mobile", "98765 43210 "}}, kStamp);
+  stamped("appointments", "a4", Json::array({1, 2}), kStamp);          // a row of its id alone
+  stamped("appointments", "a5", {{"id", 5}, {"mobile", ""}}, kStamp);  // left out
+  stamped("bills", "b1", {{"customerName", "Asha"}, {"mobile", "98765 43210"}},
+          "2025-03-03T10:00:00.000Z");
+  stamped("bills", "b2", {{"mobile", 98}}, kStamp);
+
+  const auto rowsOf = [&](const std::string& table) {
+    std::map<std::string, Json> rows;  // by the record's id
+    const Json read = bodyOf(tableRead(table, token))["rows"];
+    for (const auto& row : read) {
+      if (row["id"].is_string()) rows[row["id"].get<std::string>()] = row;
+    }
+    return rows;
+  };
+  const auto appointments = rowsOf("appointments");
+  const auto bills = rowsOf("bills");
+  const struct {
+    std::string query;
+    std::string mobile;
+    std::vector<std::string> appointments;
+    std::vector<std::string> bills;
+  } cases[] = {
+      {"98765%2043210", "98765 43210", {"a1", "a2"}, {"b1"}},
+      {"98765%2043210%20", "98765 43210 ", {"a3"}, {}},
+      {"", "", {"a4"}, {"b2"}},
+      {"98765", "98765", {}, {}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.query);
+    const auto answer = call("GET", kHistory + test.query, std::nullopt, token);
+    ASSERT_EQ(answer.status, 200);
+    Json expected = {
+        {"mobile", test.mobile}, {"appointments", Json::array()}, {"bills", Json::array()}};
+    for (const auto& id : test.appointments)
+      expected["appointments"].push_back(appointments.at(id));
+    for (const auto& id : test.bills) expected["bills"].push_back(bills.at(id));
+    EXPECT_EQ(bodyOf(answer), expected);
+  }
+  // Each row's text is the table read's, member order included.
+  const std::string text =
+      api::answerBody(call("GET", kHistory + "98765%2043210", std::nullopt, token));
+  EXPECT_NE(text.find(R"("appointments":[{"id":"a1","2":"first",)"), std::string::npos) << text;
+}
+
+TEST_F(FiguresRoutesTest, AHistoryWhoseRowsGoWhileItIsReadIsReadAgain) {
+  const std::string token = signIn("owner");
+  for (const int gone : {2, 3}) {
+    SCOPED_TRACE(gone);
+    auto vanishing = std::make_shared<VanishingStore>();
+    vanishing->from = "bills";
+    for (const auto& table : store_->tables()) {
+      for (const auto& record : store_->all(table)) vanishing->put(table, record);
+    }
+    for (int i = 1; i <= 3; ++i) {
+      const std::string n = std::to_string(i);
+      vanishing->put("bills", {"b" + n, {{"mobile", "981"}}, kStamp, kStamp});
+    }
+    vanishing->vanishing = gone;
+    store::setStore(vanishing);
+    // Each reading finds its first bill gone; the third reading is the last.
+    const auto answer = call("GET", kHistory + "981", std::nullopt, token);
+    if (gone == 2) {
+      EXPECT_EQ(answer.status, 200);
+      EXPECT_EQ(bodyOf(answer),
+                Json::parse(
+                    R"({"mobile":"981","appointments":[],"bills":[{"id":"b3","mobile":"981"}]})"));
+    } else {
+      EXPECT_EQ(answer.status, 500);
+    }
+    EXPECT_EQ(vanishing->all("bills").size(), 3U - static_cast<std::size_t>(gone));
+  }
 }
 
 }  // namespace

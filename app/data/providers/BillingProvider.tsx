@@ -33,6 +33,9 @@ function paidFor(bill: Bill, status: PaymentStatus): number {
   return bill.amountPaid;
 }
 
+/** The bill with another payment status, and the amount paid that goes with it. */
+export const withPaymentStatus = (bill: Bill, status: PaymentStatus): Bill => ({ ...bill, paymentStatus: status, amountPaid: paidFor(bill, status) });
+
 export function BillingProvider({ children }: { children: ReactNode }) {
   const { items, loaded, create, update, remove, current, demand } = useTable<Bill>('bills', { onDemand: true, pollMs: BILLS_POLL_MS, decode: decodeBill });
   const value = useMemo<BillingValue & OnDemand>(
@@ -41,8 +44,7 @@ export function BillingProvider({ children }: { children: ReactNode }) {
       bills: items,
       billsLoaded: loaded,
       addBill: (bill, id) => create(withIdOrNew<Bill>(BILL_ID_PREFIX, bill, current, id)),
-      updateBillPaymentStatus: (id, status) =>
-        void update(id, (bill) => ({ ...bill, paymentStatus: status, amountPaid: paidFor(bill, status) })),
+      updateBillPaymentStatus: (id, status) => void update(id, (bill) => withPaymentStatus(bill, status)),
       markWhatsappSent: (id) => void update(id, { whatsappSent: true }),
       deleteBill: (id, onRefused) => remove(id, onRefused),
     }),

@@ -16,8 +16,9 @@ export interface ExpensesValue {
   deleteExpense: (id: string, onRefused?: Refused) => Promise<void>;
 }
 
-const [ExpensesContext, useExpenses] = stateContext<ExpensesValue>('useExpenses', 'ExpensesProvider');
-export { useExpenses };
+const [ExpensesContext, useExpenses, useExpensesAsRead] = stateContext<ExpensesValue>('useExpenses', 'ExpensesProvider');
+// The list as read so far, for a caller that should not be the reason it is read.
+export { useExpenses, useExpensesAsRead };
 
 export function ExpensesProvider({ children }: { children: ReactNode }) {
   const { items, loaded, create, remove, current, demand } = useTable<Expense>('expenses', { onDemand: true, decode: decodeExpense });

@@ -208,6 +208,26 @@ describe('BillingPage', () => {
     await waitFor(() => expect(storedBills(core)).toHaveLength(0));
   });
 
+  it('reads the past bills a block at a time from the core, never the whole bills table, and puts a refused change back', async () => {
+    const many = Array.from({ length: 250 }, (_, i) =>
+      sampleBill({ id: `bill-${100 + i}`, billNumber: `VL-2026-${String(i + 1).padStart(5, '0')}`, customerName: `Client ${i}`, date: '2026-03-05' }),
+    );
+    const { user, core } = await setup(many);
+    // A test window has no layout, so which rows are drawn is the list's choice: any will do.
+    const [first] = await screen.findAllByRole('button', { name: /^Mark VL-2026-\d{5} as pending$/ });
+    const name = first?.getAttribute('aria-label') ?? '';
+    expect(await screen.findByRole('heading', { name: 'Bill VL-2026-00251' })).toBeVisible();
+    expect(core.requests('GET', '/api/data/bills')).toHaveLength(0);
+    const asked = core.requests('GET', '/api/figures/bills').map((request) => new URL(request.path, 'http://core.test').searchParams);
+    expect(asked.length).toBeGreaterThan(0);
+    for (const query of asked) expect(Number(query.get('count'))).toBeLessThanOrEqual(100);
+
+    core.refuse('PUT', 403, 'You do not have permission to do that.');
+    await user.click(screen.getByRole('button', { name }));
+    expect(await screen.findByText('You do not have permission to do that.')).toBeVisible();
+    expect(screen.getByRole('button', { name })).toHaveTextContent('Paid');
+  });
+
   it('on the desktop saves the PDF through the save dialog, then opens WhatsApp, and only then marks the bill', async () => {
     const invoke = vi.fn(async (command: string) => (command === 'plugin:dialog|save' ? '/home/s/bill.pdf' : null));
     window.__VELMORA_HOST__ = { invoke, channel: vi.fn() };
@@ -350,7 +370,7 @@ describe.each(['Asia/Kolkata', 'America/New_York'])('a new bill in %s', (zone) =
     vi.setSystemTime(localTime());
     const { user } = await setup();
     expect(screen.getByLabelText('Date')).toHaveValue(day);
-    expect(screen.getByRole('heading', { name: `Bill VL-${day.slice(0, 4)}-00001` })).toBeVisible();
+    expect(await screen.findByRole('heading', { name: `Bill VL-${day.slice(0, 4)}-00001` })).toBeVisible();
     await retype(user, 'Date', '2026-06-01');
     await user.click(screen.getByRole('button', { name: 'Park' }));
     expect(screen.getByLabelText('Date')).toHaveValue(day);
@@ -364,12 +384,12 @@ describe.each(['Asia/Kolkata', 'America/New_York'])('a new bill in %s', (zone) =
     expect(screen.getByLabelText('Date')).toHaveValue('2026-12-31');
     await user.click(await tile('Haircut'));
     await fillCustomer(user);
-    expect(screen.getByRole('heading', { name: 'Bill VL-2026-00008' })).toBeVisible();
+    expect(await screen.findByRole('heading', { name: 'Bill VL-2026-00008' })).toBeVisible();
     // The page stays open past midnight: the day and the series follow the clock.
     vi.setSystemTime(new Date(2027, 0, 1, 0, 3));
     act(() => vi.advanceTimersByTime(60_000));
     expect(screen.getByLabelText('Date')).toHaveValue('2027-01-01');
-    expect(screen.getByRole('heading', { name: 'Bill VL-2027-00001' })).toBeVisible();
+    expect(await screen.findByRole('heading', { name: 'Bill VL-2027-00001' })).toBeVisible();
     await user.click(collectButton());
     await screen.findByText(/collected — ready/);
     expect(storedBills(core).at(-1)).toMatchObject({ date: '2027-01-01', billNumber: 'VL-2027-00001' });

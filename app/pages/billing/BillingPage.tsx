@@ -47,9 +47,10 @@ export function BillingPage() {
       </form>
       <PastBills
         bills={page.pastBills}
+        read={page.pastBillsRead}
         sendingId={page.sendingId}
         notes={page.billNotes}
-        onToggle={page.togglePaid}
+        onToggle={(bill) => void page.togglePaid(bill)}
         onDelete={(bill) => void page.remove(bill)}
         onSend={(bill) => void page.sendOnWhatsApp(bill)}
         onDownload={page.download}

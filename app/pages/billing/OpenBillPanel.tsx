@@ -1,7 +1,7 @@
 import { FileText as FileTextIcon, Plus, Trash2 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { formatRupees } from '../../shell/money';
-import { Button, Card, IconButton, NumberField, Select, TextField, cx } from '../../ui';
+import { Button, Card, IconButton, NumberField, Select, TextField, cx, figureOr } from '../../ui';
 import type { BillTotals } from './billTotals';
 import type { DatedOpenBill, OpenBillChange } from './openBill';
 import { PaymentMethodPicker } from './PaymentMethodPicker';
@@ -42,7 +42,7 @@ export function OpenBillPanel(props: OpenBillPanelProps) {
   return (
     <Card className="min-w-0">
       <h3 className="text-lg font-semibold text-text-primary">
-        Bill <span className="tabular">{preview}</span>
+        Bill <span className="tabular">{figureOr(preview !== '', preview)}</span>
       </h3>
       <div className="mt-3 flex items-center gap-2 text-sm text-text-secondary">
         <span aria-hidden="true">Chair ·</span>

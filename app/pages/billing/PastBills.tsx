@@ -1,14 +1,17 @@
 import { MessageCircle, Printer, Trash2 } from 'lucide-react';
 import { memo } from 'react';
 import { formatRupees } from '../../shell/money';
-import { Button, Card, cx, FOCUS_RING, IconButton, ListInView } from '../../ui';
+import { Button, Card, cx, FOCUS_RING, IconButton, ListInView, type RowSource } from '../../ui';
 import { shortDay } from './billDates';
 import { methodCode } from './paymentVocabulary';
 import { PaymentStatusBadge } from './PaymentStatusBadge';
 import type { Bill } from './types';
 
 export interface PastBillsProps {
-  bills: readonly Bill[];
+  /** Later days first, read a part at a time. */
+  bills: RowSource<Bill>;
+  /** Whether the list has been answered: until then it is neither empty nor full. */
+  read: boolean;
   sendingId: string | null;
   notes: Readonly<Record<string, string>>;
   onToggle: (bill: Bill) => void;
@@ -74,10 +77,10 @@ const BillCard = memo(function BillCard({ bill, sending, note, onToggle, onDelet
   );
 });
 
-export const PastBills = memo(function PastBills({ bills, sendingId, notes, onToggle, onDelete, onSend, onDownload }: PastBillsProps) {
+export const PastBills = memo(function PastBills({ bills, read, sendingId, notes, onToggle, onDelete, onSend, onDownload }: PastBillsProps) {
   return (
     <Card title="Past bills">
-      {bills.length === 0 ? (
+      {read && bills.count === 0 ? (
         <p className="text-sm text-text-muted">No bills created yet.</p>
       ) : (
         <ListInView

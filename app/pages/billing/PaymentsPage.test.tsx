@@ -18,7 +18,7 @@ describe('PaymentsPage', () => {
     let release = () => {};
     await renderAsRole('owner', <PaymentsPage />, { bills: [sampleBill({ id: 'bill-1', date: today, totalAmount: 900, amountPaid: 900 })] }, {
       setup: (core) => {
-        release = core.hold('GET', '/api/data/bills');
+        release = core.hold('GET', '/api/figures/payments');
       },
     });
     const summary = screen.getByRole('region', { name: 'Payments summary' });
@@ -37,7 +37,7 @@ describe('PaymentsPage', () => {
       sampleBill({ id: 'bill-2', billNumber: 'VL-2', date: today, totalAmount: 1500, amountPaid: 1500, paymentMethod: 'upi' }),
       sampleBill({ id: 'bill-3', billNumber: 'VL-3', date: today, totalAmount: 400, amountPaid: 0, paymentStatus: 'pending', paymentMethod: 'cash', staffName: undefined }),
     ];
-    await renderAsRole('owner', <PaymentsPage />, { bills });
+    const { core } = await renderAsRole('owner', <PaymentsPage />, { bills });
     const summary = await screen.findByRole('region', { name: 'Payments summary' });
     expect(await within(summary).findAllByText('₹1,500')).toHaveLength(2);
     expect(within(summary).getByText('2 bills')).toBeVisible();
@@ -49,5 +49,7 @@ describe('PaymentsPage', () => {
     expect(rows.map((row) => within(row).getAllByRole('cell')[0]?.textContent)).toEqual(['VL-2', 'VL-3', 'VL-1']);
     expect(within(rows[1]!).getByText('—')).toBeVisible();
     expect(within(rows[1]!).getByText('Pending')).toBeVisible();
+    // The core sums and lists the bills: the page never reads the whole table.
+    expect(core.requests('GET', '/api/data/bills')).toHaveLength(0);
   });
 });

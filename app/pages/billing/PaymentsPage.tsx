@@ -24,7 +24,7 @@ export function PaymentsPage() {
   return (
     <PageStack>
       <PaymentsSummary figures={page.figures} pending={page.pending} />
-      {!page.pending && <PaymentsTable bills={page.figures.list} />}
+      {!page.pending && <PaymentsTable bills={page.bills} />}
     </PageStack>
   );
 }

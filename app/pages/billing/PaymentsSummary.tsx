@@ -1,7 +1,7 @@
 import { Fragment, type ReactNode } from 'react';
 import { formatRupees } from '../../shell/money';
 import { cx, figureOr } from '../../ui';
-import type { PaymentBill, PaymentFigures } from './paymentFigures';
+import type { PaymentsSummaryFigures } from './paymentFigures';
 import { PAYMENT_METHOD_LABELS } from './paymentVocabulary';
 
 const CAPTION = 'text-[11px] font-medium uppercase tracking-wider';
@@ -31,13 +31,13 @@ function SummaryCard({ caption, dark, children }: { caption: string; dark?: bool
   );
 }
 
-export function PaymentsSummary({ figures, pending = false }: { figures: PaymentFigures<PaymentBill>; pending?: boolean }) {
+export function PaymentsSummary({ figures, pending = false }: { figures: PaymentsSummaryFigures; pending?: boolean }) {
   const count = (n: number) => figureOr(!pending, String(n));
   return (
     <section aria-label="Payments summary" aria-busy={pending || undefined} className="grid gap-3 sm:grid-cols-2 xl:grid-cols-4">
       <SummaryCard caption="Collected today" dark>
         <Figure amount={figures.collectedToday} pending={pending} />
-        <p className="mt-2 text-xs text-surface/70">{count(figures.todaysBills.length)} bills</p>
+        <p className="mt-2 text-xs text-surface/70">{count(figures.todaysBills)} bills</p>
       </SummaryCard>
       <SummaryCard caption="Split by mode">
         <div className="mt-3 flex h-2.5 w-full overflow-hidden rounded-full bg-surface-alt">
@@ -59,7 +59,7 @@ export function PaymentsSummary({ figures, pending = false }: { figures: Payment
       </SummaryCard>
       <SummaryCard caption="Pending dues">
         <Figure amount={figures.pendingDues} pending={pending} />
-        <p className="mt-2 text-xs text-text-muted">{count(figures.dues.length)} bills · send reminder</p>
+        <p className="mt-2 text-xs text-text-muted">{count(figures.dues)} bills · send reminder</p>
       </SummaryCard>
       <SummaryCard caption="This week's collections">
         <Figure amount={figures.weekCollections} pending={pending} />

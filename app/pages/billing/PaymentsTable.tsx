@@ -1,5 +1,5 @@
 import { formatRupees } from '../../shell/money';
-import { DataTable, type Column } from '../../ui';
+import { DataTable, type Column, type RowSource } from '../../ui';
 import { PAYMENT_METHOD_LABELS } from './paymentVocabulary';
 import { PaymentStatusBadge } from './PaymentStatusBadge';
 import type { Bill } from './types';
@@ -15,7 +15,7 @@ const COLUMNS: readonly Column<Bill>[] = [
   { id: 'status', header: 'Status', cell: (bill) => <PaymentStatusBadge status={bill.paymentStatus} />, width: '8.5rem' },
 ];
 
-export function PaymentsTable({ bills }: { bills: readonly Bill[] }) {
+export function PaymentsTable({ bills }: { bills: RowSource<Bill> }) {
   return (
     <div className="flex flex-col gap-3">
       {/* A narrower card scrolls the table sideways; a name longer still keeps its whole text as

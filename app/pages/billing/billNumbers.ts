@@ -31,6 +31,22 @@ const highestByYear = followingList(
   },
 );
 
+/** The year a bill's number takes: that of its day, or today's local year while the day is empty. */
+export const billYearOf = (date: string, today: string) => (date === '' ? today : date).slice(0, 4);
+
+/** Whether `year` is four digits: any other matches no stored number. */
+export const isBillYear = (year: string) => /^\d{4}$/.test(year);
+
+/** The highest running number of `year` among `bills`, 0 without one. */
+export function highestOfYear(bills: readonly Numbered[], year: string): number {
+  return isBillYear(year) ? (highestByYear(bills).get(year) ?? 0) : 0;
+}
+
+/** The number after `highest` in `year`, with the prefix as stored. */
+export function nextBillNumber(prefix: string, year: string, highest: number): string {
+  return `${prefix}-${year}-${String(highest + 1).padStart(5, '0')}`;
+}
+
 /**
  * The number shown while a bill is composed: the prefix as stored, the year of
  * the bill's day (today's local year while the day is empty) and one more than the
@@ -42,10 +58,8 @@ export function previewBillNumber(
   prefix: string,
   today: string,
 ): string {
-  const year = (date === '' ? today : date).slice(0, 4);
-  // A year that is not four digits matches no stored number.
-  const highest = /^\d{4}$/.test(year) ? (highestByYear(bills).get(year) ?? 0) : 0;
-  return `${prefix}-${year}-${String(highest + 1).padStart(5, '0')}`;
+  const year = billYearOf(date, today);
+  return nextBillNumber(prefix, year, highestOfYear(bills, year));
 }
 
 // Folder separators, what Windows refuses in a name, and control characters.

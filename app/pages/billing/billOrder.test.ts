@@ -1,5 +1,5 @@
 // @vitest-environment node
-import { billsNewestFirst, newestFirst } from './billOrder';
+import { newestFirst } from './billOrder';
 
 const bills = (...dates: unknown[]) => dates.map((date, i) => ({ id: `b${i + 1}`, date }) as { id: string; date: string });
 const ids = (list: readonly { id: string }[]) => list.map((bill) => bill.id).join(' ');
@@ -18,11 +18,5 @@ describe('newestFirst', () => {
     expect(ids(newestFirst(list))).toBe(expected);
     // The list itself keeps its order.
     expect(ids(list)).toBe(before);
-  });
-
-  it('sorts a list once and again only when it is a new list', () => {
-    const list = bills('2025-01-01', '2025-01-02');
-    expect(billsNewestFirst(list)).toBe(billsNewestFirst(list));
-    expect(billsNewestFirst([...list])).not.toBe(billsNewestFirst(list));
   });
 });

@@ -1,5 +1,3 @@
-import { sortedAfterStep } from '../../data/listChanges';
-import { followingList } from '../../data/oncePerList';
 import type { Bill } from './types';
 
 const dateOf = (bill: Pick<Bill, 'date'> | undefined) => String(bill?.date ?? '');
@@ -30,17 +28,6 @@ export function newestFirst<T extends Pick<Bill, 'date'>>(bills: readonly T[]): 
   }
   // Array.prototype.sort is stable, so equal days keep the list's order.
   return [...bills].sort(laterFirst);
-}
-
-/** The bills list later days first, sorted once per list and carried over a small change. */
-const newestFirstFollowing = followingList(
-  (bills: readonly Pick<Bill, 'id' | 'date'>[]) => newestFirst(bills),
-  (sorted, step) => sortedAfterStep(sorted, step, laterFirst),
-);
-
-export function billsNewestFirst<T extends Pick<Bill, 'id' | 'date'>>(bills: readonly T[]): T[] {
-  // The same bills come back, only in another order.
-  return newestFirstFollowing(bills) as T[];
 }
 
 /** A bill's day: the first ten characters of its date. */

@@ -1,7 +1,5 @@
 // @vitest-environment node
-import { stepBetween } from '../../data/listChanges';
-import { newestFirst } from './billOrder';
-import { daysBefore, paymentFigures, paymentFiguresAfter, splitByMode, type PaymentBill } from './paymentFigures';
+import { daysBefore, paymentFigures, splitByMode, type PaymentBill } from './paymentFigures';
 
 let n = 0;
 function bill(date: string, paymentMethod: PaymentBill['paymentMethod'], totalAmount: number, paymentStatus: PaymentBill['paymentStatus'] = 'paid'): PaymentBill {
@@ -78,25 +76,5 @@ describe('splitByMode', () => {
     const methods = ['cash', 'upi', 'card'] as const;
     const bills = amounts.map((amount, i) => bill(TODAY, methods[i] ?? 'cash', amount));
     expect(splitByMode(bills).map((s) => s.share)).toEqual(shares);
-  });
-});
-
-describe('paymentFiguresAfter', () => {
-  const LIST = [bill(TODAY, 'cash', 500), bill('2025-02-27', 'upi', 300, 'pending'), bill('2025-01-01', 'card', 200, 'partial')];
-  it.each<[string, (bills: PaymentBill[]) => PaymentBill[]]>([
-    ['a bill added today', (bills) => [...bills, bill(TODAY, 'upi', 250)]],
-    ['a due paid', (bills) => bills.map((b) => (b.paymentStatus === 'pending' ? { ...b, paymentStatus: 'paid', amountPaid: b.totalAmount } : b))],
-    ["today's bill removed", (bills) => bills.slice(1)],
-    ['an old bill removed and a due added', (bills) => [...bills.slice(0, 2), bill('2025-02-28', 'cash', 90, 'pending')]],
-  ])('after %s, reads as the figures worked out afresh', (_, change) => {
-    const after = change(LIST);
-    const step = stepBetween(LIST, after);
-    const followed = step && paymentFiguresAfter(paymentFigures(LIST, TODAY), step, after, TODAY, newestFirst(after));
-    expect(followed).toEqual(paymentFigures(after, TODAY));
-  });
-
-  it('answers nothing when a paid bill becomes a due, which needs its place among the dues', () => {
-    const after = LIST.map((b, i) => (i === 0 ? { ...b, paymentStatus: 'pending' as const, amountPaid: 0 } : b));
-    expect(paymentFiguresAfter(paymentFigures(LIST, TODAY), stepBetween(LIST, after)!, after, TODAY, newestFirst(after))).toBeUndefined();
   });
 });

@@ -1,7 +1,5 @@
-import { filteredAfterStep, type ListStep } from '../../data/listChanges';
-import { followingList } from '../../data/oncePerList';
 import { toDateKey } from '../../shell/dates';
-import { billDay, billsNewestFirst, newestFirst } from './billOrder';
+import { billDay, newestFirst } from './billOrder';
 import { fromPaise, toPaise } from './money';
 import type { Bill, PaymentMethod } from './types';
 
@@ -14,6 +12,18 @@ export interface ModeShare {
   share: number;
   color: string;
 }
+
+/** What the Payments page's summary shows: sums, counts and the split. */
+export interface PaymentsSummaryFigures {
+  collectedToday: number;
+  todaysBills: number;
+  pendingDues: number;
+  dues: number;
+  weekCollections: number;
+  split: ModeShare[];
+}
+
+export const NO_PAYMENTS: PaymentsSummaryFigures = { collectedToday: 0, todaysBills: 0, pendingDues: 0, dues: 0, weekCollections: 0, split: [] };
 
 export interface PaymentFigures<T extends PaymentBill> {
   todaysBills: T[];
@@ -38,19 +48,21 @@ export function daysBefore(todayKey: string, days: number): string {
   return toDateKey(new Date(year ?? 1970, (month ?? 1) - 1, (day ?? 1) - days));
 }
 
+/** Each mode's colour follows its place, largest first. */
+export function withModeColors(split: readonly Omit<ModeShare, 'color'>[]): ModeShare[] {
+  return split.map((mode, place) => ({ ...mode, color: MODE_COLORS[place % MODE_COLORS.length] ?? 'var(--color-good)' }));
+}
+
 export function splitByMode(bills: readonly PaymentBill[]): ModeShare[] {
   // Map keeps first-seen order, which breaks ties in the stable sort below.
   const sums = new Map<PaymentMethod, number>();
   for (const bill of bills) sums.set(bill.paymentMethod, (sums.get(bill.paymentMethod) ?? 0) + toPaise(bill.amountPaid));
   const total = [...sums.values()].reduce((a, b) => a + b, 0);
-  return [...sums.entries()]
-    .sort((a, b) => b[1] - a[1])
-    .map(([method, paise], place) => ({
-      method,
-      amount: fromPaise(paise),
-      share: total === 0 ? 0 : Math.floor((paise / total) * 100 + 0.5),
-      color: MODE_COLORS[place % MODE_COLORS.length] ?? 'var(--color-good)',
-    }));
+  return withModeColors(
+    [...sums.entries()]
+      .sort((a, b) => b[1] - a[1])
+      .map(([method, paise]) => ({ method, amount: fromPaise(paise), share: total === 0 ? 0 : Math.floor((paise / total) * 100 + 0.5) })),
+  );
 }
 
 const isDue = (bill: PaymentBill) => bill.paymentStatus === 'pending' || bill.paymentStatus === 'partial';
@@ -82,28 +94,3 @@ export function paymentFigures<T extends PaymentBill>(bills: readonly T[], today
     list,
   });
 }
-
-/** The figures carried over a step of the bills, or nothing when they must be worked out afresh. */
-export function paymentFiguresAfter<T extends PaymentBill>(
-  figures: PaymentFigures<T>,
-  step: ListStep<T>,
-  bills: readonly T[],
-  todayKey: string,
-  list: T[],
-): PaymentFigures<T> | undefined {
-  const weekStart = daysBefore(todayKey, 6);
-  const todaysBills = filteredAfterStep(figures.todaysBills, step, (bill) => billDay(bill) === todayKey);
-  const dues = filteredAfterStep(figures.dues, step, isDue);
-  const weekBills = filteredAfterStep(figures.weekBills, step, (bill) => billDay(bill) >= weekStart);
-  if (!todaysBills || !dues || !weekBills) return undefined;
-  return figuresFrom(bills, { todaysBills, dues, weekBills, list });
-}
-
-/**
- * The figures worked out once per bills list and day, not at each opening of the page; a small
- * change of the list is carried over when it comes.
- */
-export const paymentFiguresOf = followingList(
-  (bills: readonly Bill[], today: string) => paymentFigures(bills, today, billsNewestFirst(bills)),
-  (figures, step, bills, today) => paymentFiguresAfter(figures, step, bills, today, billsNewestFirst(bills)),
-);

@@ -1,5 +1,5 @@
 import { useCallback, useMemo, useReducer, useRef, useState } from 'react';
-import { BILL_ID_PREFIX, useBilling } from '../../data/providers/BillingProvider';
+import { BILL_ID_PREFIX, useBillingAsRead } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
@@ -8,15 +8,17 @@ import { confirmAction } from '../../shell/confirmAction';
 import { useAttemptId } from '../../data/useAttemptId';
 import { todayDateKey } from '../../shell/dates';
 import { useTodayKey } from '../../shell/useTodayKey';
-import { previewBillNumber, billFileName } from './billNumbers';
-import { billsNewestFirst } from './billOrder';
+import { billFileName } from './billNumbers';
 import { billPdfBase64, downloadBillPdf } from './billPdf';
 import { billWhatsAppText } from './billText';
 import { billTotals } from './billTotals';
+import { useBillWrites } from './billWrites';
 import { startOnlinePayment } from './onlinePayment';
 import { billToCollect, changeOpenBill, emptyOpenBill, isCollectable, onDay, type OpenBillChange } from './openBill';
 import { ALL_CATEGORIES, inCategory, lineFor, offeredServices, serviceCategories, type SaleService } from './saleServices';
 import type { Bill } from './types';
+import { useBillNumberPreview } from './useBillNumberPreview';
+import { useBillsWindow } from './useBillsWindow';
 import type { SaveOutcome } from '../../platform/files';
 
 export const SAVE_FAILED_NOTE = 'The bill could not be saved. Check the connection and try again — nothing was lost from the form.';
@@ -37,7 +39,10 @@ export const BILLING_FORM_ID = 'billing-form';
 
 /** The point of sale: the open bill, its totals and every command of the page. */
 export function useBillingPage() {
-  const { bills, addBill, updateBillPaymentStatus, markWhatsappSent, deleteBill } = useBilling();
+  // The past bills are read a window at a time; the whole table is never read here.
+  const { bills, addBill } = useBillingAsRead();
+  const past = useBillsWindow();
+  const { togglePaid, markWhatsappSent, remove: removeBill } = useBillWrites(past);
   const { services, staff } = useCatalog();
   const { settings } = useSettings();
   const { sendAndLog } = useWhatsAppSending();
@@ -67,11 +72,8 @@ export function useBillingPage() {
     () => billTotals(bill.items, bill.discount, settings.taxPercent, bill.splitOn ? bill.splitParts : []),
     [bill.items, bill.discount, settings.taxPercent, bill.splitOn, bill.splitParts],
   );
-  const preview = useMemo(
-    () => previewBillNumber(bills, bill.date, settings.invoicePrefix, today),
-    [bills, bill.date, settings.invoicePrefix, today],
-  );
-  const pastBills = billsNewestFirst(bills);
+  // The core numbers the bill when it stores it; this is the number it will most likely give.
+  const preview = useBillNumberPreview(bill.date, settings.invoicePrefix, today);
   const collectable = isCollectable(bill, totals);
 
   const change = useCallback((next: OpenBillChange) => dispatch(next), []);
@@ -113,8 +115,7 @@ export function useBillingPage() {
       let stored;
       try {
         const saved = onDay(typed, todayDateKey());
-        const number = saved.date === bill.date ? preview : previewBillNumber(bills, saved.date, settings.invoicePrefix, saved.date);
-        stored = await addBill(billToCollect(saved, totals, number, staff), attempt.current());
+        stored = await addBill(billToCollect(saved, totals, preview, staff), attempt.current());
       } catch {
         stored = undefined;
       } finally {
@@ -136,16 +137,11 @@ export function useBillingPage() {
   };
 
   const salonName = settings.salonName;
-  const togglePaid = useCallback(
-    (target: Bill) => updateBillPaymentStatus(target.id, target.paymentStatus === 'paid' ? 'pending' : 'paid'),
-    [updateBillPaymentStatus],
-  );
-
   const remove = useCallback(
     async (target: Bill) => {
-      if (await confirmAction(`Delete bill ${target.billNumber}? This cannot be undone.`)) deleteBill(target.id);
+      if (await confirmAction(`Delete bill ${target.billNumber}? This cannot be undone.`)) await removeBill(target);
     },
-    [deleteBill],
+    [removeBill],
   );
 
   const download = useCallback(
@@ -174,22 +170,22 @@ export function useBillingPage() {
         if (handed.ok && handed.savedAt !== undefined) {
           // Saved on the desktop: sent only once the chat has been opened too.
           if (await openChat()) {
-            markWhatsappSent(target.id);
+            markWhatsappSent(target);
             noteFor(savedAndOpenedNote(handed.savedAt));
           } else {
             noteFor(savedNotOpenedNote(handed.savedAt));
           }
         } else if (handed.ok) {
-          markWhatsappSent(target.id);
+          markWhatsappSent(target);
           noteFor(handed.message);
         } else if (handed.notConfigured) {
           const opened = await openChat();
           if (opened && handed.cancelled) {
             // The user has just declined to save the file; asking again would only repeat it.
-            markWhatsappSent(target.id);
+            markWhatsappSent(target);
             noteFor(TEXT_SENT_NOTE);
           } else if (opened) {
-            markWhatsappSent(target.id);
+            markWhatsappSent(target);
             const saved = await downloadBillPdf(salonName, target);
             noteFor(saved.status === 'failed' ? `${TEXT_SENT_NOTE} ${PDF_NOT_SAVED_NOTE}` : FALLBACK_SENT_NOTE);
           } else {
@@ -223,7 +219,8 @@ export function useBillingPage() {
     addService,
     park,
     collect,
-    pastBills,
+    pastBills: past.rows,
+    pastBillsRead: past.answered,
     sendingId,
     billNotes,
     togglePaid,

@@ -26,11 +26,11 @@ describe('StaffPage', () => {
     expect(screen.queryAllByRole('article')).toEqual([]);
   });
 
-  it('shows dashes for the day and month figures while the bills are read', async () => {
+  it('shows dashes for the day and month figures while the core tallies the work', async () => {
     let release = () => {};
     await renderAsRole('owner', <StaffPage />, { staff: [asha] }, {
       setup: (core) => {
-        release = core.hold('GET', '/api/data/bills');
+        release = core.hold('GET', '/api/figures/staff');
       },
     });
     await screen.findByText('Today: — jobs · —');
@@ -55,7 +55,7 @@ describe('StaffPage', () => {
   });
 
   it('shows each member’s day and month figures and the top performer', async () => {
-    const { user } = await renderAsRole('owner', <StaffPage />, {
+    const { user, core } = await renderAsRole('owner', <StaffPage />, {
       staff: [asha, ravi],
       appointments: [
         { id: 'ap-1', date: today, stylist: 'Asha Rao', price: 500, status: 'cancelled' },
@@ -75,11 +75,14 @@ describe('StaffPage', () => {
     expect(within(top()).getByText('Asha Rao')).toBeVisible();
     expect(within(top()).getByText('1 services this month, ₹1,700 billed.')).toBeVisible();
     expect(within(payout()).getAllByText('₹25,000')).toHaveLength(2);
+    // The core tallies the work: the page reads neither whole table.
+    expect(core.requests('GET', '/api/data/appointments')).toHaveLength(0);
+    expect(core.requests('GET', '/api/data/bills')).toHaveLength(0);
 
     fireEvent.change(screen.getByLabelText('Day'), { target: { value: otherDay } });
     expect(screen.getByText('Attendance · Wed, 15 Jan')).toBeVisible();
     expect(screen.getByText('0 present · 1 on leave')).toBeVisible();
-    expect(within(rowOf('Ravi Kumar')).getByText(/Today: 1 jobs · ₹700/)).toBeVisible();
+    expect(await within(rowOf('Ravi Kumar')).findByText(/Today: 1 jobs · ₹700/)).toBeVisible();
     expect(within(rowOf('Ravi Kumar')).getByRole('button', { name: 'Leave' })).toHaveAttribute('aria-pressed', 'true');
     // The month's figures stay.
     expect(within(top()).getByText('Asha Rao')).toBeVisible();

@@ -1,28 +1,24 @@
 import { useMemo, useState } from 'react';
-import { useAppointments } from '../../data/providers/AppointmentsProvider';
-import { useBilling } from '../../data/providers/BillingProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
+import { useFigures } from '../../data/useFigures';
 import type { AttendanceStatus, StaffMember, StaffStatus } from '../../data/rows';
 import { confirmAction } from '../../shell/confirmAction';
 import { toDateKey } from '../../shell/dates';
 import { useToast } from '../../ui';
 import { ATTENDANCE_MARKS, canSubmitStaff, EMPTY_STAFF_FORM, formFromStaff, marksOfDay, presenceCounts, shortDayLabel, staffFromForm, staffStatusOption } from './staff';
-import { dayTallies, monthTallies, payoutTotal, topPerformer, type WorkAppointment, type WorkBill } from './staffFigures';
+import { FIGURES_POLL_MS } from '../reports/figuresAnswers';
+import { decodeStaffWorkAnswer, staffWorkPath } from './staffAnswers';
+import { payoutTotal, topPerformer, type Tally } from './staffFigures';
 import { tellOutcome } from './tellOutcome';
 import { useEditForm } from './useEditForm';
+
+const WORK_TABLES = ['appointments', 'bills'];
+const NOTHING: ReadonlyMap<string, Tally> = new Map();
 
 /** The Staff page's state, figures and commands; no markup. */
 export function useStaffPage() {
   const { staff, attendance, addStaff, updateStaff, deleteStaff, updateStaffStatus, markAttendance, staffLoaded, attendanceLoaded } =
     useCatalog();
-  const { appointments, appointmentsLoaded } = useAppointments();
-  const { bills, billsLoaded } = useBilling();
-  // Each figure waits for every list it is drawn from, so none is ever a sum of part of them.
-  const workRead = appointmentsLoaded && billsLoaded;
-  const ready = { staff: staffLoaded, counts: staffLoaded && attendanceLoaded, work: workRead, top: staffLoaded && workRead };
-  const work = appointments as readonly WorkAppointment[];
-  const takings = bills as readonly WorkBill[];
-
   const toast = useToast();
   const [day, setDay] = useState(() => toDateKey(new Date()));
   const draft = useEditForm(EMPTY_STAFF_FORM);
@@ -32,8 +28,15 @@ export function useStaffPage() {
   const month = toDateKey(new Date()).slice(0, 7);
   const marks = useMemo(() => marksOfDay(attendance, day), [attendance, day]);
   const counts = useMemo(() => presenceCounts(staff, marks), [staff, marks]);
-  const dayFigures = useMemo(() => dayTallies(work, takings, day), [work, takings, day]);
-  const monthFigures = useMemo(() => monthTallies(work, takings, month), [work, takings, month]);
+  // The core tallies the work over every appointment and bill; each figure waits for its answer,
+  // so none is ever a sum of part of them.
+  const { answer } = useFigures(staffWorkPath(day, month), decodeStaffWorkAnswer, { tables: WORK_TABLES, pollMs: FIGURES_POLL_MS });
+  // Another day picked keeps the month's figures shown while the day's are read.
+  const dayRead = answer?.day === day;
+  const monthRead = answer?.month === month;
+  const dayFigures = (dayRead && answer?.onDay) || NOTHING;
+  const monthFigures = (monthRead && answer?.inMonth) || NOTHING;
+  const ready = { staff: staffLoaded, counts: staffLoaded && attendanceLoaded, work: dayRead, top: staffLoaded && monthRead };
   const top = useMemo(() => topPerformer(staff, monthFigures), [staff, monthFigures]);
   const payout = useMemo(() => payoutTotal(staff), [staff]);
 

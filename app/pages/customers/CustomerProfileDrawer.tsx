@@ -1,15 +1,18 @@
 import { CalendarDays, CalendarPlus, FileText, MessageCircle, Scissors } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { useAdminNavigation } from '../../data/providers/AdminNavigationProvider';
-import { useAppointments } from '../../data/providers/AppointmentsProvider';
-import { useBilling } from '../../data/providers/BillingProvider';
 import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
+import { useFigures } from '../../data/useFigures';
 import { formatRupees } from '../../shell/money';
-import { Avatar, Button, Drawer, FITS_TEXT, FittedText } from '../../ui';
+import { Avatar, Button, Drawer, figureOr, FITS_TEXT, FittedText } from '../../ui';
 import { PaymentStatusBadge } from '../billing/PaymentStatusBadge';
 import { AppointmentStatusBadge } from '../bookings/AppointmentStatusBadge';
+import { FIGURES_POLL_MS } from '../reports/figuresAnswers';
 import { dayMonthYear, shortMonthYear } from './customerDates';
+import { customerHistoryPath, decodeCustomerHistoryAnswer, historyRows } from './customersAnswers';
 import { customerProfile, thankYouMessage, type VisitEntry } from './profile';
+
+const HISTORY_TABLES = ['appointments', 'bills'];
 
 interface Props {
   name: string;
@@ -18,11 +21,16 @@ interface Props {
 }
 
 export function CustomerProfileDrawer({ name, mobile, onClose }: Props) {
-  const { appointments } = useAppointments();
-  const { bills } = useBilling();
   const { navigate } = useAdminNavigation();
   const { sendAndLog } = useWhatsAppSending();
-  const profile = useMemo(() => customerProfile(mobile, appointments, bills), [mobile, appointments, bills]);
+  // The core finds the customer's appointments and bills by the mobile number.
+  const { answer } = useFigures(customerHistoryPath(mobile), decodeCustomerHistoryAnswer, { tables: HISTORY_TABLES, pollMs: FIGURES_POLL_MS });
+  const history = answer?.mobile === mobile ? answer : null;
+  const profile = useMemo(() => {
+    const { appointments, bills } = historyRows(history);
+    return customerProfile(mobile, appointments, bills);
+  }, [mobile, history]);
+  const read = history !== null;
   const [sending, setSending] = useState(false);
   const [status, setStatus] = useState<string | null>(null);
 
@@ -48,9 +56,9 @@ export function CustomerProfileDrawer({ name, mobile, onClose }: Props) {
           </p>
         </div>
         <dl className="grid grid-cols-3 gap-2">
-          <Figure caption="Visits" figure={String(profile.visits)} />
-          <Figure caption="Spend" figure={formatRupees(profile.spend)} />
-          <Figure caption="Bills" figure={String(profile.bills)} />
+          <Figure caption="Visits" figure={figureOr(read, String(profile.visits))} />
+          <Figure caption="Spend" figure={figureOr(read, formatRupees(profile.spend))} />
+          <Figure caption="Bills" figure={figureOr(read, String(profile.bills))} />
         </dl>
         <div className="flex flex-wrap gap-2">
           <Button variant="primary" size="sm" icon={CalendarPlus} onClick={() => navigate('appointments')} className="rounded-full">
@@ -72,7 +80,7 @@ export function CustomerProfileDrawer({ name, mobile, onClose }: Props) {
           <h3 id="recent-visits" className="flex items-center gap-2 text-sm font-semibold text-text-primary">
             <CalendarDays size={16} aria-hidden="true" /> Recent visits
           </h3>
-          {profile.timeline.length === 0 ? (
+          {!read ? null : profile.timeline.length === 0 ? (
             <p className="text-sm text-text-muted">No visits recorded yet.</p>
           ) : (
             <ul className="flex flex-col gap-2">

@@ -3,6 +3,7 @@ import { vi } from 'vitest';
 import type { Appointment, Bill, Customer } from '../../data/rows';
 import { renderAsRole } from '../../testing';
 import { CustomersPage } from './CustomersPage';
+import { HISTORY_NOT_READ } from './useCustomersPage';
 
 const priya: Customer = { id: 'cust-1', name: 'Priya Sharma', mobile: '98765 43210', createdAt: '2025-01-01T00:00:00.000Z' };
 const appointment = (id: string, clientName: string, mobile: string, date: string, price: number): Appointment => ({
@@ -160,7 +161,7 @@ describe('CustomersPage', () => {
     expect(confirm).toHaveBeenCalledWith(
       'Delete Priya Sharma? This removes their profile and all their bookings/bills — it cannot be undone.',
     );
-    expect(core.requests('DELETE', '')).toHaveLength(0);
+    expect(core.sent.filter((request) => request.method === 'DELETE')).toHaveLength(0);
 
     confirm.mockReturnValue(true);
     await user.click(rowOf('CUST-0001').getByRole('button', { name: 'Delete Priya Sharma' }));
@@ -192,6 +193,15 @@ describe('CustomersPage', () => {
     // The profile first, then the bookings and the bills.
     const deletes = core.sent.filter((request) => request.method === 'DELETE').map((request) => request.path.split('?')[0]);
     expect(deletes).toEqual(['/api/data/customers', '/api/data/appointments', '/api/data/appointments', '/api/data/bills']);
+  });
+
+  it('deletes nothing and says so when the customer’s bookings and bills cannot be read', async () => {
+    vi.stubGlobal('confirm', vi.fn(() => true));
+    const { user, core } = await openPage();
+    core.refuse('GET', 503, 'The salon data could not be read.', '/api/figures/customer');
+    await user.click(rowOf('CUST-0001').getByRole('button', { name: 'Delete Priya Sharma' }));
+    expect(await screen.findByText(HISTORY_NOT_READ)).toBeVisible();
+    expect(core.sent.filter((request) => request.method === 'DELETE')).toHaveLength(0);
   });
 
   it('shows the profile by mobile, sends the thank-you once and books through navigation', async () => {
@@ -237,17 +247,20 @@ describe('CustomersPage', () => {
     expect(screen.getByText('No customers match this filter yet.')).toBeVisible();
   });
 
-  it('shows no part counts or figures while the bookings and bills are still being read', async () => {
-    let releaseBills = () => {};
-    await renderAsRole('owner', <CustomersPage />, tables, {
-      setup: (core) => {
-        releaseBills = core.hold('GET', '/api/data/bills');
+  it('shows no part counts, no rows and no empty state while the core merges the customers, and reads no long table', async () => {
+    let release = () => {};
+    const { core } = await renderAsRole('owner', <CustomersPage />, tables, {
+      setup: (held) => {
+        release = held.hold('GET', '/api/figures/customers');
       },
     });
+    await waitFor(() => expect(chips().every((chip) => chip?.endsWith(' · —'))).toBe(true));
+    expect(screen.queryByRole('table', { name: 'Customers' })).toBeNull();
+    expect(screen.queryByText('Client profiles, visit history, and contact details will live here.')).toBeNull();
+    release();
     await waitFor(() => expect(within(table()).getAllByText('Priya Sharma')[0]).toBeVisible());
-    expect(chips().every((chip) => chip?.endsWith(' · —'))).toBe(true);
-    expect(within(table()).getAllByText('—').length).toBeGreaterThan(0);
-    releaseBills();
-    await waitFor(() => expect(chips().some((chip) => chip?.endsWith(' · —'))).toBe(false));
+    expect(chips().some((chip) => chip?.endsWith(' · —'))).toBe(false);
+    expect(core.requests('GET', '/api/data/appointments')).toHaveLength(0);
+    expect(core.requests('GET', '/api/data/bills')).toHaveLength(0);
   });
 });

@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { Appointment, Bill, Customer } from '../../data/rows';
-import { averageSpend, buildCustomerRows, customerRowsOf, filterCustomerRows, matchesSegment, segmentCounts, type CustomerRow } from './customerList';
+import { averageSpend, buildCustomerRows, filterCustomerRows, matchesSegment, segmentCounts, type CustomerRow } from './customerList';
 
 const record = (id: string, name: string, mobile: string, extra: Partial<Customer> = {}): Customer => ({
   id,
@@ -111,19 +111,6 @@ describe('the merged customer list', () => {
     ]);
     const many = buildCustomerRows(Array.from({ length: 10_000 }, (_, i) => record(`cust-${i}`, 'Same', String(i))), [], []);
     expect(many.at(-1)?.customerId).toBe('CUST-10000');
-  });
-});
-
-describe('the list kept per lists', () => {
-  it('answers the same rows while the three lists are the same, and builds again when one changes', () => {
-    const customers = [record('cust-1', 'Asha', '1')];
-    const appointments = [visit('ap-1', 'asha', '1', '2025-01-01', 100)];
-    const bills: Bill[] = [];
-    const rows = customerRowsOf(customers, appointments, bills);
-    expect(customerRowsOf(customers, appointments, bills)).toBe(rows);
-    const more = [...bills, bill('bill-1', 'ASHA ', '1', '2025-02-01T10:00:00.000Z', 50)];
-    expect(customerRowsOf(customers, appointments, more)).toMatchObject([{ visits: 1, totalSpend: 150, lastVisit: '2025-02-01' }]);
-    expect(customerRowsOf(customers, appointments, more)).not.toBe(rows);
   });
 });
 

@@ -45,11 +45,18 @@ export function customerNumber(position: number): string {
 // The rows of one folded name, by mobile as stored: each a place in the list being built.
 type SameName = Map<string, number>;
 
-export function buildCustomerRows(
+/** A customer as merged, before the list is put in order and numbered. */
+export type CustomerDraft = Draft;
+
+/**
+ * The customers merged from records, appointments and bills, in the order their keys were first
+ * met: the order that breaks ties between equal names.
+ */
+export function mergeCustomers(
   customers: readonly Customer[],
   appointments: readonly Appointment[],
   bills: readonly Bill[],
-): CustomerRow[] {
+): CustomerDraft[] {
   // In the order their keys were first met, which breaks ties between equal names.
   const drafts: Draft[] = [];
   // Looked up by the name as written and then by mobile, so that a busy year's hundred
@@ -116,31 +123,24 @@ export function buildCustomerRows(
     if (day !== '') fresh.lastVisit = day;
     add(group, bill.mobile, fresh);
   }
+  return drafts;
+}
+
+/** The list by name in the locale's order, each customer numbered by their place. */
+export function orderedCustomerRows(drafts: readonly CustomerDraft[]): CustomerRow[] {
   // Array sort is stable: equal names keep the order their keys were first met. The default
   // locale's order, as `Intl.Collator` gives it; the engine compares this way a few times faster.
-  return drafts
+  return [...drafts]
     .sort((a, b) => a.name.localeCompare(b.name))
     .map((row, index) => ({ ...row, customerId: customerNumber(index + 1) }));
 }
 
-// Built once per change of any of the three lists, so that the page opened again over the
-// same lists finds its rows ready.
-const built = new WeakMap<
-  readonly Customer[],
-  { appointments: readonly Appointment[]; bills: readonly Bill[]; rows: CustomerRow[] }
->();
-
-/** As `buildCustomerRows`, answering the same rows while the three lists are the same. */
-export function customerRowsOf(
+export function buildCustomerRows(
   customers: readonly Customer[],
   appointments: readonly Appointment[],
   bills: readonly Bill[],
 ): CustomerRow[] {
-  const hit = built.get(customers);
-  if (hit && hit.appointments === appointments && hit.bills === bills) return hit.rows;
-  const rows = buildCustomerRows(customers, appointments, bills);
-  built.set(customers, { appointments, bills, rows });
-  return rows;
+  return orderedCustomerRows(mergeCustomers(customers, appointments, bills));
 }
 
 export function averageSpend(rows: readonly CustomerRow[]): number {

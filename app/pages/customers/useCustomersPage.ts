@@ -1,17 +1,27 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { oncePerList } from '../../data/oncePerList';
-import { useAppointments } from '../../data/providers/AppointmentsProvider';
-import { useBilling } from '../../data/providers/BillingProvider';
+import { useAppointmentsAsRead } from '../../data/providers/AppointmentsProvider';
+import { useBillingAsRead } from '../../data/providers/BillingProvider';
 import { useCustomers } from '../../data/providers/CustomersProvider';
 import { refusalOf } from '../../data/refusalOf';
+import type { Appointment, Bill } from '../../data/rows';
+import { readAnswer, useFigures } from '../../data/useFigures';
 import type { Refused } from '../../data/useTable';
 import { confirmAction } from '../../shell/confirmAction';
 import { useLatest, useToast } from '../../ui';
 import { cascadeOf, cascadeOutcomeText, deleteQuestion } from './cascade';
-import { customerRowsOf, filterCustomerRows, segmentCounts, type CustomerRow, type CustomerSegment } from './customerList';
+import { FIGURES_POLL_MS } from '../reports/figuresAnswers';
+import { filterCustomerRows, orderedCustomerRows, segmentCounts, type CustomerRow, type CustomerSegment } from './customerList';
+import { CUSTOMERS_PATH, customerHistoryPath, decodeCustomerHistoryAnswer, decodeCustomersAnswer, historyRows } from './customersAnswers';
 
-// Counted once per list of rows, as the rows are built once per change of their lists.
-const countsOf = oncePerList(segmentCounts);
+const CUSTOMER_TABLES = ['customers', 'appointments', 'bills'];
+const NO_ROWS: CustomerRow[] = [];
+
+/** One customer's appointments and bills, as the core finds them by the mobile number; null when it did not answer. */
+export async function historyOf(mobile: string): Promise<{ appointments: Appointment[]; bills: Bill[] } | null> {
+  const answer = await readAnswer(customerHistoryPath(mobile), decodeCustomerHistoryAnswer);
+  if (answer === null || answer.mobile !== mobile) return null;
+  return historyRows(answer);
+}
 
 export interface CustomerInput {
   name: string;
@@ -19,6 +29,8 @@ export interface CustomerInput {
   district: string;
   village: string;
 }
+
+export const HISTORY_NOT_READ = 'Could not read this customer’s bookings and bills. Check the connection and try again — nothing was deleted.';
 
 export const EMPTY_CUSTOMER_FORM: CustomerInput = { name: '', mobile: '', district: '', village: '' };
 
@@ -41,14 +53,16 @@ export interface ShownCustomer {
 
 /** The Customers page's state and commands; no markup. */
 export function useCustomersPage() {
-  const { customers, customersLoaded, addCustomer, updateCustomer, deleteCustomer } = useCustomers();
-  const { appointments, appointmentsLoaded, deleteAppointment } = useAppointments();
-  const { bills, billsLoaded, deleteBill } = useBilling();
-  // The rows' figures and the counts are whole only once all three lists have been read.
-  const loaded = customersLoaded && appointmentsLoaded && billsLoaded;
+  // The core merges the customers with every appointment and bill; the page reads the customer
+  // records alone, for the forms, and neither of the long tables.
+  const { addCustomer, updateCustomer, deleteCustomer } = useCustomers();
+  const { deleteAppointment } = useAppointmentsAsRead();
+  const { deleteBill } = useBillingAsRead();
+  const { answer } = useFigures(CUSTOMERS_PATH, decodeCustomersAnswer, { tables: CUSTOMER_TABLES, pollMs: FIGURES_POLL_MS });
+  const loaded = answer !== null;
   const toast = useToast();
-  const rows = customerRowsOf(customers, appointments, bills);
-  const counts = countsOf(rows);
+  const rows = useMemo(() => (answer === null ? NO_ROWS : orderedCustomerRows(answer)), [answer]);
+  const counts = useMemo(() => segmentCounts(rows), [rows]);
   const [search, setSearch] = useState('');
   const [segment, setSegment] = useState<CustomerSegment>('all');
   const shownRows = useMemo(() => filterCustomerRows(rows, search, segment), [rows, search, segment]);
@@ -110,11 +124,14 @@ export function useCustomersPage() {
   };
 
   // What a delete works on, as it is when the delete is confirmed.
-  const latest = useLatest({ appointments, bills, deleteCustomer, deleteAppointment, deleteBill, toast });
+  const latest = useLatest({ deleteCustomer, deleteAppointment, deleteBill, toast });
   const remove = useCallback(async (row: CustomerRow) => {
     if (!(await confirmAction(deleteQuestion(row.name)))) return;
-    const { appointments, bills, deleteCustomer, deleteAppointment, deleteBill, toast } = latest.current;
-    const cascade = cascadeOf(row, appointments, bills);
+    const { deleteCustomer, deleteAppointment, deleteBill, toast } = latest.current;
+    // What the delete takes with it, as the store holds it when the delete is confirmed.
+    const history = await historyOf(row.mobile ?? '');
+    if (history === null) return toast.refused(HISTORY_NOT_READ);
+    const cascade = cascadeOf(row, history.appointments, history.bills);
     const { recordId } = cascade;
     // Bookings and bills go only once the profile itself is gone.
     const message = recordId === undefined ? undefined : await refusalOf((onRefused) => deleteCustomer(recordId, onRefused));

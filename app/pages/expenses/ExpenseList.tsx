@@ -1,12 +1,14 @@
 import { Trash2, Wallet } from 'lucide-react';
 import { formatRupees } from '../../shell/money';
-import { Card, IconButton, ListInView } from '../../ui';
+import { Card, figureOr, IconButton, ListInView, type RowSource } from '../../ui';
 import { formatExpenseDay } from './expenseDay';
 import type { Expense } from './types';
 
 export interface ExpenseListProps {
-  expenses: readonly Expense[];
-  total: number;
+  /** Newest day first, read a part at a time. */
+  expenses: RowSource<Expense>;
+  /** Every amount ever spent; null until the core has answered, when the list is neither empty nor full. */
+  total: number | null;
   onDelete: (expense: Expense) => void;
 }
 
@@ -19,9 +21,9 @@ export function ExpenseList({ expenses, total, onDelete }: ExpenseListProps) {
   return (
     <Card
       title="Expenses"
-      actions={<span className="tabular text-sm font-semibold text-text-primary">Total: {formatRupees(total)}</span>}
+      actions={<span className="tabular text-sm font-semibold text-text-primary">Total: {figureOr(total !== null, formatRupees(total ?? 0))}</span>}
     >
-      {expenses.length === 0 ? (
+      {total !== null && expenses.count === 0 ? (
         <p className="py-6 text-center text-sm text-text-muted">No expenses recorded yet.</p>
       ) : (
         <ListInView

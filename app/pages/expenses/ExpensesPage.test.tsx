@@ -30,13 +30,13 @@ const categoryLines = () =>
 describe('ExpensesPage', () => {
   it('shows a total of ₹0, no category panel and the empty text with no expenses', async () => {
     await openPage([]);
-    expect(screen.getByText('Total: ₹0')).toBeVisible();
+    expect(await screen.findByText('Total: ₹0')).toBeVisible();
     expect(screen.getByText('No expenses recorded yet.')).toBeVisible();
     expect(screen.queryByRole('heading', { name: 'By category' })).toBeNull();
   });
 
   it('lists the newest day first, totals everything and sums each category', async () => {
-    await openPage([
+    const { core } = await openPage([
       spent('exp-1', { date: '2025-03-05', amount: 1234000, category: 'Rent', details: 'March rent' }),
       spent('exp-2', { date: '2025-03-07', amount: 500, category: 'Water', details: 'Cans', paidBy: 'Asha' }),
       spent('exp-3', { date: '2025-03-05', amount: 67, category: 'Water', details: 'Meter' }),
@@ -48,6 +48,8 @@ describe('ExpensesPage', () => {
       ['Meter', 'Water · 5 Mar 2025', '₹67'],
     ]);
     expect(categoryLines()).toEqual(['Rent₹12,34,000', 'Water₹567']);
+    // The core lists and totals them: the page never reads the whole table.
+    expect(core.requests('GET', '/api/data/expenses')).toHaveLength(0);
   });
 
   it('enables "Add expense" only for a complete form', async () => {

@@ -9,8 +9,8 @@ export function ExpensesPage() {
   return (
     <PageStack>
       <ExpenseForm values={page.values} valid={page.valid} refusal={page.refusal} onChange={page.setField} onAdd={page.add} />
-      {page.byCategory.length > 0 && <CategoryTotals totals={page.byCategory} />}
-      <ExpenseList expenses={page.list} total={page.total} onDelete={(expense) => void page.remove(expense)} />
+      {page.totals !== null && page.totals.byCategory.length > 0 && <CategoryTotals totals={page.totals.byCategory} />}
+      <ExpenseList expenses={page.list} total={page.totals?.total ?? null} onDelete={(expense) => void page.remove(expense)} />
     </PageStack>
   );
 }

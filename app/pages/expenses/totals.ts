@@ -21,9 +21,13 @@ export function totalsByCategory(expenses: readonly Pick<Expense, 'amount' | 'ca
   for (const expense of expenses) {
     totals.set(expense.category, (totals.get(expense.category) ?? 0) + amountOf(expense));
   }
-  const sorted = [...totals].sort((a, b) => b[1] - a[1]);
-  const scale = Math.max(sorted[0]?.[1] ?? 0, 1);
-  return sorted.map(([category, total]) => ({ category, total, share: total / scale }));
+  return withShares([...totals].sort((a, b) => b[1] - a[1]).map(([category, total]) => ({ category, total })));
+}
+
+/** Each total's bar against the largest, in the order given (largest first). */
+export function withShares(sorted: readonly Omit<CategoryTotal, 'share'>[]): CategoryTotal[] {
+  const scale = Math.max(sorted[0]?.total ?? 0, 1);
+  return sorted.map(({ category, total }) => ({ category, total, share: total / scale }));
 }
 
 /** Newest day first; one day's expenses keep the list's order (the first created first). */

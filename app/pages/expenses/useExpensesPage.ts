@@ -1,13 +1,13 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
-import { EXPENSE_ID_PREFIX, useExpenses } from '../../data/providers/ExpensesProvider';
+import { useCallback, useRef, useState } from 'react';
+import { EXPENSE_ID_PREFIX, useExpensesAsRead } from '../../data/providers/ExpensesProvider';
 import { useAttemptId } from '../../data/useAttemptId';
-import { refusalOf } from '../../data/refusalOf';
+import { removeWindowedRow } from '../../data/windowWrites';
 import { confirmAction } from '../../shell/confirmAction';
 import { useTodayKey } from '../../shell/useTodayKey';
 import { useToast } from '../../ui';
 import { expenseFromForm, isExpenseFormValid, newExpenseForm, type ExpenseFormValues } from './expenseForm';
-import { expenseTotal, newestDayFirst, totalsByCategory } from './totals';
 import type { Expense } from './types';
+import { useExpensesWindow } from './useExpensesWindow';
 
 export const REMOVE_QUESTION = 'Remove this expense?';
 
@@ -15,7 +15,9 @@ const untouched = (values: ExpenseFormValues) => values.amount === null && !valu
 
 /** The Expenses page's state and commands; no markup. */
 export function useExpensesPage() {
-  const { expenses, addExpense, deleteExpense } = useExpenses();
+  // The list and its totals come from the core a window at a time; the whole table is never read.
+  const { expenses, addExpense } = useExpensesAsRead();
+  const { rows, totals } = useExpensesWindow();
   const toast = useToast();
   const [values, setValuesState] = useState<ExpenseFormValues>(newExpenseForm);
   const [refusal, setRefusal] = useState<string | null>(null);
@@ -26,9 +28,6 @@ export function useExpensesPage() {
     setValuesState(next);
   }, []);
 
-  const byCategory = useMemo(() => totalsByCategory(expenses), [expenses]);
-  const total = expenseTotal(expenses);
-  const list = newestDayFirst(expenses);
 
   const setField = <K extends keyof ExpenseFormValues>(name: K, value: ExpenseFormValues[K]) =>
     setValues({ ...valuesRef.current, [name]: value });
@@ -60,7 +59,7 @@ export function useExpensesPage() {
 
   const remove = async (expense: Expense) => {
     if (!(await confirmAction(REMOVE_QUESTION))) return;
-    const message = await refusalOf((onRefused) => deleteExpense(expense.id, onRefused));
+    const message = await removeWindowedRow('expenses', expense.id);
     if (message === undefined) toast.done(`Expense removed: ${expense.details}.`);
     else toast.refused(message);
   };
@@ -68,5 +67,5 @@ export function useExpensesPage() {
   // A day not set by the user follows the clock while the page stays open.
   const today = useTodayKey();
   const shown = { ...values, date: values.date ?? today };
-  return { values: shown, valid: isExpenseFormValid(values), refusal, setField, add, total, byCategory, list, remove };
+  return { values: shown, valid: isExpenseFormValid(values), refusal, setField, add, totals, list: rows, remove };
 }

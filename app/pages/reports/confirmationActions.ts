@@ -1,9 +1,6 @@
 // What the confirmation table does when staff change a row.
 import { confirmAction } from '../../shell/confirmAction';
-import { laidOverStored } from '../../data/changedFields';
-import { dataApi } from '../../data/dataApi';
-import { messageOf } from '../../data/errors';
-import { raiseDataChanged } from '../../data/events';
+import { removeWindowedRow, storeWindowedChange } from '../../data/windowWrites';
 import type { OutgoingMessage } from '../../data/providers/WhatsAppLogProvider';
 import type { Appointment, AppointmentStatus, PaymentStatus } from '../../data/rows';
 import { useSettings } from '../../data/providers/SettingsProvider';
@@ -24,18 +21,7 @@ export function useConfirmationActions(list: Pick<BookingsWindow, 'patch' | 'sto
   const { refused } = useToast();
 
   // Shows the change at once and stores only what it changes; answers the refusal's sentence.
-  const write = async (row: Appointment, next: Appointment): Promise<string | undefined> => {
-    const undo = list.patch(next);
-    try {
-      await dataApi.update(TABLE, laidOverStored(list.storedRow(row.id) ?? row, row, next));
-    } catch (caught) {
-      undo();
-      return messageOf(caught);
-    }
-    // Every other view of the appointments, and the figures, follow the store.
-    raiseDataChanged(TABLE);
-    return undefined;
-  };
+  const write = (row: Appointment, next: Appointment) => storeWindowedChange(TABLE, list, row, next);
 
   const changeStatus = async (row: Appointment, status: AppointmentStatus) => {
     // The customer hears of a cancellation only once it is stored; the message log records the hand-over.
@@ -59,13 +45,8 @@ export function useConfirmationActions(list: Pick<BookingsWindow, 'patch' | 'sto
 
   const remove = async (row: Appointment) => {
     if (!(await confirmAction(`Remove ${row.clientName}'s appointment at ${row.time}?`))) return;
-    try {
-      await dataApi.remove(TABLE, row.id);
-    } catch (caught) {
-      refused(messageOf(caught));
-      return;
-    }
-    raiseDataChanged(TABLE);
+    const kept = await removeWindowedRow(TABLE, row.id);
+    if (kept !== undefined) refused(kept);
   };
 
   return { changeStatus, changePayment, remove };

@@ -1,5 +1,5 @@
-// The figures the core works out over the whole store, as its answers carry them. An answer of
-// any other shape is refused whole, so that no screen shows a figure made of part of one.
+// The figures the core works out over the whole store, as its answers carry them.
+import { isFields, isNumber, isText, listOf, numbersOf } from '../../data/answerFields';
 
 export interface DayAmount {
   date: string;
@@ -49,33 +49,6 @@ export interface RevenueAnswer {
 /** The tables the money figures are worked out from, and how often an open page reads them again. */
 export const FIGURE_TABLES = ['appointments', 'bills', 'expenses'] as const;
 export const FIGURES_POLL_MS = 20_000;
-
-type Fields = Record<string, unknown>;
-
-const isFields = (value: unknown): value is Fields => typeof value === 'object' && value !== null && !Array.isArray(value);
-const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
-const isText = (value: unknown): value is string => typeof value === 'string';
-
-function numbersOf<K extends string>(value: Fields, keys: readonly K[]): Record<K, number> | null {
-  const out = {} as Record<K, number>;
-  for (const key of keys) {
-    const figure = value[key];
-    if (!isNumber(figure)) return null;
-    out[key] = figure;
-  }
-  return out;
-}
-
-function listOf<T>(value: unknown, each: (item: Fields) => T | null): T[] | null {
-  if (!Array.isArray(value)) return null;
-  const out: T[] = [];
-  for (const item of value) {
-    const read = isFields(item) ? each(item) : null;
-    if (read === null) return null;
-    out.push(read);
-  }
-  return out;
-}
 
 const DASHBOARD_NUMBERS = [
   'todayRevenue',
