@@ -11,27 +11,17 @@
 #include "core/figures/figures_ledger.hpp"
 #include "core/figures/figures_rows.hpp"
 #include "core/util/json.hpp"
+#include "tests/figures/ledger_rows.hpp"
 
 namespace velmora::figures {
 namespace {
 
 constexpr const char* kToday = "2025-03-15";
 
-struct Row {
-  std::string_view table;
-  std::string id;
-  std::string data;  // the stored data text
-};
-
-Row appointment(std::string id, const Json& data) {
-  return {APPOINTMENTS_TABLE, std::move(id), util::toJson(data)};
-}
-Row bill(std::string id, const Json& data) {
-  return {BILLS_TABLE, std::move(id), util::toJson(data)};
-}
-Row expense(std::string id, const Json& data) {
-  return {EXPENSES_TABLE, std::move(id), util::toJson(data)};
-}
+using ledger_rows::appointment;
+using ledger_rows::bill;
+using ledger_rows::expense;
+using ledger_rows::Row;
 
 struct RuleCase {
   const char* name;

@@ -10,6 +10,7 @@
 #include "core/figures/figures_ledger.hpp"
 #include "core/figures/figures_rows.hpp"
 #include "core/util/json.hpp"
+#include "tests/figures/ledger_rows.hpp"
 
 // A namespace of its own: the folder's tests are built as one unit.
 namespace velmora::figures::staff_work {
@@ -18,18 +19,9 @@ namespace {
 constexpr const char* kDay = "2025-03-15";
 constexpr const char* kMonth = "2025-03";
 
-struct Row {
-  std::string_view table;
-  std::string id;
-  std::string data;  // the stored data text
-};
-
-Row appointment(std::string id, const Json& data) {
-  return {APPOINTMENTS_TABLE, std::move(id), util::toJson(data)};
-}
-Row bill(std::string id, const Json& data) {
-  return {BILLS_TABLE, std::move(id), util::toJson(data)};
-}
+using ledger_rows::appointment;
+using ledger_rows::bill;
+using ledger_rows::Row;
 
 // An appointment of `stylist` on `date` at `price`.
 Row job(std::string id, const Json& stylist, const Json& date, const Json& price) {
