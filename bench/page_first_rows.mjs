@@ -242,12 +242,14 @@ async function measureApp(run, { page, cdp, url, token, waitMs, stepMs }) {
     }
     await quiet(1000);
     await inPage('watching the long tasks', watchLongTasks);
-    const reread = page.waitForResponse((r) => new URL(r.url()).pathname === '/api/data/bills' && r.request().method() === 'GET', { timeout: stepMs });
+    // The page reads the bills again, or the core's figures and windows drawn from them.
+    const rereads = (path) => path === '/api/data/bills' || path.startsWith('/api/figures/');
+    const reread = page.waitForResponse((r) => rereads(new URL(r.url()).pathname) && r.request().method() === 'GET', { timeout: stepMs });
     await step('writing a bill from outside', stepMs, () => outsideBill(url, token, run.slowdown * 100 + n));
     await inPage('focusing the window', () => window.dispatchEvent(new Event('focus')));
     const read = await reread.then(() => true, () => false);
     const { tasks, quiet: settled } = await inPage('waiting for a quiet main thread', longTasksOnceQuiet, { quietMs: 1000, deadlineMs: waitMs });
-    if (!read) run.problems.push(`re-read with ${label} open: the bills were not read again after the focus`);
+    if (!read) run.problems.push(`re-read with ${label} open: nothing drawn from the bills was read again after the focus`);
     if (!settled) run.problems.push(`re-read with ${label} open: the main thread was still busy ${waitMs / 1000} s after the focus`);
     run.rereads.push({ page: label, longest: Math.max(0, ...tasks), total: tasks.reduce((a, b) => a + b, 0), count: tasks.length });
   }
