@@ -10,15 +10,12 @@ export const BILL_ID_PREFIX = 'bill';
 
 export interface BillingValue {
   bills: Bill[];
-  /** The list has been read once: figures over it are whole. */
-  billsLoaded: boolean;
   /**
    * The stored bill with its real number, or nothing when refused. `id`: the one of an
    * earlier try of the same bill, which is then answered as stored if it was.
    */
   addBill: (bill: NewRow<Bill>, id?: string) => Promise<Bill | undefined>;
   updateBillPaymentStatus: (id: string, status: PaymentStatus) => void;
-  markWhatsappSent: (id: string) => void;
   /** Answers once the store did; a refusal puts the row back and reaches `onRefused`. */
   deleteBill: (id: string, onRefused?: Refused) => Promise<void>;
 }
@@ -37,18 +34,16 @@ function paidFor(bill: Bill, status: PaymentStatus): number {
 export const withPaymentStatus = (bill: Bill, status: PaymentStatus): Bill => ({ ...bill, paymentStatus: status, amountPaid: paidFor(bill, status) });
 
 export function BillingProvider({ children }: { children: ReactNode }) {
-  const { items, loaded, create, update, remove, current, demand } = useTable<Bill>('bills', { onDemand: true, pollMs: BILLS_POLL_MS, decode: decodeBill });
+  const { items, create, update, remove, current, demand } = useTable<Bill>('bills', { onDemand: true, pollMs: BILLS_POLL_MS, decode: decodeBill });
   const value = useMemo<BillingValue & OnDemand>(
     () => ({
       demand,
       bills: items,
-      billsLoaded: loaded,
       addBill: (bill, id) => create(withIdOrNew<Bill>(BILL_ID_PREFIX, bill, current, id)),
       updateBillPaymentStatus: (id, status) => void update(id, (bill) => withPaymentStatus(bill, status)),
-      markWhatsappSent: (id) => void update(id, { whatsappSent: true }),
       deleteBill: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, loaded, create, update, remove, current, demand],
+    [items, create, update, remove, current, demand],
   );
   return <BillingContext.Provider value={value}>{children}</BillingContext.Provider>;
 }

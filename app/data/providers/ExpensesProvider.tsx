@@ -9,8 +9,6 @@ export const EXPENSE_ID_PREFIX = 'exp';
 
 export interface ExpensesValue {
   expenses: Expense[];
-  /** The list has been read once: figures over it are whole. */
-  expensesLoaded: boolean;
   /** The stored expense, or nothing when refused; `onRefused` hears why. `id`: that of an earlier try of it. */
   addExpense: (expense: NewRow<Expense>, onRefused?: Refused, id?: string) => Promise<Expense | undefined>;
   deleteExpense: (id: string, onRefused?: Refused) => Promise<void>;
@@ -21,16 +19,15 @@ const [ExpensesContext, useExpenses, useExpensesAsRead] = stateContext<ExpensesV
 export { useExpenses, useExpensesAsRead };
 
 export function ExpensesProvider({ children }: { children: ReactNode }) {
-  const { items, loaded, create, remove, current, demand } = useTable<Expense>('expenses', { onDemand: true, decode: decodeExpense });
+  const { items, create, remove, current, demand } = useTable<Expense>('expenses', { onDemand: true, decode: decodeExpense });
   const value = useMemo<ExpensesValue & OnDemand>(
     () => ({
       demand,
       expenses: items,
-      expensesLoaded: loaded,
       addExpense: (expense, onRefused, id) => create(withIdOrNew<Expense>(EXPENSE_ID_PREFIX, expense, current, id), onRefused),
       deleteExpense: (id, onRefused) => remove(id, onRefused),
     }),
-    [items, loaded, create, remove, current, demand],
+    [items, create, remove, current, demand],
   );
   return <ExpensesContext.Provider value={value}>{children}</ExpensesContext.Provider>;
 }
