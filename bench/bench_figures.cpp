@@ -1,7 +1,8 @@
 // The figures ledger (core/figures) on the SQLite store of a busy salon: 1 and 10 years of
-// 9,000 appointments, 11,800 bills, 480 expenses and 600 customer records a year (10 years:
-// 90,000, 118,000, 4,800 and 6,000; the appointments name 6,000 customers, every bill one of its
-// own). BM_FiguresFirstBuild reads the four tables into a new ledger, as the first answer
+// 9,000 appointments, 11,800 bills, 480 expenses, 600 customer records and 2,000 WhatsApp log
+// entries a year (10 years: 90,000, 118,000, 4,800, 6,000 and 20,000; the appointments name 6,000
+// customers, every bill one of its own). BM_FiguresFirstBuild reads the five tables into a new
+// ledger, as the first answer
 // after start does; BM_DashboardAfterOneChangedBill and BM_RevenueYearAfterOneChangedBill change
 // one bill and then answer through the local API, bringing the ledger up to date with that change
 // first. BM_DashboardUnchanged answers with nothing changed. BM_TablesReadAlone is the yardstick:
@@ -28,6 +29,11 @@
 // The Customers page: BM_CustomersAfterOneChangedBill, every customer merged from the records,
 // appointments and bills, after one bill of today changed, through the local API (answer_mb the
 // answer's size).
+//
+// The WhatsApp log page: BM_MessagesAfterOneNewEntry, a window of 100 entries at the start (0) and
+// the end (2) of the log, after one new entry was logged, through the local API, its rows read
+// from the store; BM_MessageIdsAfterOneNewEntry, every id of the log, which its "Clear all"
+// deletes, after the same (answer_mb the answer's size).
 #include <malloc.h>
 #include <stdlib.h>
 
@@ -61,6 +67,7 @@ constexpr int kAppointmentsPerYear = 9'000;
 constexpr int kBillsPerYear = 11'800;
 constexpr int kExpensesPerYear = 480;
 constexpr int kCustomersPerYear = 600;
+constexpr int kMessagesPerYear = 2'000;
 constexpr int kDaysPerYear = 365;
 // The last day of the seeded years, the Dashboard's today.
 constexpr const char* kToday = "2025-06-30";
@@ -114,6 +121,19 @@ Json expenseData(int n, const std::string& date) {
           {"notes", ""}};
 }
 
+// A log entry as the page writes one.
+Json messageData(int n, std::int64_t atMs) {
+  return {{"customerName", "Customer " + std::to_string(n % 6000)},
+          {"mobile", "98" + std::to_string(10'000'000 + n % 6000)},
+          {"type", n % 3 == 0 ? "bill" : "appointment-confirmation"},
+          {"message",
+           "Hello Customer, your appointment at Velmora Salon is confirmed for tomorrow at 10:30 "
+           "AM with Priya. Haircut and styling, Head massage. Total Rs. 950. Reply to reschedule."},
+          {"date", util::isoFromMs(atMs)},
+          {"status", n % 10 == 0 ? "failed" : "sent"},
+          {"statusDetail", "Opened WhatsApp with the message ready - tap Send in the chat."}};
+}
+
 // One database per number of years, made once and removed at exit.
 class Salons {
  public:
@@ -154,6 +174,9 @@ class Salons {
                 [](int n, int day) { return expenseData(n, dayBefore(day)); });
       seedTable(records, "customers", "cu-", kCustomersPerYear, years,
                 [](int n, int) { return customerData(n); });
+      seedTable(records, "whatsapp_log", "wa-", kMessagesPerYear, years, [](int n, int day) {
+        return messageData(n, kTodayMs - day * kDayMs + 40'000'000);
+      });
     });
   }
 
@@ -179,7 +202,8 @@ void BM_FiguresFirstBuild(benchmark::State& state) {
     state.PauseTiming();
     heldBytes = static_cast<double>(::mallinfo2().uordblks - before);
     rows = ledger->rowCount(APPOINTMENTS_TABLE) + ledger->rowCount(BILLS_TABLE) +
-           ledger->rowCount(EXPENSES_TABLE) + ledger->rowCount(CUSTOMERS_TABLE);
+           ledger->rowCount(EXPENSES_TABLE) + ledger->rowCount(CUSTOMERS_TABLE) +
+           ledger->rowCount(WHATSAPP_LOG_TABLE);
     ledger.reset();  // freed outside the timing
     state.ResumeTiming();
   }
@@ -441,6 +465,52 @@ void BM_CustomersAfterOneChangedBill(benchmark::State& state) {
   state.counters["answer_mb"] = static_cast<double>(bytes) / 1e6;
 }
 
+// Logs one new entry, the latest of all, as a send does: numbered on across runs, so that each
+// is new.
+void logOneEntry(int /*n*/) {
+  static int logged = 0;
+  const int n = ++logged;
+  store::withWriteLock([&] {
+    const std::int64_t atMs = kTodayMs + 50'000'000 + n;
+    const auto at = util::isoFromMs(atMs);
+    store::getStore()->put("whatsapp_log",
+                           {"wa-new-" + std::to_string(n), messageData(n, atMs), at, at});
+  });
+}
+
+std::string messagesPath(std::int64_t from) {
+  return "/api/figures/messages?from=" + std::to_string(from) +
+         "&count=" + std::to_string(kWindowEntries);
+}
+
+void BM_MessagesAfterOneNewEntry(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  const std::string token = salons().use(years);
+  const std::int64_t messages = static_cast<std::int64_t>(kMessagesPerYear) * years;
+  const std::string path = messagesPath(windowStart(messages, state.range(1)));
+  backend::handleLocalRequest({"GET", path, std::nullopt, token});  // the ledger built
+  answerAfterEachChange(state, token, path, logOneEntry);
+  state.counters["messages"] = static_cast<double>(messages);
+}
+
+void BM_MessageIdsAfterOneNewEntry(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::string path = "/api/figures/message-ids";
+  backend::handleLocalRequest({"GET", path, std::nullopt, token});
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    logOneEntry(0);
+    state.ResumeTiming();
+    auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
+    if (answer.status != 200) state.SkipWithError("message ids refused");
+    const std::string body = api::answerBody(std::move(answer));
+    bytes = body.size();
+    benchmark::DoNotOptimize(body);
+  }
+  state.counters["answer_mb"] = static_cast<double>(bytes) / 1e6;
+}
+
 BENCHMARK(BM_TablesReadAlone)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguresFirstBuild)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DashboardAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
@@ -461,6 +531,8 @@ BENCHMARK(BM_ExpensesAfterOneChangedExpense)
     ->ArgsProduct({{10}, {0, 2}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CustomersAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessagesAfterOneNewEntry)->ArgsProduct({{10}, {0, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MessageIdsAfterOneNewEntry)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmora::figures

@@ -1,5 +1,5 @@
 // The Dashboard's, the Reports page's, the Payments page's and the Staff page's figures, the Dashboard's confirmation
-// list, the past bills, the expenses and the customer list as the core answers them, held to what the page works out from the rows themselves, over a salon of a few
+// list, the past bills, the expenses, the customer list and the WhatsApp log as the core answers them, held to what the page works out from the rows themselves, over a salon of a few
 // years written straight into the store of a velmora-server of its own. The page's code is bundled from app/ and run here, in a
 // time zone ahead of UTC, so that a day worked out in UTC shows.
 process.env.TZ = 'Asia/Kolkata';
@@ -257,6 +257,35 @@ async function assertExpensesAgree(page, api, lists) {
   byCategory.forEach((line, i) => assert.ok(near(answer.byCategory[i].total, line.total), `${line.category}: ${answer.byCategory[i].total}, the page sums ${line.total}`));
 }
 
+/** The WhatsApp log, read window by window, is the table read turned round, as the page turned it; its ids are the table's. */
+async function assertMessagesAgree(page, api) {
+  const { rows } = await api.send('GET', '/api/data/whatsapp_log');
+  const expected = [...rows].reverse();
+  const windowOf = async (from, count) => {
+    const answer = page.decodeMessagesAnswer(await api.send('GET', `/api/figures/messages?from=${from}&count=${count}`));
+    assert.ok(answer, "the core's answer has the log's shape");
+    assert.equal(answer.messages, expected.length, 'entries');
+    assert.equal(answer.from, from);
+    assert.deepEqual(answer.window.map((entry) => entry.index), answer.window.map((_, i) => from + i), 'each entry with its place');
+    return answer.window.map((entry) => JSON.stringify(entry.row));
+  };
+  const read = [];
+  let part;
+  do {
+    part = await windowOf(read.length, LIST_WINDOW);
+    read.push(...part);
+  } while (part.length === LIST_WINDOW);
+  const differs = expected.findIndex((row, i) => read[i] !== JSON.stringify(row));
+  assert.equal(differs, -1, `entry ${differs}: the core lists ${read[differs]}, the table read turned round ${JSON.stringify(expected[differs])}`);
+  assert.equal(read.length, expected.length, 'entries read');
+  // Windows that start anywhere, of any length, are parts of the same list.
+  for (const [from, count] of [[0, 1], [7, 13], [LIST_WINDOW - 3, 6], [expected.length - 2, 100], [expected.length, 5]]) {
+    assert.deepEqual(await windowOf(from, count), read.slice(from, from + count), `the window of ${count} from ${from}`);
+  }
+  const ids = page.decodeMessageIds(await api.send('GET', '/api/figures/message-ids'));
+  assert.deepEqual(ids, rows.map((row) => row.id), "the log's ids, oldest first");
+}
+
 /**
  * The Customers page's rows, in the core's merge and then in the page's order, and the profile of
  * a few customers, against what the page merges from the rows themselves.
@@ -328,6 +357,11 @@ async function editDay(api, tables, day) {
   await api.send('PUT', '/api/data/customers', { ...kept, village: 'Aundh', district: 'Pune' });
   const gone = find('customers', (row) => row.name === 'Walk-in');
   await api.send('DELETE', `/api/data/customers?id=${gone.id}`);
+  // A message logged now, and an entry of a broadcast removed.
+  await api.send('POST', '/api/data/whatsapp_log', { id: 'wa-1721190000000', customerName: 'Walk-in', mobile: '9811111111', type: 'bill', message: 'Your bill', status: 'sent' });
+  const broadcast = tables.whatsapp_log.find(([id]) => id.endsWith('-10'));
+  assert.ok(broadcast, 'the seeded log holds a broadcast');
+  await api.send('DELETE', `/api/data/whatsapp_log?id=${broadcast[0]}`);
 }
 
 test('the core answers the Dashboard, Reports, Payments and Staff figures, the confirmation list and the past bills the page works out from the rows', async (t) => {
@@ -341,7 +375,7 @@ test('the core answers the Dashboard, Reports, Payments and Staff figures, the c
     const { api, tables } = salon;
     let lists = await readLists(api, page);
     // The rows whose data names an id that is no text reach the page without a usable id.
-    for (const [table, rows] of Object.entries(tables)) {
+    for (const [table, rows] of Object.entries(tables).filter(([table]) => table in lists)) {
       const unread = rows.filter(([, data]) => typeof data === 'object' && data !== null && 'id' in data && typeof data.id !== 'string');
       assert.equal(lists[table].length, rows.length - unread.length, `the page reads every readable ${table} row`);
     }
@@ -364,12 +398,13 @@ test('the core answers the Dashboard, Reports, Payments and Staff figures, the c
     });
     await t.test('expenses and their totals', () => assertExpensesAgree(page, api, lists));
     await t.test('customers and their histories', () => assertCustomersAgree(page, api, lists));
+    await t.test('the WhatsApp log', () => assertMessagesAgree(page, api));
     for (const range of RANGES) {
       await t.test(`Reports over ${range.name} (${range.first} to ${range.last})`, () => assertReportAgrees(page, api, lists, range));
     }
 
     const [day] = ODD_DAYS;
-    await t.test(`after bookings, bills and expenses of ${day} change`, async () => {
+    await t.test(`after bookings, bills, expenses and the log of ${day} change`, async () => {
       await editDay(api, tables, day);
       lists = await readLists(api, page);
       for (const today of [day, addDays(day, 1)]) {
@@ -382,6 +417,7 @@ test('the core answers the Dashboard, Reports, Payments and Staff figures, the c
       await assertBillNumbersAgree(page, api, lists, BILL_YEARS);
       await assertExpensesAgree(page, api, lists);
       await assertCustomersAgree(page, api, lists);
+      await assertMessagesAgree(page, api);
       await assertReportAgrees(page, api, lists, { first: addDays(day, -3), last: addDays(day, 3) });
       await assertReportAgrees(page, api, lists, RANGES.find((range) => range.name.startsWith('the whole span')));
     });

@@ -25,6 +25,7 @@ const MODULES = {
   './pages/customers/customerList': ['mergeCustomers', 'orderedCustomerRows', 'segmentCounts'],
   './pages/customers/customersAnswers': ['decodeCustomersAnswer', 'decodeCustomerHistoryAnswer', 'historyRows'],
   './pages/customers/profile': ['customerProfile'],
+  './messaging/messagesAnswers': ['decodeMessagesAnswer', 'decodeMessageIds'],
   './data/rows': ['decodeAppointment', 'decodeBill', 'decodeCustomer', 'decodeExpense', 'decodeStaffMember'],
   './shell/money': ['formatRupees'],
 };

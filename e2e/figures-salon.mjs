@@ -262,11 +262,62 @@ function oddRowsOn(day, r, v) {
   return { appointments, bills, expenses, damaged };
 }
 
-/** Every table of the salon as [id, stored data] pairs, in the order they were made. */
+const LOG_TYPES = ['appointment-confirmation', 'appointment-reminder', 'bill', 'offer', 'promotional', 'sms'];
+
+/**
+ * The WhatsApp log as [id, stored data, createdAt], written in no particular order: the log is
+ * listed in record order, createdAt and then id. An offer broadcast logs many entries in one
+ * millisecond, which their ids' text then orders ("-10" before "-2"); the odd days add entries
+ * of one moment whose ids order one way by UTF-8 and the other by UTF-16, and entries older
+ * lists left behind.
+ */
+function logEntries() {
+  const r = random(20_260_210);
+  const entries = [];
+  const taken = new Set();
+  // As the page names an entry: its millisecond, and a count after it for the next ones of it.
+  const idOf = (ms) => {
+    let id = `wa-${ms}`;
+    for (let n = 1; taken.has(id); n += 1) id = `wa-${ms}-${n}`;
+    taken.add(id);
+    return id;
+  };
+  const log = (ms, id, fields) => {
+    const at = new Date(ms).toISOString();
+    const customer = r.pick(CUSTOMERS);
+    const sent = r.next() < 0.85;
+    entries.push([id, {
+      customerName: customer.name, mobile: customer.mobile, type: r.pick(LOG_TYPES), message: `Hello ${customer.name}`, date: at,
+      status: sent ? 'sent' : 'failed', statusDetail: sent ? 'Opened WhatsApp with the message ready — tap Send in the chat.' : 'Enter a valid mobile number first.',
+      ...fields,
+    }, at]);
+  };
+  let n = 0;
+  for (let day = FIRST_DAY; day <= LAST_DAY; day = addDays(day, 1)) {
+    const start = Date.parse(`${day}T04:30:00.000Z`);
+    for (let i = r.int(3); i > 0; i -= 1) {
+      const ms = start + r.int(12 * 3600) * 1000;
+      log(ms, idOf(ms), {});
+    }
+    if ((n += 1) % 90 === 0) {
+      const ms = start + 3600_000 + 1;
+      for (let i = 0; i < 12; i += 1) log(ms, idOf(ms), { type: 'offer' });
+    }
+  }
+  for (const day of ODD_DAYS) {
+    const ms = Date.parse(`${day}T06:00:00.000Z`) + 2;
+    for (const mark of ['\u{1F600}', '\uFF5E', '\u20AC', 'z']) log(ms, `wa-${ms}-${mark}`, {});
+    log(ms + 1, idOf(ms + 1), { status: 'queued', type: 7, customerName: null });
+    entries.push([idOf(ms + 2), [1, 2], new Date(ms + 2).toISOString()]);
+  }
+  return entries.reverse();
+}
+
+/** Every table of the salon as [id, stored data] pairs in the order they were made; the log's with their createdAt. */
 export function salonTables() {
   const r = random(20_240_717);
   const v = withVariants(r);
-  const tables = { staff: [], customers: [], appointments: [], bills: [], expenses: [] };
+  const tables = { staff: [], customers: [], appointments: [], bills: [], expenses: [], whatsapp_log: logEntries() };
   const add = (table, prefix, data) => tables[table].push([`${prefix}-${1_660_000_000_000 + tables[table].length}`, data]);
 
   tables.staff = STAFF.map(({ id, ...data }) => [id, data]);
@@ -325,8 +376,8 @@ export function fillStore(dataDir, tables) {
   const lines = ['BEGIN;'];
   let made = Date.UTC(2022, 10, 20);
   for (const [table, rows] of Object.entries(tables)) {
-    for (const [id, data] of rows) {
-      const stamp = new Date((made += 1000)).toISOString();
+    for (const [id, data, createdAt] of rows) {
+      const stamp = createdAt ?? new Date((made += 1000)).toISOString();
       lines.push(
         `INSERT INTO records (table_name, id, data, createdAt, updatedAt) VALUES (${quote(table)}, ${quote(id)}, ${quote(JSON.stringify(data))}, ${quote(stamp)}, ${quote(stamp)});`,
       );

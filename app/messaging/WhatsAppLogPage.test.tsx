@@ -1,5 +1,5 @@
 import { act, screen, waitFor, within } from '@testing-library/react';
-import { deferred, renderAsRole } from '../testing';
+import { deferred, renderAsRole, type FakeCore, type Reply, type SentRequest } from '../testing';
 import * as whatsapp from './whatsapp';
 import type { WhatsAppSendResult } from './whatsapp';
 import { WhatsAppLogPage } from './WhatsAppLogPage';
@@ -37,9 +37,20 @@ function openedWindow() {
   vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
 }
 
+// The core's answer of this moment, as the fake routes give it: an override that passes a request on.
+function passedOn(core: FakeCore, request: SentRequest): Reply {
+  const { status, body } = core.state.answer({ method: request.method, path: request.path, token: request.headers.Authorization?.replace(/^Bearer /, '') });
+  return { status, body };
+}
+
 describe('WhatsAppLogPage', () => {
-  it('shows only the empty panel for an empty log', async () => {
-    await renderAsRole('owner', <WhatsAppLogPage />);
+  it('shows only the empty panel for an empty log, once the core has answered', async () => {
+    let release = () => {};
+    const { core } = await renderAsRole('owner', <WhatsAppLogPage />, {}, { setup: (held) => (release = held.hold('GET', '/api/figures/messages')) });
+    await waitFor(() => expect(core.requests('GET', '/api/figures/messages')).toHaveLength(1));
+    expect(screen.queryByText('No WhatsApp messages yet')).not.toBeInTheDocument();
+    expect(screen.queryByRole('table')).not.toBeInTheDocument();
+    release();
     expect(await screen.findByText('No WhatsApp messages yet')).toBeVisible();
     expect(screen.getByText('Offer, bill, and booking confirmation messages sent through WhatsApp will show up here.')).toBeVisible();
     expect(screen.queryByRole('button', { name: 'Clear all' })).not.toBeInTheDocument();
@@ -47,7 +58,7 @@ describe('WhatsAppLogPage', () => {
   });
 
   it('lists newest first with labels, local dates and pills; only failed entries offer a retry', async () => {
-    await renderAsRole('manager', <WhatsAppLogPage />, { whatsapp_log: [sent, failed, odd] });
+    const { core } = await renderAsRole('manager', <WhatsAppLogPage />, { whatsapp_log: [sent, failed, odd] });
     await screen.findByRole('table', { name: 'WhatsApp messages' });
     const heads = screen.getAllByRole('columnheader');
     expect(heads.map((head) => head.textContent)).toEqual(['Customer', 'Mobile', 'Type', 'Date', 'Status', 'Action']);
@@ -63,6 +74,21 @@ describe('WhatsAppLogPage', () => {
     expect(within(rows()[1]!).getByText('Failed').closest('[title]')).toHaveAttribute('title', 'Enter a valid mobile number first.');
     expect(screen.getByRole('button', { name: "Delete message to D'Souza" })).toBeVisible();
     expect(screen.getByRole('button', { name: 'Delete message to ராதா' })).toBeVisible();
+    // The core lists them a window at a time: the page never reads the whole table.
+    expect(core.requests('GET', '/api/data/whatsapp_log')).toHaveLength(0);
+  });
+
+  it('shows a line the core has not answered yet as loading', async () => {
+    const { core } = await renderAsRole('owner', <WhatsAppLogPage />, {}, {
+      setup: (held) =>
+        held.override((request) =>
+          request.path.startsWith('/api/figures/messages') ? { status: 200, body: { messages: 2, from: 0, window: [{ index: 0, row: sent }] } } : undefined,
+        ),
+    });
+    await screen.findByRole('table', { name: 'WhatsApp messages' });
+    expect(rows().map((row) => row.textContent)).toEqual([expect.stringContaining("D'Souza"), 'Loading…']);
+    expect(rows()[1]).toHaveAttribute('aria-busy', 'true');
+    expect(core.requests('GET', '/api/data/whatsapp_log')).toHaveLength(0);
   });
 
   it('retries a failed entry as a new row on top and keeps the failed one', async () => {
@@ -71,12 +97,15 @@ describe('WhatsAppLogPage', () => {
     const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: [retried] });
     const release = core.hold('POST', '/api/data/whatsapp_log');
     await user.click(await screen.findByRole('button', { name: 'Retry' }));
+    // Handed over: the button is free again while the new entry is being stored.
+    await waitFor(() => expect(core.requests('POST', '/api/data/whatsapp_log')).toHaveLength(1));
+    expect(within(rows()[0]!).getByRole('button', { name: 'Retry' })).toBeEnabled();
+    release();
     await waitFor(() => expect(rows()).toHaveLength(2));
     expect(within(rows()[0]!).getByText('Sent')).toBeVisible();
     expect(within(rows()[1]!).getByText('Failed')).toBeVisible();
     expect(within(rows()[1]!).getByRole('button', { name: 'Retry' })).toBeEnabled();
-    release();
-    await waitFor(() => expect(core.tables.get('whatsapp_log')).toHaveLength(2));
+    expect(core.tables.get('whatsapp_log')).toHaveLength(2);
     expect(core.tables.get('whatsapp_log')?.[1]).toMatchObject({ status: 'sent', type: 'appointment-confirmation', message: 'Your bill' });
   });
 
@@ -104,7 +133,7 @@ describe('WhatsAppLogPage', () => {
     expect(core.requests('DELETE', '/api/data/whatsapp_log')).toHaveLength(0);
   });
 
-  it('deletes one entry after a yes, and puts it back when the core refuses', async () => {
+  it('deletes one entry after a yes, and keeps it when the core refuses', async () => {
     answerConfirm(true);
     const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: [entry('wa-1', {}), failed] });
     await user.click(await screen.findByRole('button', { name: 'Delete message to Asha' }));
@@ -126,6 +155,20 @@ describe('WhatsAppLogPage', () => {
     expect(core.requests('DELETE', '/api/data/whatsapp_log').map((r) => r.path)).toEqual(
       ['wa-1000', 'wa-2000', 'wa-3000'].map((id) => `/api/data/whatsapp_log?id=${id}`),
     );
+    expect(core.requests('GET', '/api/figures/message-ids')).toHaveLength(1);
+    expect(core.requests('GET', '/api/data/whatsapp_log')).toHaveLength(0);
+  });
+
+  it('removes nothing when the log\'s ids cannot be read, and says so', async () => {
+    answerConfirm(true);
+    const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: [sent, failed] });
+    core.refuse('GET', 500, 'Could not read or save data on this device.', '/api/figures/message-ids');
+    await user.click(await screen.findByRole('button', { name: 'Clear all' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Could not read the WhatsApp log. Check the connection and try again — nothing was removed.');
+    expect(core.requests('DELETE', '/api/data/whatsapp_log')).toHaveLength(0);
+    expect(rows()).toHaveLength(2);
+    expect(screen.getByRole('status')).toHaveTextContent('');
+    expect(screen.getByRole('button', { name: 'Clear all' })).toBeEnabled();
   });
 
   it('clears four at a time with progress, and says how many the core would not remove', async () => {
@@ -144,7 +187,7 @@ describe('WhatsAppLogPage', () => {
       return new Promise((resolve) =>
         waiting.push(() => {
           inFlight -= 1;
-          resolve(kept.has(id) ? { status: 500, body: { error: 'Could not read or save data on this device.' } } : { status: 200, body: { ok: true } });
+          resolve(kept.has(id) ? { status: 500, body: { error: 'Could not read or save data on this device.' } } : passedOn(core, request));
         }),
       );
     });

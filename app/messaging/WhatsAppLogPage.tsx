@@ -5,7 +5,9 @@ import { WhatsAppLogTable } from './WhatsAppLogTable';
 
 export function WhatsAppLogPage() {
   const page = useWhatsAppLogPage();
-  if (page.log.length === 0) {
+  // Nothing until the core has answered, so that neither the empty panel nor the table flashes.
+  if (!page.answered) return null;
+  if (page.log.count === 0) {
     return (
       <EmptyState
         icon={MessageCircle}

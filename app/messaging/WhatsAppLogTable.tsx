@@ -1,6 +1,6 @@
 import { RotateCcw, Trash2 } from 'lucide-react';
 import { createContext, useCallback, useContext } from 'react';
-import { Button, DataTable, IconButton, useLatest, type Column } from '../ui';
+import { Button, DataTable, IconButton, useLatest, type Column, type RowSource } from '../ui';
 import { whatsAppTypeLabel, type WhatsAppLogEntry } from './log';
 import { logDateText } from './logDates';
 import { SendStatusPill } from './SendStatusPill';
@@ -37,7 +37,8 @@ const COLUMNS: readonly Column<WhatsAppLogEntry>[] = [
 ];
 
 export interface WhatsAppLogTableProps {
-  log: readonly WhatsAppLogEntry[];
+  /** Newest first, read a part at a time. */
+  log: RowSource<WhatsAppLogEntry>;
   retryingId: string | null;
   onRetry: (entry: WhatsAppLogEntry) => void;
   onDelete: (entry: WhatsAppLogEntry) => void;
@@ -57,7 +58,7 @@ function RetryButton({ entry, onRetry }: { entry: WhatsAppLogEntry; onRetry: (en
 
 export function WhatsAppLogTable({ log, retryingId, onRetry, onDelete }: WhatsAppLogTableProps) {
   // The page's handlers are new at each of its renders; the actions stay the same, so that
-  // a log of thousands of entries re-renders only the rows that changed.
+  // only the rows that changed render again.
   const handlersRef = useLatest({ onRetry, onDelete });
   const actions = useCallback(
     (entry: WhatsAppLogEntry) => (

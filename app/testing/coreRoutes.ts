@@ -20,6 +20,8 @@ import {
   expensesAnswer,
   isFiguresDay,
   isFiguresMonth,
+  messageIdsAnswer,
+  messagesAnswer,
   paymentsAnswer,
   revenueAnswer,
   staffWorkAnswer,
@@ -394,7 +396,7 @@ export class CoreState {
 
   /** Figures over whole tables, for a caller who may read every table they are drawn from. */
   private figuresRoute(action: string | undefined, method: string, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
-    const actions = ['dashboard', 'revenue', 'bookings', 'bills', 'payments', 'bill-number', 'staff', 'expenses', 'customers', 'customer'];
+    const actions = ['dashboard', 'revenue', 'bookings', 'bills', 'payments', 'bill-number', 'staff', 'expenses', 'customers', 'customer', 'messages', 'message-ids'];
     if (action === undefined || !actions.includes(action)) return refuse(404, 'Not found.');
     if (method !== 'GET') return refuse(405, 'Method not allowed.');
     if (!me) return NOT_LOGGED_IN;
@@ -430,6 +432,13 @@ export class CoreState {
       if (!ruleAllows(TABLE_RULES.expenses?.read, me.role, permissions)) return NO_PERMISSION;
       const part = window();
       return part === null ? refuse(400, BAD_WINDOW) : ok(expensesAnswer(this.tables.get('expenses') ?? [], part.from, part.count));
+    }
+    if (action === 'messages' || action === 'message-ids') {
+      if (!ruleAllows(TABLE_RULES.whatsapp_log?.read, me.role, permissions)) return NO_PERMISSION;
+      const log = this.tables.get('whatsapp_log') ?? [];
+      if (action === 'message-ids') return ok(messageIdsAnswer(log));
+      const part = window();
+      return part === null ? refuse(400, BAD_WINDOW) : ok(messagesAnswer(log, part.from, part.count));
     }
     const readsAll = (tables: readonly string[]) => tables.every((table) => ruleAllows(TABLE_RULES[table]?.read, me.role, permissions));
     const rowsOf = (table: string) => this.tables.get(table) ?? [];

@@ -188,6 +188,18 @@ export function expensesAnswer(rows: Json[], from: number, count: number): Json 
   return { expenses: ordered.length, total: expenseTotal(expenses), byCategory, from, window };
 }
 
+/** The WhatsApp log newest first, as the page turns the table round, `count` from `from`. */
+export function messagesAnswer(rows: Json[], from: number, count: number): Json {
+  const newestFirst = [...rows].reverse();
+  const window = newestFirst.slice(from, from + count).map((row, offset) => ({ index: from + offset, row }));
+  return { messages: newestFirst.length, from, window };
+}
+
+/** Every id of the WhatsApp log in the table's order, which the clear deletes. */
+export function messageIdsAnswer(rows: Json[]): Json {
+  return { ids: rows.flatMap((row) => (typeof row.id === 'string' ? [row.id] : [])) };
+}
+
 /** The customers merged as the page merges them, in the order their keys were first met. */
 export function customersAnswer(rows: { customers: Json[]; appointments: Json[]; bills: Json[] }): Json {
   const drafts = mergeCustomers(decoded(rows.customers, decodeCustomer), decoded(rows.appointments, decodeAppointment), decoded(rows.bills, decodeBill));

@@ -16,6 +16,7 @@
 #include "core/figures/figures_customers.hpp"
 #include "core/figures/figures_dated.hpp"
 #include "core/figures/figures_days.hpp"
+#include "core/figures/figures_messages.hpp"
 #include "core/figures/figures_money.hpp"
 #include "core/figures/figures_rows.hpp"
 #include "core/util/utf16.hpp"
@@ -218,6 +219,7 @@ struct Ledger::State {
   Categories categories;
   Money spent;  // every expense's amount as the Expenses page counts it
   LaterDatesFirst<Dated> expenseOrder;
+  MessageOrder messages;
   Money duesPaise;  // totalAmount - amountPaid of each due, in paise
   std::int64_t dues = 0;
 
@@ -542,6 +544,9 @@ void Ledger::put(std::string_view table, std::string_view id, std::string_view d
     } else {
       state_->removeCustomer(key);
     }
+  } else if (table == WHATSAPP_LOG_TABLE) {
+    // The page lists every entry, whatever its data holds.
+    state_->messages.put(key, createdAt);
   }
 }
 
@@ -555,6 +560,8 @@ void Ledger::remove(std::string_view table, std::string_view id) {
     state_->removeExpense(key);
   } else if (table == CUSTOMERS_TABLE) {
     state_->removeCustomer(key);
+  } else if (table == WHATSAPP_LOG_TABLE) {
+    state_->messages.remove(key);
   }
 }
 
@@ -572,6 +579,8 @@ void Ledger::clear(std::string_view table) {
     state_->clearRows(state_->expenses, &State::removeExpense);
   } else if (table == CUSTOMERS_TABLE) {
     state_->clearRows(state_->customerRecords, &State::removeCustomer);
+  } else if (table == WHATSAPP_LOG_TABLE) {
+    state_->messages.clear();
   }
 }
 
@@ -580,6 +589,7 @@ std::size_t Ledger::rowCount(std::string_view table) const {
   if (table == BILLS_TABLE) return state_->bills.size();
   if (table == EXPENSES_TABLE) return state_->expenses.size();
   if (table == CUSTOMERS_TABLE) return state_->customerRecords.size();
+  if (table == WHATSAPP_LOG_TABLE) return state_->messages.size();
   return 0;
 }
 
@@ -592,7 +602,7 @@ int Ledger::follow(const std::shared_ptr<store::RecordStore>& store, const std::
   }
   int readWhole = 0;
   for (const std::string_view table :
-       {APPOINTMENTS_TABLE, BILLS_TABLE, EXPENSES_TABLE, CUSTOMERS_TABLE}) {
+       {APPOINTMENTS_TABLE, BILLS_TABLE, EXPENSES_TABLE, CUSTOMERS_TABLE, WHATSAPP_LOG_TABLE}) {
     std::string& held = state_->versions[std::string(table)];
     if (!held.empty()) {
       if (store->tableVersion(table) == held) continue;
@@ -789,6 +799,13 @@ ExpensesWindow Ledger::expenses(std::size_t from, std::size_t count) const {
   return out;
 }
 
+MessagesWindow Ledger::messages(std::size_t from, std::size_t count) const {
+  const auto& order = state_->messages;
+  return {static_cast<std::int64_t>(order.size()), order.newestFirst(from, count)};
+}
+
+std::vector<std::string> Ledger::messageIds() const { return state_->messages.ids(); }
+
 void Ledger::customers(const std::function<void(const CustomerDraftView&)>& each) const {
   state_->customers.eachRow(each);
 }
@@ -852,6 +869,14 @@ StaffFigures currentStaff(std::string_view day, std::string_view month) {
 
 ExpensesWindow currentExpenses(std::size_t from, std::size_t count) {
   return answeredBy([&](const Ledger& ledger) { return ledger.expenses(from, count); });
+}
+
+MessagesWindow currentMessages(std::size_t from, std::size_t count) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.messages(from, count); });
+}
+
+std::vector<std::string> currentMessageIds() {
+  return answeredBy([](const Ledger& ledger) { return ledger.messageIds(); });
 }
 
 void currentCustomers(const std::function<void(const CustomerDraftView&)>& each) {

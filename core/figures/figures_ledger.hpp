@@ -12,6 +12,7 @@
 #include "core/figures/figures_bookings.hpp"
 #include "core/figures/figures_customers.hpp"
 #include "core/figures/figures_dated.hpp"
+#include "core/figures/figures_messages.hpp"
 #include "core/store/record_store.hpp"
 
 // The money figures of the Dashboard and the Reports page, kept from the appointments, bills and
@@ -31,8 +32,9 @@
 // lists a window at a time; the Payments page's figures (app/pages/billing/paymentFigures.ts),
 // summed in paise; the Staff page's jobs and takings per name and key
 // (app/pages/catalog/staffFigures.ts); the Expenses page's totals (app/pages/expenses/totals.ts);
-// and the Customers page's list, merged from the customer records too, with each mobile's
-// appointments and bills (figures_customers.hpp).
+// the Customers page's list, merged from the customer records too, with each mobile's
+// appointments and bills (figures_customers.hpp); and the WhatsApp log's entries in record order
+// (figures_messages.hpp).
 namespace velmora::figures {
 
 struct SeriesPoint {
@@ -148,17 +150,18 @@ class Ledger {
   Ledger(const Ledger&) = delete;
   Ledger& operator=(const Ledger&) = delete;
 
-  // One record of appointments, bills, expenses or customers as the store holds it; a put
-  // replaces what the record of that id contributed. Other tables are ignored. `createdAt` is the
-  // record's, which with its id places an appointment among those of the same day and time, a
-  // bill or an expense among those of the same date, and each of them in the customers' list.
+  // One record of appointments, bills, expenses, customers or the WhatsApp log as the store holds
+  // it; a put replaces what the record of that id contributed. Other tables are ignored.
+  // `createdAt` is the record's, which with its id places an appointment among those of the same
+  // day and time, a bill or an expense among those of the same date, each of them in the
+  // customers' list, and a log entry in the log.
   void put(std::string_view table, std::string_view id, std::string_view data,
            std::string_view createdAt = {});
   void remove(std::string_view table, std::string_view id);
   // Every record of the table taken out.
   void clear(std::string_view table);
 
-  // Brings the ledger to the store's four tables as they are now: each table's changes since
+  // Brings the ledger to the store's five tables as they are now: each table's changes since
   // the version held, or the table read whole when the store cannot tell them (another store,
   // a restore, removals no longer kept). Answers how many tables were read whole. Store
   // failures throw; a table whose reading failed is read whole the next time, and so is one
@@ -182,6 +185,10 @@ class Ledger {
   // The Expenses page's list, the expenses from `from` on, at most `count` of them, with the
   // totals over all of them.
   [[nodiscard]] ExpensesWindow expenses(std::size_t from, std::size_t count) const;
+  // The WhatsApp log newest first, the entries from `from` on, at most `count` of them.
+  [[nodiscard]] MessagesWindow messages(std::size_t from, std::size_t count) const;
+  // Every id of the WhatsApp log, in record order.
+  [[nodiscard]] std::vector<std::string> messageIds() const;
   // The Customers page's rows, each in the order its key was first met; the views last until the
   // ledger next changes.
   void customers(const std::function<void(const CustomerDraftView&)>& each) const;
@@ -206,6 +213,8 @@ BillsWindow currentBills(std::size_t from, std::size_t count);
 PaymentFigures currentPayments(std::string_view today);
 StaffFigures currentStaff(std::string_view day, std::string_view month);
 ExpensesWindow currentExpenses(std::size_t from, std::size_t count);
+MessagesWindow currentMessages(std::size_t from, std::size_t count);
+std::vector<std::string> currentMessageIds();
 // `each` of the rows under the ledger's lock.
 void currentCustomers(const std::function<void(const CustomerDraftView&)>& each);
 CustomerHistory currentCustomerHistory(std::string_view mobile);

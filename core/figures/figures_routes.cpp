@@ -26,21 +26,23 @@ using api::ApiResponse;
 using api::errorResponse;
 
 // The tables every figure is drawn from, the one the confirmation list is, the one the Billing
-// and Payments pages read, the two the Staff page's work is, and the Expenses page's.
+// and Payments pages read, the two the Staff page's work is, the Expenses page's and the WhatsApp
+// log page's.
 constexpr std::array<std::string_view, 3> kSourceTables = {APPOINTMENTS_TABLE, BILLS_TABLE,
                                                            EXPENSES_TABLE};
 constexpr std::array<std::string_view, 1> kListTables = {APPOINTMENTS_TABLE};
 constexpr std::array<std::string_view, 1> kBillTables = {BILLS_TABLE};
 constexpr std::array<std::string_view, 2> kStaffTables = {APPOINTMENTS_TABLE, BILLS_TABLE};
 constexpr std::array<std::string_view, 1> kExpenseTables = {EXPENSES_TABLE};
+constexpr std::array<std::string_view, 1> kMessageTables = {WHATSAPP_LOG_TABLE};
 // The Customers page's list, and one customer's history.
 constexpr std::array<std::string_view, 3> kCustomerTables = {CUSTOMERS_TABLE, APPOINTMENTS_TABLE,
                                                              BILLS_TABLE};
 constexpr std::array<std::string_view, 2> kHistoryTables = {APPOINTMENTS_TABLE, BILLS_TABLE};
 
-constexpr std::array<std::string_view, 10> kActions = {
-    "dashboard",   "revenue", "bookings", "bills",     "payments",
-    "bill-number", "staff",   "expenses", "customers", "customer"};
+constexpr std::array<std::string_view, 12> kActions = {
+    "dashboard", "revenue",  "bookings",  "bills",    "payments", "bill-number",
+    "staff",     "expenses", "customers", "customer", "messages", "message-ids"};
 
 // The tables the answers of an action are drawn from.
 std::span<const std::string_view> sourcesOf(std::string_view action) {
@@ -50,6 +52,7 @@ std::span<const std::string_view> sourcesOf(std::string_view action) {
   if (action == "expenses") return kExpenseTables;
   if (action == "customers") return kCustomerTables;
   if (action == "customer") return kHistoryTables;
+  if (action == "messages" || action == "message-ids") return kMessageTables;
   return kSourceTables;
 }
 
@@ -328,6 +331,28 @@ std::string expensesText(std::size_t from, std::size_t count) {
       });
 }
 
+std::string messagesText(std::size_t from, std::size_t count) {
+  return listText(
+      WHATSAPP_LOG_TABLE, "The WhatsApp log kept changing while it was read.", from,
+      [&] { return currentMessages(from, count); },
+      [](store::RecordStore& records, const MessagesWindow& list) {
+        return windowText(records, WHATSAPP_LOG_TABLE, list.window);
+      },
+      [](std::string& out, const MessagesWindow& list) {
+        appendCountMember(out, "messages", list.messages);
+      });
+}
+
+std::string messageIdsText(const std::vector<std::string>& ids) {
+  std::string out = R"({"ids":[)";
+  for (const auto& id : ids) {
+    if (out.back() != '[') out += ',';
+    util::appendJsonString(out, id);
+  }
+  out += "]}";
+  return out;
+}
+
 std::string staffText(const StaffFigures& figures) {
   std::string out = "{";
   appendTextMember(out, "day", figures.day);
@@ -475,6 +500,13 @@ ApiResponse handleFigures(const api::RouteCall& call) {
     if (!from || !count) return errorResponse(400, BAD_PART_SENTENCE);
     return textAnswer(expensesText(*from, *count));
   }
+  if (action == "messages") {
+    const auto from = wholeParam(call, "from", 0, 0);
+    const auto count = wholeParam(call, "count", kDefaultCount, 1, kMostCount);
+    if (!from || !count) return errorResponse(400, BAD_PART_SENTENCE);
+    return textAnswer(messagesText(*from, *count));
+  }
+  if (action == "message-ids") return textAnswer(messageIdsText(currentMessageIds()));
   if (action == "staff") {
     const auto day = dayParam(call, "day");
     const auto month = monthParam(call, "month");

@@ -6,8 +6,8 @@
 
 // The money figures of the Dashboard and the Reports page, the Dashboard's confirmation list,
 // the Billing and Payments pages' past bills, figures and highest bill number, the Staff page's
-// work, the Expenses page's list and totals, and the Customers page's list and one customer's
-// history, worked out in the core:
+// work, the Expenses page's list and totals, the Customers page's list and one customer's
+// history, and the WhatsApp log page's list and every id of it, worked out in the core:
 //
 //   GET /api/figures/dashboard?today=YYYY-MM-DD
 //   GET /api/figures/revenue?from=YYYY-MM-DD&to=YYYY-MM-DD
@@ -19,11 +19,13 @@
 //   GET /api/figures/expenses?from=N&count=M
 //   GET /api/figures/customers
 //   GET /api/figures/customer?mobile=M
+//   GET /api/figures/messages?from=N&count=M
+//   GET /api/figures/message-ids
 //
 // For a signed-in caller allowed to read the tables they are drawn from (appointments, bills and
 // expenses; the confirmation list, appointments alone; the bills, payments and bill number, bills
 // alone; the Staff page's work and a customer's history, appointments and bills; the expenses,
-// expenses alone; the customers, customers, appointments and bills), by the
+// expenses alone; the customers, customers, appointments and bills; the log, whatsapp_log), by the
 // check the table read GET /api/data/<table> applies; otherwise the answer that read gives (401
 // without a session, 403 without the right). A day that is missing or no valid day answers 400,
 // and so does a month that is not the first seven characters of a valid day, and a year that is
@@ -54,6 +56,11 @@
 // their keys were first met; a member a row has not is left out. A history answers {"mobile",
 // "appointments", "bills"}: every appointment and bill whose mobile is M exactly (the empty text
 // too), each as the table read writes it, in record order.
+//
+// The log answers {"messages", "from", "window"}: how many entries it has and its entries newest
+// first (record order turned round) from index `from`, at most `count`, each {"index", "row": <the
+// entry as the table read writes it>}, as the past bills list. The ids answer {"ids": [...]}: every
+// id of the log in record order.
 namespace velmora::figures {
 
 inline constexpr std::string_view BAD_DAY_SENTENCE = "Please choose a valid day.";

@@ -17,6 +17,7 @@ inline constexpr std::string_view APPOINTMENTS_TABLE = "appointments";
 inline constexpr std::string_view BILLS_TABLE = "bills";
 inline constexpr std::string_view EXPENSES_TABLE = "expenses";
 inline constexpr std::string_view CUSTOMERS_TABLE = "customers";
+inline constexpr std::string_view WHATSAPP_LOG_TABLE = "whatsapp_log";
 
 // An appointment's status; a missing or unknown one reads as pending.
 enum class AppointmentStatus : std::uint8_t {

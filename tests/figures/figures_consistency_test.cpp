@@ -25,8 +25,9 @@ namespace {
 
 enum class StoreKind { memory, sqlite };
 
-constexpr std::array<std::string_view, 4> kTables = {APPOINTMENTS_TABLE, BILLS_TABLE,
-                                                     EXPENSES_TABLE, CUSTOMERS_TABLE};
+constexpr std::array<std::string_view, 5> kTables = {
+    APPOINTMENTS_TABLE, BILLS_TABLE, EXPENSES_TABLE, CUSTOMERS_TABLE, WHATSAPP_LOG_TABLE};
+constexpr int kTableCount = static_cast<int>(kTables.size());
 
 const std::vector<std::string> kTodays = {"2025-02-28", "2025-03-01", "2025-03-07", "2025-03-15"};
 const std::vector<std::pair<std::string, std::string>> kRanges = {{"2025-02-01", "2025-03-31"},
@@ -39,11 +40,11 @@ class Writer {
  public:
   explicit Writer(std::uint32_t seed) : random_(seed) {}
 
-  // One write, change or removal of a random row of the four tables.
+  // One write, change or removal of a random row of the five tables.
   void step(store::RecordStore& records) {
-    const auto table =
-        pick(std::vector<std::string_view>{APPOINTMENTS_TABLE, APPOINTMENTS_TABLE, BILLS_TABLE,
-                                           BILLS_TABLE, EXPENSES_TABLE, CUSTOMERS_TABLE});
+    const auto table = pick(std::vector<std::string_view>{APPOINTMENTS_TABLE, APPOINTMENTS_TABLE,
+                                                          BILLS_TABLE, BILLS_TABLE, EXPENSES_TABLE,
+                                                          CUSTOMERS_TABLE, WHATSAPP_LOG_TABLE});
     auto& ids = ids_[std::string(table)];
     auto& removed = removed_[std::string(table)];
     const int kind = below(10);
@@ -138,6 +139,10 @@ class Writer {
       data["mobile"] = mobile;
       data["time"] = pick(std::vector<Json>{Json("10:30 AM"), Json("10:30 AM"), Json("9:05 am"),
                                             Json("noon"), Json(930)});
+    } else if (table == WHATSAPP_LOG_TABLE) {
+      data["customerName"] = name();
+      data["mobile"] = mobile;
+      data["status"] = pick(std::vector<Json>{Json("sent"), Json("failed"), Json(nullptr)});
     } else if (table == BILLS_TABLE) {
       data["date"] = dayText();
       data["totalAmount"] = amount();
@@ -208,6 +213,9 @@ class FiguresConsistencyTest : public ::testing::TestWithParam<StoreKind> {
     EXPECT_EQ(kept.expenses(0, SIZE_MAX), fresh.expenses(0, SIZE_MAX));
     EXPECT_EQ(kept.expenses(2, 3), fresh.expenses(2, 3));
     EXPECT_EQ(kept.customers(), fresh.customers());
+    EXPECT_EQ(kept.messages(0, SIZE_MAX), fresh.messages(0, SIZE_MAX));
+    EXPECT_EQ(kept.messages(1, 4), fresh.messages(1, 4));
+    EXPECT_EQ(kept.messageIds(), fresh.messageIds());
     for (const std::string mobile : {"9811111111", "9822222222", "9811111111 ", "", "98"}) {
       EXPECT_EQ(kept.customerHistory(mobile), fresh.customerHistory(mobile)) << mobile;
     }
@@ -216,7 +224,7 @@ class FiguresConsistencyTest : public ::testing::TestWithParam<StoreKind> {
   static void expectSameAsFresh(const Ledger& kept,
                                 const std::shared_ptr<store::RecordStore>& records) {
     Ledger fresh;
-    EXPECT_EQ(fresh.follow(records), 4);
+    EXPECT_EQ(fresh.follow(records), kTableCount);
     expectSameAnswers(kept, fresh);
   }
 
@@ -229,9 +237,9 @@ TEST_P(FiguresConsistencyTest, AKeptLedgerAnswersAsOneBuiltAfresh) {
   store::setStore(records);
   Writer writer(20'250'315);
   Ledger kept;
-  EXPECT_EQ(kept.follow(records), 4);
+  EXPECT_EQ(kept.follow(records), kTableCount);
 
-  for (int round = 0; round < 72; ++round) {
+  for (int round = 0; round < 84; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // Some rounds write in one sequence, some row by row; some follow two rounds at once.
     const int steps = 1 + round % 9;
@@ -253,6 +261,7 @@ TEST_P(FiguresConsistencyTest, AKeptLedgerAnswersAsOneBuiltAfresh) {
   // The Staff and Expenses pages' answers have something to compare.
   EXPECT_GT(kept.staff("2025-03-15", "2025-03").inMonth.size(), 2U);
   EXPECT_GT(kept.expenses(0, SIZE_MAX).byCategory.size(), 2U);
+  EXPECT_GT(kept.rowCount(WHATSAPP_LOG_TABLE), 5U);
   // And the customers' list has records merged with visits.
   EXPECT_GT(kept.rowCount(CUSTOMERS_TABLE), 5U);
   EXPECT_TRUE(std::ranges::any_of(kept.customers(), [](const CustomerDraft& row) {
@@ -267,14 +276,14 @@ TEST_P(FiguresConsistencyTest, AKeptLedgerAnswersAsOneBuiltAfresh) {
   // After a restore every version held before it reads its table whole.
   writer.touchAll(*records);
   records->forgetChanges();
-  EXPECT_EQ(kept.follow(records), 4);
+  EXPECT_EQ(kept.follow(records), kTableCount);
   expectSameAsFresh(kept, records);
 
   // Another store in its place is read whole, however alike its versions look.
   const auto other = openStore();
   Writer otherWriter(7);
   for (int i = 0; i < 30; ++i) otherWriter.step(*other);
-  EXPECT_EQ(kept.follow(other), 4);
+  EXPECT_EQ(kept.follow(other), kTableCount);
   expectSameAsFresh(kept, other);
   store::setStore(nullptr);
 }

@@ -1064,5 +1064,138 @@ TEST_F(FiguresRoutesTest, AHistoryWhoseRowsGoWhileItIsReadIsReadAgain) {
   }
 }
 
+// --- the WhatsApp log page's answers ---
+
+const std::string kMessages = "/api/figures/messages";
+const std::string kMessageIds = "/api/figures/message-ids";
+
+TEST_F(FiguresRoutesTest, TheLogAnswersAreRefusedAsTheLogsReadIs) {
+  const auto signedOut = tableRead("whatsapp_log", "");
+  ASSERT_EQ(signedOut.status, 401);
+  for (const auto& path : {kMessages, kMessageIds, kMessages + "?count=0"}) {
+    const auto answer = call("GET", path, std::nullopt, "");
+    EXPECT_EQ(answer.status, 401) << path;
+    EXPECT_EQ(bodyOf(answer), bodyOf(signedOut)) << path;
+  }
+  struct Caller {
+    std::string role;
+    Json permissions;  // the stored matrix; null for the defaults
+    bool allowed;
+  };
+  const std::vector<Caller> callers = {
+      {"owner", nullptr, true},
+      {"staff", nullptr, true},
+      {"receptionist", nullptr, true},
+      {"intern", nullptr, false},
+      // None of the modules the log is read under.
+      {"staff",
+       {{"staff", {{"dashboard", false}, {"customers", false}, {"appointments", false}}}},
+       false},
+      // The WhatsApp module alone.
+      {"manager",
+       {{"manager",
+         {{"dashboard", false},
+          {"appointments", false},
+          {"billing", false},
+          {"customers", false},
+          {"offers", false}}}},
+       true},
+  };
+  for (const auto& caller : callers) {
+    SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
+    SetUp();
+    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
+    const std::string token = signIn(caller.role);
+    const auto read = tableRead("whatsapp_log", token);
+    ASSERT_EQ(read.status, caller.allowed ? 200 : 403);
+    for (const auto& path : {kMessages, kMessageIds}) {
+      const auto answer = call("GET", path, std::nullopt, token);
+      EXPECT_EQ(answer.status, read.status) << path;
+      if (!caller.allowed) {
+        EXPECT_EQ(bodyOf(answer), bodyOf(read)) << path;
+      }
+    }
+  }
+}
+
+TEST_F(FiguresRoutesTest, AnInvalidPartOfTheLogIsRefused) {
+  const std::string token = signIn("owner");
+  for (const std::string query :
+       {"?from=-1", "?from=", "?from=1.5", "?from=%201", "?from=x", "?count=0", "?count=501",
+        "?count=", "?count=+5", "?count=99999999999999999999999"}) {
+    const auto answer = call("GET", kMessages + query, std::nullopt, token);
+    EXPECT_EQ(answer.status, 400) << query;
+    EXPECT_EQ(bodyOf(answer), errorBody(std::string(BAD_PART_SENTENCE))) << query;
+  }
+  for (const std::string query :
+       {"?count=500", "?count=1&from=0", "?count=007", "?from=12345678901234567890123"}) {
+    EXPECT_EQ(call("GET", kMessages + query, std::nullopt, token).status, 200) << query;
+  }
+  EXPECT_EQ(call("GET", kMessageIds + "?from=x", std::nullopt, token).status, 200);
+  EXPECT_EQ(call("POST", kMessages, Json::object(), token).status, 405);
+  EXPECT_EQ(call("DELETE", kMessageIds, std::nullopt, token).status, 405);
+  EXPECT_EQ(call("GET", "/api/figures/message", std::nullopt, token).status, 404);
+}
+
+TEST_F(FiguresRoutesTest, TheLogIsTheTableReadTurnedRound) {
+  const std::string token = signIn("owner");
+  EXPECT_EQ(api::answerBody(call("GET", kMessages, std::nullopt, token)),
+            R"({"messages":0,"from":0,"window":[]})");
+  EXPECT_EQ(api::answerBody(call("GET", kMessageIds, std::nullopt, token)), R"({"ids":[]})");
+  const auto log = [&](const std::string& id, const Json& data, const std::string& at) {
+    store_->put("whatsapp_log", {id, data, at, at});
+  };
+  log("wa-3", {{"customerName", "Asha"}, {"2", "index first"}, {"status", "sent"}}, "2025-03-01");
+  log("wa-10", {{"customerName", "Ravi"}, {"status", "failed"}}, "2025-03-01");
+  log("wa-1", Json::array({1, 2}), "2025-03-02");
+  log("wa-7", {{"id", "own"}, {"customerName", "Meena"}}, "2025-02-28");
+  log("wa-8", {{"id", 8}, {"customerName", "Old list"}}, "2025-03-03");
+
+  const auto read = call("GET", "/api/data/whatsapp_log", std::nullopt, token);
+  Json rows = bodyOf(read)["rows"];
+  ASSERT_EQ(rows.size(), 5U);
+  std::ranges::reverse(rows);
+  Json window = Json::array();
+  for (std::size_t i = 0; i < rows.size(); ++i) window.push_back({{"index", i}, {"row", rows[i]}});
+  const auto listed = call("GET", kMessages, std::nullopt, token);
+  ASSERT_EQ(listed.status, 200);
+  EXPECT_EQ(bodyOf(listed), (Json{{"messages", 5}, {"from", 0}, {"window", window}}));
+  EXPECT_EQ(rows[0]["id"], 8);
+  EXPECT_EQ(rows[2]["id"], "wa-3");  // same moment as wa-10, which sorts first by its text
+  // Each row's text is the table read's, member order included.
+  const std::string listText = api::answerBody(listed);
+  for (const std::string text :
+       {R"({"id":"wa-3","2":"index first","customerName":"Asha","status":"sent"})",
+        R"({"id":"wa-1"})", R"({"id":"own","customerName":"Meena"})"}) {
+    EXPECT_NE(api::answerBody(read).find(text), std::string::npos) << text;
+    EXPECT_NE(listText.find(R"("row":)" + text + "}"), std::string::npos) << text;
+  }
+  // The ids the clear deletes are the records', oldest first.
+  EXPECT_EQ(bodyOf(call("GET", kMessageIds, std::nullopt, token)),
+            Json::parse(R"({"ids":["wa-7","wa-10","wa-3","wa-1","wa-8"]})"));
+
+  // A window in the middle; at the end; past it.
+  EXPECT_EQ(bodyOf(call("GET", kMessages + "?from=1&count=2", std::nullopt, token)),
+            (Json{{"messages", 5}, {"from", 1}, {"window", {window[1], window[2]}}}));
+  EXPECT_EQ(bodyOf(call("GET", kMessages + "?from=4&count=500", std::nullopt, token))["window"],
+            Json::array({window[4]}));
+  for (const std::string from : {"?from=5", "?from=9007199254740993"}) {
+    const auto past = bodyOf(call("GET", kMessages + from, std::nullopt, token));
+    EXPECT_EQ(past["window"], Json::array()) << from;
+    EXPECT_EQ(past["messages"], 5) << from;
+  }
+
+  // One logged and one removed by the table route: the new one comes first.
+  const Json made = {{"id", "wa-20"}, {"customerName", "Sana"}, {"status", "sent"}};
+  ASSERT_EQ(call("POST", "/api/data/whatsapp_log", made, token).status, 200);
+  ASSERT_EQ(call("DELETE", "/api/data/whatsapp_log?id=wa-3", std::nullopt, token).status, 200);
+  const auto after = bodyOf(call("GET", kMessages + "?count=2", std::nullopt, token));
+  EXPECT_EQ(after["messages"], 5);
+  EXPECT_EQ(after["window"],
+            Json::array({{{"index", 0}, {"row", made}}, {{"index", 1}, {"row", rows[0]}}}));
+  EXPECT_EQ(bodyOf(call("GET", kMessageIds, std::nullopt, token)),
+            Json::parse(R"({"ids":["wa-7","wa-10","wa-1","wa-8","wa-20"]})"));
+}
+
 }  // namespace
 }  // namespace velmora::figures

@@ -1,10 +1,12 @@
 import { useMemo, type ReactNode } from 'react';
 import { logEntryFor, type LoggedMessage, type OutgoingMessage } from '../../messaging/log';
+import { decodeMessageIds, MESSAGE_IDS_PATH } from '../../messaging/messagesAnswers';
 import { sendWhatsAppMessage } from '../../messaging/whatsapp';
 import { eachLimited } from '../eachLimited';
 import { decodeWhatsAppLogEntry, type WhatsAppLogEntry } from '../rows/whatsappLog';
-import { useTable, type Refused } from '../useTable';
-import { stateContext, type OnDemand } from './context';
+import { readAnswer } from '../useFigures';
+import { useTable } from '../useTable';
+import { stateContext } from './context';
 
 export type { OutgoingMessage };
 
@@ -12,6 +14,8 @@ export type { OutgoingMessage };
 export interface ClearOutcome {
   failed: number;
   sentence?: string;
+  /** The log's ids could not be read, so nothing was removed. */
+  unread?: boolean;
 }
 
 // Deletes under way at once: a browser runs out of connections long before a big log ends.
@@ -27,16 +31,13 @@ export interface RecordedSend {
 }
 
 export interface WhatsAppLogValue {
-  /** Newest first. */
-  log: WhatsAppLogEntry[];
   /** Hands the message to WhatsApp and logs the outcome; answers whether it was handed over. Never fails. */
   sendAndLog: (outgoing: OutgoingMessage) => Promise<boolean>;
   /** As `sendAndLog`, but answers only once the entry is stored or refused, and says which. */
   sendAndRecord: (outgoing: OutgoingMessage) => Promise<RecordedSend>;
   /** Hands an entry's message over again as a new entry; the old one stays as it was. */
-  retry: (id: string) => Promise<void>;
-  deleteEntry: (id: string, onRefused?: Refused) => Promise<void>;
-  /** Deletes every entry listed now, a few at a time; `onProgress` hears each one settle. */
+  retry: (entry: WhatsAppLogEntry) => Promise<void>;
+  /** Deletes every entry the core lists now, a few at a time; `onProgress` hears each one settle. */
   clearLog: (onProgress?: (settled: number, total: number) => void) => Promise<ClearOutcome>;
 }
 
@@ -44,12 +45,12 @@ const [WhatsAppLogContext, useWhatsAppLog, useWhatsAppSending] = stateContext<Wh
   'useWhatsAppLog',
   'WhatsAppLogProvider',
 );
-// A page that sends without showing the log leaves the log unread.
 export { useWhatsAppLog, useWhatsAppSending };
 
 export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
-  const { items, create, remove, current, demand } = useTable<WhatsAppLogEntry>('whatsapp_log', { onDemand: true, decode: decodeWhatsAppLogEntry });
-  const value = useMemo<WhatsAppLogValue & OnDemand>(() => {
+  // Never asked for: the log page reads the core's window, so the list holds this session's entries.
+  const { create, remove, current } = useTable<WhatsAppLogEntry>('whatsapp_log', { onDemand: true, decode: decodeWhatsAppLogEntry });
+  const value = useMemo<WhatsAppLogValue>(() => {
     const sendAndLog = async (outgoing: LoggedMessage) => {
       const outcome = await sendWhatsAppMessage(outgoing.to, outgoing.message);
       // The list of this moment holds the entries not yet rendered, so a loop
@@ -69,19 +70,15 @@ export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
       return { sent: outcome.ok, sentence: outcome.message, logRefusal: stored ? null : refusal };
     };
     return {
-      demand,
-      log: [...items].reverse(),
       sendAndLog,
       sendAndRecord,
-      retry: async (id) => {
-        const entry = current().find((e) => e.id === id);
-        if (!entry) return;
+      retry: async (entry) => {
         await sendAndLog({ to: entry.mobile, customerName: entry.customerName, type: entry.type, message: entry.message });
       },
-      deleteEntry: (id, onRefused) => remove(id, onRefused),
-      // One removal per entry, oldest first; a refused one comes back into the list.
+      // One removal per entry, oldest first.
       clearLog: async (onProgress) => {
-        const ids = current().map((entry) => entry.id);
+        const ids = await readAnswer(MESSAGE_IDS_PATH, decodeMessageIds);
+        if (ids === null) return { failed: 0, unread: true };
         const outcome: ClearOutcome = { failed: 0 };
         let settled = 0;
         await eachLimited(ids, CLEAR_IN_FLIGHT, async (id) => {
@@ -95,6 +92,6 @@ export function WhatsAppLogProvider({ children }: { children: ReactNode }) {
         return outcome;
       },
     };
-  }, [items, create, remove, current, demand]);
+  }, [create, remove, current]);
   return <WhatsAppLogContext.Provider value={value}>{children}</WhatsAppLogContext.Provider>;
 }

@@ -23,11 +23,12 @@ async function renderIn<T>(
   useValue: () => T,
   seed: Record<string, Row[]> = {},
   singletons: Record<string, object> = {},
+  { reads = true } = {},
 ) {
   const server = ownerCore(seed);
   for (const [table, value] of Object.entries(singletons)) server.singletons.set(table, value);
   const hook = renderHook(useValue, { wrapper: Provider });
-  await waitFor(() => expect(server.sent.length).toBeGreaterThan(0));
+  if (reads) await waitFor(() => expect(server.sent.length).toBeGreaterThan(0));
   await act(async () => undefined);
   const stored = (table: string) => (server.tables.get(table) ?? []) as Row[];
   return { server, stored, ...hook };
@@ -213,12 +214,15 @@ describe('InventoryProvider', () => {
 
 describe('WhatsAppLogProvider', () => {
   const outgoing = { customerName: 'Asha', type: 'bill', message: 'Your bill' } as const;
+  // The log page reads the core's window: the provider reads nothing of the log itself.
+  const renderLog = (seed: Record<string, Row[]> = {}) => renderIn(WhatsAppLogProvider, useWhatsAppLog, seed, {}, { reads: false });
 
-  it('logs a message that could not be handed over and answers false', async () => {
-    const { result, stored } = await renderIn(WhatsAppLogProvider, useWhatsAppLog);
+  it('reads nothing of the log and logs a message that could not be handed over, answering false', async () => {
+    const { result, stored, server } = await renderLog({ whatsapp_log: [{ id: 'wa-1' } as Row] });
+    expect(server.sent).toHaveLength(0);
     await expect(act(() => result.current.sendAndLog({ ...outgoing, to: 'none' }))).resolves.toBe(false);
-    await waitFor(() => expect(stored('whatsapp_log')).toHaveLength(1));
-    expect(stored('whatsapp_log')[0]).toMatchObject({
+    await waitFor(() => expect(stored('whatsapp_log')).toHaveLength(2));
+    expect(stored('whatsapp_log')[1]).toMatchObject({
       mobile: 'none',
       status: 'failed',
       statusDetail: 'Enter a valid mobile number first.',
@@ -226,22 +230,24 @@ describe('WhatsAppLogProvider', () => {
       type: 'bill',
       message: 'Your bill',
     });
+    expect(server.sent.filter((r) => r.method === 'GET')).toHaveLength(0);
   });
 
-  it('retries as a new entry on top and leaves the failed one', async () => {
+  it('retries the entry shown as a new entry and leaves the failed one', async () => {
     vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
-    const failed = { id: 'wa-1', customerName: 'Asha', mobile: '98765 43210', type: 'bill', message: 'Hi', date: 'd', status: 'failed', statusDetail: 'x' };
-    const { result } = await renderIn(WhatsAppLogProvider, useWhatsAppLog, { whatsapp_log: [failed as Row] });
-    await act(() => result.current.retry('wa-1'));
-    expect(result.current.log.map((e) => [e.mobile, e.status])).toEqual([
-      ['98765 43210', 'sent'],
-      ['98765 43210', 'failed'],
+    const failed = { id: 'wa-1', customerName: 'Asha', mobile: '98765 43210', type: 'bill', message: 'Hi', date: 'd', status: 'failed', statusDetail: 'x' } as const;
+    const { result, stored } = await renderLog({ whatsapp_log: [failed as Row] });
+    await act(() => result.current.retry(failed));
+    await waitFor(() => expect(stored('whatsapp_log')).toHaveLength(2));
+    expect(stored('whatsapp_log').map((e) => [e.id === 'wa-1', (e as typeof failed).mobile, (e as typeof failed).status])).toEqual([
+      [true, '98765 43210', 'failed'],
+      [false, '98765 43210', 'sent'],
     ]);
   });
 
   it('gives a broadcast within one millisecond an entry each', async () => {
     vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
-    const { result, stored } = await renderIn(WhatsAppLogProvider, useWhatsAppLog, { whatsapp_log: [{ id: 'wa-7000' } as Row] });
+    const { result, stored } = await renderLog({ whatsapp_log: [{ id: 'wa-6000' } as Row] });
     const sendAll = async () => {
       for (const to of ['9876543210', '9876543211', '9876543212']) await result.current.sendAndLog({ ...outgoing, type: 'offer', to });
     };
@@ -249,25 +255,35 @@ describe('WhatsAppLogProvider', () => {
     await act(sendAll);
     vi.useRealTimers();
     await waitFor(() => expect(stored('whatsapp_log')).toHaveLength(4));
-    expect(stored('whatsapp_log').map((e) => e.id)).toEqual(['wa-7000', 'wa-7000-1', 'wa-7000-2', 'wa-7000-3']);
+    expect(stored('whatsapp_log').map((e) => e.id)).toEqual(['wa-6000', 'wa-7000', 'wa-7000-1', 'wa-7000-2']);
   });
 
-  it('answers the hand-over even when the store refuses the entry, which then leaves the log', async () => {
+  it('answers the hand-over even when the store refuses the entry', async () => {
     vi.spyOn(window, 'open').mockReturnValue({ document: document.implementation.createHTMLDocument() } as unknown as Window);
-    const { result, server } = await renderIn(WhatsAppLogProvider, useWhatsAppLog);
+    const { result, server, stored } = await renderLog();
     server.refuse('POST', 403, 'You do not have permission to do that.');
     await expect(act(() => result.current.sendAndLog({ ...outgoing, to: '9876543210' }))).resolves.toBe(true);
-    await waitFor(() => expect(result.current.log).toEqual([]));
+    await waitFor(() => expect(server.sent.filter((r) => r.method === 'POST')).toHaveLength(1));
+    expect(stored('whatsapp_log')).toEqual([]);
   });
 
-  it('clears the log oldest first, one request each', async () => {
+  it('clears the ids the core lists, oldest first, one request each', async () => {
     const entries = ['wa-1', 'wa-2', 'wa-3'].map((id) => ({ id }) as Row);
-    const { result, server } = await renderIn(WhatsAppLogProvider, useWhatsAppLog, { whatsapp_log: entries });
-    await expect(act(() => result.current.clearLog())).resolves.toEqual({ failed: 0 });
+    const { result, server } = await renderLog({ whatsapp_log: entries });
+    expect(await act(() => result.current.clearLog())).toEqual({ failed: 0 });
     expect(server.tables.get('whatsapp_log')).toEqual([]);
-    expect(server.sent.filter((r) => r.method === 'DELETE').map((r) => r.path)).toEqual(
-      ['wa-1', 'wa-2', 'wa-3'].map((id) => `/api/data/whatsapp_log?id=${id}`),
-    );
+    expect(server.sent.map((r) => `${r.method} ${r.path}`)).toEqual([
+      'GET /api/figures/message-ids',
+      ...['wa-1', 'wa-2', 'wa-3'].map((id) => `DELETE /api/data/whatsapp_log?id=${id}`),
+    ]);
+  });
+
+  it('removes nothing when the ids cannot be read', async () => {
+    const { result, server } = await renderLog({ whatsapp_log: [{ id: 'wa-1' } as Row] });
+    server.refuse('GET', 500, 'Could not read or save data on this device.', '/api/figures/message-ids');
+    expect(await act(() => result.current.clearLog())).toEqual({ failed: 0, unread: true });
+    expect(server.sent.filter((r) => r.method === 'DELETE')).toHaveLength(0);
+    expect(server.tables.get('whatsapp_log')).toHaveLength(1);
   });
 });
 
