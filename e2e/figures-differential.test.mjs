@@ -286,22 +286,58 @@ async function assertMessagesAgree(page, api) {
   assert.deepEqual(ids, rows.map((row) => row.id), "the log's ids, oldest first");
 }
 
+// The searches and segments the customer list is held to: names in several scripts and cases,
+// a mobile part, a customer number, a search of blanks.
+const CUSTOMER_LISTS = [
+  ['all', ''],
+  ['new', ''],
+  ['returning', ''],
+  ['high-value', ''],
+  ['all', 'farah'],
+  ['all', 'ÉMILE'],
+  ['all', 'ς'],
+  ['all', 'cust-00'],
+  ['all', '   '],
+  ['returning', '98111'],
+  ['all', 'nobody at all'],
+];
+
+/** Every line of one customer list, read from the core a window at a time. */
+async function coreCustomerList(page, api, segment, search) {
+  const locale = new Intl.Collator().resolvedOptions().locale;
+  const rows = [];
+  let answer;
+  do {
+    const query = new URLSearchParams({ from: String(rows.length), count: '500', segment, search, locale });
+    answer = page.decodeCustomersAnswer(await api.send('GET', `/api/figures/customers?${query}`));
+    assert.ok(answer, `the core's answer to ${query} has the customer list's shape`);
+    answer.window.forEach((line, i) => assert.equal(line.index, rows.length + i, 'each line is numbered by its place'));
+    rows.push(...answer.window.map((line) => line.row));
+  } while (answer.window.length > 0 && rows.length < answer.matched);
+  return { answer, rows };
+}
+
 /**
- * The Customers page's rows, in the core's merge and then in the page's order, and the profile of
- * a few customers, against what the page merges from the rows themselves.
+ * The Customers page's lists as the core orders, numbers and filters them, and the profile of a
+ * few customers, against what the page works out from the rows themselves.
  */
 async function assertCustomersAgree(page, api, lists) {
-  const drafts = page.decodeCustomersAnswer(await api.send('GET', '/api/figures/customers'));
-  assert.ok(drafts, "the core's answer has the customer list's shape");
-  const expected = page.mergeCustomers(lists.customers, lists.appointments, lists.bills);
+  const ordered = page.orderedCustomerRows(page.mergeCustomers(lists.customers, lists.appointments, lists.bills));
   const exact = ({ totalSpend, ...rest }) => rest;
-  const differs = expected.findIndex((draft, i) => !isDeepStrictEqual(exact(drafts[i] ?? {}), exact(draft)));
-  assert.equal(differs, -1, `customer ${differs}: the core has ${JSON.stringify(drafts[differs])}, the page ${JSON.stringify(expected[differs])}`);
-  assert.equal(drafts.length, expected.length, 'customers');
-  expected.forEach((draft, i) => assert.ok(Math.abs(drafts[i].totalSpend - draft.totalSpend) <= 1e-6, `${draft.name}: spend ${drafts[i].totalSpend}, the page sums ${draft.totalSpend}`));
-  const rows = (list) => page.orderedCustomerRows(list).map(({ customerId, name, mobile }) => ({ customerId, name, mobile }));
-  assert.deepEqual(rows(drafts), rows(expected), 'the list in order, numbered');
-  assert.deepEqual(page.segmentCounts(page.orderedCustomerRows(drafts)), page.segmentCounts(page.orderedCustomerRows(expected)), 'segment counts');
+  for (const [segment, search] of CUSTOMER_LISTS) {
+    const what = `${segment} customers, searched for "${search}"`;
+    const { answer, rows } = await coreCustomerList(page, api, segment, search);
+    const expected = page.filterCustomerRows(ordered, search, segment);
+    assert.equal(answer.customers, ordered.length, `${what}: every customer`);
+    assert.deepEqual(answer.counts, page.segmentCounts(ordered), `${what}: the segment counts`);
+    assert.equal(answer.matched, expected.length, `${what}: the rows let through`);
+    const differs = expected.findIndex((row, i) => !isDeepStrictEqual(exact(rows[i] ?? {}), exact(row)));
+    assert.equal(differs, -1, `${what}, line ${differs}: the core has ${JSON.stringify(rows[differs])}, the page ${JSON.stringify(expected[differs])}`);
+    assert.equal(rows.length, expected.length, `${what}: lines`);
+    expected.forEach((row, i) => assert.ok(Math.abs(rows[i].totalSpend - row.totalSpend) <= 1e-6, `${row.name}: spend ${rows[i].totalSpend}, the page sums ${row.totalSpend}`));
+  }
+  const past = page.decodeCustomersAnswer(await api.send('GET', `/api/figures/customers?from=${ordered.length + 5}&count=10`));
+  assert.deepEqual({ window: past.window, customers: past.customers }, { window: [], customers: ordered.length }, 'a window past the end is empty');
 
   for (const mobile of ['9811100003', '', expected[0].mobile ?? '', '0000000000']) {
     const answer = page.decodeCustomerHistoryAnswer(await api.send('GET', `/api/figures/customer?mobile=${encodeURIComponent(mobile)}`));

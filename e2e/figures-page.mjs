@@ -22,7 +22,7 @@ const MODULES = {
   './pages/catalog/staffAnswers': ['decodeStaffWorkAnswer'],
   './pages/expenses/totals': ['newestDayFirst', 'expenseTotal', 'totalsByCategory'],
   './pages/expenses/expensesAnswers': ['decodeExpensesAnswer'],
-  './pages/customers/customerList': ['mergeCustomers', 'orderedCustomerRows', 'segmentCounts'],
+  './pages/customers/customerList': ['mergeCustomers', 'orderedCustomerRows', 'segmentCounts', 'filterCustomerRows'],
   './pages/customers/customersAnswers': ['decodeCustomersAnswer', 'decodeCustomerHistoryAnswer', 'historyRows'],
   './pages/customers/profile': ['customerProfile'],
   './messaging/messagesAnswers': ['decodeMessagesAnswer', 'decodeMessageIds'],

@@ -338,6 +338,11 @@ export function salonTables() {
   add('customers', 'cust', { name: 'Ünal Kaya', mobile: '9811100001', createdAt: made });
   add('customers', 'cust', { name: 'ünal kaya', mobile: '9811100002', district: 7, createdAt: made });
   add('customers', 'cust', { name: 'Walk-in', mobile: '', createdAt: made });
+  // Names the locale's order and the search's lower-casing treat apart from plain ASCII.
+  [
+    'Émile Roy', 'emile roy', 'Emile Roy', 'Eve Dsouza', 'Zoë Das', 'Zoe Das', 'Ölund', "O'Brien", '  asha', 'ASHA',
+    'आशा देवी', 'अमित', 'ΟΔΥΣΣΕΑΣ', 'Οδυσσέας', '10 Jain', 'ǅemal', 'Ærø Lund',
+  ].forEach((name, i) => add('customers', 'cust', { name, mobile: `98122${String(i).padStart(5, '0')}`, createdAt: made }));
   add('customers', 'cust-damaged', 'customer');
 
   let billNumber = 0;

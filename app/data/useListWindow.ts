@@ -30,6 +30,11 @@ export interface ListWindowOptions {
   /** The tables the list is drawn from: a change of any reads it again. */
   tables: readonly string[];
   pollMs: number;
+  /**
+   * While the first part of another key's list is read, the list of the key before stays shown,
+   * so that a search typed a letter at a time does not blank the list at each letter.
+   */
+  keepWhileReading?: boolean;
 }
 
 export interface ListWindow<Line, Row, Extra> {
@@ -61,7 +66,7 @@ interface Held<Line, Extra> {
  */
 export function useListWindow<Line, Row extends { id: string }, Extra>(
   source: ListWindowSource<Line, Row, Extra>,
-  { key, tables, pollMs }: ListWindowOptions,
+  { key, tables, pollMs, keepWhileReading = false }: ListWindowOptions,
 ): ListWindow<Line, Row, Extra> {
   const [held, setHeld] = useState<Held<Line, Extra> | null>(null);
   const heldRef = useLatest(held);
@@ -134,7 +139,7 @@ export function useListWindow<Line, Row extends { id: string }, Extra>(
     };
   }, [key, read, heldRef, tablesKey, pollMs]);
 
-  const current = held?.key === key ? held : null;
+  const current = held?.key === key || keepWhileReading ? held : null;
 
   const lineAt = useCallback(
     (index: number) => current?.blocks.get(Math.floor(index / WINDOW_BLOCK))?.[index % WINDOW_BLOCK],

@@ -6,6 +6,7 @@ import rules from '../../assets/access-rules.json';
 import { normalizePermissions, type ModuleId, type Role } from '../auth/access';
 import { BackupCore } from './backupRoutes';
 import { isBillYear } from '../pages/billing/billNumbers';
+import type { CustomerSegment } from '../pages/customers/customerList';
 import {
   BAD_BILL_YEAR,
   BAD_CUSTOMER,
@@ -15,6 +16,7 @@ import {
   billsAnswer,
   bookingsAnswer,
   customerHistoryAnswer,
+  CUSTOMER_SEGMENT_IDS,
   customersAnswer,
   dashboardAnswer,
   expensesAnswer,
@@ -444,7 +446,14 @@ export class CoreState {
     const rowsOf = (table: string) => this.tables.get(table) ?? [];
     if (action === 'customers') {
       if (!readsAll(['customers', 'appointments', 'bills'])) return NO_PERMISSION;
-      return ok(customersAnswer({ customers: rowsOf('customers'), appointments: rowsOf('appointments'), bills: rowsOf('bills') }));
+      const part = window();
+      const segment = query.get('segment') ?? 'all';
+      const locale = query.get('locale');
+      if (part === null || !CUSTOMER_SEGMENT_IDS.includes(segment) || (locale !== null && !/^[A-Za-z0-9-]{1,64}$/.test(locale))) {
+        return refuse(400, BAD_WINDOW);
+      }
+      const list = { ...part, segment: segment as CustomerSegment, search: query.get('search') ?? '' };
+      return ok(customersAnswer({ customers: rowsOf('customers'), appointments: rowsOf('appointments'), bills: rowsOf('bills') }, list));
     }
     if (action === 'customer') {
       if (!readsAll(['appointments', 'bills'])) return NO_PERMISSION;

@@ -5,7 +5,14 @@ import { highestOfYear } from '../pages/billing/billNumbers';
 import { newestFirst } from '../pages/billing/billOrder';
 import { paymentFigures } from '../pages/billing/paymentFigures';
 import { dayTallies, monthTallies, type Tally } from '../pages/catalog/staffFigures';
-import { mergeCustomers } from '../pages/customers/customerList';
+import {
+  CUSTOMER_SEGMENTS,
+  filterCustomerRows,
+  mergeCustomers,
+  orderedCustomerRows,
+  segmentCounts,
+  type CustomerSegment,
+} from '../pages/customers/customerList';
 import { expenseTotal, newestDayFirst, totalsByCategory } from '../pages/expenses/totals';
 import { withDayHeads } from '../pages/reports/confirmationDays';
 import { confirmationOrder } from '../pages/reports/confirmationOrder';
@@ -200,10 +207,21 @@ export function messageIdsAnswer(rows: Json[]): Json {
   return { ids: rows.flatMap((row) => (typeof row.id === 'string' ? [row.id] : [])) };
 }
 
-/** The customers merged as the page merges them, in the order their keys were first met. */
-export function customersAnswer(rows: { customers: Json[]; appointments: Json[]; bills: Json[] }): Json {
+export const CUSTOMER_SEGMENT_IDS: readonly string[] = CUSTOMER_SEGMENTS.map((segment) => segment.id);
+
+/**
+ * The customers as the page shows them: merged, by name, numbered, then searched and filtered;
+ * `count` of those from `from`, with the counts over every customer.
+ */
+export function customersAnswer(
+  rows: { customers: Json[]; appointments: Json[]; bills: Json[] },
+  list: { segment: CustomerSegment; search: string; from: number; count: number },
+): Json {
   const drafts = mergeCustomers(decoded(rows.customers, decodeCustomer), decoded(rows.appointments, decodeAppointment), decoded(rows.bills, decodeBill));
-  return { customers: drafts.map((draft) => ({ ...draft })) };
+  const ordered = orderedCustomerRows(drafts);
+  const matched = filterCustomerRows(ordered, list.search, list.segment);
+  const window = matched.slice(list.from, list.from + list.count).map((row, offset) => ({ index: list.from + offset, row: { ...row } }));
+  return { customers: ordered.length, counts: segmentCounts(ordered), matched: matched.length, from: list.from, window };
 }
 
 export const BAD_CUSTOMER = 'Please choose a customer.';

@@ -30,3 +30,8 @@ export function stateContext<T>(
   }
   return [StateContext, useState, useOperations];
 }
+
+/** How to ask a provider for its list without showing it now: for a form that will need it. */
+export function demandOf(value: object): (() => void) | undefined {
+  return (value as OnDemand).demand;
+}

@@ -7,6 +7,8 @@ interface Props {
   onChange: (name: keyof CustomerInput, value: string) => void;
   onSave: () => void;
   onCancel: () => void;
+  /** The save waits for the customer records to be read. */
+  saving?: boolean;
 }
 
 const FIELDS: readonly { name: keyof CustomerInput; label: string; placeholder: string }[] = [
@@ -16,7 +18,7 @@ const FIELDS: readonly { name: keyof CustomerInput; label: string; placeholder: 
   { name: 'village', label: 'Village', placeholder: 'optional' },
 ];
 
-export function CustomerForm({ form, onChange, onSave, onCancel }: Props) {
+export function CustomerForm({ form, onChange, onSave, onCancel, saving = false }: Props) {
   const editing = form.editingId !== null;
   return (
     <Card title={editing ? 'Edit customer' : 'Add a customer'}>
@@ -46,7 +48,7 @@ export function CustomerForm({ form, onChange, onSave, onCancel }: Props) {
           </p>
         )}
         <div className="mt-4 flex flex-wrap gap-2">
-          <Button type="submit" variant="gold" icon={Plus}>
+          <Button type="submit" variant="gold" icon={Plus} busy={saving}>
             {editing ? 'Save changes' : 'Add customer'}
           </Button>
           <Button variant="secondary" onClick={onCancel}>

@@ -1,20 +1,18 @@
 import { Pencil, Trash2 } from 'lucide-react';
 import { useCallback, useMemo } from 'react';
 import { formatRupees } from '../../shell/money';
-import { DataTable, figureOr, IconButton, initialsOf, type Column } from '../../ui';
+import { DataTable, IconButton, initialsOf, type Column, type RowSource } from '../../ui';
 import { dayMonthYear } from './customerDates';
 import type { CustomerRow } from './customerList';
 
 interface Props {
-  rows: readonly CustomerRow[];
-  /** The visits and bills are still being read: the rows' figures would be part sums. */
-  pending?: boolean;
+  rows: RowSource<CustomerRow>;
   onOpen: (row: CustomerRow) => void;
   onEdit: (row: CustomerRow) => void;
   onDelete: (row: CustomerRow) => unknown;
 }
 
-function columnsOpening(onOpen: (row: CustomerRow) => void, pending: boolean): Column<CustomerRow>[] {
+function columnsOpening(onOpen: (row: CustomerRow) => void): Column<CustomerRow>[] {
   return [
     {
       id: 'customer',
@@ -41,16 +39,16 @@ function columnsOpening(onOpen: (row: CustomerRow) => void, pending: boolean): C
       ),
     },
     { id: 'mobile', header: 'Mobile', width: '9rem', text: (row) => row.mobile ?? '—' },
-    { id: 'visits', header: 'Visits', numeric: true, width: '5rem', text: (row) => figureOr(!pending, String(row.visits)) },
-    { id: 'last', header: 'Last visit', width: '8rem', text: (row) => figureOr(!pending, dayMonthYear(row.lastVisit)) },
-    { id: 'lifetime', header: 'Lifetime', numeric: true, width: '8rem', text: (row) => figureOr(!pending, formatRupees(row.totalSpend)) },
+    { id: 'visits', header: 'Visits', numeric: true, width: '5rem', text: (row) => String(row.visits) },
+    { id: 'last', header: 'Last visit', width: '8rem', text: (row) => dayMonthYear(row.lastVisit) },
+    { id: 'lifetime', header: 'Lifetime', numeric: true, width: '8rem', text: (row) => formatRupees(row.totalSpend) },
   ];
 }
 
-export function CustomerTable({ rows, pending = false, onOpen, onEdit, onDelete }: Props) {
+export function CustomerTable({ rows, onOpen, onEdit, onDelete }: Props) {
   // Kept while the handlers are, so that a list of a thousand customers re-renders only
   // the rows that changed.
-  const columns = useMemo(() => columnsOpening(onOpen, pending), [onOpen, pending]);
+  const columns = useMemo(() => columnsOpening(onOpen), [onOpen]);
   const actions = useCallback(
     (row: CustomerRow) => (
       <>

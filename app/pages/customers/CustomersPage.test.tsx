@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { act, screen, waitFor, within } from '@testing-library/react';
 import { vi } from 'vitest';
 import type { Appointment, Bill, Customer } from '../../data/rows';
 import { renderAsRole } from '../../testing';
@@ -69,7 +69,7 @@ describe('CustomersPage', () => {
     expect(shownIds()).toEqual(['CUST-0002']);
     expect(chips()).toEqual(['All · 3', 'New · 2', 'Returning · 1', 'High-value · 1']);
     await user.click(screen.getByRole('button', { name: 'Returning · 1' }));
-    expect(screen.getByText('No customers match this filter yet.')).toBeVisible();
+    expect(await screen.findByText('No customers match this filter yet.')).toBeVisible();
   });
 
   it('checks the form, refuses a mobile a record has, and adds a new customer', async () => {
@@ -124,7 +124,7 @@ describe('CustomersPage', () => {
     expect(await screen.findByRole('alert')).toBeVisible();
     expect(screen.getByLabelText('Name')).toHaveValue('Meena');
     if (reread) {
-      window.dispatchEvent(new Event('focus'));
+      act(() => void window.dispatchEvent(new Event('focus')));
       expect(await within(table()).findByText('Meena')).toBeVisible();
     }
     await user.click(screen.getAllByRole('button', { name: 'Add customer' }).at(-1)!);
@@ -247,7 +247,7 @@ describe('CustomersPage', () => {
     expect(screen.getByText('No customers match this filter yet.')).toBeVisible();
   });
 
-  it('shows no part counts, no rows and no empty state while the core merges the customers, and reads no long table', async () => {
+  it('shows no part counts, no rows and no empty state while the core merges the customers, and reads no whole table', async () => {
     let release = () => {};
     const { core } = await renderAsRole('owner', <CustomersPage />, tables, {
       setup: (held) => {
@@ -260,7 +260,22 @@ describe('CustomersPage', () => {
     release();
     await waitFor(() => expect(within(table()).getAllByText('Priya Sharma')[0]).toBeVisible());
     expect(chips().some((chip) => chip?.endsWith(' · —'))).toBe(false);
-    expect(core.requests('GET', '/api/data/appointments')).toHaveLength(0);
-    expect(core.requests('GET', '/api/data/bills')).toHaveLength(0);
+    for (const table of ['customers', 'appointments', 'bills']) expect(core.requests('GET', `/api/data/${table}`)).toHaveLength(0);
+    const asked = new URL(core.requests('GET', '/api/figures/customers')[0]!.path, 'http://core');
+    expect(asked.searchParams.get('locale')).toBe(new Intl.Collator().resolvedOptions().locale);
+  });
+
+  it('reads the customer records once a form opens, and a save sent before they are read waits for them', async () => {
+    const { user, core } = await openPage();
+    expect(core.requests('GET', '/api/data/customers')).toHaveLength(0);
+    const release = core.hold('GET', '/api/data/customers');
+    await user.click(screen.getByRole('button', { name: 'Add customer' }));
+    await user.type(screen.getByLabelText('Name'), 'Meena');
+    await user.type(screen.getByLabelText('Mobile'), '98765 43210{Enter}');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(core.requests('POST', '/api/data/customers')).toHaveLength(0);
+    release();
+    expect(await screen.findByRole('alert')).toHaveTextContent('A customer with this mobile number already exists.');
+    expect(core.requests('POST', '/api/data/customers')).toHaveLength(0);
   });
 });

@@ -28,9 +28,9 @@ export function CustomersPage() {
           Add customer
         </Button>
       </div>
-      {page.form.open && <CustomerForm form={page.form} onChange={page.setField} onSave={page.save} onCancel={page.cancel} />}
-      {/* Until every list is read the page cannot tell no customers from customers not yet read. */}
-      {!page.loaded && page.rows.length === 0 ? null : page.rows.length === 0 && !page.form.open ? (
+      {page.form.open && <CustomerForm form={page.form} onChange={page.setField} onSave={page.save} onCancel={page.cancel} saving={page.saving} />}
+      {/* Until the core answers the page cannot tell no customers from customers not yet read. */}
+      {!page.loaded ? null : page.customerCount === 0 && !page.form.open ? (
         <EmptyState
           title="Customers"
           description="Client profiles, visit history, and contact details will live here."
@@ -42,7 +42,7 @@ export function CustomersPage() {
           }
         />
       ) : (
-        <CustomerTable rows={page.shownRows} pending={!page.loaded} onOpen={page.openProfile} onEdit={page.openEdit} onDelete={page.remove} />
+        <CustomerTable rows={page.shownRows} onOpen={page.openProfile} onEdit={page.openEdit} onDelete={page.remove} />
       )}
       {page.shown && <CustomerProfileDrawer name={page.shown.name} mobile={page.shown.mobile} onClose={page.closeProfile} />}
     </PageStack>

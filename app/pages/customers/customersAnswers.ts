@@ -1,29 +1,54 @@
-// The customers as the core merges them from records, appointments and bills, and one customer's
-// history, so that the Customers page reads no whole table.
-import { isFields, isNumber, isText, listOf } from '../../data/answerFields';
+// The customers as the core merges, orders and filters them, a window at a time, and one
+// customer's history, so that the Customers page reads no whole table.
+import { isFields, isNumber, isText, listOf, numbersOf } from '../../data/answerFields';
 import { decodeAppointment, decodeBill, type Appointment, type Bill } from '../../data/rows';
-import type { CustomerDraft } from './customerList';
+import { CUSTOMER_SEGMENTS, type CustomerRow, type CustomerSegment } from './customerList';
 
 const OPTIONAL_TEXTS = ['recordId', 'mobile', 'district', 'village', 'lastVisit'] as const;
 
-function draftOf(item: Record<string, unknown>): CustomerDraft | null {
-  if (!isText(item.name) || !isNumber(item.visits) || !isNumber(item.totalSpend)) return null;
-  const draft: CustomerDraft = { name: item.name, visits: item.visits, totalSpend: item.totalSpend };
+function rowOf(item: Record<string, unknown>): CustomerRow | null {
+  if (!isText(item.customerId) || !isText(item.name) || !isNumber(item.visits) || !isNumber(item.totalSpend)) return null;
+  const row: CustomerRow = { customerId: item.customerId, name: item.name, visits: item.visits, totalSpend: item.totalSpend };
   for (const key of OPTIONAL_TEXTS) {
     const value = item[key];
     if (value === undefined) continue;
     if (!isText(value)) return null;
-    draft[key] = value;
+    row[key] = value;
   }
-  return draft;
+  return row;
 }
 
-/** Every customer in the order their keys were first met, which breaks ties between equal names. */
-export function decodeCustomersAnswer(value: unknown): CustomerDraft[] | null {
-  return isFields(value) ? listOf(value.customers, draftOf) : null;
+/** A window of the customer list as the page shows it: ordered, numbered, searched and filtered. */
+export interface CustomersAnswer {
+  /** Every customer, whatever the search and segment. */
+  customers: number;
+  counts: Record<CustomerSegment, number>;
+  /** The customers the search and segment let through. */
+  matched: number;
+  from: number;
+  window: { index: number; row: CustomerRow }[];
 }
 
-export const CUSTOMERS_PATH = '/api/figures/customers';
+export function decodeCustomersAnswer(value: unknown): CustomersAnswer | null {
+  if (!isFields(value) || !isFields(value.counts)) return null;
+  const numbers = numbersOf(value, ['customers', 'matched', 'from'] as const);
+  const counts = numbersOf(value.counts, CUSTOMER_SEGMENTS.map((segment) => segment.id));
+  const window = listOf(value.window, (item) => {
+    const row = isNumber(item.index) && isFields(item.row) ? rowOf(item.row) : null;
+    return row === null ? null : { index: item.index as number, row };
+  });
+  if (numbers === null || counts === null || window === null) return null;
+  return { ...numbers, counts, window };
+}
+
+// The locale the page's engine sorts names by, so that the core's order is the one `localeCompare` gives.
+let sortLocale: string | undefined;
+const localeOfPage = () => (sortLocale ??= new Intl.Collator().resolvedOptions().locale);
+
+export function customersWindowPath(segment: CustomerSegment, search: string, from: number, count: number): string {
+  const query = new URLSearchParams({ from: String(from), count: String(count), segment, search, locale: localeOfPage() });
+  return `/api/figures/customers?${query.toString()}`;
+}
 
 export interface CustomerHistoryAnswer {
   mobile: string;

@@ -1,20 +1,20 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useAppointmentsAsRead } from '../../data/providers/AppointmentsProvider';
 import { useBillingAsRead } from '../../data/providers/BillingProvider';
-import { useCustomers } from '../../data/providers/CustomersProvider';
+import { demandOf } from '../../data/providers/context';
+import { useCustomersAsRead } from '../../data/providers/CustomersProvider';
 import { refusalOf } from '../../data/refusalOf';
 import type { Appointment, Bill } from '../../data/rows';
-import { readAnswer, useFigures } from '../../data/useFigures';
+import { readAnswer } from '../../data/useFigures';
 import type { Refused } from '../../data/useTable';
 import { confirmAction } from '../../shell/confirmAction';
 import { useLatest, useToast } from '../../ui';
 import { cascadeOf, cascadeOutcomeText, deleteQuestion } from './cascade';
-import { FIGURES_POLL_MS } from '../reports/figuresAnswers';
-import { filterCustomerRows, orderedCustomerRows, segmentCounts, type CustomerRow, type CustomerSegment } from './customerList';
-import { CUSTOMERS_PATH, customerHistoryPath, decodeCustomerHistoryAnswer, decodeCustomersAnswer, historyRows } from './customersAnswers';
+import type { CustomerRow, CustomerSegment } from './customerList';
+import { customerHistoryPath, decodeCustomerHistoryAnswer, historyRows } from './customersAnswers';
+import { useCustomersWindow } from './useCustomersWindow';
 
-const CUSTOMER_TABLES = ['customers', 'appointments', 'bills'];
-const NO_ROWS: CustomerRow[] = [];
+const NO_COUNTS: Record<CustomerSegment, number> = { all: 0, new: 0, returning: 0, 'high-value': 0 };
 
 /** One customer's appointments and bills, as the core finds them by the mobile number; null when it did not answer. */
 export async function historyOf(mobile: string): Promise<{ appointments: Appointment[]; bills: Bill[] } | null> {
@@ -53,19 +53,18 @@ export interface ShownCustomer {
 
 /** The Customers page's state and commands; no markup. */
 export function useCustomersPage() {
-  // The core merges the customers with every appointment and bill; the page reads the customer
-  // records alone, for the forms, and neither of the long tables.
-  const { addCustomer, updateCustomer, deleteCustomer } = useCustomers();
+  // The core merges, orders and filters the customers and answers the rows in view; the page
+  // reads the customer records only once a form opens, for the duplicate-mobile check and the
+  // edit, and neither of the long tables.
+  const records = useCustomersAsRead();
+  const { addCustomer, updateCustomer, deleteCustomer, customersLoaded } = records;
   const { deleteAppointment } = useAppointmentsAsRead();
   const { deleteBill } = useBillingAsRead();
-  const { answer } = useFigures(CUSTOMERS_PATH, decodeCustomersAnswer, { tables: CUSTOMER_TABLES, pollMs: FIGURES_POLL_MS });
-  const loaded = answer !== null;
-  const toast = useToast();
-  const rows = useMemo(() => (answer === null ? NO_ROWS : orderedCustomerRows(answer)), [answer]);
-  const counts = useMemo(() => segmentCounts(rows), [rows]);
   const [search, setSearch] = useState('');
   const [segment, setSegment] = useState<CustomerSegment>('all');
-  const shownRows = useMemo(() => filterCustomerRows(rows, search, segment), [rows, search, segment]);
+  const { rows: shownRows, counts: answered } = useCustomersWindow(segment, search);
+  const loaded = answered !== null;
+  const toast = useToast();
   const [form, setFormState] = useState<CustomerFormState>(CLOSED);
   // The form of this moment, for answers that arrive after it has moved on.
   const formRef = useRef(form);
@@ -74,22 +73,34 @@ export function useCustomersPage() {
     setFormState(formRef.current);
   }, []);
   const [shown, setShown] = useState<ShownCustomer | null>(null);
+  // A save pressed before the records are read waits for them: the duplicate check and the edit
+  // work on the records as stored.
+  const [saveWhenRead, setSaveWhenRead] = useState(false);
 
-  const openAdd = () => setForm({ ...CLOSED, open: true });
+  const demandRecords = demandOf(records);
+  const openAdd = () => {
+    demandRecords?.();
+    setForm({ ...CLOSED, open: true });
+  };
   // The table's handlers stay the same from one render to the next, so that its rows
   // re-render only when they change.
   const openEdit = useCallback(
-    (row: CustomerRow) =>
+    (row: CustomerRow) => {
+      demandRecords?.();
       setForm({
         open: true,
         editingId: row.recordId ?? null,
         values: { name: row.name, mobile: row.mobile ?? '', district: row.district ?? '', village: row.village ?? '' },
         error: null,
-      }),
-    [setForm],
+      });
+    },
+    [setForm, demandRecords],
   );
   const openProfile = useCallback((row: CustomerRow) => setShown({ name: row.name, mobile: row.mobile ?? '' }), []);
-  const cancel = () => setForm(CLOSED);
+  const cancel = () => {
+    setSaveWhenRead(false);
+    setForm(CLOSED);
+  };
   const setField = (name: keyof CustomerInput, value: string) =>
     setForm((state) => ({ ...state, values: { ...state.values, [name]: value } }));
 
@@ -105,6 +116,11 @@ export function useCustomersPage() {
     const { values, editingId } = state;
     if (values.name.trim() === '') return setForm({ ...state, error: 'Name is required.' });
     if (values.mobile.trim() === '') return setForm({ ...state, error: 'Mobile number is required.' });
+    if (!customersLoaded) {
+      demandRecords?.();
+      return setSaveWhenRead(true);
+    }
+    setSaveWhenRead(false);
     const name = values.name.trim();
     if (editingId !== null) {
       setForm(CLOSED);
@@ -122,6 +138,11 @@ export function useCustomersPage() {
       if (stored) toast.done(`Added ${name}.`);
     });
   };
+
+  const saveRef = useLatest(save);
+  useEffect(() => {
+    if (saveWhenRead && customersLoaded && formRef.current.open) saveRef.current();
+  }, [saveWhenRead, customersLoaded, saveRef]);
 
   // What a delete works on, as it is when the delete is confirmed.
   const latest = useLatest({ deleteCustomer, deleteAppointment, deleteBill, toast });
@@ -168,9 +189,11 @@ export function useCustomersPage() {
 
   return {
     loaded,
-    rows,
+    /** Every customer, whatever the search and segment; 0 until the core has answered. */
+    customerCount: answered?.customers ?? 0,
     shownRows,
-    counts,
+    counts: answered?.counts ?? NO_COUNTS,
+    saving: saveWhenRead,
     search,
     setSearch,
     segment,
