@@ -210,7 +210,8 @@ struct Ledger::State {
   std::unordered_map<std::string, BillPart> bills;
   std::unordered_map<std::string, ExpensePart> expenses;
   std::unordered_map<std::string, CustomerPart> customerRecords;
-  CustomerList customers;  // over customer records, appointments and bills
+  CustomerList customers;       // over customer records, appointments and bills
+  CustomerIndex customerIndex;  // of `customers`
   BookingOrder bookings;
   BillOrder billOrder;
   std::array<MethodBills, kMethodCount> methods;
@@ -789,11 +790,11 @@ ExpensesWindow Ledger::expenses(std::size_t from, std::size_t count) const {
   return out;
 }
 
-void Ledger::customers(const std::function<void(const CustomerDraftView&)>& each) const {
-  state_->customers.eachRow(each);
-}
-
 std::vector<CustomerDraft> Ledger::customers() const { return state_->customers.rows(); }
+
+CustomersWindow Ledger::customersWindow(const CustomerQuery& query) const {
+  return state_->customerIndex.window(state_->customers, query);
+}
 
 CustomerHistory Ledger::customerHistory(std::string_view mobile) const {
   return state_->customers.history(mobile);
@@ -854,11 +855,8 @@ ExpensesWindow currentExpenses(std::size_t from, std::size_t count) {
   return answeredBy([&](const Ledger& ledger) { return ledger.expenses(from, count); });
 }
 
-void currentCustomers(const std::function<void(const CustomerDraftView&)>& each) {
-  answeredBy([&](const Ledger& ledger) {
-    ledger.customers(each);
-    return 0;
-  });
+CustomersWindow currentCustomersWindow(const CustomerQuery& query) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.customersWindow(query); });
 }
 
 CustomerHistory currentCustomerHistory(std::string_view mobile) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "core/figures/figures_bills.hpp"
 #include "core/figures/figures_bookings.hpp"
+#include "core/figures/figures_customer_index.hpp"
 #include "core/figures/figures_customers.hpp"
 #include "core/figures/figures_dated.hpp"
 #include "core/store/record_store.hpp"
@@ -32,7 +32,7 @@
 // summed in paise; the Staff page's jobs and takings per name and key
 // (app/pages/catalog/staffFigures.ts); the Expenses page's totals (app/pages/expenses/totals.ts);
 // and the Customers page's list, merged from the customer records too, with each mobile's
-// appointments and bills (figures_customers.hpp).
+// appointments and bills (figures_customers.hpp), in the page's order (figures_customer_index.hpp).
 namespace velmora::figures {
 
 struct SeriesPoint {
@@ -182,10 +182,10 @@ class Ledger {
   // The Expenses page's list, the expenses from `from` on, at most `count` of them, with the
   // totals over all of them.
   [[nodiscard]] ExpensesWindow expenses(std::size_t from, std::size_t count) const;
-  // The Customers page's rows, each in the order its key was first met; the views last until the
-  // ledger next changes.
-  void customers(const std::function<void(const CustomerDraftView&)>& each) const;
+  // The Customers page's rows, each in the order its key was first met.
   [[nodiscard]] std::vector<CustomerDraft> customers() const;
+  // Those rows as the page lists them (figures_customer_index.hpp), a window of them.
+  [[nodiscard]] CustomersWindow customersWindow(const CustomerQuery& query) const;
   // The appointments and bills of `mobile`, each in record order.
   [[nodiscard]] CustomerHistory customerHistory(std::string_view mobile) const;
 
@@ -206,8 +206,7 @@ BillsWindow currentBills(std::size_t from, std::size_t count);
 PaymentFigures currentPayments(std::string_view today);
 StaffFigures currentStaff(std::string_view day, std::string_view month);
 ExpensesWindow currentExpenses(std::size_t from, std::size_t count);
-// `each` of the rows under the ledger's lock.
-void currentCustomers(const std::function<void(const CustomerDraftView&)>& each);
+CustomersWindow currentCustomersWindow(const CustomerQuery& query);
 CustomerHistory currentCustomerHistory(std::string_view mobile);
 
 // Starts reading the current store into the process's ledger on a thread of its own, so that
