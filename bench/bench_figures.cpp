@@ -26,9 +26,14 @@
 // expenses at the start (0) and the end (2) of the list, with the totals, after one expense of
 // today changed, through the local API.
 //
-// The Customers page: BM_CustomersAfterOneChangedBill, every customer merged from the records,
-// appointments and bills, after one bill of today changed, through the local API (answer_mb the
-// answer's size).
+// The Customers page, a window of 100 customers by name through the local API (1 year: 11,800
+// customers, 10 years: 118,000, every bill naming one of its own):
+// BM_CustomersAfterOneChangedRow at the start (0) and the end (2) of the list, after one bill of
+// today changed a row's spend (0) or one customer record was renamed, which moves its row (1);
+// BM_CustomersUnchanged the same with nothing changed; BM_CustomersScroll windows one after
+// another over the whole list (0) or over the rows a search matched (1); BM_CustomersSearch a
+// new search each answer, of a name (0) or a mobile (1); BM_CustomersFirstOrder the first window
+// of a built ledger, which makes every row's sort key (index_mb what that keeps).
 //
 // The WhatsApp log page: BM_MessagesAfterOneNewEntry, a window of 100 entries at the start (0) and
 // the end (2) of the log, after one new entry was logged, through the local API, its rows read
@@ -52,6 +57,7 @@
 #include "core/auth/session.hpp"
 #include "core/backend/router.hpp"
 #include "core/figures/figures_bills.hpp"
+#include "core/figures/figures_customer_index.hpp"
 #include "core/figures/figures_ledger.hpp"
 #include "core/figures/figures_rows.hpp"
 #include "core/store/sqlite_store.hpp"
@@ -446,23 +452,109 @@ void BM_ExpensesAfterOneChangedExpense(benchmark::State& state) {
   state.counters["expenses"] = static_cast<double>(expenses);
 }
 
-void BM_CustomersAfterOneChangedBill(benchmark::State& state) {
+std::string customersPath(std::int64_t from, std::string_view search = "") {
+  return "/api/figures/customers?locale=en-US&from=" + std::to_string(from) +
+         "&count=" + std::to_string(kWindowEntries) + "&search=" + std::string(search);
+}
+
+std::int64_t customersListed(const std::string& token) {
+  const auto answer = backend::handleLocalRequest({"GET", customersPath(0), std::nullopt, token});
+  const auto body = util::parseJson(api::answerBody(answer));
+  return body ? body->value("customers", std::int64_t{0}) : 0;
+}
+
+// Renames one customer record between answers, back and forth, so that its row takes another
+// place in the order.
+void renameOneCustomer(int n) {
+  store::withWriteLock([&] {
+    Json customer = customerData(3000);
+    customer["name"] = n % 2 == 0 ? "Customer 3000" : "Zara Customer";
+    const auto at = util::isoFromMs(kTodayMs - 3000 * kDayMs);
+    store::getStore()->put("customers", {"cu-3000", customer, at, util::nowIso()});
+  });
+}
+
+void BM_CustomersAfterOneChangedRow(benchmark::State& state) {
   const std::string token = salons().use(static_cast<int>(state.range(0)));
-  const std::string path = "/api/figures/customers";
-  backend::handleLocalRequest({"GET", path, std::nullopt, token});  // the ledger built
-  int n = 0;
+  const std::int64_t customers = customersListed(token);
+  const std::string path = customersPath(windowStart(customers, state.range(1)));
+  answerAfterEachChange(state, token, path,
+                        state.range(2) == 0 ? changeOneBill : renameOneCustomer);
+  state.counters["customers"] = static_cast<double>(customers);
+}
+
+void BM_CustomersUnchanged(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::string path = customersPath(windowStart(customersListed(token), state.range(1)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    changeOneBill(++n);
-    state.ResumeTiming();
     auto answer = backend::handleLocalRequest({"GET", path, std::nullopt, token});
     if (answer.status != 200) state.SkipWithError("customers refused");
-    const std::string body = api::answerBody(std::move(answer));
-    bytes = body.size();
-    benchmark::DoNotOptimize(body);
+    bytes = api::answerBody(std::move(answer)).size();
   }
-  state.counters["answer_mb"] = static_cast<double>(bytes) / 1e6;
+  state.counters["answer_kb"] = static_cast<double>(bytes) / 1e3;
+}
+
+// The list scrolled a window at a time, nothing changed: the whole list (0), or the rows a search
+// matched (1).
+void BM_CustomersScroll(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::string_view search = state.range(1) == 0 ? "" : "Customer%201";
+  std::int64_t matched = 0;
+  {
+    const auto answer =
+        backend::handleLocalRequest({"GET", customersPath(0, search), std::nullopt, token});
+    const auto body = util::parseJson(api::answerBody(answer));
+    matched = body ? body->value("matched", std::int64_t{0}) : 0;
+  }
+  std::int64_t from = 0;
+  for (auto _ : state) {
+    auto answer =
+        backend::handleLocalRequest({"GET", customersPath(from, search), std::nullopt, token});
+    if (answer.status != 200) state.SkipWithError("customers refused");
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
+    from = from + kWindowEntries < matched ? from + kWindowEntries : 0;
+  }
+  state.counters["matched"] = static_cast<double>(matched);
+}
+
+// A new search each answer, nothing changed: a name's part (0) or a mobile's (1).
+void BM_CustomersSearch(benchmark::State& state) {
+  const std::string token = salons().use(static_cast<int>(state.range(0)));
+  const std::vector<std::string> searches =
+      state.range(1) == 0 ? std::vector<std::string>{"tomer%2012", "tomer%2013"}
+                          : std::vector<std::string>{"9810001", "9810002"};
+  backend::handleLocalRequest({"GET", customersPath(0), std::nullopt, token});
+  std::size_t n = 0;
+  for (auto _ : state) {
+    auto answer = backend::handleLocalRequest(
+        {"GET", customersPath(0, searches[n++ % 2]), std::nullopt, token});
+    if (answer.status != 200) state.SkipWithError("customers refused");
+    benchmark::DoNotOptimize(api::answerBody(std::move(answer)));
+  }
+}
+
+// The first window of a built ledger: every row's lower-cased name and sort key made and the
+// list put in order, as the first answer after start, or in a locale not held yet, does.
+// index_mb is the heap that keeps.
+void BM_CustomersFirstOrder(benchmark::State& state) {
+  const int years = static_cast<int>(state.range(0));
+  salons().use(years);
+  const auto store = salons().storeOf(years);
+  double heldBytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto ledger = std::make_unique<Ledger>();
+    ledger->follow(store);
+    const auto before = ::mallinfo2().uordblks;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(ledger->customersWindow({"en-US", CustomerSegment::all, "", 0, 100}));
+    state.PauseTiming();
+    heldBytes = static_cast<double>(::mallinfo2().uordblks - before);
+    ledger.reset();
+    state.ResumeTiming();
+  }
+  state.counters["index_mb"] = heldBytes / 1e6;
 }
 
 // Logs one new entry, the latest of all, as a send does: numbered on across runs, so that each
@@ -530,7 +622,13 @@ BENCHMARK(BM_StaffAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMicros
 BENCHMARK(BM_ExpensesAfterOneChangedExpense)
     ->ArgsProduct({{10}, {0, 2}})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CustomersAfterOneChangedBill)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersAfterOneChangedRow)
+    ->ArgsProduct({{1, 10}, {0, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersUnchanged)->ArgsProduct({{1, 10}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustomersScroll)->ArgsProduct({{1, 10}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CustomersSearch)->ArgsProduct({{1, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomersFirstOrder)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessagesAfterOneNewEntry)->ArgsProduct({{10}, {0, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MessageIdsAfterOneNewEntry)->Arg(10)->Unit(benchmark::kMicrosecond);
 

@@ -339,7 +339,7 @@ async function assertCustomersAgree(page, api, lists) {
   const past = page.decodeCustomersAnswer(await api.send('GET', `/api/figures/customers?from=${ordered.length + 5}&count=10`));
   assert.deepEqual({ window: past.window, customers: past.customers }, { window: [], customers: ordered.length }, 'a window past the end is empty');
 
-  for (const mobile of ['9811100003', '', expected[0].mobile ?? '', '0000000000']) {
+  for (const mobile of ['9811100003', '', ordered[0].mobile ?? '', '0000000000']) {
     const answer = page.decodeCustomerHistoryAnswer(await api.send('GET', `/api/figures/customer?mobile=${encodeURIComponent(mobile)}`));
     assert.ok(answer, `the core's history of ${mobile} has its shape`);
     const { appointments, bills } = page.historyRows(answer);

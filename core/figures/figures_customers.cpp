@@ -27,6 +27,7 @@ struct Group {
   const std::string* latest = nullptr;
   // In the list's order at `at`, else among the groups waiting to be placed, at `at`.
   std::uint32_t at = 0;
+  std::uint32_t slot = 0;
   std::uint32_t visits = 0;
   bool latestKnown = true;
   bool placed = false;
@@ -149,6 +150,10 @@ struct CustomerList::State {
   customer_parts::Texts texts;
   std::unordered_map<std::string, Mobile, customer_parts::TextHash, std::equal_to<>> mobiles;
   std::size_t groups = 0;
+  std::uint64_t version = 0;
+  // Slots below `slots` that no group holds.
+  std::vector<std::uint32_t> freeSlots;
+  std::uint32_t slots = 0;
   // The placed groups in the order first met, null where one was taken out since the last read.
   std::vector<Group*> order;
   std::size_t firstHole = kNoHole;
@@ -248,6 +253,12 @@ struct CustomerList::State {
     }
     group->mobile = &*home;
     group->spelling.assign(name);
+    if (freeSlots.empty()) {
+      group->slot = slots++;
+    } else {
+      group->slot = freeSlots.back();
+      freeSlots.pop_back();
+    }
     ++groups;
     return *group;
   }
@@ -263,6 +274,7 @@ struct CustomerList::State {
       unplaced.pop_back();
     }
     --groups;
+    freeSlots.push_back(group.slot);
     auto& [mobile, held] = *group.mobile;
     if (&group == &held.first) {
       held.first = Group{};
@@ -349,6 +361,32 @@ struct CustomerList::State {
     entry.next_ = entry.previous_ = nullptr;
   }
 
+  static CustomerDraftView viewOf(Group& group) {
+    const CustomerEntry& values = valuesOf(group);
+    CustomerDraftView row;
+    row.slot = group.slot;
+    row.name = *values.name_;
+    const std::string& mobile = group.mobile->first;
+    switch (values.source_) {
+      case Source::record:
+        row.recordId = values.id_;
+        row.mobile = mobile;
+        break;
+      case Source::appointment:
+        if (!mobile.empty()) row.mobile = mobile;
+        break;
+      case Source::bill:
+        row.mobile = mobile;
+        break;
+    }
+    if (values.district_ != nullptr) row.district = *values.district_;
+    if (values.village_ != nullptr) row.village = *values.village_;
+    row.visits = group.visits;
+    row.totalSpend = group.spend.value();
+    if (const std::string* latest = latestOf(group)) row.lastVisit = *latest;
+    return row;
+  }
+
   // Puts the groups that moved or came in their places. Each read does this first.
   void settle() {
     if (unplaced.empty() && firstHole == kNoHole) return;
@@ -397,6 +435,7 @@ void CustomerList::add(CustomerEntry& entry, std::string_view id, std::string_vi
   state_->fill(entry, id, createdAt, CustomerEntry::Source::record, 0, {}, record.district,
                record.village);
   state_->add(entry, record.name, record.mobile);
+  ++state_->version;
 }
 
 void CustomerList::add(CustomerEntry& entry, std::string_view id, std::string_view createdAt,
@@ -409,6 +448,7 @@ void CustomerList::add(CustomerEntry& entry, std::string_view id, std::string_vi
   state_->fill(entry, id, createdAt, CustomerEntry::Source::appointment, visit.price, visit.date,
                said(visit.district), said(visit.village));
   state_->add(entry, visit.clientName, visit.mobile);
+  ++state_->version;
 }
 
 void CustomerList::add(CustomerEntry& entry, std::string_view id, std::string_view createdAt,
@@ -417,41 +457,27 @@ void CustomerList::add(CustomerEntry& entry, std::string_view id, std::string_vi
   state_->fill(entry, id, createdAt, CustomerEntry::Source::bill, bill.totalAmount, bill.day,
                std::nullopt, std::nullopt);
   state_->add(entry, bill.customerName, bill.mobile);
+  ++state_->version;
 }
 
 void CustomerList::remove(CustomerEntry& entry) {
-  if (entry.added()) state_->remove(entry);
+  if (!entry.added()) return;
+  state_->remove(entry);
+  ++state_->version;
 }
 
 std::size_t CustomerList::size() const { return state_->groups; }
+std::uint32_t CustomerList::slots() const { return state_->slots; }
+std::uint64_t CustomerList::version() const { return state_->version; }
 
 void CustomerList::eachRow(const std::function<void(const CustomerDraftView&)>& each) const {
-  State& state = *state_;
-  state.settle();
-  for (customer_parts::Group* group : state.order) {
-    const CustomerEntry& values = State::valuesOf(*group);
-    CustomerDraftView row;
-    row.name = *values.name_;
-    const std::string& mobile = group->mobile->first;
-    switch (values.source_) {
-      case CustomerEntry::Source::record:
-        row.recordId = values.id_;
-        row.mobile = mobile;
-        break;
-      case CustomerEntry::Source::appointment:
-        if (!mobile.empty()) row.mobile = mobile;
-        break;
-      case CustomerEntry::Source::bill:
-        row.mobile = mobile;
-        break;
-    }
-    if (values.district_ != nullptr) row.district = *values.district_;
-    if (values.village_ != nullptr) row.village = *values.village_;
-    row.visits = group->visits;
-    row.totalSpend = group->spend.value();
-    if (const std::string* latest = State::latestOf(*group)) row.lastVisit = *latest;
-    each(row);
-  }
+  state_->settle();
+  for (customer_parts::Group* group : state_->order) each(State::viewOf(*group));
+}
+
+CustomerDraftView CustomerList::row(std::size_t at) const {
+  state_->settle();
+  return State::viewOf(*state_->order[at]);
 }
 
 std::vector<CustomerDraft> CustomerList::rows() const {

@@ -11,9 +11,8 @@
 
 // The Customers page's list, merged from customer records, appointments and bills as the page
 // merges them (buildCustomerRows in app/pages/customers/customerList.ts), kept current as those
-// come and go. The page sorts the rows by name with its locale's collation and numbers them; the
-// rest is here: the rows in the order their keys are first met, which its stable sort keeps
-// between equal names.
+// come and go: the rows in the order their keys are first met, which the stable sort by name
+// (figures_customer_index.hpp) keeps between equal names.
 //
 // A row's key is its name trimmed and lower-cased as JavaScript does it, with the mobile as
 // stored. The records come first, then the appointments, then the bills, each table in record
@@ -69,6 +68,9 @@ struct CustomerDraft {
 
 // The same, viewing the list's texts: valid until the list next changes.
 struct CustomerDraftView {
+  // A number the row keeps as long as it is in the list, below CustomerList::slots(); a later
+  // row may take it again. Lets what is kept per row outlast the list's changes.
+  std::uint32_t slot = 0;
   std::optional<std::string_view> recordId;
   std::string_view name;
   std::optional<std::string_view> mobile;
@@ -138,10 +140,17 @@ class CustomerList {
 
   // Rows held.
   [[nodiscard]] std::size_t size() const;
+  // A bound on the rows' slots.
+  [[nodiscard]] std::uint32_t slots() const;
+  // Moves on with every add and remove, so that what was worked out from the rows can tell it
+  // is still theirs.
+  [[nodiscard]] std::uint64_t version() const;
 
   // Every row in the order its key was first met.
   [[nodiscard]] std::vector<CustomerDraft> rows() const;
   void eachRow(const std::function<void(const CustomerDraftView&)>& each) const;
+  // The row at `at` (below size()) in that order.
+  [[nodiscard]] CustomerDraftView row(std::size_t at) const;
 
   // The appointments and bills whose mobile is `mobile` exactly, whatever their names.
   [[nodiscard]] CustomerHistory history(std::string_view mobile) const;

@@ -211,7 +211,8 @@ struct Ledger::State {
   std::unordered_map<std::string, BillPart> bills;
   std::unordered_map<std::string, ExpensePart> expenses;
   std::unordered_map<std::string, CustomerPart> customerRecords;
-  CustomerList customers;  // over customer records, appointments and bills
+  CustomerList customers;       // over customer records, appointments and bills
+  CustomerIndex customerIndex;  // of `customers`
   BookingOrder bookings;
   BillOrder billOrder;
   std::array<MethodBills, kMethodCount> methods;
@@ -806,11 +807,11 @@ MessagesWindow Ledger::messages(std::size_t from, std::size_t count) const {
 
 std::vector<std::string> Ledger::messageIds() const { return state_->messages.ids(); }
 
-void Ledger::customers(const std::function<void(const CustomerDraftView&)>& each) const {
-  state_->customers.eachRow(each);
-}
-
 std::vector<CustomerDraft> Ledger::customers() const { return state_->customers.rows(); }
+
+CustomersWindow Ledger::customersWindow(const CustomerQuery& query) const {
+  return state_->customerIndex.window(state_->customers, query);
+}
 
 CustomerHistory Ledger::customerHistory(std::string_view mobile) const {
   return state_->customers.history(mobile);
@@ -879,11 +880,8 @@ std::vector<std::string> currentMessageIds() {
   return answeredBy([](const Ledger& ledger) { return ledger.messageIds(); });
 }
 
-void currentCustomers(const std::function<void(const CustomerDraftView&)>& each) {
-  answeredBy([&](const Ledger& ledger) {
-    ledger.customers(each);
-    return 0;
-  });
+CustomersWindow currentCustomersWindow(const CustomerQuery& query) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.customersWindow(query); });
 }
 
 CustomerHistory currentCustomerHistory(std::string_view mobile) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "core/figures/figures_bills.hpp"
 #include "core/figures/figures_bookings.hpp"
+#include "core/figures/figures_customer_index.hpp"
 #include "core/figures/figures_customers.hpp"
 #include "core/figures/figures_dated.hpp"
 #include "core/figures/figures_messages.hpp"
@@ -33,8 +33,8 @@
 // summed in paise; the Staff page's jobs and takings per name and key
 // (app/pages/catalog/staffFigures.ts); the Expenses page's totals (app/pages/expenses/totals.ts);
 // the Customers page's list, merged from the customer records too, with each mobile's
-// appointments and bills (figures_customers.hpp); and the WhatsApp log's entries in record order
-// (figures_messages.hpp).
+// appointments and bills (figures_customers.hpp), in the page's order (figures_customer_index.hpp);
+// and the WhatsApp log's entries in record order (figures_messages.hpp).
 namespace velmora::figures {
 
 struct SeriesPoint {
@@ -189,10 +189,10 @@ class Ledger {
   [[nodiscard]] MessagesWindow messages(std::size_t from, std::size_t count) const;
   // Every id of the WhatsApp log, in record order.
   [[nodiscard]] std::vector<std::string> messageIds() const;
-  // The Customers page's rows, each in the order its key was first met; the views last until the
-  // ledger next changes.
-  void customers(const std::function<void(const CustomerDraftView&)>& each) const;
+  // The Customers page's rows, each in the order its key was first met.
   [[nodiscard]] std::vector<CustomerDraft> customers() const;
+  // Those rows as the page lists them (figures_customer_index.hpp), a window of them.
+  [[nodiscard]] CustomersWindow customersWindow(const CustomerQuery& query) const;
   // The appointments and bills of `mobile`, each in record order.
   [[nodiscard]] CustomerHistory customerHistory(std::string_view mobile) const;
 
@@ -215,8 +215,7 @@ StaffFigures currentStaff(std::string_view day, std::string_view month);
 ExpensesWindow currentExpenses(std::size_t from, std::size_t count);
 MessagesWindow currentMessages(std::size_t from, std::size_t count);
 std::vector<std::string> currentMessageIds();
-// `each` of the rows under the ledger's lock.
-void currentCustomers(const std::function<void(const CustomerDraftView&)>& each);
+CustomersWindow currentCustomersWindow(const CustomerQuery& query);
 CustomerHistory currentCustomerHistory(std::string_view mobile);
 
 // Starts reading the current store into the process's ledger on a thread of its own, so that

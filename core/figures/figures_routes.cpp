@@ -13,6 +13,7 @@
 #include "core/api/row_text.hpp"
 #include "core/auth/access.hpp"
 #include "core/auth/gate.hpp"
+#include "core/figures/figures_collation.hpp"
 #include "core/figures/figures_days.hpp"
 #include "core/figures/figures_ledger.hpp"
 #include "core/figures/figures_rows.hpp"
@@ -387,16 +388,28 @@ std::string paymentsText(const PaymentFigures& figures) {
   return out;
 }
 
-// Every row, in the order its key was first met; members the row has not are left out. Written
-// under the ledger's lock, which keeps the texts the rows view.
-std::string customersText() {
-  std::string out = R"({"customers":[)";
-  const auto optional = [&](std::string_view name, const std::optional<std::string_view>& text) {
+// The Customers page's window; members a row has not are left out.
+std::string customersText(const CustomersWindow& list, std::size_t from) {
+  std::string out = "{";
+  appendCountMember(out, "customers", list.customers);
+  appendMember(out, "counts");
+  out += '{';
+  appendCountMember(out, "all", list.counts.all);
+  appendCountMember(out, "new", list.counts.fresh);
+  appendCountMember(out, "returning", list.counts.returning);
+  appendCountMember(out, "high-value", list.counts.highValue);
+  out += '}';
+  appendCountMember(out, "matched", list.matched);
+  appendNumberMember(out, "from", static_cast<double>(from));
+  const auto optional = [&](std::string_view name, const std::optional<std::string>& text) {
     if (text) appendTextMember(out, name, *text);
   };
-  currentCustomers([&](const CustomerDraftView& row) {
-    if (out.back() != '[') out += ',';
+  appendObjectsMember(out, "window", list.window, [&](const ListedCustomer& listed) {
+    appendCountMember(out, "index", listed.index);
+    appendMember(out, "row");
+    const CustomerDraft& row = listed.row;
     out += '{';
+    appendTextMember(out, "customerId", listed.customerId);
     optional("recordId", row.recordId);
     appendTextMember(out, "name", row.name);
     optional("mobile", row.mobile);
@@ -407,8 +420,19 @@ std::string customersText() {
     optional("lastVisit", row.lastVisit);
     out += '}';
   });
-  out += "]}";
+  out += '}';
   return out;
+}
+
+// The Customers page's query; nothing when a part of it is not valid.
+std::optional<CustomerQuery> customerQueryOf(const api::RouteCall& call) {
+  const auto from = wholeParam(call, "from", 0, 0);
+  const auto count = wholeParam(call, "count", kDefaultCount, 1, kMostCount);
+  const auto segment = segmentNamed(call.query.get("segment").value_or("all"));
+  auto locale = call.query.get("locale");
+  if (!from || !count || !segment || (locale && !isLocaleTag(*locale))) return std::nullopt;
+  return CustomerQuery{locale.value_or(""), *segment, call.query.get("search").value_or(""), *from,
+                       *count};
 }
 
 // The rows of `ids` in `table` as the table read writes them; nothing when one is gone.
@@ -523,7 +547,11 @@ ApiResponse handleFigures(const api::RouteCall& call) {
     if (!year) return errorResponse(400, BAD_YEAR_SENTENCE);
     return textAnswer(billNumberText(*year));
   }
-  if (action == "customers") return textAnswer(customersText());
+  if (action == "customers") {
+    const auto query = customerQueryOf(call);
+    if (!query) return errorResponse(400, BAD_PART_SENTENCE);
+    return textAnswer(customersText(currentCustomersWindow(*query), query->from));
+  }
   if (action == "customer") {
     // Any text, the empty one too: customers without a mobile have a history of their own.
     const auto mobile = call.query.get("mobile");

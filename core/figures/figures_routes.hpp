@@ -17,7 +17,7 @@
 //   GET /api/figures/bill-number?year=YYYY
 //   GET /api/figures/staff?day=YYYY-MM-DD&month=YYYY-MM
 //   GET /api/figures/expenses?from=N&count=M
-//   GET /api/figures/customers
+//   GET /api/figures/customers?from=N&count=M&segment=S&search=T&locale=L
 //   GET /api/figures/customer?mobile=M
 //   GET /api/figures/messages?from=N&count=M
 //   GET /api/figures/message-ids
@@ -51,9 +51,15 @@
 // [{"category", "total"}], "from", "window"}: how many expenses are listed, every amount spent,
 // the totals per category largest first, and the window as the past bills list's.
 //
-// The customers answer {"customers": [{"recordId", "name", "mobile", "district", "village",
-// "visits", "totalSpend", "lastVisit"}]}, merged as figures_customers.hpp tells, in the order
-// their keys were first met; a member a row has not is left out. A history answers {"mobile",
+// The customers answer {"customers", "counts": {"all", "new", "returning", "high-value"},
+// "matched", "from", "window"}: how many customers there are, how many of them are in each
+// segment, how many pass the search and the segment, and those from index `from`, at most
+// `count`, each {"index", "row": {"customerId", "recordId", "name", "mobile", "district",
+// "village", "visits", "totalSpend", "lastVisit"}} as figures_customer_index.hpp tells; a member
+// a row has not is left out. `from` and `count` as for the confirmation list; the segment is
+// "all" (the default), "new", "returning" or "high-value"; the search any text, empty by default;
+// the locale a BCP 47 tag of letters, digits and hyphens (1 to 64), ICU's root when absent. A
+// part that is not valid answers 400. A history answers {"mobile",
 // "appointments", "bills"}: every appointment and bill whose mobile is M exactly (the empty text
 // too), each as the table read writes it, in record order.
 //

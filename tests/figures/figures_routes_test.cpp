@@ -886,7 +886,8 @@ const std::string kCustomers = "/api/figures/customers";
 const std::string kHistory = "/api/figures/customer?mobile=";
 
 TEST_F(FiguresRoutesTest, TheCustomersAnswersAreRefusedAsTheirTablesReadsAre) {
-  for (const auto& path : {kCustomers, kHistory + "981", std::string("/api/figures/customer")}) {
+  for (const auto& path : {kCustomers, kCustomers + "?count=0", kHistory + "981",
+                           std::string("/api/figures/customer")}) {
     const auto answer = call("GET", path, std::nullopt, "");
     EXPECT_EQ(answer.status, 401) << path;
     EXPECT_EQ(bodyOf(answer), errorBody("Not logged in.")) << path;
@@ -921,10 +922,10 @@ TEST_F(FiguresRoutesTest, TheCustomersAnswersAreRefusedAsTheirTablesReadsAre) {
     for (const std::string table : {"customers", "appointments", "bills"}) {
       EXPECT_EQ(tableRead(table, token).status, refused({table}) ? 403 : 200) << table;
     }
-    const auto customers = call("GET", kCustomers, std::nullopt, token);
-    // Refused before the mobile is looked at.
+    // Refused before the part of the list or the mobile is looked at.
+    const auto customers = call("GET", kCustomers + "?segment=none", std::nullopt, token);
     const auto history = call("GET", "/api/figures/customer", std::nullopt, token);
-    EXPECT_EQ(customers.status, refused({"customers", "appointments", "bills"}) ? 403 : 200);
+    EXPECT_EQ(customers.status, refused({"customers", "appointments", "bills"}) ? 403 : 400);
     EXPECT_EQ(history.status, refused({"appointments", "bills"}) ? 403 : 400);
     for (const auto* answer : {&customers, &history}) {
       if (answer->status == 403) {
@@ -936,7 +937,9 @@ TEST_F(FiguresRoutesTest, TheCustomersAnswersAreRefusedAsTheirTablesReadsAre) {
 
 TEST_F(FiguresRoutesTest, TheCustomersListHasThePagesShapeAndFollowsWrites) {
   const std::string token = signIn("owner");
-  EXPECT_EQ(api::answerBody(call("GET", kCustomers, std::nullopt, token)), R"({"customers":[]})");
+  EXPECT_EQ(api::answerBody(call("GET", kCustomers, std::nullopt, token)),
+            R"({"customers":0,"counts":{"all":0,"new":0,"returning":0,"high-value":0},)"
+            R"("matched":0,"from":0,"window":[]})");
   plant("customers", "c1", {{"name", "Asha"}, {"mobile", "981"}, {"district", "Pune"}});
   plant("appointments", "a1",
         {{"clientName", "asha "},
@@ -956,22 +959,58 @@ TEST_F(FiguresRoutesTest, TheCustomersListHasThePagesShapeAndFollowsWrites) {
          {"date", "2025-03-09T10:00:00.000Z"},
          {"totalAmount", 1000}});
   plant("bills", "b2", {{"customerName", "Meena"}, {"mobile", ""}, {"totalAmount", 250.5}});
+  // By name, each numbered; spends of 1500, 250.5 and 300 make Asha's high value.
   EXPECT_EQ(api::answerBody(call("GET", kCustomers, std::nullopt, token)),
-            R"({"customers":[)"
-            R"({"recordId":"c1","name":"Asha","mobile":"981","district":"Pune","visits":1,)"
-            R"("totalSpend":1500,"lastVisit":"2025-03-09"},)"
-            R"({"name":"Ravi","district":"Satara","visits":1,"totalSpend":300,)"
-            R"("lastVisit":"2025-03-01"},)"
-            R"({"name":"Meena","mobile":"","visits":0,"totalSpend":250.5}]})");
+            R"({"customers":3,"counts":{"all":3,"new":3,"returning":0,"high-value":1},)"
+            R"("matched":3,"from":0,"window":[)"
+            R"({"index":0,"row":{"customerId":"CUST-0001","recordId":"c1","name":"Asha",)"
+            R"("mobile":"981","district":"Pune","visits":1,"totalSpend":1500,)"
+            R"("lastVisit":"2025-03-09"}},)"
+            R"({"index":1,"row":{"customerId":"CUST-0002","name":"Meena","mobile":"","visits":0,)"
+            R"("totalSpend":250.5}},)"
+            R"({"index":2,"row":{"customerId":"CUST-0003","name":"Ravi","district":"Satara",)"
+            R"("visits":1,"totalSpend":300,"lastVisit":"2025-03-01"}}]})");
 
-  // A record of Ravi's key takes over his row, placed among the records; Meena's bill goes.
+  // A record of Ravi's key takes over his row; Meena's bill goes.
   const Json record = {{"id", "c2"}, {"name", "RAVI"}, {"mobile", ""}, {"village", "Baner"}};
   ASSERT_EQ(call("POST", "/api/data/customers", record, token).status, 200);
   ASSERT_EQ(call("DELETE", "/api/data/bills?id=b2", std::nullopt, token).status, 200);
-  const auto after = bodyOf(call("GET", kCustomers, std::nullopt, token))["customers"];
-  ASSERT_EQ(after.size(), 2U);
-  EXPECT_EQ(after[1], Json::parse(R"({"recordId":"c2","name":"RAVI","mobile":"","village":"Baner",)"
-                                  R"("visits":1,"totalSpend":300,"lastVisit":"2025-03-01"})"));
+  const auto after = bodyOf(
+      call("GET", kCustomers + "?search=rA&segment=new&count=1&locale=sv", std::nullopt, token));
+  EXPECT_EQ(after, Json::parse(R"({"customers":2,"counts":{"all":2,"new":2,"returning":0,)"
+                               R"("high-value":1},"matched":1,"from":0,"window":[)"
+                               R"({"index":0,"row":{"customerId":"CUST-0002","recordId":"c2",)"
+                               R"("name":"RAVI","mobile":"","village":"Baner","visits":1,)"
+                               R"("totalSpend":300,"lastVisit":"2025-03-01"}}]})"));
+  const auto pastTheEnd = bodyOf(call("GET", kCustomers + "?from=2", std::nullopt, token));
+  EXPECT_EQ(pastTheEnd["matched"], 2);
+  EXPECT_EQ(pastTheEnd["from"], 2);
+  EXPECT_EQ(pastTheEnd["window"], Json::array());
+}
+
+TEST_F(FiguresRoutesTest, ACustomersQueryWithABadPartIsRefused) {
+  const std::string token = signIn("owner");
+  plant("customers", "c1", {{"name", "Asha"}, {"mobile", "981"}});
+  std::string longestTag = "en-x-aaaaaaaa";
+  for (int i = 0; i < 5; ++i) longestTag += "-aaaaaaaa";
+  longestTag += "-aaaaa";  // 64 characters
+  const std::string asked = kCustomers + "?";
+  for (const std::string& query : std::vector<std::string>{
+           "from=-1", "from=", "from=1.5", "from=%201", "count=0", "count=501", "count=x",
+           "segment=New", "segment=", "segment=vip", "locale=", "locale=en_US", "locale=a",
+           "locale=en-", "locale=en%20US", "locale=%C3%A9", "locale=" + longestTag + "a"}) {
+    const auto answer = call("GET", asked + query, std::nullopt, token);
+    EXPECT_EQ(answer.status, 400) << query;
+    EXPECT_EQ(bodyOf(answer), errorBody(std::string(BAD_PART_SENTENCE))) << query;
+  }
+  for (const std::string& query :
+       std::vector<std::string>{"count=500", "from=1", "from=99999999999999999999999",
+                                "segment=high-value&search=", "segment=returning", "search=%FF",
+                                "locale=hi-IN", "locale=" + longestTag}) {
+    const auto answer = call("GET", asked + query, std::nullopt, token);
+    EXPECT_EQ(answer.status, 200) << query;
+    EXPECT_EQ(bodyOf(answer)["customers"], 1) << query;
+  }
 }
 
 TEST_F(FiguresRoutesTest, ACustomersHistoryAnswersTheirRowsAsTheTableReadWritesThem) {
