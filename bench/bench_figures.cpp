@@ -33,7 +33,8 @@
 // BM_CustomersUnchanged the same with nothing changed; BM_CustomersScroll windows one after
 // another over the whole list (0) or over the rows a search matched (1); BM_CustomersSearch a
 // new search each answer, of a name (0) or a mobile (1); BM_CustomersFirstOrder the first window
-// of a built ledger, which makes every row's sort key (index_mb what that keeps).
+// of a built ledger, which makes every row's sort key (index_mb what that keeps, locale_mb what
+// one more locale adds).
 //
 // The WhatsApp log page: BM_MessagesAfterOneNewEntry, a window of 100 entries at the start (0) and
 // the end (2) of the log, after one new entry was logged, through the local API, its rows read
@@ -542,6 +543,7 @@ void BM_CustomersFirstOrder(benchmark::State& state) {
   salons().use(years);
   const auto store = salons().storeOf(years);
   double heldBytes = 0;
+  double localeBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto ledger = std::make_unique<Ledger>();
@@ -550,11 +552,15 @@ void BM_CustomersFirstOrder(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(ledger->customersWindow({"en-US", CustomerSegment::all, "", 0, 100}));
     state.PauseTiming();
-    heldBytes = static_cast<double>(::mallinfo2().uordblks - before);
+    const auto built = ::mallinfo2().uordblks;
+    heldBytes = static_cast<double>(built - before);
+    benchmark::DoNotOptimize(ledger->customersWindow({"sv", CustomerSegment::all, "", 0, 100}));
+    localeBytes = static_cast<double>(::mallinfo2().uordblks - built);
     ledger.reset();
     state.ResumeTiming();
   }
   state.counters["index_mb"] = heldBytes / 1e6;
+  state.counters["locale_mb"] = localeBytes / 1e6;
 }
 
 // Logs one new entry, the latest of all, as a send does: numbered on across runs, so that each

@@ -103,7 +103,8 @@ struct CustomerIndex::State {
   std::vector<std::uint64_t> metIn;
   std::uint64_t stamps = 0;
   std::uint64_t passes = 0;
-  std::vector<double> spends;  // while the rows are read
+  std::vector<double> spends;       // while the rows are read
+  std::vector<std::uint8_t> found;  // while the rows are matched, by row
 
   std::vector<std::unique_ptr<Locale>> locales;
   std::uint64_t uses = 0;
@@ -180,7 +181,7 @@ struct CustomerIndex::State {
 
   // The places in `order` of the rows that pass `query`'s search and segment.
   void match(const std::vector<std::uint32_t>& order, const CustomerQuery& query,
-             Matched& matched) const {
+             Matched& matched) {
     matched.version = version;
     matched.segment = query.segment;
     matched.search = query.search;
@@ -191,14 +192,20 @@ struct CustomerIndex::State {
     // Only a search of these letters can be found in a number.
     const bool numberLike =
         searching && lower.find_first_not_of("cust-0123456789") == std::string::npos;
+    // The names and mobiles in the order the rows are held, which is near the order of their
+    // texts in memory; then the numbers, by place.
+    found.assign(segmentsOf.size(), 0);
+    for (std::size_t row = 0; row < segmentsOf.size(); ++row) {
+      if ((segmentsOf[row] & bits) == 0) continue;
+      found[row] = !searching || lowered[slotOf[row]].find(lower) != std::string::npos ||
+                   mobileOf[row].find(query.search) != std::string_view::npos;
+    }
     LoweredNumbers numbers;
     for (std::size_t place = 0; place < order.size(); ++place) {
       const std::string_view number = numberLike ? numbers.next() : std::string_view{};
       const std::uint32_t row = order[place];
-      if ((segmentsOf[row] & bits) == 0) continue;
-      if (searching && lowered[slotOf[row]].find(lower) == std::string::npos &&
-          mobileOf[row].find(query.search) == std::string_view::npos &&
-          number.find(lower) == std::string_view::npos) {
+      if (found[row] == 0 &&
+          ((segmentsOf[row] & bits) == 0 || number.find(lower) == std::string_view::npos)) {
         continue;
       }
       matched.places.push_back(static_cast<std::uint32_t>(place));

@@ -396,12 +396,13 @@ TEST(CustomerIndexTest, OnlyWellFormedTagsOfAtMost64CharactersAreLocales) {
   for (int i = 0; i < 5; ++i) longest += "-aaaaaaaa";
   longest += "-aaaaa";
   ASSERT_EQ(longest.size(), 64U);
-  for (const std::string tag :
+  const std::string tooLong = longest + "a";
+  for (const std::string_view tag :
        {"en-US", "hi-IN", "sv", "EN-us", "de-DE-u-co-phonebk", "zz", longest.c_str()}) {
     EXPECT_TRUE(isLocaleTag(tag)) << tag;
   }
-  for (const std::string tag :
-       {"", "a", "en-", "--", "123", "en_US", "en US", "abcdefghi", (longest + "a").c_str()}) {
+  for (const std::string_view tag :
+       {"", "a", "en-", "--", "123", "en_US", "en US", "abcdefghi", tooLong.c_str()}) {
     EXPECT_FALSE(isLocaleTag(tag)) << tag;
   }
 }
