@@ -37,6 +37,21 @@ bool isLocaleTag(std::string_view tag) {
   return allowed && localeOf(tag).has_value();
 }
 
+std::string collationOf(std::string_view tag) {
+  // ICU's root sorts as its own functional equivalent, "".
+  if (tag.empty()) return "=";
+  if (tag.find("-u-") != std::string_view::npos) return std::string(tag);
+  const auto locale = localeOf(tag);
+  if (!locale) return std::string(tag);
+  UErrorCode status = U_ZERO_ERROR;
+  UBool available = false;
+  const auto equivalent =
+      icu::Collator::getFunctionalEquivalent("collation", *locale, available, status);
+  if (U_FAILURE(status) || equivalent.isBogus()) return std::string(tag);
+  // An ICU locale name, never a tag: the two cannot meet.
+  return std::string("=").append(equivalent.getName());
+}
+
 std::optional<NameCollation> NameCollation::of(std::string_view tag) {
   const auto locale = tag.empty() ? std::optional(icu::Locale::getRoot()) : localeOf(tag);
   if (!locale) return std::nullopt;

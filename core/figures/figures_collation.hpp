@@ -14,6 +14,11 @@ namespace velmora::figures {
 // them, that ICU reads as a well-formed language tag.
 bool isLocaleTag(std::string_view tag);
 
+// What a tag's collator sorts by: tags that sort alike ("en-US", "en-IN" and ICU's root) answer
+// the same text, so that one order serves them all. A tag with Unicode extensions (-u-), which
+// may set the collator's attributes, answers itself.
+std::string collationOf(std::string_view tag);
+
 class NameCollation {
  public:
   // The collator of `tag` (isLocaleTag), or of ICU's root when `tag` is empty; nothing when ICU

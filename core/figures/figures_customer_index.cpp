@@ -82,9 +82,9 @@ struct CustomerIndex::State {
     std::vector<std::uint32_t> places;
   };
   struct Locale {
-    Locale(std::string tag, NameCollation collation)
-        : tag(std::move(tag)), order(std::move(collation)) {}
-    std::string tag;
+    Locale(std::string sortsBy, NameCollation collation)
+        : sortsBy(std::move(sortsBy)), order(std::move(collation)) {}
+    std::string sortsBy;  // collationOf the tags it serves
     NameOrder order;
     std::uint64_t version = kNoVersion;  // of the rows `order` was made for
     std::uint64_t used = 0;
@@ -162,8 +162,9 @@ struct CustomerIndex::State {
 
   Locale& localeOf(const std::string& tag) {
     ++uses;
+    const std::string sortsBy = collationOf(tag);
     for (const auto& held : locales) {
-      if (held->tag == tag) {
+      if (held->sortsBy == sortsBy) {
         held->used = uses;
         return *held;
       }
@@ -174,7 +175,7 @@ struct CustomerIndex::State {
       locales.erase(std::ranges::min_element(
           locales, {}, [](const std::unique_ptr<Locale>& held) { return held->used; }));
     }
-    locales.push_back(std::make_unique<Locale>(tag, std::move(*collation)));
+    locales.push_back(std::make_unique<Locale>(sortsBy, std::move(*collation)));
     locales.back()->used = uses;
     return *locales.back();
   }

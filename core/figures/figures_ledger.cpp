@@ -908,6 +908,8 @@ void prepareFiguresInBackground() {
         if (stop.stop_requested()) return;
         try {
           process.ledger.follow(store, stop);
+          // The customer list in the order most pages sort by, so that its first open finds it.
+          if (!stop.stop_requested()) (void)process.ledger.customersWindow(CustomerQuery{});
         } catch (const Stopped&) {
           // Asked to stop: what was read is left for the next answer to finish.
         } catch (const std::exception&) {

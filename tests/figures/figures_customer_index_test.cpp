@@ -407,5 +407,28 @@ TEST(CustomerIndexTest, OnlyWellFormedTagsOfAtMost64CharactersAreLocales) {
   }
 }
 
+TEST(CustomerIndexTest, TagsThatSortAlikeShareOneOrderAndOthersKeepTheirOwn) {
+  // English and ICU's root sort alike; Swedish, Hindi and a tag that sets an attribute do not.
+  const std::string root = collationOf("");
+  for (const std::string_view tag : {"en-US", "en-IN", "und", "de-DE"}) {
+    EXPECT_EQ(collationOf(tag), root) << tag;
+  }
+  for (const std::string_view tag : {"sv", "hi-IN", "en-US-u-kn-true", "de-DE-u-co-phonebk"}) {
+    EXPECT_NE(collationOf(tag), root) << tag;
+  }
+  EXPECT_EQ(collationOf("sv-SE"), collationOf("sv"));
+
+  // One order answers each of the tags that share it, and Swedish keeps its own.
+  Ledger ledger;
+  putRecords(ledger, {"Örjan", "Zara", "Oscar", "asha"});
+  const std::vector<std::string> english = {"asha", "Örjan", "Oscar", "Zara"};
+  for (const std::string& tag : {std::string("en-US"), std::string(), std::string("en-IN")}) {
+    EXPECT_EQ(namesOf(listed(ledger, tag)), english) << tag;
+  }
+  EXPECT_EQ(namesOf(listed(ledger, "sv")),
+            (std::vector<std::string>{"asha", "Oscar", "Zara", "Örjan"}));
+  EXPECT_EQ(namesOf(listed(ledger, "en-US")), english);
+}
+
 }  // namespace
 }  // namespace velmora::figures::customer_index
