@@ -1,18 +1,19 @@
 // The WhatsApp log as the core answers it, a window of the list newest first and every id of it,
 // so that the log page reads no whole table.
-import { isFields, isNumber, isText, listOf, numbersOf } from '../data/answerFields';
+import { isFields, isText, numbersOf } from '../data/answerFields';
+import { storedWindowOf, type StoredLine } from '../data/storedWindow';
 
 export interface MessagesAnswer {
   /** Every entry of the log. */
   messages: number;
   from: number;
-  window: { index: number; row: object }[];
+  window: StoredLine[];
 }
 
 export function decodeMessagesAnswer(value: unknown): MessagesAnswer | null {
   if (!isFields(value)) return null;
   const numbers = numbersOf(value, ['messages', 'from'] as const);
-  const window = listOf(value.window, (item) => (isNumber(item.index) && isFields(item.row) ? { index: item.index, row: item.row } : null));
+  const window = storedWindowOf(value.window);
   if (numbers === null || window === null) return null;
   return { ...numbers, window };
 }

@@ -1,6 +1,7 @@
 import { useMemo } from 'react';
 import { decodeWhatsAppLogEntry } from '../data/rows/whatsappLog';
 import { useListWindow, type ListWindowSource, type WindowPart } from '../data/useListWindow';
+import { readRows } from '../data/storedWindow';
 import { readAnswer } from '../data/useFigures';
 import type { RowSource } from '../ui';
 import type { WhatsAppLogEntry } from './log';
@@ -12,14 +13,7 @@ type Answered = true;
 async function readMessages(_key: string, from: number, count: number): Promise<WindowPart<WhatsAppLogEntry, Answered> | null> {
   const answer = await readAnswer(messagesWindowPath(from, count), decodeMessagesAnswer);
   if (answer === null) return null;
-  const lines: WhatsAppLogEntry[] = [];
-  const stored: [string, object][] = [];
-  for (const item of answer.window) {
-    const entry = decodeWhatsAppLogEntry(item.row);
-    if (entry === null) continue;
-    stored.push([entry.id, item.row]);
-    lines.push(entry);
-  }
+  const { lines, stored } = readRows(answer.window, decodeWhatsAppLogEntry);
   return { total: answer.messages, extra: true, lines, stored };
 }
 

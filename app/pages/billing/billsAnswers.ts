@@ -1,19 +1,20 @@
 // What the core answers of the bills for Billing / POS and Payments, so that neither page reads
 // the whole bills table.
 import { isFields, isNumber, isText, listOf, numbersOf } from '../../data/answerFields';
+import { storedWindowOf, type StoredLine } from '../../data/storedWindow';
 import type { PaymentMethod } from './types';
 
 export interface BillsAnswer {
   /** Every bill listed, later days first. */
   bills: number;
   from: number;
-  window: { index: number; row: object }[];
+  window: StoredLine[];
 }
 
 export function decodeBillsAnswer(value: unknown): BillsAnswer | null {
   if (!isFields(value)) return null;
   const numbers = numbersOf(value, ['bills', 'from'] as const);
-  const window = listOf(value.window, (item) => (isNumber(item.index) && isFields(item.row) ? { index: item.index, row: item.row } : null));
+  const window = storedWindowOf(value.window);
   if (numbers === null || window === null) return null;
   return { ...numbers, window };
 }

@@ -2,6 +2,7 @@ import { useMemo } from 'react';
 import { BILLS_POLL_MS } from '../../data/providers/BillingProvider';
 import { decodeBill, type Bill } from '../../data/rows';
 import { useListWindow, type ListWindow, type ListWindowSource, type WindowPart } from '../../data/useListWindow';
+import { readRows } from '../../data/storedWindow';
 import { readAnswer } from '../../data/useFigures';
 import type { RowSource } from '../../ui';
 import { billsWindowPath, decodeBillsAnswer } from './billsAnswers';
@@ -9,14 +10,7 @@ import { billsWindowPath, decodeBillsAnswer } from './billsAnswers';
 async function readBills(_key: string, from: number, count: number): Promise<WindowPart<Bill, number> | null> {
   const answer = await readAnswer(billsWindowPath(from, count), decodeBillsAnswer);
   if (answer === null) return null;
-  const lines: Bill[] = [];
-  const stored: [string, object][] = [];
-  for (const item of answer.window) {
-    const bill = decodeBill(item.row);
-    if (bill === null) continue;
-    stored.push([bill.id, item.row]);
-    lines.push(bill);
-  }
+  const { lines, stored } = readRows(answer.window, decodeBill);
   return { total: answer.bills, extra: answer.bills, lines, stored };
 }
 

@@ -1,6 +1,7 @@
 // The expenses as the core answers them, a window of the list with the totals over all of it,
 // so that the Expenses page reads no whole table.
 import { isFields, isNumber, isText, listOf, numbersOf } from '../../data/answerFields';
+import { storedWindowOf, type StoredLine } from '../../data/storedWindow';
 
 export interface ExpensesAnswer {
   /** Every expense listed, newest day first. */
@@ -9,7 +10,7 @@ export interface ExpensesAnswer {
   total: number;
   byCategory: { category: string; total: number }[];
   from: number;
-  window: { index: number; row: object }[];
+  window: StoredLine[];
 }
 
 export function decodeExpensesAnswer(value: unknown): ExpensesAnswer | null {
@@ -18,7 +19,7 @@ export function decodeExpensesAnswer(value: unknown): ExpensesAnswer | null {
   const byCategory = listOf(value.byCategory, (item) =>
     isText(item.category) && isNumber(item.total) ? { category: item.category, total: item.total } : null,
   );
-  const window = listOf(value.window, (item) => (isNumber(item.index) && isFields(item.row) ? { index: item.index, row: item.row } : null));
+  const window = storedWindowOf(value.window);
   if (numbers === null || byCategory === null || window === null) return null;
   return { ...numbers, byCategory, window };
 }

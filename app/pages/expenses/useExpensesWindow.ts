@@ -1,6 +1,7 @@
 import { useMemo } from 'react';
 import { decodeExpense } from '../../data/rows';
 import { useListWindow, type ListWindowSource, type WindowPart } from '../../data/useListWindow';
+import { readRows } from '../../data/storedWindow';
 import { readAnswer } from '../../data/useFigures';
 import type { RowSource } from '../../ui';
 import { decodeExpensesAnswer, expensesWindowPath } from './expensesAnswers';
@@ -15,14 +16,7 @@ interface ExpenseTotals {
 async function readExpenses(_key: string, from: number, count: number): Promise<WindowPart<Expense, ExpenseTotals> | null> {
   const answer = await readAnswer(expensesWindowPath(from, count), decodeExpensesAnswer);
   if (answer === null) return null;
-  const lines: Expense[] = [];
-  const stored: [string, object][] = [];
-  for (const item of answer.window) {
-    const expense = decodeExpense(item.row);
-    if (expense === null) continue;
-    stored.push([expense.id, item.row]);
-    lines.push(expense);
-  }
+  const { lines, stored } = readRows(answer.window, decodeExpense);
   return { total: answer.expenses, extra: { total: answer.total, byCategory: withShares(answer.byCategory) }, lines, stored };
 }
 
