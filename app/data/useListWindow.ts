@@ -74,6 +74,9 @@ export function useListWindow<Line, Row extends { id: string }, Extra>(
   const stored = useRef(new Map<string, object>());
   // Per block, the newest read asked for: an older answer is dropped.
   const reads = useRef(new Map<number, number>());
+  // Blocks to read again once their read in flight has answered: a burst of writes (a clear of
+  // the whole list) asks for each block once more, not once per write.
+  const again = useRef(new Set<number>());
   const seq = useRef(0);
   const alive = useRef(true);
   // The blocks of the lines last in or near the view.
@@ -81,22 +84,26 @@ export function useListWindow<Line, Row extends { id: string }, Extra>(
   const tablesKey = tables.join('\n');
 
   const read = useCallback(
-    async (block: number) => {
-      const mine = ++seq.current;
-      reads.current.set(block, mine);
-      const part = await readPart(key, block * WINDOW_BLOCK, WINDOW_BLOCK);
-      if (!alive.current || reads.current.get(block) !== mine) return;
-      reads.current.delete(block);
-      if (part === null) return;
-      for (const [id, row] of part.stored) stored.current.set(id, row);
-      const { total, extra, lines } = part;
-      setHeld((before) => {
-        const blocks = new Map(before?.key === key ? before.blocks : []);
-        blocks.set(block, lines);
-        // A list that became shorter drops the blocks past its end.
-        for (const at of blocks.keys()) if (at * WINDOW_BLOCK >= Math.max(total, 1)) blocks.delete(at);
-        return { key, total, extra, blocks };
-      });
+    (start: number) => {
+      const readBlock = async (block: number): Promise<void> => {
+        const mine = ++seq.current;
+        reads.current.set(block, mine);
+        const part = await readPart(key, block * WINDOW_BLOCK, WINDOW_BLOCK);
+        if (!alive.current || reads.current.get(block) !== mine) return;
+        reads.current.delete(block);
+        if (again.current.delete(block)) void readBlock(block);
+        if (part === null) return;
+        for (const [id, row] of part.stored) stored.current.set(id, row);
+        const { total, extra, lines } = part;
+        setHeld((before) => {
+          const blocks = new Map(before?.key === key ? before.blocks : []);
+          blocks.set(block, lines);
+          // A list that became shorter drops the blocks past its end.
+          for (const at of blocks.keys()) if (at * WINDOW_BLOCK >= Math.max(total, 1)) blocks.delete(at);
+          return { key, total, extra, blocks };
+        });
+      };
+      return readBlock(start);
     },
     [key, readPart],
   );
@@ -116,6 +123,7 @@ export function useListWindow<Line, Row extends { id: string }, Extra>(
   useEffect(() => {
     alive.current = true;
     reads.current.clear();
+    again.current.clear();
     void read(0);
     // Only the blocks in and next to the view are read again; the others are let go and read
     // when they come near the view, so a list scrolled end to end does not make every re-read
@@ -130,7 +138,10 @@ export function useListWindow<Line, Row extends { id: string }, Extra>(
       });
       const current = heldRef.current;
       const kept = current?.key === key ? [...current.blocks.keys()].filter(near) : [];
-      for (const block of kept.length > 0 ? kept : [first]) void read(block);
+      for (const block of kept.length > 0 ? kept : [first]) {
+        if (reads.current.has(block)) again.current.add(block);
+        else void read(block);
+      }
     };
     const stop = followTables(new Set(tablesKey.split('\n')), reread, { pollMs });
     return () => {

@@ -159,6 +159,22 @@ describe('WhatsAppLogPage', () => {
     expect(core.requests('GET', '/api/data/whatsapp_log')).toHaveLength(0);
   });
 
+  it('reads the list again once after a burst of removals, and shows where they left it', async () => {
+    answerConfirm(true);
+    const log = Array.from({ length: 12 }, (_, i) => entry(`wa-${100 + i}`, { customerName: `Client ${i}` }));
+    const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: log });
+    await waitFor(() => expect(rows()).toHaveLength(12));
+    const before = core.requests('GET', '/api/figures/messages').length;
+    // The first read after a removal answers the log as it was then; the removals go on meanwhile.
+    const release = core.hold('GET', '/api/figures/messages');
+    await user.click(await screen.findByRole('button', { name: 'Clear all' }));
+    await waitFor(() => expect(core.requests('DELETE', '/api/data/whatsapp_log')).toHaveLength(12));
+    await waitFor(() => expect(screen.getByRole('status')).toHaveTextContent(''));
+    release();
+    expect(await screen.findByText('No WhatsApp messages yet')).toBeVisible();
+    expect(core.requests('GET', '/api/figures/messages').length - before).toBeLessThanOrEqual(2);
+  });
+
   it('removes nothing when the log\'s ids cannot be read, and says so', async () => {
     answerConfirm(true);
     const { core, user } = await renderAsRole('owner', <WhatsAppLogPage />, { whatsapp_log: [sent, failed] });
