@@ -1,5 +1,5 @@
 // The Dashboard's, the Reports page's, the Payments page's and the Staff page's figures, the Dashboard's confirmation
-// list, the past bills, the expenses, the customer list and the WhatsApp log as the core answers them, held to what the page works out from the rows themselves, over a salon of a few
+// list, the past bills, the expenses, the customer list, the WhatsApp log and the Offers page's last visits as the core answers them, held to what the page works out from the rows themselves, over a salon of a few
 // years written straight into the store of a velmora-server of its own. The page's code is bundled from app/ and run here, in a
 // time zone ahead of UTC, so that a day worked out in UTC shows.
 process.env.TZ = 'Asia/Kolkata';
@@ -286,6 +286,15 @@ async function assertMessagesAgree(page, api) {
   assert.deepEqual(ids, rows.map((row) => row.id), "the log's ids, oldest first");
 }
 
+/** Each mobile's last visit for the Offers page, held to the page's map over the appointments read. */
+async function assertLastVisitsAgree(page, api, lists) {
+  const answer = page.decodeLastVisits(await api.send('GET', '/api/figures/last-visits'));
+  assert.ok(answer, "the core's last visits have the Offers page's shape");
+  const expected = [...page.lastVisitByMobile(lists.appointments)];
+  assert.ok(expected.length > 10, 'the salon has mobiles to send offers to');
+  assert.deepEqual([...answer], expected, "each mobile's last visit, in the order the mobiles are first met");
+}
+
 // The searches and segments the customer list is held to: names in several scripts and cases,
 // a mobile part, a customer number, a search of blanks.
 const CUSTOMER_LISTS = [
@@ -435,6 +444,7 @@ test('the core answers the Dashboard, Reports, Payments and Staff figures, the c
     await t.test('expenses and their totals', () => assertExpensesAgree(page, api, lists));
     await t.test('customers and their histories', () => assertCustomersAgree(page, api, lists));
     await t.test('the WhatsApp log', () => assertMessagesAgree(page, api));
+    await t.test('the last visits of the Offers page', () => assertLastVisitsAgree(page, api, lists));
     for (const range of RANGES) {
       await t.test(`Reports over ${range.name} (${range.first} to ${range.last})`, () => assertReportAgrees(page, api, lists, range));
     }
@@ -454,6 +464,7 @@ test('the core answers the Dashboard, Reports, Payments and Staff figures, the c
       await assertExpensesAgree(page, api, lists);
       await assertCustomersAgree(page, api, lists);
       await assertMessagesAgree(page, api);
+      await assertLastVisitsAgree(page, api, lists);
       await assertReportAgrees(page, api, lists, { first: addDays(day, -3), last: addDays(day, 3) });
       await assertReportAgrees(page, api, lists, RANGES.find((range) => range.name.startsWith('the whole span')));
     });

@@ -20,6 +20,8 @@ const MODULES = {
   './pages/billing/billsAnswers': ['decodePaymentsAnswer', 'decodeBillsAnswer', 'decodeBillNumberAnswer'],
   './pages/catalog/staffFigures': ['dayTallies', 'monthTallies'],
   './pages/catalog/staffAnswers': ['decodeStaffWorkAnswer'],
+  './pages/catalog/offers': ['lastVisitByMobile'],
+  './pages/catalog/lastVisitsAnswer': ['decodeLastVisits'],
   './pages/expenses/totals': ['newestDayFirst', 'expenseTotal', 'totalsByCategory'],
   './pages/expenses/expensesAnswers': ['decodeExpensesAnswer'],
   './pages/customers/customerList': ['mergeCustomers', 'orderedCustomerRows', 'segmentCounts', 'filterCustomerRows'],

@@ -22,6 +22,7 @@ import {
   expensesAnswer,
   isFiguresDay,
   isFiguresMonth,
+  lastVisitsAnswer,
   messageIdsAnswer,
   messagesAnswer,
   paymentsAnswer,
@@ -398,7 +399,7 @@ export class CoreState {
 
   /** Figures over whole tables, for a caller who may read every table they are drawn from. */
   private figuresRoute(action: string | undefined, method: string, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
-    const actions = ['dashboard', 'revenue', 'bookings', 'bills', 'payments', 'bill-number', 'staff', 'expenses', 'customers', 'customer', 'messages', 'message-ids'];
+    const actions = ['dashboard', 'revenue', 'bookings', 'bills', 'payments', 'bill-number', 'staff', 'expenses', 'customers', 'customer', 'messages', 'message-ids', 'last-visits'];
     if (action === undefined || !actions.includes(action)) return refuse(404, 'Not found.');
     if (method !== 'GET') return refuse(405, 'Method not allowed.');
     if (!me) return NOT_LOGGED_IN;
@@ -441,6 +442,10 @@ export class CoreState {
       if (action === 'message-ids') return ok(messageIdsAnswer(log));
       const part = window();
       return part === null ? refuse(400, BAD_WINDOW) : ok(messagesAnswer(log, part.from, part.count));
+    }
+    if (action === 'last-visits') {
+      if (!ruleAllows(TABLE_RULES.appointments?.read, me.role, permissions)) return NO_PERMISSION;
+      return ok(lastVisitsAnswer(this.tables.get('appointments') ?? []));
     }
     const readsAll = (tables: readonly string[]) => tables.every((table) => ruleAllows(TABLE_RULES[table]?.read, me.role, permissions));
     const rowsOf = (table: string) => this.tables.get(table) ?? [];

@@ -4,6 +4,7 @@ import { decodeAppointment, decodeBill, decodeCustomer, decodeExpense, type Appo
 import { highestOfYear } from '../pages/billing/billNumbers';
 import { newestFirst } from '../pages/billing/billOrder';
 import { paymentFigures } from '../pages/billing/paymentFigures';
+import { lastVisitByMobile } from '../pages/catalog/offers';
 import { dayTallies, monthTallies, type Tally } from '../pages/catalog/staffFigures';
 import {
   CUSTOMER_SEGMENTS,
@@ -231,4 +232,10 @@ export function customerHistoryAnswer(rows: { appointments: Json[]; bills: Json[
   const theirs = <T extends { mobile: string }>(list: Json[], decode: (value: unknown) => T | null) =>
     list.filter((row) => decode(row)?.mobile === mobile);
   return { mobile, appointments: theirs(rows.appointments, decodeAppointment), bills: theirs(rows.bills, decodeBill) };
+}
+
+/** Each mobile's last visit, as the Offers page maps the appointments in the table's order. */
+export function lastVisitsAnswer(appointments: Json[]): Json {
+  const visits = [...lastVisitByMobile(decoded(appointments, decodeAppointment))].map(([mobile, { last, name }]) => ({ mobile, last, name }));
+  return { visits };
 }

@@ -16,6 +16,7 @@
 #include "core/figures/figures_customers.hpp"
 #include "core/figures/figures_dated.hpp"
 #include "core/figures/figures_days.hpp"
+#include "core/figures/figures_last_visits.hpp"
 #include "core/figures/figures_messages.hpp"
 #include "core/figures/figures_money.hpp"
 #include "core/figures/figures_rows.hpp"
@@ -80,6 +81,7 @@ struct AppointmentPart {
   AppointmentStatus status;
   Booking booking;  // its place in the list; its id and date view this row's key and its day's
   CustomerEntry customer;  // its part in its customer's row; views its key and createdAt
+  VisitEntry visit;        // its part in its mobile's last visit; views its key and createdAt
 };
 
 struct BillPart {
@@ -213,6 +215,7 @@ struct Ledger::State {
   std::unordered_map<std::string, CustomerPart> customerRecords;
   CustomerList customers;       // over customer records, appointments and bills
   CustomerIndex customerIndex;  // of `customers`
+  LastVisits lastVisits;        // over appointments
   BookingOrder bookings;
   BillOrder billOrder;
   std::array<MethodBills, kMethodCount> methods;
@@ -295,6 +298,7 @@ struct Ledger::State {
   }
   void takeOut(AppointmentPart& part) {
     customers.remove(part.customer);
+    lastVisits.remove(part.visit);
     bookings.remove(part.booking);
     Day& day = part.day->second;
     --day.appointments;
@@ -415,9 +419,12 @@ struct Ledger::State {
                            row.price,
                            row.status,
                            {key, day->first, std::string(createdAt), minutesOf(row.time)},
+                           {},
                            {}};
     add(part);
     customers.add(part.customer, key, part.booking.createdAt, visit);
+    lastVisits.add(part.visit, key, part.booking.createdAt, visit.mobile, visit.date,
+                   visit.clientName);
   }
   void putBill(std::string id, BillRow row, std::string_view createdAt) {
     auto& [key, part] = placeOf(bills, std::move(id));
@@ -813,6 +820,8 @@ CustomersWindow Ledger::customersWindow(const CustomerQuery& query) const {
   return state_->customerIndex.window(state_->customers, query);
 }
 
+std::vector<LastVisit> Ledger::lastVisits() const { return state_->lastVisits.visits(); }
+
 CustomerHistory Ledger::customerHistory(std::string_view mobile) const {
   return state_->customers.history(mobile);
 }
@@ -882,6 +891,10 @@ std::vector<std::string> currentMessageIds() {
 
 CustomersWindow currentCustomersWindow(const CustomerQuery& query) {
   return answeredBy([&](const Ledger& ledger) { return ledger.customersWindow(query); });
+}
+
+std::vector<LastVisit> currentLastVisits() {
+  return answeredBy([](const Ledger& ledger) { return ledger.lastVisits(); });
 }
 
 CustomerHistory currentCustomerHistory(std::string_view mobile) {

@@ -12,6 +12,7 @@
 #include "core/figures/figures_customer_index.hpp"
 #include "core/figures/figures_customers.hpp"
 #include "core/figures/figures_dated.hpp"
+#include "core/figures/figures_last_visits.hpp"
 #include "core/figures/figures_messages.hpp"
 #include "core/store/record_store.hpp"
 
@@ -34,7 +35,8 @@
 // (app/pages/catalog/staffFigures.ts); the Expenses page's totals (app/pages/expenses/totals.ts);
 // the Customers page's list, merged from the customer records too, with each mobile's
 // appointments and bills (figures_customers.hpp), in the page's order (figures_customer_index.hpp);
-// and the WhatsApp log's entries in record order (figures_messages.hpp).
+// the WhatsApp log's entries in record order (figures_messages.hpp); and each mobile's last visit
+// for the Offers page (figures_last_visits.hpp).
 namespace velmora::figures {
 
 struct SeriesPoint {
@@ -196,6 +198,9 @@ class Ledger {
   // The appointments and bills of `mobile`, each in record order.
   [[nodiscard]] CustomerHistory customerHistory(std::string_view mobile) const;
 
+  // Each mobile's last visit, in the order its first appointment is met.
+  [[nodiscard]] std::vector<LastVisit> lastVisits() const;
+
   // Rows held per table, for tests and benchmarks.
   [[nodiscard]] std::size_t rowCount(std::string_view table) const;
 
@@ -217,6 +222,7 @@ MessagesWindow currentMessages(std::size_t from, std::size_t count);
 std::vector<std::string> currentMessageIds();
 CustomersWindow currentCustomersWindow(const CustomerQuery& query);
 CustomerHistory currentCustomerHistory(std::string_view mobile);
+std::vector<LastVisit> currentLastVisits();
 
 // Starts reading the current store into the process's ledger on a thread of its own, so that
 // the first answer after start finds it built; an answer asked for meanwhile waits for it. Does

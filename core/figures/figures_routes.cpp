@@ -41,13 +41,13 @@ constexpr std::array<std::string_view, 3> kCustomerTables = {CUSTOMERS_TABLE, AP
                                                              BILLS_TABLE};
 constexpr std::array<std::string_view, 2> kHistoryTables = {APPOINTMENTS_TABLE, BILLS_TABLE};
 
-constexpr std::array<std::string_view, 12> kActions = {
-    "dashboard", "revenue",  "bookings",  "bills",    "payments", "bill-number",
-    "staff",     "expenses", "customers", "customer", "messages", "message-ids"};
+constexpr std::array<std::string_view, 13> kActions = {
+    "dashboard", "revenue",   "bookings", "bills",    "payments",    "bill-number", "staff",
+    "expenses",  "customers", "customer", "messages", "message-ids", "last-visits"};
 
 // The tables the answers of an action are drawn from.
 std::span<const std::string_view> sourcesOf(std::string_view action) {
-  if (action == "bookings") return kListTables;
+  if (action == "bookings" || action == "last-visits") return kListTables;
   if (action == "bills" || action == "payments" || action == "bill-number") return kBillTables;
   if (action == "staff") return kStaffTables;
   if (action == "expenses") return kExpenseTables;
@@ -475,6 +475,18 @@ std::string historyText(const std::string& mobile) {
   }
 }
 
+// The Offers page's audiences: each mobile's last visit.
+std::string lastVisitsText(const std::vector<LastVisit>& visits) {
+  std::string out = "{";
+  appendObjectsMember(out, "visits", visits, [&](const LastVisit& visit) {
+    appendTextMember(out, "mobile", visit.mobile);
+    appendTextMember(out, "last", visit.last);
+    appendTextMember(out, "name", visit.name);
+  });
+  out += '}';
+  return out;
+}
+
 // Four ASCII digits, as the page's /^\d{4}$/ takes a year.
 std::optional<std::string> yearParam(const api::RouteCall& call) {
   auto value = call.query.get("year");
@@ -531,6 +543,7 @@ ApiResponse handleFigures(const api::RouteCall& call) {
     return textAnswer(messagesText(*from, *count));
   }
   if (action == "message-ids") return textAnswer(messageIdsText(currentMessageIds()));
+  if (action == "last-visits") return textAnswer(lastVisitsText(currentLastVisits()));
   if (action == "staff") {
     const auto day = dayParam(call, "day");
     const auto month = monthParam(call, "month");

@@ -7,7 +7,8 @@
 // The money figures of the Dashboard and the Reports page, the Dashboard's confirmation list,
 // the Billing and Payments pages' past bills, figures and highest bill number, the Staff page's
 // work, the Expenses page's list and totals, the Customers page's list and one customer's
-// history, and the WhatsApp log page's list and every id of it, worked out in the core:
+// history, the WhatsApp log page's list and every id of it, and the Offers page's last visits,
+// worked out in the core:
 //
 //   GET /api/figures/dashboard?today=YYYY-MM-DD
 //   GET /api/figures/revenue?from=YYYY-MM-DD&to=YYYY-MM-DD
@@ -21,16 +22,17 @@
 //   GET /api/figures/customer?mobile=M
 //   GET /api/figures/messages?from=N&count=M
 //   GET /api/figures/message-ids
+//   GET /api/figures/last-visits
 //
 // For a signed-in caller allowed to read the tables they are drawn from (appointments, bills and
 // expenses; the confirmation list, appointments alone; the bills, payments and bill number, bills
 // alone; the Staff page's work and a customer's history, appointments and bills; the expenses,
-// expenses alone; the customers, customers, appointments and bills; the log, whatsapp_log), by the
-// check the table read GET /api/data/<table> applies; otherwise the answer that read gives (401
-// without a session, 403 without the right). A day that is missing or no valid day answers 400,
-// and so does a month that is not the first seven characters of a valid day, and a year that is
-// not four digits, and a history that names no mobile. Store failures throw; the router answers
-// them with 500.
+// expenses alone; the customers, customers, appointments and bills; the log, whatsapp_log; the
+// last visits, appointments alone), by the check the table read GET /api/data/<table> applies;
+// otherwise the answer that read gives (401 without a session, 403 without the right). A day that
+// is missing or no valid day answers 400, and so does a month that is not the first seven
+// characters of a valid day, and a year that is not four digits, and a history that names no
+// mobile. Store failures throw; the router answers them with 500.
 //
 // The list answers {"today", "bookings", "entries", "from", "window"}: how many bookings it has,
 // how many entries with the days' heads, and its entries from index `from` (default 0), at most
@@ -67,6 +69,9 @@
 // first (record order turned round) from index `from`, at most `count`, each {"index", "row": <the
 // entry as the table read writes it>}, as the past bills list. The ids answer {"ids": [...]}: every
 // id of the log in record order.
+//
+// The last visits answer {"visits": [{"mobile", "last", "name"}]}: each mobile's last visit as
+// figures_last_visits.hpp tells, in the order its first appointment is met.
 namespace velmora::figures {
 
 inline constexpr std::string_view BAD_DAY_SENTENCE = "Please choose a valid day.";

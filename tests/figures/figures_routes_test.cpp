@@ -1236,5 +1236,62 @@ TEST_F(FiguresRoutesTest, TheLogIsTheTableReadTurnedRound) {
             Json::parse(R"({"ids":["wa-7","wa-10","wa-1","wa-8","wa-20"]})"));
 }
 
+// --- the Offers page's last visits ---
+
+const std::string kLastVisits = "/api/figures/last-visits";
+
+TEST_F(FiguresRoutesTest, TheLastVisitsAreRefusedAsTheAppointmentsReadIs) {
+  struct Caller {
+    std::string role;
+    Json permissions;  // the stored matrix; null for the defaults
+  };
+  const std::vector<Caller> callers = {
+      {"", nullptr},  // signed out
+      {"owner", nullptr},
+      {"intern", nullptr},
+      {"receptionist", {{"receptionist", {{"dashboard", false}}}}},
+      {
+          "receptionist",
+          {{"receptionist",
+            {{"dashboard", false},
+             {"appointments", false},
+             {"customers", false},
+             {"offers", false}}}},
+      },
+  };
+  for (const auto& caller : callers) {
+    SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
+    SetUp();
+    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
+    const std::string token = caller.role.empty() ? "" : signIn(caller.role);
+    const auto read = tableRead("appointments", token);
+    const auto answer = call("GET", kLastVisits, std::nullopt, token);
+    EXPECT_EQ(answer.status, read.status);
+    if (read.status != 200) {
+      EXPECT_EQ(bodyOf(answer), bodyOf(read));
+    }
+  }
+  const std::string token = signIn("owner");
+  EXPECT_EQ(call("POST", kLastVisits, Json::object(), token).status, 405);
+}
+
+TEST_F(FiguresRoutesTest, TheLastVisitsHaveThePagesShapeAndFollowWrites) {
+  const std::string token = signIn("owner");
+  EXPECT_EQ(api::answerBody(call("GET", kLastVisits, std::nullopt, token)), R"({"visits":[]})");
+  plant("appointments", "a1", {{"clientName", "Asha"}, {"mobile", "981"}, {"date", "2025-03-01"}});
+  plant("appointments", "a2", {{"clientName", "Ravi"}, {"mobile", "982"}, {"date", 5}});
+  plant("appointments", "a3", {{"clientName", "A K"}, {"mobile", "981"}, {"date", "2025-03-09"}});
+  EXPECT_EQ(api::answerBody(call("GET", kLastVisits, std::nullopt, token)),
+            R"({"visits":[{"mobile":"981","last":"2025-03-09","name":"A K"},)"
+            R"({"mobile":"982","last":"","name":"Ravi"}]})");
+  ASSERT_EQ(call("DELETE", "/api/data/appointments?id=a3", std::nullopt, token).status, 200);
+  const Json later = {
+      {"id", "a4"}, {"clientName", "Ravi S"}, {"mobile", "982"}, {"date", "2025-04-01"}};
+  ASSERT_EQ(call("POST", "/api/data/appointments", later, token).status, 200);
+  EXPECT_EQ(api::answerBody(call("GET", kLastVisits, std::nullopt, token)),
+            R"({"visits":[{"mobile":"981","last":"2025-03-01","name":"Asha"},)"
+            R"({"mobile":"982","last":"2025-04-01","name":"Ravi S"}]})");
+}
+
 }  // namespace
 }  // namespace velmora::figures

@@ -137,6 +137,23 @@ describe('OffersPage', () => {
     expect(await within(row).findByText('Stopped: sent to 1 of 4 customers.')).toBeVisible();
     expect(open).toHaveBeenCalledTimes(3);
     expect(stored(core, 'whatsapp_log')).toHaveLength(3);
+    // The audience came from the core's last visits, not from the appointments table.
+    expect(core.requests('GET', '/api/figures/last-visits').length).toBeGreaterThan(0);
+    expect(core.requests('GET', '/api/data/appointments')).toEqual([]);
+  });
+
+  it('holds every send button until the core has answered the last visits', async () => {
+    let release = () => {};
+    const { core } = await renderAsRole('owner', <OffersPage />, { offers: [weekend] }, {
+      setup: (fake) => {
+        release = fake.hold('GET', '/api/figures/last-visits');
+      },
+    });
+    const send = await screen.findByRole('button', { name: 'Send Offer on WhatsApp' });
+    expect(send).toBeDisabled();
+    release();
+    await vi.waitFor(() => expect(send).toBeEnabled());
+    expect(core.requests('GET', '/api/data/appointments')).toEqual([]);
   });
 
   it('says so when no customer matches, and sends nothing', async () => {

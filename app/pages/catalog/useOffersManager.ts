@@ -1,31 +1,37 @@
-import { useMemo, useState } from 'react';
-import { useAppointments } from '../../data/providers/AppointmentsProvider';
+import { useState } from 'react';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
 import type { Offer } from '../../data/rows';
+import { useFigures } from '../../data/useFigures';
 import { confirmAction } from '../../shell/confirmAction';
 import { toDateKey } from '../../shell/dates';
 import { useToast } from '../../ui';
+import { FIGURES_POLL_MS } from '../reports/figuresAnswers';
+import { decodeLastVisits, LAST_VISITS_PATH } from './lastVisitsAnswer';
 import {
   audienceNumbers,
   EMPTY_OFFER_FORM,
   formFromOffer,
   isOfferActive,
   isOfferFormValid,
-  lastVisitByMobile,
   NO_AUDIENCE_MESSAGE,
   offerFromForm,
+  type LastVisit,
   type OfferAudience,
-  type VisitAppointment,
 } from './offers';
 import { tellOutcome } from './tellOutcome';
 import { useOfferBroadcast } from './useOfferBroadcast';
 import { useEditForm } from './useEditForm';
 
+const VISIT_TABLES = ['appointments'];
+const NO_VISITS: ReadonlyMap<string, LastVisit> = new Map();
+
 /** The offers block's state and commands; nothing of it is stored. */
 export function useOffersManager() {
   const { offers, addOffer, updateOffer, deleteOffer } = useCatalog();
-  const { appointments, appointmentsLoaded } = useAppointments();
+  const { answer: visitsRead } = useFigures(LAST_VISITS_PATH, decodeLastVisits, { tables: VISIT_TABLES, pollMs: FIGURES_POLL_MS });
+  const audienceRead = visitsRead !== null;
+  const lastVisits = visitsRead ?? NO_VISITS;
   const { sendAndRecord } = useWhatsAppSending();
 
   const toast = useToast();
@@ -37,8 +43,6 @@ export function useOffersManager() {
     setResults((current) => ({ ...current, [offerId]: text })),
   );
 
-  // Built once per change of the appointments list, not per broadcast.
-  const lastVisits = useMemo(() => lastVisitByMobile(appointments as readonly VisitAppointment[]), [appointments]);
   const today = toDateKey(new Date());
   const valid = isOfferFormValid(form);
 
@@ -78,7 +82,7 @@ export function useOffersManager() {
 
   const broadcast = async (offer: Offer) => {
     // One broadcast at a time, and never to part of the audience.
-    if (broadcasting.progress || !appointmentsLoaded) return;
+    if (broadcasting.progress || !audienceRead) return;
     const numbers = audienceNumbers(lastVisits, audiences[offer.id] ?? 'all', Date.now());
     if (numbers.length === 0) {
       setResults((current) => ({ ...current, [offer.id]: NO_AUDIENCE_MESSAGE }));
@@ -104,8 +108,8 @@ export function useOffersManager() {
       setAudiences((current) => ({ ...current, [offer.id]: audience })),
     resultOf: (offer: Offer): string | undefined => results[offer.id],
     sendingId: broadcasting.progress?.offerId ?? null,
-    /** The audience is drawn from every appointment: no send before they are read. */
-    audienceRead: appointmentsLoaded,
+    /** The audience is drawn from every appointment: no send before the core has answered it. */
+    audienceRead,
     progress: broadcasting.progress,
     next: broadcasting.next,
     stop: broadcasting.stop,
