@@ -364,6 +364,44 @@ async function assertCustomersAgree(page, api, lists) {
   }
 }
 
+// Ranges of the days' bookings beyond the wizard's fortnights: one day, the most days, none.
+const BOOKING_RANGES = [
+  ['2024-07-17', '2024-07-17'],
+  ['2024-02-01', addDays('2024-02-01', 61)],
+  ['2019-01-01', '2019-01-31'],
+];
+
+/**
+ * The appointments of a range of days as the core answers them, against the table read filtered
+ * the page's way, each row as that read answers it; and the wizard's booked slots over them
+ * against those over the whole table, for the fortnight it offers from each odd day.
+ */
+async function assertDayBookingsAgree(page, api, lists) {
+  const { rows } = await api.send('GET', '/api/data/appointments');
+  const readRows = new Map(rows.filter((row) => typeof row?.id === 'string').map((row) => [row.id, row]));
+  const fortnights = TODAYS.map((today) => page.offeredDays(localNoon(today)));
+  const ranges = [...fortnights.map((days) => [days[0], days.at(-1)]), ...BOOKING_RANGES];
+  for (const [from, to] of ranges) {
+    const raw = await api.send('GET', page.dayBookingsPath(from, to));
+    const answer = page.decodeDayBookingsAnswer(raw);
+    assert.ok(answer, `the core's bookings of ${from} to ${to} have their shape`);
+    assert.deepEqual([answer.from, answer.to], [from, to]);
+    const ids = (list) => list.map((row) => row.id);
+    const expected = lists.appointments.filter((row) => page.inPeriod(row.date, from, to));
+    assert.deepEqual(ids(answer.appointments), ids(expected), `the bookings of ${from} to ${to}`);
+    const rewritten = raw.appointments.find((row) => JSON.stringify(row) !== JSON.stringify(readRows.get(row.id)));
+    assert.equal(rewritten?.id, undefined, 'each row as the table read answers it');
+  }
+  let booked = 0;
+  for (const days of fortnights) {
+    const answer = page.decodeDayBookingsAnswer(await api.send('GET', page.dayBookingsPath(days[0], days.at(-1))));
+    const fromRows = page.bookedNamesBySlot(lists.appointments, days);
+    assert.deepEqual(page.bookedNamesBySlot(answer.appointments, days), fromRows, `the slots booked from ${days[0]}`);
+    booked += fromRows.size;
+  }
+  assert.ok(booked > 0, 'the fortnights hold booked slots');
+}
+
 const BILL_YEARS = ['2019', '2022', '2023', '2024', '2025', '2026'];
 
 // Changes on `day` as the page makes them: the core's figures must follow the store as it
@@ -445,6 +483,7 @@ test('the core answers the Dashboard, Reports, Payments and Staff figures, the c
     await t.test('customers and their histories', () => assertCustomersAgree(page, api, lists));
     await t.test('the WhatsApp log', () => assertMessagesAgree(page, api));
     await t.test('the last visits of the Offers page', () => assertLastVisitsAgree(page, api, lists));
+    await t.test("the days' bookings and the slots booked in them", () => assertDayBookingsAgree(page, api, lists));
     for (const range of RANGES) {
       await t.test(`Reports over ${range.name} (${range.first} to ${range.last})`, () => assertReportAgrees(page, api, lists, range));
     }
@@ -465,6 +504,7 @@ test('the core answers the Dashboard, Reports, Payments and Staff figures, the c
       await assertCustomersAgree(page, api, lists);
       await assertMessagesAgree(page, api);
       await assertLastVisitsAgree(page, api, lists);
+      await assertDayBookingsAgree(page, api, lists);
       await assertReportAgrees(page, api, lists, { first: addDays(day, -3), last: addDays(day, 3) });
       await assertReportAgrees(page, api, lists, RANGES.find((range) => range.name.startsWith('the whole span')));
     });

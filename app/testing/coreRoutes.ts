@@ -19,7 +19,9 @@ import {
   CUSTOMER_SEGMENT_IDS,
   customersAnswer,
   dashboardAnswer,
+  dayBookingsAnswer,
   expensesAnswer,
+  isBookingRange,
   isFiguresDay,
   isFiguresMonth,
   lastVisitsAnswer,
@@ -399,7 +401,7 @@ export class CoreState {
 
   /** Figures over whole tables, for a caller who may read every table they are drawn from. */
   private figuresRoute(action: string | undefined, method: string, query: URLSearchParams, me?: Required<FakeAccount>): Answer {
-    const actions = ['dashboard', 'revenue', 'bookings', 'bills', 'payments', 'bill-number', 'staff', 'expenses', 'customers', 'customer', 'messages', 'message-ids', 'last-visits'];
+    const actions = ['dashboard', 'revenue', 'bookings', 'day-bookings', 'bills', 'payments', 'bill-number', 'staff', 'expenses', 'customers', 'customer', 'messages', 'message-ids', 'last-visits'];
     if (action === undefined || !actions.includes(action)) return refuse(404, 'Not found.');
     if (method !== 'GET') return refuse(405, 'Method not allowed.');
     if (!me) return NOT_LOGGED_IN;
@@ -416,6 +418,13 @@ export class CoreState {
       const part = window();
       if (part === null) return refuse(400, BAD_WINDOW);
       return ok(bookingsAnswer(this.tables.get('appointments') ?? [], today, part.from, part.count));
+    }
+    if (action === 'day-bookings') {
+      if (!ruleAllows(TABLE_RULES.appointments?.read, me.role, permissions)) return NO_PERMISSION;
+      const from = query.get('from');
+      const to = query.get('to');
+      if (!isFiguresDay(from) || !isFiguresDay(to) || !isBookingRange(from, to)) return refuse(400, BAD_FIGURES_DAY);
+      return ok(dayBookingsAnswer(this.tables.get('appointments') ?? [], from, to));
     }
     if (action === 'bills' || action === 'payments' || action === 'bill-number') {
       if (!ruleAllows(TABLE_RULES.bills?.read, me.role, permissions)) return NO_PERMISSION;

@@ -126,6 +126,23 @@ export function windowNumber(text: string | null, fallback: number, min: number,
   return value >= min && value <= max ? value : null;
 }
 
+/** The most days one reading of the days' appointments may cover. */
+export const MOST_BOOKING_DAYS = 62;
+
+/** Whether the valid days `from`..`to` are a range the core answers the appointments of. */
+export function isBookingRange(from: string, to: string): boolean {
+  return from <= to && to <= addDays(from, MOST_BOOKING_DAYS - 1);
+}
+
+/** Every appointment as stored whose date the page reads lies in from..to, cancelled ones too, in record order. */
+export function dayBookingsAnswer(appointments: Json[], from: string, to: string): Json {
+  const dated = appointments.filter((row) => {
+    const read = decodeAppointment(row);
+    return read !== null && inPeriod(read.date, from, to);
+  });
+  return { from, to, appointments: dated };
+}
+
 /** The confirmation list as the page orders and heads it, `count` lines from `from`. */
 export function bookingsAnswer(appointments: Json[], today: string, from: number, count: number): Json {
   const raw = new Map<string, Json>();

@@ -176,4 +176,19 @@ BookingsWindow BookingOrder::window(std::string_view today, std::size_t from,
   return out;
 }
 
+std::vector<std::string> BookingOrder::datedIds(std::string_view from, std::string_view to) const {
+  std::vector<const Booking*> dated;
+  for (auto date = dates_.lower_bound(from); date != dates_.end() && !TextOrder{}(to, date->first);
+       ++date) {
+    for (const auto& [minutes, run] : date->second.byMinutes) {
+      dated.insert(dated.end(), run.begin(), run.end());
+    }
+  }
+  std::ranges::sort(dated, RecordOrder{});
+  std::vector<std::string> ids;
+  ids.reserve(dated.size());
+  for (const Booking* booking : dated) ids.emplace_back(booking->id);
+  return ids;
+}
+
 }  // namespace velmora::figures

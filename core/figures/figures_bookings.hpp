@@ -64,6 +64,10 @@ class BookingOrder {
   [[nodiscard]] BookingsWindow window(std::string_view today, std::size_t from,
                                       std::size_t count) const;
 
+  // The ids of the bookings whose date text lies from `from` to `to` (both included, compared as
+  // the page's `<` compares texts), in record order. Costs those dates, not the list.
+  [[nodiscard]] std::vector<std::string> datedIds(std::string_view from, std::string_view to) const;
+
  private:
   // Texts by UTF-16 code units, as the page's `<` orders them.
   struct TextOrder {

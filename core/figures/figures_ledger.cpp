@@ -705,6 +705,10 @@ BookingsWindow Ledger::bookings(std::string_view today, std::size_t from, std::s
   return state_->bookings.window(today, from, count);
 }
 
+std::vector<std::string> Ledger::dayBookings(std::string_view from, std::string_view to) const {
+  return state_->bookings.datedIds(from, to);
+}
+
 BillsWindow Ledger::bills(std::size_t from, std::size_t count) const {
   const auto& order = state_->billOrder;
   return {static_cast<std::int64_t>(order.size()), order.window(from, count)};
@@ -863,6 +867,10 @@ RevenueFigures currentRevenue(std::string_view from, std::string_view to) {
 
 BookingsWindow currentBookings(std::string_view today, std::size_t from, std::size_t count) {
   return answeredBy([&](const Ledger& ledger) { return ledger.bookings(today, from, count); });
+}
+
+std::vector<std::string> currentDayBookings(std::string_view from, std::string_view to) {
+  return answeredBy([&](const Ledger& ledger) { return ledger.dayBookings(from, to); });
 }
 
 BillsWindow currentBills(std::size_t from, std::size_t count) {

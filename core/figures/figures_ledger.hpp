@@ -178,6 +178,10 @@ class Ledger {
   // `count` of them.
   [[nodiscard]] BookingsWindow bookings(std::string_view today, std::size_t from,
                                         std::size_t count) const;
+  // The ids of the appointments dated `from` to `to` (valid day keys) as the page compares date
+  // texts, cancelled ones too, in record order.
+  [[nodiscard]] std::vector<std::string> dayBookings(std::string_view from,
+                                                     std::string_view to) const;
   // The past bills list, the bills from `from` on, at most `count` of them.
   [[nodiscard]] BillsWindow bills(std::size_t from, std::size_t count) const;
   // `today` is a valid day key.
@@ -214,6 +218,7 @@ class Ledger {
 DashboardFigures currentDashboard(std::string_view today);
 RevenueFigures currentRevenue(std::string_view from, std::string_view to);
 BookingsWindow currentBookings(std::string_view today, std::size_t from, std::size_t count);
+std::vector<std::string> currentDayBookings(std::string_view from, std::string_view to);
 BillsWindow currentBills(std::size_t from, std::size_t count);
 PaymentFigures currentPayments(std::string_view today);
 StaffFigures currentStaff(std::string_view day, std::string_view month);

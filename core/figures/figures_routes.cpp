@@ -41,13 +41,15 @@ constexpr std::array<std::string_view, 3> kCustomerTables = {CUSTOMERS_TABLE, AP
                                                              BILLS_TABLE};
 constexpr std::array<std::string_view, 2> kHistoryTables = {APPOINTMENTS_TABLE, BILLS_TABLE};
 
-constexpr std::array<std::string_view, 13> kActions = {
-    "dashboard", "revenue",   "bookings", "bills",    "payments",    "bill-number", "staff",
-    "expenses",  "customers", "customer", "messages", "message-ids", "last-visits"};
+constexpr std::array<std::string_view, 14> kActions = {
+    "dashboard", "revenue",  "bookings",  "day-bookings", "bills",    "payments",    "bill-number",
+    "staff",     "expenses", "customers", "customer",     "messages", "message-ids", "last-visits"};
 
 // The tables the answers of an action are drawn from.
 std::span<const std::string_view> sourcesOf(std::string_view action) {
-  if (action == "bookings" || action == "last-visits") return kListTables;
+  if (action == "bookings" || action == "day-bookings" || action == "last-visits") {
+    return kListTables;
+  }
   if (action == "bills" || action == "payments" || action == "bill-number") return kBillTables;
   if (action == "staff") return kStaffTables;
   if (action == "expenses") return kExpenseTables;
@@ -61,6 +63,8 @@ constexpr std::size_t kDefaultCount = 100;
 constexpr std::size_t kMostCount = 500;
 // Times the list is read again when the appointments changed while it was read.
 constexpr int kListReads = 3;
+// The most days one reading of the days' appointments may cover.
+constexpr int kMostBookingDays = 62;
 
 // The refusal a read of one of `tables` would get, or nothing when the caller may read them all.
 std::optional<ApiResponse> refusalOf(std::string_view bearerToken,
@@ -447,31 +451,23 @@ std::optional<std::string> rowsText(store::RecordStore& records, std::string_vie
   return out;
 }
 
-// One mobile's appointments and bills, all read at one version of both tables, as a list's
-// window is.
-std::string historyText(const std::string& mobile) {
+// What `readOnce` writes of the store, read at one version of `tables`, as a list's window is:
+// a write in between, or a row gone (nothing written), sends the reading round again.
+template <class ReadOnce>
+std::string settledText(std::span<const std::string_view> tables, const char* changing,
+                        const ReadOnce& readOnce) {
   for (int reads = 1;; ++reads) {
     const auto records = store::getStore();
-    const std::string appointmentsVersion = records->tableVersion(APPOINTMENTS_TABLE);
-    const std::string billsVersion = records->tableVersion(BILLS_TABLE);
-    const auto history = currentCustomerHistory(mobile);
-    const auto appointments = rowsText(*records, APPOINTMENTS_TABLE, history.appointments);
-    const auto bills = rowsText(*records, BILLS_TABLE, history.bills);
-    const bool settled = records->tableVersion(APPOINTMENTS_TABLE) == appointmentsVersion &&
-                         records->tableVersion(BILLS_TABLE) == billsVersion;
-    if (appointments && bills && (settled || reads == kListReads)) {
-      std::string out = "{";
-      appendTextMember(out, "mobile", mobile);
-      appendMember(out, "appointments");
-      out += *appointments;
-      appendMember(out, "bills");
-      out += *bills;
-      out += '}';
-      return out;
+    std::vector<std::string> versions;
+    versions.reserve(tables.size());
+    for (const auto table : tables) versions.push_back(records->tableVersion(table));
+    auto text = readOnce(*records);
+    bool settled = true;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      settled = settled && records->tableVersion(tables[i]) == versions[i];
     }
-    if (reads == kListReads) {
-      throw store::StoreError("The customers kept changing while their history was read.");
-    }
+    if (text && (settled || reads == kListReads)) return std::move(*text);
+    if (reads == kListReads) throw store::StoreError(changing);
   }
 }
 
@@ -485,6 +481,43 @@ std::string lastVisitsText(const std::vector<LastVisit>& visits) {
   });
   out += '}';
   return out;
+}
+
+// One mobile's appointments and bills.
+std::string historyText(const std::string& mobile) {
+  return settledText(kHistoryTables, "The customers kept changing while their history was read.",
+                     [&](store::RecordStore& records) -> std::optional<std::string> {
+                       const auto history = currentCustomerHistory(mobile);
+                       const auto appointments =
+                           rowsText(records, APPOINTMENTS_TABLE, history.appointments);
+                       const auto bills = rowsText(records, BILLS_TABLE, history.bills);
+                       if (!appointments || !bills) return std::nullopt;
+                       std::string out = "{";
+                       appendTextMember(out, "mobile", mobile);
+                       appendMember(out, "appointments");
+                       out += *appointments;
+                       appendMember(out, "bills");
+                       out += *bills;
+                       out += '}';
+                       return out;
+                     });
+}
+
+// The appointments of the days from `from` to `to`.
+std::string dayBookingsText(const std::string& from, const std::string& to) {
+  return settledText(kListTables, "The appointments kept changing while their days were read.",
+                     [&](store::RecordStore& records) -> std::optional<std::string> {
+                       const auto appointments =
+                           rowsText(records, APPOINTMENTS_TABLE, currentDayBookings(from, to));
+                       if (!appointments) return std::nullopt;
+                       std::string out = "{";
+                       appendTextMember(out, "from", from);
+                       appendTextMember(out, "to", to);
+                       appendMember(out, "appointments");
+                       out += *appointments;
+                       out += '}';
+                       return out;
+                     });
 }
 
 // Four ASCII digits, as the page's /^\d{4}$/ takes a year.
@@ -523,6 +556,14 @@ ApiResponse handleFigures(const api::RouteCall& call) {
     const auto count = wholeParam(call, "count", kDefaultCount, 1, kMostCount);
     if (!from || !count) return errorResponse(400, BAD_PART_SENTENCE);
     return textAnswer(bookingsText(*today, *from, *count));
+  }
+  if (action == "day-bookings") {
+    const auto from = dayParam(call, "from");
+    const auto to = dayParam(call, "to");
+    if (!from || !to || *to < *from || addDays(*from, kMostBookingDays - 1) < *to) {
+      return errorResponse(400, BAD_DAY_SENTENCE);
+    }
+    return textAnswer(dayBookingsText(*from, *to));
   }
   if (action == "bills") {
     const auto from = wholeParam(call, "from", 0, 0);

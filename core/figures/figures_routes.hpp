@@ -5,14 +5,15 @@
 #include "core/api/route_call.hpp"
 
 // The money figures of the Dashboard and the Reports page, the Dashboard's confirmation list,
-// the Billing and Payments pages' past bills, figures and highest bill number, the Staff page's
-// work, the Expenses page's list and totals, the Customers page's list and one customer's
-// history, the WhatsApp log page's list and every id of it, and the Offers page's last visits,
-// worked out in the core:
+// the appointments of the booking wizard's days, the Billing and Payments pages' past bills,
+// figures and highest bill number, the Staff page's work, the Expenses page's list and totals, the
+// Customers page's list and one customer's history, the WhatsApp log page's list and every id of
+// it, and the Offers page's last visits, worked out in the core:
 //
 //   GET /api/figures/dashboard?today=YYYY-MM-DD
 //   GET /api/figures/revenue?from=YYYY-MM-DD&to=YYYY-MM-DD
 //   GET /api/figures/bookings?today=YYYY-MM-DD&from=N&count=M
+//   GET /api/figures/day-bookings?from=YYYY-MM-DD&to=YYYY-MM-DD
 //   GET /api/figures/bills?from=N&count=M
 //   GET /api/figures/payments?today=YYYY-MM-DD
 //   GET /api/figures/bill-number?year=YYYY
@@ -25,10 +26,11 @@
 //   GET /api/figures/last-visits
 //
 // For a signed-in caller allowed to read the tables they are drawn from (appointments, bills and
-// expenses; the confirmation list, appointments alone; the bills, payments and bill number, bills
-// alone; the Staff page's work and a customer's history, appointments and bills; the expenses,
-// expenses alone; the customers, customers, appointments and bills; the log, whatsapp_log; the
-// last visits, appointments alone), by the check the table read GET /api/data/<table> applies;
+// expenses; the confirmation list and the days' appointments, appointments alone; the bills,
+// payments and bill number, bills alone; the Staff page's work and a customer's history,
+// appointments and bills; the expenses, expenses alone; the customers, customers, appointments and
+// bills; the log, whatsapp_log; the last visits, appointments alone), by the check the table read
+// GET /api/data/<table> applies;
 // otherwise the answer that read gives (401 without a session, 403 without the right). A day that
 // is missing or no valid day answers 400, and so does a month that is not the first seven
 // characters of a valid day, and a year that is not four digits, and a history that names no
@@ -39,6 +41,11 @@
 // `count` (1 to 500, default 100) of them. An entry is {"head": <the date text of the first
 // booking under it>} or {"index": <the booking's place among the bookings>, "row": <the
 // appointment as the table read writes it>}.
+//
+// The days' appointments answer {"from", "to", "appointments"}: every appointment whose date is
+// a text from `from` to `to` (compared as text, both included; cancelled ones too), as the table
+// read writes it, in record order. A `to` before `from`, or more than 62 days, answers 400 as a
+// day that is not valid does.
 //
 // The past bills list answers {"bills", "from", "window"}: how many bills it has and its bills
 // from index `from`, at most `count`, each {"index", "row": <the bill as the table read writes

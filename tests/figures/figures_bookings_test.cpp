@@ -293,5 +293,53 @@ TEST(FiguresBookings, AChangedOrRemovedBookingMoves) {
   EXPECT_EQ(wholeList(ledger, "2025-03-15"), (BookingsWindow{}));
 }
 
+// The booking wizard's days: what a date range holds, in record order, as the page filters.
+TEST(FiguresBookings, TheBookingsOfADateRangeComeInRecordOrder) {
+  Ledger ledger;
+  const auto status = [](std::string id, std::string createdAt, const Json& date,
+                         const char* state) {
+    return Listed{std::move(id), std::move(createdAt),
+                  util::toJson(Json{{"date", date}, {"time", "10:00 AM"}, {"status", state}})};
+  };
+  putAll(ledger, {
+                     booked("late", "05", "2025-03-20", "9:00 AM"),
+                     booked("first", "01", "2025-03-10"),
+                     status("gone", "02", "2025-03-12", "cancelled"),
+                     booked("edge", "04", "2025-03-23"),
+                     booked("before", "03", "2025-03-09"),
+                     booked("after", "03", "2025-03-24"),
+                     booked("twin-b", "06", "2025-03-15", "10:00 AM"),
+                     booked("twin-a", "06", "2025-03-15", "11:00 AM"),
+                     booked("suffixed", "07", "2025-03-15T10:00"),
+                     booked("short", "08", "2025-03-1"),
+                     booked("number", "09", 20250315),
+                     booked("empty", "10", ""),
+                 });
+  ledger.put(APPOINTMENTS_TABLE, "unread", R"({"id":7,"date":"2025-03-15"})", "11");
+  const auto ids = [&](std::string_view from, std::string_view to) {
+    std::string out;
+    for (const auto& id : ledger.dayBookings(from, to)) out += (out.empty() ? "" : " ") + id;
+    return out;
+  };
+  const struct {
+    const char* from;
+    const char* to;
+    const char* expected;
+  } cases[] = {
+      // Both ends included; a text that sorts inside the range is in it, as the page compares.
+      {"2025-03-10", "2025-03-23", "first gone edge late twin-a twin-b suffixed"},
+      {"2025-03-15", "2025-03-15", "twin-a twin-b"},
+      {"2025-03-16", "2025-03-19", ""},
+      {"2025-03-09", "2025-03-09", "before"},
+      {"2025-03-24", "2025-04-30", "after"},
+      {"2025-01-01", "2025-03-09", "before"},
+      {"2025-03-09", "2025-03-10", "first before short"},
+  };
+  for (const auto& test : cases) EXPECT_EQ(ids(test.from, test.to), test.expected) << test.from;
+  ledger.remove(APPOINTMENTS_TABLE, "twin-a");
+  ledger.put(APPOINTMENTS_TABLE, "edge", util::toJson(Json{{"date", "2025-03-30"}}), "04");
+  EXPECT_EQ(ids("2025-03-10", "2025-03-23"), "first gone late twin-b suffixed");
+}
+
 }  // namespace
 }  // namespace velmora::figures

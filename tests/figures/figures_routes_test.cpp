@@ -20,6 +20,7 @@ constexpr const char* kStamp = "2025-03-01T10:00:00.000Z";
 const std::string kDashboard = "/api/figures/dashboard?today=2025-03-15";
 const std::string kRevenue = "/api/figures/revenue?from=2025-03-01&to=2025-03-15";
 const std::string kBookings = "/api/figures/bookings?today=2025-03-15";
+const std::string kDayBookings = "/api/figures/day-bookings?from=2025-03-15&to=2025-03-28";
 
 class FiguresRoutesTest : public backend::testing::BackendTest {
  protected:
@@ -40,9 +41,10 @@ class FiguresRoutesTest : public backend::testing::BackendTest {
 TEST_F(FiguresRoutesTest, ACallerWithoutASessionGetsWhatAnUnsignedTableReadGets) {
   const auto read = tableRead("appointments", "");
   ASSERT_EQ(read.status, 401);
-  for (const auto& path : {kDashboard, kRevenue, kBookings, std::string("/api/figures/dashboard"),
-                           std::string("/api/figures/revenue?from=bad"),
-                           std::string("/api/figures/bookings?count=0")}) {
+  for (const auto& path :
+       {kDashboard, kRevenue, kBookings, kDayBookings, std::string("/api/figures/dashboard"),
+        std::string("/api/figures/revenue?from=bad"),
+        std::string("/api/figures/bookings?count=0")}) {
     for (const std::string token : {"", "not-a-session"}) {
       const auto answer = call("GET", path, std::nullopt, token);
       EXPECT_EQ(answer.status, 401) << path;
@@ -158,10 +160,12 @@ TEST_F(FiguresRoutesTest, TheListIsRefusedAsTheAppointmentsReadIs) {
     const std::string token = signIn(caller.role);
     const auto read = tableRead("appointments", token);
     ASSERT_EQ(read.status, caller.allowed ? 200 : 403);
-    const auto answer = call("GET", kBookings, std::nullopt, token);
-    EXPECT_EQ(answer.status, read.status);
-    if (!caller.allowed) {
-      EXPECT_EQ(bodyOf(answer), bodyOf(read));
+    for (const auto& path : {kBookings, kDayBookings}) {
+      const auto answer = call("GET", path, std::nullopt, token);
+      EXPECT_EQ(answer.status, read.status) << path;
+      if (!caller.allowed) {
+        EXPECT_EQ(bodyOf(answer), bodyOf(read)) << path;
+      }
     }
   }
 }
@@ -1101,6 +1105,83 @@ TEST_F(FiguresRoutesTest, AHistoryWhoseRowsGoWhileItIsReadIsReadAgain) {
     }
     EXPECT_EQ(vanishing->all("bills").size(), 3U - static_cast<std::size_t>(gone));
   }
+}
+
+// --- the booking wizard's days ---
+
+TEST_F(FiguresRoutesTest, TheDaysBookingsTakeValidDaysUpToSixtyTwoOfThem) {
+  const std::string token = signIn("owner");
+  const struct {
+    std::string query;
+    int status;
+  } cases[] = {
+      {"", 400},
+      {"?from=2025-03-15", 400},
+      {"?to=2025-03-15", 400},
+      {"?from=2025-02-30&to=2025-03-15", 400},
+      {"?from=2025-03-15&to=2025-03-15T00:00", 400},
+      {"?from=1999-12-31&to=2000-01-01", 400},
+      {"?from=2025-03-16&to=2025-03-15", 400},
+      {"?from=2025-03-01&to=2025-05-02", 400},  // 63 days
+      {"?from=2025-03-01&to=2025-05-01", 200},  // 62 days
+      {"?from=2025-03-15&to=2025-03-15", 200},
+      {"?from=2999-12-30&to=2999-12-31", 200},
+  };
+  for (const auto& test : cases) {
+    const auto answer = call("GET", "/api/figures/day-bookings" + test.query, std::nullopt, token);
+    EXPECT_EQ(answer.status, test.status) << test.query;
+    if (test.status == 400) {
+      EXPECT_EQ(bodyOf(answer), errorBody(std::string(BAD_DAY_SENTENCE))) << test.query;
+    }
+  }
+  EXPECT_EQ(call("POST", kDayBookings, Json::object(), token).status, 405);
+}
+
+TEST_F(FiguresRoutesTest, TheDaysBookingsAreTheirRowsAsTheTableReadWritesThem) {
+  const std::string token = signIn("owner");
+  const auto stamped = [&](const std::string& id, const Json& data, const std::string& at) {
+    store_->put("appointments", {id, data, at, at});
+  };
+  stamped("a2", {{"date", "2025-03-15"}, {"time", "10:00 AM"}}, "2025-03-02T10:00:00.000Z");
+  stamped("a1", {{"2", "first"}, {"date", "2025-03-28"}, {"status", "cancelled"}},
+          "2025-03-02T10:00:00.000Z");
+  stamped("a0", {{"date", "2025-03-20"}, {"time", "9:00 AM"}}, kStamp);
+  stamped("before", {{"date", "2025-03-14"}}, kStamp);
+  stamped("after", {{"date", "2025-03-29"}}, kStamp);
+  stamped("number", {{"date", 20250315}}, kStamp);
+  stamped("none", Json::array({1, 2}), kStamp);
+  stamped("unread", {{"id", 5}, {"date", "2025-03-15"}}, kStamp);
+
+  std::map<std::string, Json> rows;  // the table read's, by the record's id
+  const Json read = bodyOf(tableRead("appointments", token));
+  for (const auto& row : read["rows"]) {
+    if (row["id"].is_string()) rows[row["id"].get<std::string>()] = row;
+  }
+  const struct {
+    std::string from;
+    std::string to;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"2025-03-15", "2025-03-28", {"a0", "a1", "a2"}},
+      {"2025-03-28", "2025-03-28", {"a1"}},
+      {"2025-03-21", "2025-03-27", {}},
+      {"2025-03-01", "2025-03-14", {"before"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.from + ".." + test.to);
+    const auto answer =
+        call("GET", "/api/figures/day-bookings?from=" + test.from + "&to=" + test.to, std::nullopt,
+             token);
+    ASSERT_EQ(answer.status, 200);
+    Json expected = {{"from", test.from}, {"to", test.to}, {"appointments", Json::array()}};
+    for (const auto& id : test.ids) expected["appointments"].push_back(rows.at(id));
+    EXPECT_EQ(bodyOf(answer), expected);
+  }
+  // Each row's text is the table read's, member order included; a write is seen at once.
+  stamped("a3", {{"date", "2025-03-16"}}, "2025-03-05T10:00:00.000Z");
+  const std::string text = api::answerBody(call("GET", kDayBookings, std::nullopt, token));
+  EXPECT_NE(text.find(R"({"id":"a1","2":"first",)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("id":"a3")"), std::string::npos) << text;
 }
 
 // --- the WhatsApp log page's answers ---

@@ -1,10 +1,11 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import type { UserEvent } from '@testing-library/user-event';
 import { toDateKey } from '../../shell/dates';
-import { renderAsRole } from '../../testing';
+import { renderAsRole, type FakeCore } from '../../testing';
 import { AppointmentsPage } from './AppointmentsPage';
 import { weekdayDayMonth } from './bookingDates';
 import { offeredDays } from './bookingRules';
+import { dayBookingsPath } from './dayBookingsAnswer';
 
 const services = [
   { id: 'svc-1', name: 'Haircut', category: 'Hair', durationMinutes: 30, price: 500, offerPrice: null, enabled: true },
@@ -18,6 +19,10 @@ const staff = [
   { id: 'st-3', name: 'Kiran', role: 'Colourist', status: 'leave' },
 ];
 const secondDay = () => offeredDays(new Date())[1]!;
+const offeredDaysPath = () => {
+  const days = offeredDays(new Date());
+  return dayBookingsPath(days[0]!, days[days.length - 1]!);
+};
 // A day button is named as a person says the day: "Friday, 18 December".
 const dayButton = (key: string) => button(weekdayDayMonth(key));
 const booking = (stylist: string, status = 'confirmed') => ({
@@ -156,6 +161,30 @@ describe('BookingWizard', () => {
     await user.click(button('Book another appointment'));
     expect(field('Customer name')).toHaveValue('');
     expect(screen.queryByText(/selected ·/)).not.toBeInTheDocument();
+    // Only the offered days' bookings were read, never the whole table.
+    expect(core.requests('GET', offeredDaysPath()).length).toBeGreaterThan(0);
+    expect(core.requests('GET', '/api/data/appointments')).toHaveLength(0);
+  });
+
+  it('counts nobody taken until the days\' bookings are in, then sees one stored elsewhere', async () => {
+    let release = () => {};
+    const setup = (core: FakeCore) => {
+      release = core.hold('GET', offeredDaysPath());
+    };
+    const { core, user } = await renderAsRole('receptionist', <AppointmentsPage />, { services, staff, appointments: [booking('Ravi')] }, { setup });
+    await screen.findByText('Haircut');
+    await fillFirstStep(user);
+    await user.click(button('Continue'));
+    await chooseSlot(user);
+    await user.click(button('Continue'));
+    expect(button(/Ravi/)).toBeVisible();
+    release();
+    await waitFor(() => expect(screen.queryByRole('button', { name: /Ravi/ })).not.toBeInTheDocument());
+    // Booked on another computer: the next reading holds it.
+    core.tables.get('appointments')?.push(booking('Meera'));
+    window.dispatchEvent(new Event('focus'));
+    await waitFor(() => expect(screen.queryByRole('button', { name: /Meera/ })).not.toBeInTheDocument());
+    expect(core.requests('GET', '/api/data/appointments')).toHaveLength(0);
   });
 
   it('keeps Continue off for an unpaid online payment and shows the checkout sentence', async () => {

@@ -1,10 +1,12 @@
 // State and commands of the booking wizard; the components only show them.
 import { useMemo, useReducer, useState } from 'react';
-import { APPOINTMENT_ID_PREFIX, useAppointments } from '../../data/providers/AppointmentsProvider';
+import { APPOINTMENT_ID_PREFIX, APPOINTMENTS_POLL_MS, useAppointmentsAsRead } from '../../data/providers/AppointmentsProvider';
 import { useCatalog } from '../../data/providers/CatalogProvider';
 import { useSettings } from '../../data/providers/SettingsProvider';
 import { useWhatsAppSending } from '../../data/providers/WhatsAppLogProvider';
 import { newRowId } from '../../data/ids';
+import type { Appointment } from '../../data/rows';
+import { useFigures } from '../../data/useFigures';
 import { isServiceEnabled } from '../catalog/services';
 import type { PaymentMethod } from './appointment';
 import {
@@ -19,6 +21,11 @@ import {
   takenStylistIds,
   type BookingChoices,
 } from './bookingRules';
+import { dayBookingsPath, decodeDayBookingsAnswer } from './dayBookingsAnswer';
+
+const BOOKING_TABLES = ['appointments'];
+// Until the core answers, as while the whole table was not read yet: nobody is taken.
+const NOT_READ_YET: Appointment[] = [];
 
 export const BOOKING_NOT_STORED = 'The booking could not be saved. Please try again.';
 
@@ -125,13 +132,17 @@ export function wizardReducer(state: WizardState, action: Action): WizardState {
 }
 
 export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
-  const { appointments, addAppointment } = useAppointments();
+  const { addAppointment } = useAppointmentsAsRead();
   const { services, staff } = useCatalog();
   const { settings } = useSettings();
   const { sendAndLog } = useWhatsAppSending();
   const [state, dispatch] = useReducer(wizardReducer, INITIAL_WIZARD);
   // Fixed when the wizard is first shown: they do not move at midnight or on a new booking.
   const [days] = useState(() => offeredDays(new Date()));
+  // Only the offered days' bookings, read again when a booking is stored here or elsewhere.
+  const [path] = useState(() => dayBookingsPath(days[0] ?? '', days[days.length - 1] ?? ''));
+  const { answer } = useFigures(path, decodeDayBookingsAnswer, { tables: BOOKING_TABLES, pollMs: APPOINTMENTS_POLL_MS });
+  const appointments = answer?.appointments ?? NOT_READ_YET;
 
   const selection = useMemo(() => selectionOf(services, state.serviceIds), [services, state.serviceIds]);
   const offeredServices = useMemo(() => services.filter(isServiceEnabled), [services]);
@@ -163,6 +174,8 @@ export function useBookingWizard(startOnlinePayment: StartOnlinePayment) {
   const confirm = async () => {
     const { day, slot } = state;
     if (state.confirming || selection.services.length === 0 || !stylist || day === null || slot === null) return;
+    // Ids carry the time they were made, so the rows at hand are the ones a new id could meet;
+    // the core refuses any other it meets.
     const id = state.bookingId ?? newRowId(APPOINTMENT_ID_PREFIX, (candidate) => appointments.some((row) => row.id === candidate));
     dispatch({ type: 'confirmStarted', id });
     // Waited for, so that a refusal (a guest's time just taken) is told on this step with
