@@ -1,8 +1,10 @@
 // GET /api/figures/dashboard, /api/figures/revenue and /api/figures/bookings through the local
 // API: who may ask, the days and parts they take and the answers' shapes.
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,26 @@ class FiguresRoutesTest : public backend::testing::BackendTest {
   // The answer of the table read of `table` for the same caller, to compare with.
   api::ApiResponse tableRead(const std::string& table, const std::string& token) {
     return call("GET", "/api/data/" + table, std::nullopt, token);
+  }
+
+  // On a fresh store, signed in as `role` (none: signed out) under `permissions` (null: the
+  // defaults), each of `paths` answers with the status of the read of `table`, and with its body
+  // when refused. Answers that status.
+  int expectAnsweredAsTableRead(const std::string& role, const Json& permissions,
+                                const std::string& table,
+                                std::initializer_list<std::string_view> paths) {
+    SetUp();
+    if (!permissions.is_null()) setPermissions(permissions);
+    const std::string token = role.empty() ? "" : signIn(role);
+    const auto read = tableRead(table, token);
+    for (const auto path : paths) {
+      const auto answer = call("GET", std::string(path), std::nullopt, token);
+      EXPECT_EQ(answer.status, read.status) << path;
+      if (read.status != 200) {
+        EXPECT_EQ(bodyOf(answer), bodyOf(read)) << path;
+      }
+    }
+    return read.status;
   }
 };
 
@@ -155,18 +177,9 @@ TEST_F(FiguresRoutesTest, TheListIsRefusedAsTheAppointmentsReadIs) {
   };
   for (const auto& caller : callers) {
     SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
-    SetUp();
-    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
-    const std::string token = signIn(caller.role);
-    const auto read = tableRead("appointments", token);
-    ASSERT_EQ(read.status, caller.allowed ? 200 : 403);
-    for (const auto& path : {kBookings, kDayBookings}) {
-      const auto answer = call("GET", path, std::nullopt, token);
-      EXPECT_EQ(answer.status, read.status) << path;
-      if (!caller.allowed) {
-        EXPECT_EQ(bodyOf(answer), bodyOf(read)) << path;
-      }
-    }
+    EXPECT_EQ(expectAnsweredAsTableRead(caller.role, caller.permissions, "appointments",
+                                        {kBookings, kDayBookings}),
+              caller.allowed ? 200 : 403);
   }
 }
 
@@ -441,18 +454,9 @@ TEST_F(FiguresRoutesTest, TheBillsAnswersAreRefusedAsTheBillsReadIs) {
   };
   for (const auto& caller : callers) {
     SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
-    SetUp();
-    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
-    const std::string token = signIn(caller.role);
-    const auto read = tableRead("bills", token);
-    ASSERT_EQ(read.status, caller.allowed ? 200 : 403);
-    for (const auto& path : {kBills, kPayments, kBillNumber}) {
-      const auto answer = call("GET", path, std::nullopt, token);
-      EXPECT_EQ(answer.status, read.status) << path;
-      if (!caller.allowed) {
-        EXPECT_EQ(bodyOf(answer), bodyOf(read)) << path;
-      }
-    }
+    EXPECT_EQ(expectAnsweredAsTableRead(caller.role, caller.permissions, "bills",
+                                        {kBills, kPayments, kBillNumber}),
+              caller.allowed ? 200 : 403);
   }
 }
 
@@ -1223,18 +1227,9 @@ TEST_F(FiguresRoutesTest, TheLogAnswersAreRefusedAsTheLogsReadIs) {
   };
   for (const auto& caller : callers) {
     SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
-    SetUp();
-    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
-    const std::string token = signIn(caller.role);
-    const auto read = tableRead("whatsapp_log", token);
-    ASSERT_EQ(read.status, caller.allowed ? 200 : 403);
-    for (const auto& path : {kMessages, kMessageIds}) {
-      const auto answer = call("GET", path, std::nullopt, token);
-      EXPECT_EQ(answer.status, read.status) << path;
-      if (!caller.allowed) {
-        EXPECT_EQ(bodyOf(answer), bodyOf(read)) << path;
-      }
-    }
+    EXPECT_EQ(expectAnsweredAsTableRead(caller.role, caller.permissions, "whatsapp_log",
+                                        {kMessages, kMessageIds}),
+              caller.allowed ? 200 : 403);
   }
 }
 
@@ -1342,15 +1337,7 @@ TEST_F(FiguresRoutesTest, TheLastVisitsAreRefusedAsTheAppointmentsReadIs) {
   };
   for (const auto& caller : callers) {
     SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
-    SetUp();
-    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
-    const std::string token = caller.role.empty() ? "" : signIn(caller.role);
-    const auto read = tableRead("appointments", token);
-    const auto answer = call("GET", kLastVisits, std::nullopt, token);
-    EXPECT_EQ(answer.status, read.status);
-    if (read.status != 200) {
-      EXPECT_EQ(bodyOf(answer), bodyOf(read));
-    }
+    expectAnsweredAsTableRead(caller.role, caller.permissions, "appointments", {kLastVisits});
   }
   const std::string token = signIn("owner");
   EXPECT_EQ(call("POST", kLastVisits, Json::object(), token).status, 405);
