@@ -267,29 +267,46 @@ std::optional<std::string> windowText(store::RecordStore& records, std::string_v
   return out;
 }
 
-// A list's window with its rows, all read at one version of `table`: a write in between sends
-// the reading round again. `read` answers the list, `windowOf` its window with the rows (nothing
-// when a row is gone) and `head` writes the members before "from" and "window".
+// What `readOnce` writes of the store, read at one version of `tables`, as a list's window is:
+// a write in between, or a row gone (nothing written), sends the reading round again.
+template <class ReadOnce>
+std::string settledText(std::span<const std::string_view> tables, const char* changing,
+                        const ReadOnce& readOnce) {
+  for (int reads = 1;; ++reads) {
+    const auto records = store::getStore();
+    std::vector<std::string> versions;
+    versions.reserve(tables.size());
+    for (const auto table : tables) versions.push_back(records->tableVersion(table));
+    auto text = readOnce(*records);
+    bool settled = true;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      settled = settled && records->tableVersion(tables[i]) == versions[i];
+    }
+    if (text && (settled || reads == kListReads)) return std::move(*text);
+    if (reads == kListReads) throw store::StoreError(changing);
+  }
+}
+
+// A list's window with its rows, all read at one version of `table`. `read` answers the list,
+// `windowOf` its window with the rows (nothing when a row is gone) and `head` writes the members
+// before "from" and "window".
 template <class Read, class WindowOf, class Head>
 std::string listText(std::string_view table, const char* changing, std::size_t from,
                      const Read& read, const WindowOf& windowOf, const Head& head) {
-  for (int reads = 1;; ++reads) {
-    const auto records = store::getStore();
-    const std::string version = records->tableVersion(table);
-    const auto list = read();
-    auto window = windowOf(*records, list);
-    const bool settled = records->tableVersion(table) == version;
-    if (window && (settled || reads == kListReads)) {
-      std::string out = "{";
-      head(out, list);
-      appendNumberMember(out, "from", static_cast<double>(from));
-      appendMember(out, "window");
-      out += *window;
-      out += '}';
-      return out;
-    }
-    if (reads == kListReads) throw store::StoreError(changing);
-  }
+  const std::array<std::string_view, 1> tables = {table};
+  return settledText(tables, changing,
+                     [&](store::RecordStore& records) -> std::optional<std::string> {
+                       const auto list = read();
+                       const auto window = windowOf(records, list);
+                       if (!window) return std::nullopt;
+                       std::string out = "{";
+                       head(out, list);
+                       appendNumberMember(out, "from", static_cast<double>(from));
+                       appendMember(out, "window");
+                       out += *window;
+                       out += '}';
+                       return out;
+                     });
 }
 
 std::string bookingsText(std::string_view today, std::size_t from, std::size_t count) {
@@ -449,26 +466,6 @@ std::optional<std::string> rowsText(store::RecordStore& records, std::string_vie
   }
   out += ']';
   return out;
-}
-
-// What `readOnce` writes of the store, read at one version of `tables`, as a list's window is:
-// a write in between, or a row gone (nothing written), sends the reading round again.
-template <class ReadOnce>
-std::string settledText(std::span<const std::string_view> tables, const char* changing,
-                        const ReadOnce& readOnce) {
-  for (int reads = 1;; ++reads) {
-    const auto records = store::getStore();
-    std::vector<std::string> versions;
-    versions.reserve(tables.size());
-    for (const auto table : tables) versions.push_back(records->tableVersion(table));
-    auto text = readOnce(*records);
-    bool settled = true;
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-      settled = settled && records->tableVersion(tables[i]) == versions[i];
-    }
-    if (text && (settled || reads == kListReads)) return std::move(*text);
-    if (reads == kListReads) throw store::StoreError(changing);
-  }
 }
 
 // The Offers page's audiences: each mobile's last visit.

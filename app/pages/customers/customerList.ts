@@ -129,7 +129,7 @@ export function mergeCustomers(
 /** The list by name in the locale's order, each customer numbered by their place. */
 export function orderedCustomerRows(drafts: readonly CustomerDraft[]): CustomerRow[] {
   // Array sort is stable: equal names keep the order their keys were first met. The default
-  // locale's order, as `Intl.Collator` gives it; the engine compares this way a few times faster.
+  // locale's order, which the core reproduces with the same locale's collator.
   return [...drafts]
     .sort((a, b) => a.name.localeCompare(b.name))
     .map((row, index) => ({ ...row, customerId: customerNumber(index + 1) }));
