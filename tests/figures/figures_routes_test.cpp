@@ -24,6 +24,20 @@ const std::string kRevenue = "/api/figures/revenue?from=2025-03-01&to=2025-03-15
 const std::string kBookings = "/api/figures/bookings?today=2025-03-15";
 const std::string kDayBookings = "/api/figures/day-bookings?from=2025-03-15&to=2025-03-28";
 
+// A caller of the access tests: `role` under `permissions` (null: the defaults), refused the
+// read of each table in `refused`.
+struct TableCaller {
+  std::string role;
+  Json permissions;
+  std::vector<std::string> refused;
+
+  [[nodiscard]] bool refusesAny(std::initializer_list<std::string_view> tables) const {
+    return std::ranges::any_of(tables, [&](std::string_view table) {
+      return std::ranges::find(refused, table) != refused.end();
+    });
+  }
+};
+
 class FiguresRoutesTest : public backend::testing::BackendTest {
  protected:
   void plant(std::string_view table, const std::string& id, const Json& data) {
@@ -58,6 +72,28 @@ class FiguresRoutesTest : public backend::testing::BackendTest {
     }
     return read.status;
   }
+
+  // On a fresh store, signs `caller` in and checks that each of `tables` reads as it says.
+  // Answers the session.
+  std::string signInChecked(const TableCaller& caller,
+                            std::initializer_list<std::string_view> tables) {
+    SetUp();
+    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
+    std::string token = signIn(caller.role);
+    for (const auto table : tables) {
+      EXPECT_EQ(tableRead(std::string(table), token).status, caller.refusesAny({table}) ? 403 : 200)
+          << table;
+    }
+    return token;
+  }
+
+  void expectSignedOutRefused(std::initializer_list<std::string> paths) {
+    for (const auto& path : paths) {
+      const auto answer = call("GET", path, std::nullopt, "");
+      EXPECT_EQ(answer.status, 401) << path;
+      EXPECT_EQ(bodyOf(answer), errorBody("Not logged in.")) << path;
+    }
+  }
 };
 
 TEST_F(FiguresRoutesTest, ACallerWithoutASessionGetsWhatAnUnsignedTableReadGets) {
@@ -77,12 +113,7 @@ TEST_F(FiguresRoutesTest, ACallerWithoutASessionGetsWhatAnUnsignedTableReadGets)
 }
 
 TEST_F(FiguresRoutesTest, ARoleThatMayNotReadEverySourceTableIsRefusedAsItsTableReadIs) {
-  struct Caller {
-    std::string role;
-    Json permissions;                  // the stored matrix; null for the defaults
-    std::vector<std::string> refused;  // the source tables whose read is refused
-  };
-  const std::vector<Caller> callers = {
+  const std::vector<TableCaller> callers = {
       {"owner", nullptr, {}},
       {"manager", nullptr, {}},
       {"staff", nullptr, {}},
@@ -105,13 +136,7 @@ TEST_F(FiguresRoutesTest, ARoleThatMayNotReadEverySourceTableIsRefusedAsItsTable
   };
   for (const auto& caller : callers) {
     SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
-    SetUp();
-    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
-    const std::string token = signIn(caller.role);
-    for (const std::string table : {"appointments", "bills", "expenses"}) {
-      const bool refused = std::ranges::find(caller.refused, table) != caller.refused.end();
-      EXPECT_EQ(tableRead(table, token).status, refused ? 403 : 200) << table;
-    }
+    const std::string token = signInChecked(caller, {"appointments", "bills", "expenses"});
     for (const auto& path : {kDashboard, kRevenue}) {
       const auto answer = call("GET", path, std::nullopt, token);
       if (caller.refused.empty()) {
@@ -424,13 +449,8 @@ const std::string kPayments = "/api/figures/payments?today=2025-03-15";
 const std::string kBillNumber = "/api/figures/bill-number?year=2025";
 
 TEST_F(FiguresRoutesTest, TheBillsAnswersAreRefusedAsTheBillsReadIs) {
-  for (const auto& path :
-       {kBills, kPayments, kBillNumber, std::string("/api/figures/bills?count=0"),
-        std::string("/api/figures/bill-number?year=x")}) {
-    const auto answer = call("GET", path, std::nullopt, "");
-    EXPECT_EQ(answer.status, 401) << path;
-    EXPECT_EQ(bodyOf(answer), errorBody("Not logged in.")) << path;
-  }
+  expectSignedOutRefused({kBills, kPayments, kBillNumber, "/api/figures/bills?count=0",
+                          "/api/figures/bill-number?year=x"});
   struct Caller {
     std::string role;
     Json permissions;  // the stored matrix; null for the defaults
@@ -620,18 +640,9 @@ const std::string kStaff = "/api/figures/staff?day=2025-03-15&month=2025-03";
 const std::string kExpenses = "/api/figures/expenses";
 
 TEST_F(FiguresRoutesTest, TheStaffAndExpensesAnswersAreRefusedAsTheirTablesReadsAre) {
-  for (const auto& path : {kStaff, kExpenses, std::string("/api/figures/staff"),
-                           std::string("/api/figures/expenses?count=0")}) {
-    const auto answer = call("GET", path, std::nullopt, "");
-    EXPECT_EQ(answer.status, 401) << path;
-    EXPECT_EQ(bodyOf(answer), errorBody("Not logged in.")) << path;
-  }
-  struct Caller {
-    std::string role;
-    Json permissions;                  // the stored matrix; null for the defaults
-    std::vector<std::string> refused;  // the tables whose read is refused
-  };
-  const std::vector<Caller> callers = {
+  expectSignedOutRefused(
+      {kStaff, kExpenses, "/api/figures/staff", "/api/figures/expenses?count=0"});
+  const std::vector<TableCaller> callers = {
       {"owner", nullptr, {}},
       {"staff", nullptr, {}},
       {"intern", nullptr, {"appointments", "bills", "expenses"}},
@@ -669,24 +680,13 @@ TEST_F(FiguresRoutesTest, TheStaffAndExpensesAnswersAreRefusedAsTheirTablesReads
           {"expenses", true}}}},
        {"appointments", "bills"}},
   };
-  const auto refusedAll = [](const Caller& caller, std::vector<std::string> tables) {
-    return std::ranges::any_of(tables, [&](const std::string& table) {
-      return std::ranges::find(caller.refused, table) != caller.refused.end();
-    });
-  };
   for (const auto& caller : callers) {
     SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
-    SetUp();
-    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
-    const std::string token = signIn(caller.role);
-    for (const std::string table : {"appointments", "bills", "expenses"}) {
-      const bool refused = refusedAll(caller, {table});
-      EXPECT_EQ(tableRead(table, token).status, refused ? 403 : 200) << table;
-    }
+    const std::string token = signInChecked(caller, {"appointments", "bills", "expenses"});
     const auto staff = call("GET", kStaff, std::nullopt, token);
     const auto expenses = call("GET", kExpenses, std::nullopt, token);
-    EXPECT_EQ(staff.status, refusedAll(caller, {"appointments", "bills"}) ? 403 : 200);
-    EXPECT_EQ(expenses.status, refusedAll(caller, {"expenses"}) ? 403 : 200);
+    EXPECT_EQ(staff.status, caller.refusesAny({"appointments", "bills"}) ? 403 : 200);
+    EXPECT_EQ(expenses.status, caller.refusesAny({"expenses"}) ? 403 : 200);
     for (const auto* answer : {&staff, &expenses}) {
       if (answer->status == 403) {
         EXPECT_EQ(bodyOf(*answer), errorBody("You do not have permission to do that."));
@@ -894,18 +894,9 @@ const std::string kCustomers = "/api/figures/customers";
 const std::string kHistory = "/api/figures/customer?mobile=";
 
 TEST_F(FiguresRoutesTest, TheCustomersAnswersAreRefusedAsTheirTablesReadsAre) {
-  for (const auto& path : {kCustomers, kCustomers + "?count=0", kHistory + "981",
-                           std::string("/api/figures/customer")}) {
-    const auto answer = call("GET", path, std::nullopt, "");
-    EXPECT_EQ(answer.status, 401) << path;
-    EXPECT_EQ(bodyOf(answer), errorBody("Not logged in.")) << path;
-  }
-  struct Caller {
-    std::string role;
-    Json permissions;                  // the stored matrix; null for the defaults
-    std::vector<std::string> refused;  // the tables whose read is refused
-  };
-  const std::vector<Caller> callers = {
+  expectSignedOutRefused(
+      {kCustomers, kCustomers + "?count=0", kHistory + "981", "/api/figures/customer"});
+  const std::vector<TableCaller> callers = {
       {"owner", nullptr, {}},
       {"staff", nullptr, {}},
       {"intern", nullptr, {"customers", "appointments", "bills"}},
@@ -919,22 +910,13 @@ TEST_F(FiguresRoutesTest, TheCustomersAnswersAreRefusedAsTheirTablesReadsAre) {
   };
   for (const auto& caller : callers) {
     SCOPED_TRACE(caller.role + " " + caller.permissions.dump());
-    SetUp();
-    if (!caller.permissions.is_null()) setPermissions(caller.permissions);
-    const std::string token = signIn(caller.role);
-    const auto refused = [&](std::vector<std::string> tables) {
-      return std::ranges::any_of(tables, [&](const std::string& table) {
-        return std::ranges::find(caller.refused, table) != caller.refused.end();
-      });
-    };
-    for (const std::string table : {"customers", "appointments", "bills"}) {
-      EXPECT_EQ(tableRead(table, token).status, refused({table}) ? 403 : 200) << table;
-    }
+    const std::string token = signInChecked(caller, {"customers", "appointments", "bills"});
     // Refused before the part of the list or the mobile is looked at.
     const auto customers = call("GET", kCustomers + "?segment=none", std::nullopt, token);
     const auto history = call("GET", "/api/figures/customer", std::nullopt, token);
-    EXPECT_EQ(customers.status, refused({"customers", "appointments", "bills"}) ? 403 : 400);
-    EXPECT_EQ(history.status, refused({"appointments", "bills"}) ? 403 : 400);
+    EXPECT_EQ(customers.status,
+              caller.refusesAny({"customers", "appointments", "bills"}) ? 403 : 400);
+    EXPECT_EQ(history.status, caller.refusesAny({"appointments", "bills"}) ? 403 : 400);
     for (const auto* answer : {&customers, &history}) {
       if (answer->status == 403) {
         EXPECT_EQ(bodyOf(*answer), errorBody("You do not have permission to do that."));
