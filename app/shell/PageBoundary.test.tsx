@@ -1,7 +1,7 @@
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { vi } from 'vitest';
-import { lazyPage } from './lazyPage';
+import { lazyPage, preloadPages, type PageComponent } from './lazyPage';
 import { PageBoundary } from './PageBoundary';
 
 function Broken(): never {
@@ -56,5 +56,28 @@ describe('PageBoundary', () => {
     await expect(Page.preload?.()).rejects.toThrow('offline');
     await Page.preload?.();
     expect(load).toHaveBeenCalledTimes(2);
+  });
+
+  it('preloads the pages one per idle moment after the first frame, and stops when told', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
+    try {
+      const pages = ['Dashboard', 'Billing', 'Reports'].map((name) => {
+        const page = (() => null) as unknown as PageComponent;
+        page.preload = vi.fn(async () => name);
+        return page;
+      });
+      const stop = preloadPages(pages);
+      expect(pages[0]?.preload).not.toHaveBeenCalled();
+      vi.advanceTimersToNextFrame();
+      vi.advanceTimersToNextTimer();
+      expect(pages.map((page) => vi.mocked(page.preload)?.mock.calls.length)).toEqual([1, 0, 0]);
+      vi.advanceTimersToNextTimer();
+      expect(pages.map((page) => vi.mocked(page.preload)?.mock.calls.length)).toEqual([1, 1, 0]);
+      stop();
+      vi.runAllTimers();
+      expect(pages[2]?.preload).not.toHaveBeenCalled();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -33,16 +33,25 @@ export function lazyPage<M, K extends keyof M>(load: () => Promise<M>, exportNam
   return Page;
 }
 
-/** Fetches every page's module once the first screen has been drawn and the window is idle. */
+/**
+ * Fetches every page's module once the first screen has been drawn, one page per idle moment:
+ * asked for all at once, their module links and their parsing made one long task on a slow PC.
+ */
 export function preloadPages(pages: readonly PageComponent[]): () => void {
+  let stopped = false;
   let cancelIdle = () => {};
-  // After the next frame, so that the first screen is drawn before any page module is parsed.
-  const frame = requestAnimationFrame(() => {
+  const next = (from: number) => {
+    const page = pages[from];
+    if (stopped || !page) return;
     cancelIdle = whenIdle(() => {
-      for (const page of pages) void page.preload?.().catch(() => undefined);
+      void page.preload?.().catch(() => undefined);
+      next(from + 1);
     });
-  });
+  };
+  // After the next frame, so that the first screen is drawn before any page module is parsed.
+  const frame = requestAnimationFrame(() => next(0));
   return () => {
+    stopped = true;
     cancelAnimationFrame(frame);
     cancelIdle();
   };

@@ -22,7 +22,8 @@ export function useWindowFit(ref: RefObject<HTMLElement | null>, margin: number)
       const top = Math.max(element.getBoundingClientRect().top, margin);
       element.style.height = `${Math.max(0, window.innerHeight - top - margin)}px`;
     };
-    fit();
+    // The observer's first report comes after the frame's layout and before its paint, so the
+    // first fit costs no layout of its own (a read here forced one while the shell was drawn).
     const resized = new ResizeObserver(fit);
     resized.observe(document.body);
     window.addEventListener('scroll', fit, { passive: true });

@@ -1,5 +1,5 @@
-import { useWindowVirtualizer, type Range, type VirtualItem } from '@tanstack/react-virtual';
-import { useCallback, useEffect, useState } from 'react';
+import { useWindowVirtualizer, type Range, type VirtualItem, type Virtualizer } from '@tanstack/react-virtual';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { whenIdle } from './whenIdle';
 
 /** Rows drawn past each edge of the window, so a short scroll or a Tab never meets a gap. */
@@ -23,6 +23,20 @@ export interface RowsInView {
 function heightWithMargins(element: Element): number {
   const style = getComputedStyle(element);
   return element.getBoundingClientRect().height + (parseFloat(style.marginTop) || 0) + (parseFloat(style.marginBottom) || 0);
+}
+
+/**
+ * A row's height for the virtualizer. A row just put in the page keeps the height it had (or
+ * the estimate) until its resize observer reports, after the frame's layout: reading it at once
+ * forced a layout of the whole page inside the drawing, once per batch of new rows, which was
+ * the longest part of opening a page with a long list on a slow PC.
+ */
+function rowHeight(estimate: number) {
+  return (element: Element, entry: ResizeObserverEntry | undefined, instance: Virtualizer<Window, Element>): number => {
+    if (entry || typeof ResizeObserver === 'undefined') return heightWithMargins(element);
+    const key = instance.options.getItemKey(instance.indexFromElement(element));
+    return instance.itemSizeCache.get(key) ?? estimate;
+  };
 }
 
 /**
@@ -53,8 +67,13 @@ export function useRowsInView(count: number, estimate: number): RowsInView {
   const place = useCallback((element: HTMLElement | null) => {
     if (!element) return undefined;
     const read = () => setTop(Math.round(element.getBoundingClientRect().top + window.scrollY));
-    read();
-    if (typeof ResizeObserver === 'undefined') return undefined;
+    if (typeof ResizeObserver === 'undefined') {
+      read();
+      return undefined;
+    }
+    // Read at the observer's first report, after the frame's layout. Reading at once forced a
+    // layout of the whole new page inside its drawing, and the rows drawn at once after it made
+    // that one task the longest of an opening; now the rows follow a frame later.
     const observer = new ResizeObserver(read);
     observer.observe(document.body);
     return () => observer.disconnect();
@@ -70,7 +89,7 @@ export function useRowsInView(count: number, estimate: number): RowsInView {
     // The window's size is known before the list is: its rows are drawn as soon as the holder
     // is placed, before the first paint, not once an effect has read the size.
     initialRect: { width: window.innerWidth, height: window.innerHeight },
-    measureElement: heightWithMargins,
+    measureElement: useMemo(() => rowHeight(estimate), [estimate]),
   });
 
   const items = virtualizer.getVirtualItems();

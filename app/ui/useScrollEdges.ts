@@ -18,10 +18,14 @@ export function useScrollEdges(ref: RefObject<HTMLElement | null>): ScrollEdges 
       const below = element.scrollTop + element.clientHeight < element.scrollHeight - 1;
       setEdges((last) => (last.above === above && last.below === below ? last : { above, below }));
     };
-    measure();
     element.addEventListener('scroll', measure, { passive: true });
     // Test documents lay nothing out and offer no observer.
-    if (typeof ResizeObserver === 'undefined') return () => element.removeEventListener('scroll', measure);
+    if (typeof ResizeObserver === 'undefined') {
+      measure();
+      return () => element.removeEventListener('scroll', measure);
+    }
+    // The observer's first report, after the frame's layout, is the first reading: read here,
+    // just after the shell is drawn, it forced a layout of the whole page.
     const resized = new ResizeObserver(measure);
     resized.observe(element);
     for (const child of Array.from(element.children)) resized.observe(child);

@@ -13,7 +13,8 @@ export function useWidthAtLeast(min: number): [place: (element: HTMLElement | nu
         const width = element.clientWidth;
         if (width > 0) setWide(width >= min);
       };
-      read();
+      // Read at the observer's first report, after the frame's layout: a read here would force
+      // a layout of the page while it is drawn.
       const observer = new ResizeObserver(read);
       observer.observe(element);
       return () => observer.disconnect();
