@@ -1,6 +1,7 @@
 import { CircleAlert, CircleCheck, X } from 'lucide-react';
 import {
   createContext,
+  startTransition,
   useCallback,
   useContext,
   useEffect,
@@ -89,6 +90,9 @@ function NoticeCard({ notice, onDismiss }: { notice: Notice; onDismiss: (id: num
 export function ToastProvider({ children }: { children: ReactNode }) {
   const [notices, setNotices] = useState<Notice[]>([]);
   const [outlet, setOutlet] = useState<HTMLElement | null>(null);
+  // Set as a transition: a state set while the shell is put in the page is drawn at once, in
+  // the same task, and takes the effects of the whole shell (its first reads) along with it.
+  const placeOutlet = useCallback((node: HTMLElement | null) => startTransition(() => setOutlet(node)), []);
   const wide = useSyncExternalStore(subscribeDocked, docked, () => false);
   const next = useRef(0);
 
@@ -108,7 +112,7 @@ export function ToastProvider({ children }: { children: ReactNode }) {
   const cards = notices.map((notice) => <NoticeCard key={notice.id} notice={notice} onDismiss={dismiss} />);
   return (
     <ToastContext.Provider value={value}>
-      <OutletContext.Provider value={setOutlet}>{children}</OutletContext.Provider>
+      <OutletContext.Provider value={placeOutlet}>{children}</OutletContext.Provider>
       {outlet && wide ? (
         createPortal(<div className="flex flex-col gap-2">{cards}</div>, outlet)
       ) : (
