@@ -1,5 +1,6 @@
 import { useWindowVirtualizer, type Range, type VirtualItem, type Virtualizer } from '@tanstack/react-virtual';
 import { useCallback, useEffect, useMemo, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { whenIdle } from './whenIdle';
 
 /** Rows drawn past each edge of the window, so a short scroll or a Tab never meets a gap. */
@@ -71,10 +72,11 @@ export function useRowsInView(count: number, estimate: number): RowsInView {
       read();
       return undefined;
     }
-    // Read at the observer's first report, after the frame's layout. Reading at once forced a
-    // layout of the whole new page inside its drawing, and the rows drawn at once after it made
-    // that one task the longest of an opening; now the rows follow a frame later.
-    const observer = new ResizeObserver(read);
+    const readNow = () => flushSync(read);
+    // Read at the observer's reports, which come after the frame's layout and before its paint:
+    // reading at once forced a layout of the whole new page inside its drawing, the longest part
+    // of an opening on a slow PC. The rows are drawn there and then, so they are in that paint.
+    const observer = new ResizeObserver(readNow);
     observer.observe(document.body);
     return () => observer.disconnect();
   }, []);
