@@ -66,7 +66,8 @@ describe('CustomersPage', () => {
     expect(chips()).toEqual(['All · 3', 'New · 2', 'Returning · 1', 'High-value · 1']);
 
     await user.type(screen.getByRole('searchbox', { name: 'Search customers' }), ' 22222');
-    expect(shownIds()).toEqual(['CUST-0002']);
+    // The list before stays shown until the last search's answer arrives.
+    await waitFor(() => expect(shownIds()).toEqual(['CUST-0002']));
     expect(chips()).toEqual(['All · 3', 'New · 2', 'Returning · 1', 'High-value · 1']);
     await user.click(screen.getByRole('button', { name: 'Returning · 1' }));
     expect(await screen.findByText('No customers match this filter yet.')).toBeVisible();
