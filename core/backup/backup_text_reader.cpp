@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/backup/restore_rules.hpp"
-#include "core/store/row_limits.hpp"
 #include "core/util/percent.hpp"
 #include "core/util/utf16.hpp"
 
@@ -643,9 +642,8 @@ class OutlineReader {
         record_.data = isObject ? RecordFacts::Data::object : RecordFacts::Data::list;
         record_.ownerRole = false;
         roleKey_ = false;
-        const std::string& table = currentTable().name;
         // Only an object in a known table can be restored; nothing else needs its text.
-        data_.begin(isObject && isKnownTable(table), 3 * store::rowLimitFor(table));
+        data_.begin(isObject && rules_.known(), 3 * rules_.rowLimit());
         data_.open(isObject);
         dataRoot_ = frames_.size() + 1;
         return Frame::data;
@@ -709,6 +707,7 @@ class OutlineReader {
     }
     outline_.tableOfList.push_back(place);
     currentTable_ = place;
+    rules_ = TableRules(currentTable().name);
   }
 
   void finishRecord() {
@@ -723,8 +722,8 @@ class OutlineReader {
     }
     if (table.name == "_meta" && record_.idKept && isDeviceLocalMetaId(record_.id)) return;
     const bool restores = record_.data == Data::object && record_.idKept &&
-                          restoresRowId(table.name, record_.id) && data_.complete() &&
-                          isWithinRowLimit(table.name, data_.text());
+                          rules_.restoresRowId(record_.id) && data_.complete() &&
+                          rules_.isWithinRowLimit(data_.text());
     if (!restores) {
       ++table.skipped;
       return;
@@ -748,6 +747,7 @@ class OutlineReader {
   std::string key_;
   std::unordered_map<std::string, Named> tableByName_;
   std::size_t currentTable_ = 0;
+  TableRules rules_;  // of the current table
   RecordFacts record_;
   CanonicalText data_;
   std::size_t dataRoot_ = 0;  // frames_.size() while the innermost container is a row's data
