@@ -1,12 +1,22 @@
 #include "core/backup/backup_text_reader.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -44,28 +54,181 @@ int escapedUnit(const std::string& text, std::size_t pos) {
 bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// Where text can be cut without splitting a UTF-8 sequence: before its last lead byte when
+// that may still wait for continuation bytes.
+std::size_t utf8Cut(std::string_view text) {
+  for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+    const char c = text[text.size() - back];
+    if (isContinuation(c)) continue;
+    return static_cast<unsigned char>(c) < 0x80 ? text.size() - back + 1 : text.size() - back;
+  }
+  return text.size();
+}
+
+// Whether every byte sequence of `text` is well-formed UTF-8, which util::wellFormedUtf8 gives
+// back unchanged. Eight bytes of ASCII are passed over at once.
+bool isWellFormedUtf8(std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const auto within = [](unsigned char c, unsigned char low, unsigned char high) {
+    return c >= low && c <= high;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & kHigh) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The second byte's range follows from the lead; every later one is 80..BF.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (within(lead, 0xC2, 0xDF)) {
+      length = 2;
+    } else if (within(lead, 0xE0, 0xEF)) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (within(lead, 0xF0, 0xF4)) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > text.size() || !within(byte(i + 1), low, high)) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if (!within(byte(i + k), 0x80, 0xBF)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The plain text read from the source on a second thread, a piece ahead of the JSON reader, and
+// cut where no UTF-8 sequence is split; the thread also tells which pieces are well-formed
+// already. Its pieces are made here once, so that the thread allocates nothing and no memory
+// stays with it. What the source throws is thrown in its place, after the pieces before it; the
+// thread is stopped and joined when this goes, however the read ends.
+class ReadAhead {
+ public:
+  struct Piece {
+    std::string_view text;
+    bool wellFormed = false;
+    bool last = false;  // the source has ended
+  };
+
+  explicit ReadAhead(const PlainSource& source) : source_(source) {
+    for (Buffer& buffer : buffers_) buffer.bytes = std::make_unique<char[]>(kCarried + kPiece);
+    worker_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
+  }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+  ~ReadAhead() {
+    worker_.request_stop();
+    worker_.join();
+  }
+
+  // The next piece, valid until the next call. Not called again after the last.
+  Piece next() {
+    std::unique_lock lock(mutex_);
+    if (taken_ > released_) {
+      ++released_;
+      changed_.notify_all();
+    }
+    changed_.wait(lock, [this] { return taken_ < filled_ || failure_; });
+    if (taken_ == filled_) std::rethrow_exception(failure_);
+    return buffers_[taken_++ % kBuffers].piece;
+  }
+
+ private:
+  // One the JSON reader reads while the next is filled: decrypting a piece takes a small part
+  // of the time reading it does.
+  static constexpr std::size_t kBuffers = 2;
+  // The end of a UTF-8 sequence left over from the piece before: its lead and three more.
+  static constexpr std::size_t kCarried = 4;
+
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;
+    Piece piece;
+  };
+
+  void run(const std::stop_token& stop) {
+    try {
+      std::array<char, kCarried> carried{};
+      std::size_t carriedSize = 0;
+      for (bool last = false; !last;) {
+        Buffer* buffer = nullptr;
+        {
+          std::unique_lock lock(mutex_);
+          if (!changed_.wait(lock, stop, [this] { return filled_ - released_ < kBuffers; })) return;
+          buffer = &buffers_[filled_ % kBuffers];
+        }
+        char* bytes = buffer->bytes.get();
+        std::memcpy(bytes, carried.data(), carriedSize);
+        const std::size_t got = source_(bytes + carriedSize, kPiece);
+        last = got == 0;
+        const std::string_view read(bytes, carriedSize + got);
+        const std::size_t cut = last ? read.size() : utf8Cut(read);
+        carriedSize = read.size() - cut;
+        std::memcpy(carried.data(), bytes + cut, carriedSize);
+        buffer->piece = {read.substr(0, cut), isWellFormedUtf8(read.substr(0, cut)), last};
+        {
+          const std::lock_guard lock(mutex_);
+          ++filled_;
+        }
+        changed_.notify_all();
+      }
+    } catch (...) {
+      {
+        const std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const PlainSource& source_;  // only the worker calls it
+  std::array<Buffer, kBuffers> buffers_;
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::size_t filled_ = 0;    // pieces the worker filled
+  std::size_t taken_ = 0;     // pieces the reader took
+  std::size_t released_ = 0;  // pieces the reader is done with
+  std::exception_ptr failure_;
+  std::jthread worker_;
+};
+
 // The plain text made ready for the JSON reader piece by piece: the repairs util::parseJson
 // applies to a whole text (malformed UTF-8 and lone surrogate escapes become U+FFFD).
 class RepairedText {
  public:
-  explicit RepairedText(const PlainSource& source) : source_(source) {}
+  explicit RepairedText(ReadAhead& source) : source_(source) {}
 
   // The next piece, valid until the next call; false at the end.
   bool next(std::string_view& piece) {
     text_.erase(0, handedOut_);
     handedOut_ = 0;
     while (handedOut_ == 0) {
-      if (atEnd_ && raw_.empty() && text_.empty()) return false;
+      if (atEnd_ && text_.empty()) return false;
       if (!atEnd_) {
-        const std::size_t had = raw_.size();
-        raw_.resize(had + kPiece);
-        const std::size_t got = source_(raw_.data() + had, kPiece);
-        raw_.resize(had + got);
-        atEnd_ = got == 0;
+        const ReadAhead::Piece read = source_.next();
+        if (read.wellFormed) {
+          text_ += read.text;
+        } else {
+          text_ += util::wellFormedUtf8(read.text);
+        }
+        atEnd_ = read.last;
       }
-      const std::size_t cut = utf8Cut();
-      text_ += util::wellFormedUtf8(std::string_view(raw_).substr(0, cut));
-      raw_.erase(0, cut);
       handedOut_ = repairEscapes();
       if (atEnd_ && handedOut_ == 0 && text_.empty()) return false;
     }
@@ -74,18 +237,6 @@ class RepairedText {
   }
 
  private:
-  // Where raw_ can be cut without splitting a UTF-8 sequence: before its last lead byte when
-  // that may still wait for continuation bytes.
-  [[nodiscard]] std::size_t utf8Cut() const {
-    if (atEnd_) return raw_.size();
-    for (std::size_t back = 1; back <= 4 && back <= raw_.size(); ++back) {
-      const char c = raw_[raw_.size() - back];
-      if (isContinuation(c)) continue;
-      return static_cast<unsigned char>(c) < 0x80 ? raw_.size() - back + 1 : raw_.size() - back;
-    }
-    return raw_.size();
-  }
-
   // Rewrites each lone surrogate escape of text_ as "\\ufffd" (same length, in place), and
   // answers how much of it is ready: all but an escape that may go on in the next piece. Only
   // backslashes are looked at: outside a string one is no JSON anyway.
@@ -110,49 +261,36 @@ class RepairedText {
     return size;
   }
 
-  const PlainSource& source_;
-  std::string raw_;   // read, not yet made well-formed UTF-8
+  ReadAhead& source_;
   std::string text_;  // well-formed: the piece handed out, then what waits for the next one
   std::size_t handedOut_ = 0;
   bool atEnd_ = false;
 };
 
-// The repaired text as the characters the JSON reader asks for, one piece at a time.
-class TextIterator {
+// The repaired text as the JSON reader's input, one character at a time out of the current
+// piece: one test a character, where an iterator pair takes two.
+class TextInput {
  public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
+  using char_type = char;
+  using int_type = std::char_traits<char>::int_type;
 
-  TextIterator() = default;
-  explicit TextIterator(RepairedText& text) : text_(&text) { load(); }
+  explicit TextInput(RepairedText& text) : text_(&text) {}
 
-  reference operator*() const { return *at_; }
-  TextIterator& operator++() {
-    if (++at_ == end_) load();
-    return *this;
+  int_type get_character() {
+    if (at_ == end_ && !load()) return std::char_traits<char>::eof();
+    return std::char_traits<char>::to_int_type(*at_++);
   }
-  TextIterator operator++(int) {
-    TextIterator before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const TextIterator& other) const { return at_ == other.at_; }
 
  private:
-  void load() {
+  bool load() {
     std::string_view piece;
-    if (text_->next(piece)) {
-      at_ = piece.data();
-      end_ = at_ + piece.size();
-    } else {
-      at_ = end_ = nullptr;
-    }
+    if (!text_->next(piece)) return false;
+    at_ = piece.data();
+    end_ = at_ + piece.size();
+    return true;
   }
 
-  RepairedText* text_ = nullptr;
+  RepairedText* text_;
   const char* at_ = nullptr;
   const char* end_ = nullptr;
 };
@@ -757,9 +895,12 @@ class OutlineReader {
 }  // namespace
 
 BackupOutline readBackupText(const PlainSource& source, const RowSink& sink) {
-  RepairedText text(source);
+  ReadAhead ahead(source);
+  RepairedText text(ahead);
   OutlineReader reader(sink);
-  if (!Json::sax_parse(TextIterator(text), TextIterator(), &reader)) {
+  // As Json::sax_parse, over an input of our own.
+  nlohmann::detail::parser<Json, TextInput> parser{TextInput(text)};
+  if (!parser.sax_parse(&reader)) {
     throw std::runtime_error(kNotJson);
   }
   return reader.take();

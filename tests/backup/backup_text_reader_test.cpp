@@ -10,6 +10,7 @@
 #include "backup_fixture.hpp"
 #include "core/backup/backup_crypto.hpp"
 #include "core/backup/backup_open.hpp"
+#include "core/backup/backup_staging.hpp"
 #include "core/backup/restore.hpp"
 #include "core/util/utf16.hpp"
 
@@ -186,6 +187,86 @@ std::string members(int count, const std::string& value) {
   for (int i = 0; i < count; ++i)
     out += (i > 0 ? ",\"m" : "\"m") + std::to_string(i) + "\":" + value;
   return out;
+}
+
+// The text is made ready a few pieces ahead of the JSON reader: however the read ends, the
+// error told is the one met first, and a wrong password or a damaged file is told as such.
+TEST_F(CraftedBackupTest, EndsTheReadWhereverItFails) {
+  std::string rows;
+  for (int i = 0; i < 6'000; ++i) {
+    rows += R"({"id":"c-)" + std::to_string(i) + R"(","data":{"note":")" + std::string(1'000, 'n') +
+            "\"}},";
+  }
+  const std::string good = document(R"(,"customers":[)" + rows + kOwnerRow + "]");
+  const std::string noJson = "x" + good;
+  const std::string broken =
+      document(R"(,"customers":[)" + rows + R"({"id":"c","data":{"a":}},)" + rows + "{}]");
+  constexpr std::size_t kAtEnd = std::string::npos;
+  constexpr std::size_t kFailsAt = std::size_t{3} << 20;
+  constexpr const char* kNotJson = "The backup's content is not valid JSON.";
+  // The rows read before the source fails: the owner, and each customer closed by then.
+  std::size_t readBeforeFailing = 1;
+  for (std::size_t at = 0; (at = good.find("}},", at)) < kFailsAt; ++at) ++readBeforeFailing;
+  struct Case {
+    const char* why;
+    const std::string& text;
+    std::size_t sourceFailsAt;
+    bool sinkFails;
+    const char* error;
+    std::size_t rows;  // handed to the sink, the owner's first
+  };
+  const Case cases[] = {
+      {"no JSON from the start", noJson, kAtEnd, false, kNotJson, 0},
+      {"no JSON after a few pieces", broken, kAtEnd, false, kNotJson, 6'001},
+      {"the source fails after a few pieces", good, kFailsAt, false, "source", readBeforeFailing},
+      {"the sink fails", good, kAtEnd, true, "sink", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::size_t at = 0;
+    const PlainSource source = [&](char* out, std::size_t capacity) {
+      if (at >= c.sourceFailsAt) throw BackupError("source");
+      const std::size_t size = std::min(capacity, c.text.size() - at);
+      std::copy_n(c.text.data() + at, size, out);
+      at += size;
+      return size;
+    };
+    std::size_t rowsRead = 0;
+    try {
+      readBackupText(source, [&](const RestoredRow&) {
+        ++rowsRead;
+        if (c.sinkFails) throw BackupError("sink");
+      });
+      ADD_FAILURE() << "read to the end";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
+    EXPECT_EQ(rowsRead, c.rows);
+  }
+
+  const auto path = folder_.path() / "large.vlbackup";
+  std::ofstream out(path, std::ios::binary);
+  encryptBackupStream(
+      kReaderPassword, [&good](const PlainSink& sink) { sink(good); }, out);
+  out.close();
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "a byte changed halfway" : "a wrong password");
+    if (damaged) {
+      std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+      const auto half = static_cast<std::streamoff>(good.size() / 2);
+      file.seekg(half);
+      const char byte = static_cast<char>(file.get() ^ 0x20);
+      file.seekp(half);
+      file.put(byte);
+    }
+    try {
+      openBackupFile(path, damaged ? kReaderPassword : "wrong password");
+      ADD_FAILURE() << "opened";
+    } catch (const BackupError& error) {
+      EXPECT_STREQ(error.what(), "Wrong backup password, or the file is damaged.");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(stagingFolder()));
+  }
 }
 
 // Files no program of ours writes: many members where few belong, texts larger than any row.
