@@ -37,6 +37,56 @@ constexpr std::size_t kLongestEscape = 12;
 // Longer record ids are never accepted, so they need not be kept.
 constexpr std::size_t kLongestId = 100;
 
+// Whether a text holds a byte a JSON string escapes: a control character, '"' or '\\'. Eight
+// bytes are looked at in one go; the last eight overlap the ones before, or a short text is
+// padded with a byte that is never escaped.
+bool needsEscape(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const auto escapes = [](std::uint64_t word) {
+    const auto below = [](std::uint64_t bytes, std::uint64_t byte) {
+      return (bytes - kOnes * byte) & ~bytes & kHigh;
+    };
+    return (below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1)) !=
+           0;
+  };
+  std::uint64_t word = kOnes * 'a';
+  if (text.size() < sizeof word) {
+    std::memcpy(&word, text.data(), text.size());
+    return escapes(word);
+  }
+  for (std::size_t i = 0; i + sizeof word < text.size(); i += sizeof word) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (escapes(word)) return true;
+  }
+  std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+  return escapes(word);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a number's text is already the shortest one that reads back as its double, as
+// util::appendJsonNumber writes it: plain notation, no zero at either end, and at most 15
+// significant digits, which a double always keeps apart from every other such text.
+bool isShortestDecimal(std::string_view text) {
+  constexpr std::size_t kKeptDigits = 15;
+  // Below 1e-6 the shortest text has an exponent.
+  constexpr std::size_t kMostLeadingZeros = 5;
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t whole = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  const std::size_t wholeDigits = i - whole;
+  if (wholeDigits == 0 || (wholeDigits > 1 && text[whole] == '0')) return false;
+  if (i == text.size() || text[i] != '.') return false;
+  const std::size_t fraction = ++i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  if (i != text.size() || i == fraction || text.back() == '0') return false;
+  if (text[whole] != '0') return wholeDigits + (text.size() - fraction) <= kKeptDigits;
+  std::size_t zeros = 0;
+  while (text[fraction + zeros] == '0') ++zeros;
+  return zeros <= kMostLeadingZeros && text.size() - fraction - zeros <= kKeptDigits;
+}
+
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The code unit of a "\\uXXXX" escape starting at pos, or -1 when there is none.
@@ -322,6 +372,7 @@ class CanonicalText {
     opened.isObject = isObject;
     opened.first = true;
     opened.reorder = false;
+    opened.seen = 0;
     opened.at = out_.size();
     opened.members.clear();
     opened.keys.clear();
@@ -335,8 +386,11 @@ class CanonicalText {
     if (!object.first) out_ += ',';
     object.first = false;
     const std::size_t keyAt = out_.size();
-    util::appendJsonString(out_, name);
-    if (!object.reorder) object.reorder = util::arrayIndexOf(name) || isRepeated(object, keyAt);
+    appendText(name);
+    if (!object.reorder) {
+      const bool digit = !name.empty() && name[0] >= '0' && name[0] <= '9';
+      object.reorder = (digit && util::arrayIndexOf(name)) || isRepeated(object, keyAt);
+    }
     out_ += ':';
     object.members.push_back({keyAt, out_.size()});
     checkBudget();
@@ -365,10 +419,38 @@ class CanonicalText {
     util::appendJsonNumber(out_, value);
     checkBudget();
   }
+  // A number the reader found with a fraction or an exponent, and its text.
+  void decimal(double value, std::string_view text) {
+    if (!writing_) return;
+    if (!isShortestDecimal(text)) {
+      number(value);
+      return;
+    }
+    beforeValue();
+    out_ += text;
+    checkBudget();
+  }
+  // A whole number below 2^53 is its own shortest text; larger ones round as a double does.
+  template <class Integer>
+  void integer(Integer value) {
+    if (!writing_) return;
+    constexpr Integer kExact = Integer{1} << 53;
+    bool exact = value < kExact;
+    if constexpr (std::is_signed_v<Integer>) exact = exact && value > -kExact;
+    if (!exact) {
+      number(static_cast<double>(value));
+      return;
+    }
+    beforeValue();
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    out_.append(digits, written.ptr);
+    checkBudget();
+  }
   void string(const std::string& value) {
     if (!writing_) return;
     beforeValue();
-    util::appendJsonString(out_, value);
+    appendText(value);
     checkBudget();
   }
 
@@ -380,12 +462,24 @@ class CanonicalText {
   struct Open {
     bool isObject = false;
     bool first = true;
-    bool reorder = false;  // a key repeats or is an array index: rewrite() puts it right
+    bool reorder = false;    // a key repeats or is an array index: rewrite() puts it right
+    std::uint64_t seen = 0;  // a bit for each key written, by its length and ends
     std::size_t at = 0;
     std::vector<Member> members;
     std::unordered_set<std::string> keys;  // the written keys, once an object grows past a few
   };
   static constexpr std::size_t kScanLimit = 16;
+
+  // As util::appendJsonString; most texts need no escape and are copied in one go.
+  void appendText(std::string_view text) {
+    if (needsEscape(text)) {
+      util::appendJsonString(out_, text);
+      return;
+    }
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+  }
 
   void literal(std::string_view text) {
     if (!writing_) return;
@@ -406,9 +500,22 @@ class CanonicalText {
     return std::string_view(out_).substr(member.keyAt, member.valueAt - 1 - member.keyAt);
   }
 
-  // Whether the key just written at keyAt was written before in this object.
+  // Whether the key just written at keyAt was written before in this object. Most keys are
+  // told new by their bit alone.
   bool isRepeated(Open& object, std::size_t keyAt) {
     const std::string_view key = std::string_view(out_).substr(keyAt);
+    const auto byte = [&key](std::size_t at) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(key[at]));
+    };
+    // The key is written with its quotes: only "" is shorter than three bytes.
+    const std::uint64_t ends = key.size() < 3
+                                   ? 0
+                                   : key.size() | byte(1) << 8 | byte(2) << 16 |
+                                         byte(key.size() - 2) << 24 | byte(key.size() - 3) << 32;
+    const std::uint64_t bit = std::uint64_t{1} << ((ends * 0x9E3779B97F4A7C15) >> 58);
+    const bool maybe = (object.seen & bit) != 0;
+    object.seen |= bit;
+    if (!maybe && object.keys.empty()) return false;
     if (object.members.size() < kScanLimit) {
       return std::any_of(object.members.begin(), object.members.end(),
                          [&](const Member& member) { return keyOf(member) == key; });
@@ -533,6 +640,20 @@ Slot recordSlotOf(std::string_view member) {
   return Slot::ignored;
 }
 
+// A text a record may have. It is copied in, not moved, so that neither its room nor the JSON
+// reader's is made again for each record.
+struct MaybeText {
+  std::string text;
+  bool present = false;
+
+  void assign(const std::string& value) {
+    text.assign(value);
+    present = true;
+  }
+  void reset() { present = false; }
+  [[nodiscard]] const std::string* get() const { return present ? &text : nullptr; }
+};
+
 // One record of a table's list, as far as it has been read.
 struct RecordFacts {
   enum class Data : std::uint8_t { none, object, list, other };
@@ -542,8 +663,8 @@ struct RecordFacts {
   std::string id;
   Data data = Data::none;
   bool ownerRole = false;  // data.role is "owner"
-  std::optional<std::string> createdAt;
-  std::optional<std::string> updatedAt;
+  MaybeText createdAt;
+  MaybeText updatedAt;
 
   void reset() {
     idIsText = idKept = ownerRole = false;
@@ -578,38 +699,39 @@ class OutlineReader {
   }
   bool number_integer(number_integer_t value) {
     const Slot slot = slotOfValue();
-    if (slot == Slot::data) {
-      return dataScalar(false, [&] { data_.number(static_cast<double>(value)); });
-    }
+    if (slot == Slot::data) return dataScalar(false, [&] { data_.integer(value); });
     return scalar(slot, Json(value));
   }
   bool number_unsigned(number_unsigned_t value) {
     const Slot slot = slotOfValue();
-    if (slot == Slot::data) {
-      return dataScalar(false, [&] { data_.number(static_cast<double>(value)); });
-    }
+    if (slot == Slot::data) return dataScalar(false, [&] { data_.integer(value); });
     return scalar(slot, Json(value));
   }
-  bool number_float(number_float_t value, const string_t& /*text*/) {
+  bool number_float(number_float_t value, const string_t& text) {
     const Slot slot = slotOfValue();
-    if (slot == Slot::data) return dataScalar(false, [&] { data_.number(value); });
+    if (slot == Slot::data) return dataScalar(false, [&] { data_.decimal(value, text); });
     return scalar(slot, Json(value));
   }
   bool string(string_t& value) {
     const Slot slot = slotOfValue();
     switch (slot) {
       case Slot::data:
-        return dataScalar(value == "owner", [&] { data_.string(value); });
+        return dataScalar(roleKey_ && std::string_view(value) == "owner",
+                          [&] { data_.string(value); });
       case Slot::recordId:
         record_.idIsText = true;
         record_.idKept = value.size() <= kLongestId;
-        record_.id = record_.idKept ? std::move(value) : std::string();
+        if (record_.idKept) {
+          record_.id.assign(value);
+        } else {
+          record_.id.clear();
+        }
         return true;
       case Slot::recordCreatedAt:
-        record_.createdAt = std::move(value);
+        record_.createdAt.assign(value);
         return true;
       case Slot::recordUpdatedAt:
-        record_.updatedAt = std::move(value);
+        record_.updatedAt.assign(value);
         return true;
       default:
         return scalar(slot, Json(std::move(value)));
@@ -636,7 +758,7 @@ class OutlineReader {
         break;
       case Frame::data:
         roleKey_ = frames_.size() == dataRoot_ && record_.data == RecordFacts::Data::object &&
-                   name == "role";
+                   std::string_view(name) == "role";
         data_.key(name);
         break;
       default:
@@ -868,8 +990,7 @@ class OutlineReader {
     }
     if (sink_) {
       sink_(RestoredRow{outline_.tableOfList.size() - 1, table.name, record_.id, data_.text(),
-                        record_.createdAt ? &*record_.createdAt : nullptr,
-                        record_.updatedAt ? &*record_.updatedAt : nullptr});
+                        record_.createdAt.get(), record_.updatedAt.get()});
     }
   }
 

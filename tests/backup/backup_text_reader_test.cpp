@@ -88,10 +88,58 @@ std::string document(const std::string& tables, const std::string& head = "") {
          kOwnerRow + "]" + tables + "}}";
 }
 
+// A row whose texts, as keys and as values, hold each character a JSON string escapes at
+// each place of their first words, and none at all.
+std::string escapesEverywhere() {
+  Json data = Json::object();
+  int n = 0;
+  for (const std::string escaped : {"\"", "\\", "\x01", "\n", "\x1f"}) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      for (const std::size_t after : {std::size_t{0}, std::size_t{5}, std::size_t{9}}) {
+        std::string text = std::string(at, 'a') + escaped + std::string(after, 'b');
+        data[text] = text;
+        data["plain" + std::to_string(n++)] = std::string(at + after, 'c') + "\x7f\xC3\xA9";
+      }
+    }
+  }
+  return document(R"(,"customers":[{"id":"c-1","data":)" + util::toJson(data) + "}]");
+}
+
+// A row whose texts hold the UTF-8 sequences at the edges of well-formed, and just past them.
+std::string utf8Edges() {
+  const char* const wellFormed[] = {"\xC2\x80",     "\xDF\xBF",         "\xE0\xA0\x80",
+                                    "\xED\x9F\xBF", "\xEE\x80\x80",     "\xEF\xBF\xBF",
+                                    "\xEF\xBF\xBD", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"};
+  const char* const overlongOrSurrogate[] = {"\xC0\x80",     "\xC1\xBF",         "\xE0\x80\x80",
+                                             "\xE0\x9F\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
+                                             "\xED\xA0\x80", "\xED\xBF\xBF"};
+  const char* const otherMalformed[] = {
+      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF", "\xFE", "\xFF",
+      "\xE2\x82",         "\xF0\x9F\x98"};
+  std::string text;
+  const auto add = [&text](const char* sequence) {
+    text += std::string("ab") + sequence + "cdefghij";
+  };
+  std::for_each(std::begin(wellFormed), std::end(wellFormed), add);
+  std::for_each(std::begin(overlongOrSurrogate), std::end(overlongOrSurrogate), add);
+  std::for_each(std::begin(otherMalformed), std::end(otherMalformed), add);
+  // The value also ends in a sequence cut short.
+  return document(R"(,"customers":[{"id":"c-1","data":{")" + text + R"(":")" + text +
+                  "\xE2\x82\"}}]");
+}
+
 TEST(BackupTextReader, ReadsAsTheWholeParsedDocumentReads) {
   std::string wide;
   for (int i = 0; i < 40; ++i)
     wide += R"("k)" + std::to_string(i % 23) + R"(":)" + std::to_string(i) + ",";
+  // Wide objects, each naming one of its keys again.
+  std::string wider;
+  for (int again = 0; again < 40; ++again) {
+    wider += R"({"id":"c-)" + std::to_string(again) + R"(","data":{)";
+    for (int i = 0; i < 40; ++i)
+      wider += R"("m)" + std::to_string(i) + R"(":)" + std::to_string(i) + ",";
+    wider += R"("m)" + std::to_string(again) + R"(":"again"}},)";
+  }
   const std::string texts[] = {
       // Data as the store keeps it: compact, members named twice at their first place with their
       // last value, array index keys first, numbers as the page writes them.
@@ -103,6 +151,20 @@ TEST(BackupTextReader, ReadsAsTheWholeParsedDocumentReads) {
           R"(,"customers":[{"id":"c-1","data" : { "n" : "\u0041\/\ud800x\uD83D\uDE00\u001F" ,)"
           R"( "m" : [ 1.0 , 1e2 , -0 , 1E-7 , 12345678901234567890 , -5 , true , null ] } }])"),
       document(R"(,"customers":[{"id":"c-1","data":{"deep":[[[{"a":1,"a":[{"b":2,"b":3}]}]]]}}])"),
+      document(R"(,"customers":[)" + wider + kOwnerRow + "]"),
+      document(R"(,"customers":[{"id":"c-1","data":{"":1,"a":2,"":{"":3,"":4}}}])"),
+      escapesEverywhere(),
+      utf8Edges(),
+      // Numbers about the edges of the texts that are already their shortest: 15 and 16
+      // significant digits, 1e-6, zeros at either end, 2^53 and 64 bits.
+      document(
+          R"(,"customers":[{"id":"c-1","data":{"n":[0.5,-0.5,300.5,0.1,2.25,-12.125,)"
+          R"(0.000001,-0.0000015,0.0000001,0.00000123,123456789012345.6,12345678901234.5,)"
+          R"(0.123456789012345,0.1234567890123456,72.14177763170661,8.942328059832469,0.30000000000000004,1.50,100.0,0.0,-0.0,)"
+          R"(1.5e1,2.5E-3,1e21,1.7976931348623157e308,5e-324,9007199254740991,)"
+          R"(9007199254740992,9007199254740993,-9007199254740991,-9007199254740992,)"
+          R"(-9007199254740993,-9223372036854775808,18446744073709551615,18446744073709551616,)"
+          R"(0,-0,-1,10,123456789012345678]}}])"),
       // Record envelopes: other members dropped, time stamps only as text, the last of each.
       document(
           R"(,"bills":[{"id":"b-1","x":{"id":1},"data":{"t":1},"createdAt":5,"updatedAt":"u"},)"
