@@ -1,18 +1,27 @@
 #include "core/backup/backup_text_reader.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/backup/restore_rules.hpp"
-#include "core/store/row_limits.hpp"
 #include "core/util/percent.hpp"
 #include "core/util/utf16.hpp"
 
@@ -27,6 +36,56 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 constexpr std::size_t kLongestEscape = 12;
 // Longer record ids are never accepted, so they need not be kept.
 constexpr std::size_t kLongestId = 100;
+
+// Whether a text holds a byte a JSON string escapes: a control character, '"' or '\\'. Eight
+// bytes are looked at in one go; the last eight overlap the ones before, or a short text is
+// padded with a byte that is never escaped.
+bool needsEscape(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const auto escapes = [](std::uint64_t word) {
+    const auto below = [](std::uint64_t bytes, std::uint64_t byte) {
+      return (bytes - kOnes * byte) & ~bytes & kHigh;
+    };
+    return (below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1)) !=
+           0;
+  };
+  std::uint64_t word = kOnes * 'a';
+  if (text.size() < sizeof word) {
+    std::memcpy(&word, text.data(), text.size());
+    return escapes(word);
+  }
+  for (std::size_t i = 0; i + sizeof word < text.size(); i += sizeof word) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (escapes(word)) return true;
+  }
+  std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+  return escapes(word);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a number's text is already the shortest one that reads back as its double, as
+// util::appendJsonNumber writes it: plain notation, no zero at either end, and at most 15
+// significant digits, which a double always keeps apart from every other such text.
+bool isShortestDecimal(std::string_view text) {
+  constexpr std::size_t kKeptDigits = 15;
+  // Below 1e-6 the shortest text has an exponent.
+  constexpr std::size_t kMostLeadingZeros = 5;
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t whole = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  const std::size_t wholeDigits = i - whole;
+  if (wholeDigits == 0 || (wholeDigits > 1 && text[whole] == '0')) return false;
+  if (i == text.size() || text[i] != '.') return false;
+  const std::size_t fraction = ++i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  if (i != text.size() || i == fraction || text.back() == '0') return false;
+  if (text[whole] != '0') return wholeDigits + (text.size() - fraction) <= kKeptDigits;
+  std::size_t zeros = 0;
+  while (text[fraction + zeros] == '0') ++zeros;
+  return zeros <= kMostLeadingZeros && text.size() - fraction - zeros <= kKeptDigits;
+}
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -45,28 +104,181 @@ int escapedUnit(const std::string& text, std::size_t pos) {
 bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// Where text can be cut without splitting a UTF-8 sequence: before its last lead byte when
+// that may still wait for continuation bytes.
+std::size_t utf8Cut(std::string_view text) {
+  for (std::size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+    const char c = text[text.size() - back];
+    if (isContinuation(c)) continue;
+    return static_cast<unsigned char>(c) < 0x80 ? text.size() - back + 1 : text.size() - back;
+  }
+  return text.size();
+}
+
+// Whether every byte sequence of `text` is well-formed UTF-8, which util::wellFormedUtf8 gives
+// back unchanged. Eight bytes of ASCII are passed over at once.
+bool isWellFormedUtf8(std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const auto within = [](unsigned char c, unsigned char low, unsigned char high) {
+    return c >= low && c <= high;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & kHigh) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The second byte's range follows from the lead; every later one is 80..BF.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (within(lead, 0xC2, 0xDF)) {
+      length = 2;
+    } else if (within(lead, 0xE0, 0xEF)) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (within(lead, 0xF0, 0xF4)) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > text.size() || !within(byte(i + 1), low, high)) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if (!within(byte(i + k), 0x80, 0xBF)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// The plain text read from the source on a second thread, a piece ahead of the JSON reader, and
+// cut where no UTF-8 sequence is split; the thread also tells which pieces are well-formed
+// already. Its pieces are made here once, so that the thread allocates nothing and no memory
+// stays with it. What the source throws is thrown in its place, after the pieces before it; the
+// thread is stopped and joined when this goes, however the read ends.
+class ReadAhead {
+ public:
+  struct Piece {
+    std::string_view text;
+    bool wellFormed = false;
+    bool last = false;  // the source has ended
+  };
+
+  explicit ReadAhead(const PlainSource& source) : source_(source) {
+    for (Buffer& buffer : buffers_) buffer.bytes = std::make_unique<char[]>(kCarried + kPiece);
+    worker_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
+  }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+  ~ReadAhead() {
+    worker_.request_stop();
+    worker_.join();
+  }
+
+  // The next piece, valid until the next call. Not called again after the last.
+  Piece next() {
+    std::unique_lock lock(mutex_);
+    if (taken_ > released_) {
+      ++released_;
+      changed_.notify_all();
+    }
+    changed_.wait(lock, [this] { return taken_ < filled_ || failure_; });
+    if (taken_ == filled_) std::rethrow_exception(failure_);
+    return buffers_[taken_++ % kBuffers].piece;
+  }
+
+ private:
+  // One the JSON reader reads while the next is filled: decrypting a piece takes a small part
+  // of the time reading it does.
+  static constexpr std::size_t kBuffers = 2;
+  // The end of a UTF-8 sequence left over from the piece before: its lead and three more.
+  static constexpr std::size_t kCarried = 4;
+
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;
+    Piece piece;
+  };
+
+  void run(const std::stop_token& stop) {
+    try {
+      std::array<char, kCarried> carried{};
+      std::size_t carriedSize = 0;
+      for (bool last = false; !last;) {
+        Buffer* buffer = nullptr;
+        {
+          std::unique_lock lock(mutex_);
+          if (!changed_.wait(lock, stop, [this] { return filled_ - released_ < kBuffers; })) return;
+          buffer = &buffers_[filled_ % kBuffers];
+        }
+        char* bytes = buffer->bytes.get();
+        std::memcpy(bytes, carried.data(), carriedSize);
+        const std::size_t got = source_(bytes + carriedSize, kPiece);
+        last = got == 0;
+        const std::string_view read(bytes, carriedSize + got);
+        const std::size_t cut = last ? read.size() : utf8Cut(read);
+        carriedSize = read.size() - cut;
+        std::memcpy(carried.data(), bytes + cut, carriedSize);
+        buffer->piece = {read.substr(0, cut), isWellFormedUtf8(read.substr(0, cut)), last};
+        {
+          const std::lock_guard lock(mutex_);
+          ++filled_;
+        }
+        changed_.notify_all();
+      }
+    } catch (...) {
+      {
+        const std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const PlainSource& source_;  // only the worker calls it
+  std::array<Buffer, kBuffers> buffers_;
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::size_t filled_ = 0;    // pieces the worker filled
+  std::size_t taken_ = 0;     // pieces the reader took
+  std::size_t released_ = 0;  // pieces the reader is done with
+  std::exception_ptr failure_;
+  std::jthread worker_;
+};
+
 // The plain text made ready for the JSON reader piece by piece: the repairs util::parseJson
 // applies to a whole text (malformed UTF-8 and lone surrogate escapes become U+FFFD).
 class RepairedText {
  public:
-  explicit RepairedText(const PlainSource& source) : source_(source) {}
+  explicit RepairedText(ReadAhead& source) : source_(source) {}
 
   // The next piece, valid until the next call; false at the end.
   bool next(std::string_view& piece) {
     text_.erase(0, handedOut_);
     handedOut_ = 0;
     while (handedOut_ == 0) {
-      if (atEnd_ && raw_.empty() && text_.empty()) return false;
+      if (atEnd_ && text_.empty()) return false;
       if (!atEnd_) {
-        const std::size_t had = raw_.size();
-        raw_.resize(had + kPiece);
-        const std::size_t got = source_(raw_.data() + had, kPiece);
-        raw_.resize(had + got);
-        atEnd_ = got == 0;
+        const ReadAhead::Piece read = source_.next();
+        if (read.wellFormed) {
+          text_ += read.text;
+        } else {
+          text_ += util::wellFormedUtf8(read.text);
+        }
+        atEnd_ = read.last;
       }
-      const std::size_t cut = utf8Cut();
-      text_ += util::wellFormedUtf8(std::string_view(raw_).substr(0, cut));
-      raw_.erase(0, cut);
       handedOut_ = repairEscapes();
       if (atEnd_ && handedOut_ == 0 && text_.empty()) return false;
     }
@@ -75,18 +287,6 @@ class RepairedText {
   }
 
  private:
-  // Where raw_ can be cut without splitting a UTF-8 sequence: before its last lead byte when
-  // that may still wait for continuation bytes.
-  [[nodiscard]] std::size_t utf8Cut() const {
-    if (atEnd_) return raw_.size();
-    for (std::size_t back = 1; back <= 4 && back <= raw_.size(); ++back) {
-      const char c = raw_[raw_.size() - back];
-      if (isContinuation(c)) continue;
-      return static_cast<unsigned char>(c) < 0x80 ? raw_.size() - back + 1 : raw_.size() - back;
-    }
-    return raw_.size();
-  }
-
   // Rewrites each lone surrogate escape of text_ as "\\ufffd" (same length, in place), and
   // answers how much of it is ready: all but an escape that may go on in the next piece. Only
   // backslashes are looked at: outside a string one is no JSON anyway.
@@ -111,49 +311,36 @@ class RepairedText {
     return size;
   }
 
-  const PlainSource& source_;
-  std::string raw_;   // read, not yet made well-formed UTF-8
+  ReadAhead& source_;
   std::string text_;  // well-formed: the piece handed out, then what waits for the next one
   std::size_t handedOut_ = 0;
   bool atEnd_ = false;
 };
 
-// The repaired text as the characters the JSON reader asks for, one piece at a time.
-class TextIterator {
+// The repaired text as the JSON reader's input, one character at a time out of the current
+// piece: one test a character, where an iterator pair takes two.
+class TextInput {
  public:
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
+  using char_type = char;
+  using int_type = std::char_traits<char>::int_type;
 
-  TextIterator() = default;
-  explicit TextIterator(RepairedText& text) : text_(&text) { load(); }
+  explicit TextInput(RepairedText& text) : text_(&text) {}
 
-  reference operator*() const { return *at_; }
-  TextIterator& operator++() {
-    if (++at_ == end_) load();
-    return *this;
+  int_type get_character() {
+    if (at_ == end_ && !load()) return std::char_traits<char>::eof();
+    return std::char_traits<char>::to_int_type(*at_++);
   }
-  TextIterator operator++(int) {
-    TextIterator before = *this;
-    ++*this;
-    return before;
-  }
-  bool operator==(const TextIterator& other) const { return at_ == other.at_; }
 
  private:
-  void load() {
+  bool load() {
     std::string_view piece;
-    if (text_->next(piece)) {
-      at_ = piece.data();
-      end_ = at_ + piece.size();
-    } else {
-      at_ = end_ = nullptr;
-    }
+    if (!text_->next(piece)) return false;
+    at_ = piece.data();
+    end_ = at_ + piece.size();
+    return true;
   }
 
-  RepairedText* text_ = nullptr;
+  RepairedText* text_;
   const char* at_ = nullptr;
   const char* end_ = nullptr;
 };
@@ -185,6 +372,7 @@ class CanonicalText {
     opened.isObject = isObject;
     opened.first = true;
     opened.reorder = false;
+    opened.seen = 0;
     opened.at = out_.size();
     opened.members.clear();
     opened.keys.clear();
@@ -198,8 +386,11 @@ class CanonicalText {
     if (!object.first) out_ += ',';
     object.first = false;
     const std::size_t keyAt = out_.size();
-    util::appendJsonString(out_, name);
-    if (!object.reorder) object.reorder = util::arrayIndexOf(name) || isRepeated(object, keyAt);
+    appendText(name);
+    if (!object.reorder) {
+      const bool digit = !name.empty() && name[0] >= '0' && name[0] <= '9';
+      object.reorder = (digit && util::arrayIndexOf(name)) || isRepeated(object, keyAt);
+    }
     out_ += ':';
     object.members.push_back({keyAt, out_.size()});
     checkBudget();
@@ -228,10 +419,38 @@ class CanonicalText {
     util::appendJsonNumber(out_, value);
     checkBudget();
   }
+  // A number the reader found with a fraction or an exponent, and its text.
+  void decimal(double value, std::string_view text) {
+    if (!writing_) return;
+    if (!isShortestDecimal(text)) {
+      number(value);
+      return;
+    }
+    beforeValue();
+    out_ += text;
+    checkBudget();
+  }
+  // A whole number below 2^53 is its own shortest text; larger ones round as a double does.
+  template <class Integer>
+  void integer(Integer value) {
+    if (!writing_) return;
+    constexpr Integer kExact = Integer{1} << 53;
+    bool exact = value < kExact;
+    if constexpr (std::is_signed_v<Integer>) exact = exact && value > -kExact;
+    if (!exact) {
+      number(static_cast<double>(value));
+      return;
+    }
+    beforeValue();
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    out_.append(digits, written.ptr);
+    checkBudget();
+  }
   void string(const std::string& value) {
     if (!writing_) return;
     beforeValue();
-    util::appendJsonString(out_, value);
+    appendText(value);
     checkBudget();
   }
 
@@ -243,12 +462,24 @@ class CanonicalText {
   struct Open {
     bool isObject = false;
     bool first = true;
-    bool reorder = false;  // a key repeats or is an array index: rewrite() puts it right
+    bool reorder = false;    // a key repeats or is an array index: rewrite() puts it right
+    std::uint64_t seen = 0;  // a bit for each key written, by its length and ends
     std::size_t at = 0;
     std::vector<Member> members;
     std::unordered_set<std::string> keys;  // the written keys, once an object grows past a few
   };
   static constexpr std::size_t kScanLimit = 16;
+
+  // As util::appendJsonString; most texts need no escape and are copied in one go.
+  void appendText(std::string_view text) {
+    if (needsEscape(text)) {
+      util::appendJsonString(out_, text);
+      return;
+    }
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+  }
 
   void literal(std::string_view text) {
     if (!writing_) return;
@@ -269,9 +500,22 @@ class CanonicalText {
     return std::string_view(out_).substr(member.keyAt, member.valueAt - 1 - member.keyAt);
   }
 
-  // Whether the key just written at keyAt was written before in this object.
+  // Whether the key just written at keyAt was written before in this object. Most keys are
+  // told new by their bit alone.
   bool isRepeated(Open& object, std::size_t keyAt) {
     const std::string_view key = std::string_view(out_).substr(keyAt);
+    const auto byte = [&key](std::size_t at) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(key[at]));
+    };
+    // The key is written with its quotes: only "" is shorter than three bytes.
+    const std::uint64_t ends = key.size() < 3
+                                   ? 0
+                                   : key.size() | byte(1) << 8 | byte(2) << 16 |
+                                         byte(key.size() - 2) << 24 | byte(key.size() - 3) << 32;
+    const std::uint64_t bit = std::uint64_t{1} << ((ends * 0x9E3779B97F4A7C15) >> 58);
+    const bool maybe = (object.seen & bit) != 0;
+    object.seen |= bit;
+    if (!maybe && object.keys.empty()) return false;
     if (object.members.size() < kScanLimit) {
       return std::any_of(object.members.begin(), object.members.end(),
                          [&](const Member& member) { return keyOf(member) == key; });
@@ -396,6 +640,20 @@ Slot recordSlotOf(std::string_view member) {
   return Slot::ignored;
 }
 
+// A text a record may have. It is copied in, not moved, so that neither its room nor the JSON
+// reader's is made again for each record.
+struct MaybeText {
+  std::string text;
+  bool present = false;
+
+  void assign(const std::string& value) {
+    text.assign(value);
+    present = true;
+  }
+  void reset() { present = false; }
+  [[nodiscard]] const std::string* get() const { return present ? &text : nullptr; }
+};
+
 // One record of a table's list, as far as it has been read.
 struct RecordFacts {
   enum class Data : std::uint8_t { none, object, list, other };
@@ -405,8 +663,8 @@ struct RecordFacts {
   std::string id;
   Data data = Data::none;
   bool ownerRole = false;  // data.role is "owner"
-  std::optional<std::string> createdAt;
-  std::optional<std::string> updatedAt;
+  MaybeText createdAt;
+  MaybeText updatedAt;
 
   void reset() {
     idIsText = idKept = ownerRole = false;
@@ -441,38 +699,39 @@ class OutlineReader {
   }
   bool number_integer(number_integer_t value) {
     const Slot slot = slotOfValue();
-    if (slot == Slot::data) {
-      return dataScalar(false, [&] { data_.number(static_cast<double>(value)); });
-    }
+    if (slot == Slot::data) return dataScalar(false, [&] { data_.integer(value); });
     return scalar(slot, Json(value));
   }
   bool number_unsigned(number_unsigned_t value) {
     const Slot slot = slotOfValue();
-    if (slot == Slot::data) {
-      return dataScalar(false, [&] { data_.number(static_cast<double>(value)); });
-    }
+    if (slot == Slot::data) return dataScalar(false, [&] { data_.integer(value); });
     return scalar(slot, Json(value));
   }
-  bool number_float(number_float_t value, const string_t& /*text*/) {
+  bool number_float(number_float_t value, const string_t& text) {
     const Slot slot = slotOfValue();
-    if (slot == Slot::data) return dataScalar(false, [&] { data_.number(value); });
+    if (slot == Slot::data) return dataScalar(false, [&] { data_.decimal(value, text); });
     return scalar(slot, Json(value));
   }
   bool string(string_t& value) {
     const Slot slot = slotOfValue();
     switch (slot) {
       case Slot::data:
-        return dataScalar(value == "owner", [&] { data_.string(value); });
+        return dataScalar(roleKey_ && std::string_view(value) == "owner",
+                          [&] { data_.string(value); });
       case Slot::recordId:
         record_.idIsText = true;
         record_.idKept = value.size() <= kLongestId;
-        record_.id = record_.idKept ? std::move(value) : std::string();
+        if (record_.idKept) {
+          record_.id.assign(value);
+        } else {
+          record_.id.clear();
+        }
         return true;
       case Slot::recordCreatedAt:
-        record_.createdAt = std::move(value);
+        record_.createdAt.assign(value);
         return true;
       case Slot::recordUpdatedAt:
-        record_.updatedAt = std::move(value);
+        record_.updatedAt.assign(value);
         return true;
       default:
         return scalar(slot, Json(std::move(value)));
@@ -499,7 +758,7 @@ class OutlineReader {
         break;
       case Frame::data:
         roleKey_ = frames_.size() == dataRoot_ && record_.data == RecordFacts::Data::object &&
-                   name == "role";
+                   std::string_view(name) == "role";
         data_.key(name);
         break;
       default:
@@ -643,9 +902,8 @@ class OutlineReader {
         record_.data = isObject ? RecordFacts::Data::object : RecordFacts::Data::list;
         record_.ownerRole = false;
         roleKey_ = false;
-        const std::string& table = currentTable().name;
         // Only an object in a known table can be restored; nothing else needs its text.
-        data_.begin(isObject && isKnownTable(table), 3 * store::rowLimitFor(table));
+        data_.begin(isObject && rules_.known(), 3 * rules_.rowLimit());
         data_.open(isObject);
         dataRoot_ = frames_.size() + 1;
         return Frame::data;
@@ -709,6 +967,7 @@ class OutlineReader {
     }
     outline_.tableOfList.push_back(place);
     currentTable_ = place;
+    rules_ = TableRules(currentTable().name);
   }
 
   void finishRecord() {
@@ -723,16 +982,15 @@ class OutlineReader {
     }
     if (table.name == "_meta" && record_.idKept && isDeviceLocalMetaId(record_.id)) return;
     const bool restores = record_.data == Data::object && record_.idKept &&
-                          restoresRowId(table.name, record_.id) && data_.complete() &&
-                          isWithinRowLimit(table.name, data_.text());
+                          rules_.restoresRowId(record_.id) && data_.complete() &&
+                          rules_.isWithinRowLimit(data_.text());
     if (!restores) {
       ++table.skipped;
       return;
     }
     if (sink_) {
       sink_(RestoredRow{outline_.tableOfList.size() - 1, table.name, record_.id, data_.text(),
-                        record_.createdAt ? &*record_.createdAt : nullptr,
-                        record_.updatedAt ? &*record_.updatedAt : nullptr});
+                        record_.createdAt.get(), record_.updatedAt.get()});
     }
   }
 
@@ -748,6 +1006,7 @@ class OutlineReader {
   std::string key_;
   std::unordered_map<std::string, Named> tableByName_;
   std::size_t currentTable_ = 0;
+  TableRules rules_;  // of the current table
   RecordFacts record_;
   CanonicalText data_;
   std::size_t dataRoot_ = 0;  // frames_.size() while the innermost container is a row's data
@@ -757,9 +1016,12 @@ class OutlineReader {
 }  // namespace
 
 BackupOutline readBackupText(const PlainSource& source, const RowSink& sink) {
-  RepairedText text(source);
+  ReadAhead ahead(source);
+  RepairedText text(ahead);
   OutlineReader reader(sink);
-  if (!Json::sax_parse(TextIterator(text), TextIterator(), &reader)) {
+  // As Json::sax_parse, over an input of our own.
+  nlohmann::detail::parser<Json, TextInput> parser{TextInput(text)};
+  if (!parser.sax_parse(&reader)) {
     throw std::runtime_error(kNotJson);
   }
   return reader.take();

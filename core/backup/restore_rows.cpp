@@ -56,14 +56,20 @@ RestorePlan planOf(const BackupOutline& outline) {
   return plan;
 }
 
-RestoreRowsWriter::RestoreRowsWriter(const std::filesystem::path& file) : buffer_(kBuffer) {
-  out_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+RestoreRowsWriter::RestoreRowsWriter(const std::filesystem::path& file) {
+  pending_.reserve(kBuffer);
   out_.open(file, std::ios::binary | std::ios::trunc);
   check();
 }
 
 void RestoreRowsWriter::check() {
   if (!out_) throw BackupError(cannotSaveSentence());
+}
+
+void RestoreRowsWriter::flush() {
+  out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+  pending_.clear();
+  check();
 }
 
 void RestoreRowsWriter::add(const RestoredRow& row) {
@@ -75,27 +81,26 @@ void RestoreRowsWriter::add(const RestoredRow& row) {
   head.dataSize = row.dataText.size();
   head.createdAtSize = row.createdAt != nullptr ? row.createdAt->size() : 0;
   head.updatedAtSize = row.updatedAt != nullptr ? row.updatedAt->size() : 0;
-  out_.write(reinterpret_cast<const char*>(&head), sizeof head);
-  out_.write(row.id.data(), static_cast<std::streamsize>(row.id.size()));
-  out_.write(row.dataText.data(), static_cast<std::streamsize>(row.dataText.size()));
-  if (row.createdAt != nullptr) {
-    out_.write(row.createdAt->data(), static_cast<std::streamsize>(row.createdAt->size()));
-  }
-  if (row.updatedAt != nullptr) {
-    out_.write(row.updatedAt->data(), static_cast<std::streamsize>(row.updatedAt->size()));
-  }
+  // Rows are gathered here and written a piece at a time: a stream write for each part of
+  // each row costs more than the copy.
+  pending_.append(reinterpret_cast<const char*>(&head), sizeof head);
+  pending_ += row.id;
+  pending_ += row.dataText;
+  if (row.createdAt != nullptr) pending_ += *row.createdAt;
+  if (row.updatedAt != nullptr) pending_ += *row.updatedAt;
   written_ += sizeof head + head.idSize + head.dataSize + head.createdAtSize + head.updatedAtSize;
-  check();
+  if (pending_.size() >= kBuffer) flush();
 }
 
 void RestoreRowsWriter::finish(const RestorePlan& plan) {
   const std::string text = util::toJson(planJson(plan));
   const std::uint8_t end = 0;
-  out_.write(reinterpret_cast<const char*>(&end), 1);
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  pending_.append(reinterpret_cast<const char*>(&end), 1);
+  pending_ += text;
   // Where the plan starts, last, so that a reader finds it first.
   const std::uint64_t planAt = written_ + 1;
-  out_.write(reinterpret_cast<const char*>(&planAt), sizeof planAt);
+  pending_.append(reinterpret_cast<const char*>(&planAt), sizeof planAt);
+  flush();
   out_.close();
   check();
 }

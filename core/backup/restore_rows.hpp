@@ -37,7 +37,8 @@ class RestoreRowsWriter {
 
  private:
   void check();
-  std::vector<char> buffer_;
+  void flush();
+  std::string pending_;  // rows not handed to out_ yet
   std::ofstream out_;
   std::uint64_t written_ = 0;
 };

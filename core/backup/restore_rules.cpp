@@ -18,15 +18,27 @@ bool isKnownTable(std::string_view table) {
 }
 
 bool restoresRowId(std::string_view table, std::string_view id) {
-  if (!isKnownTable(table)) return false;
-  // A singleton table is read and written under its one id only.
-  return auth::isSingletonTable(table) ? id == kSingletonId : util::isRecordId(id);
+  return TableRules(table).restoresRowId(id);
 }
 
 bool isWithinRowLimit(std::string_view table, std::string_view dataText) {
-  const std::size_t limit = store::rowLimitFor(table);
+  return TableRules(table).isWithinRowLimit(dataText);
+}
+
+TableRules::TableRules(std::string_view table)
+    : known_(isKnownTable(table)),
+      singleton_(known_ && auth::isSingletonTable(table)),
+      rowLimit_(store::rowLimitFor(table)) {}
+
+bool TableRules::restoresRowId(std::string_view id) const {
+  if (!known_) return false;
+  // A singleton table is read and written under its one id only.
+  return singleton_ ? id == kSingletonId : util::isRecordId(id);
+}
+
+bool TableRules::isWithinRowLimit(std::string_view dataText) const {
   // UTF-16 never has more units than UTF-8 has bytes.
-  return dataText.size() <= limit || util::utf16Length(dataText) <= limit;
+  return dataText.size() <= rowLimit_ || util::utf16Length(dataText) <= rowLimit_;
 }
 
 }  // namespace velmora::backup

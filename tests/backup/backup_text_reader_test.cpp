@@ -10,6 +10,7 @@
 #include "backup_fixture.hpp"
 #include "core/backup/backup_crypto.hpp"
 #include "core/backup/backup_open.hpp"
+#include "core/backup/backup_staging.hpp"
 #include "core/backup/restore.hpp"
 #include "core/util/utf16.hpp"
 
@@ -87,10 +88,58 @@ std::string document(const std::string& tables, const std::string& head = "") {
          kOwnerRow + "]" + tables + "}}";
 }
 
+// A row whose texts, as keys and as values, hold each character a JSON string escapes at
+// each place of their first words, and none at all.
+std::string escapesEverywhere() {
+  Json data = Json::object();
+  int n = 0;
+  for (const std::string escaped : {"\"", "\\", "\x01", "\n", "\x1f"}) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      for (const std::size_t after : {std::size_t{0}, std::size_t{5}, std::size_t{9}}) {
+        std::string text = std::string(at, 'a') + escaped + std::string(after, 'b');
+        data[text] = text;
+        data["plain" + std::to_string(n++)] = std::string(at + after, 'c') + "\x7f\xC3\xA9";
+      }
+    }
+  }
+  return document(R"(,"customers":[{"id":"c-1","data":)" + util::toJson(data) + "}]");
+}
+
+// A row whose texts hold the UTF-8 sequences at the edges of well-formed, and just past them.
+std::string utf8Edges() {
+  const char* const wellFormed[] = {"\xC2\x80",     "\xDF\xBF",         "\xE0\xA0\x80",
+                                    "\xED\x9F\xBF", "\xEE\x80\x80",     "\xEF\xBF\xBF",
+                                    "\xEF\xBF\xBD", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"};
+  const char* const overlongOrSurrogate[] = {"\xC0\x80",     "\xC1\xBF",         "\xE0\x80\x80",
+                                             "\xE0\x9F\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF",
+                                             "\xED\xA0\x80", "\xED\xBF\xBF"};
+  const char* const otherMalformed[] = {
+      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xBF", "\xFE", "\xFF",
+      "\xE2\x82",         "\xF0\x9F\x98"};
+  std::string text;
+  const auto add = [&text](const char* sequence) {
+    text += std::string("ab") + sequence + "cdefghij";
+  };
+  std::for_each(std::begin(wellFormed), std::end(wellFormed), add);
+  std::for_each(std::begin(overlongOrSurrogate), std::end(overlongOrSurrogate), add);
+  std::for_each(std::begin(otherMalformed), std::end(otherMalformed), add);
+  // The value also ends in a sequence cut short.
+  return document(R"(,"customers":[{"id":"c-1","data":{")" + text + R"(":")" + text +
+                  "\xE2\x82\"}}]");
+}
+
 TEST(BackupTextReader, ReadsAsTheWholeParsedDocumentReads) {
   std::string wide;
   for (int i = 0; i < 40; ++i)
     wide += R"("k)" + std::to_string(i % 23) + R"(":)" + std::to_string(i) + ",";
+  // Wide objects, each naming one of its keys again.
+  std::string wider;
+  for (int again = 0; again < 40; ++again) {
+    wider += R"({"id":"c-)" + std::to_string(again) + R"(","data":{)";
+    for (int i = 0; i < 40; ++i)
+      wider += R"("m)" + std::to_string(i) + R"(":)" + std::to_string(i) + ",";
+    wider += R"("m)" + std::to_string(again) + R"(":"again"}},)";
+  }
   const std::string texts[] = {
       // Data as the store keeps it: compact, members named twice at their first place with their
       // last value, array index keys first, numbers as the page writes them.
@@ -102,6 +151,20 @@ TEST(BackupTextReader, ReadsAsTheWholeParsedDocumentReads) {
           R"(,"customers":[{"id":"c-1","data" : { "n" : "\u0041\/\ud800x\uD83D\uDE00\u001F" ,)"
           R"( "m" : [ 1.0 , 1e2 , -0 , 1E-7 , 12345678901234567890 , -5 , true , null ] } }])"),
       document(R"(,"customers":[{"id":"c-1","data":{"deep":[[[{"a":1,"a":[{"b":2,"b":3}]}]]]}}])"),
+      document(R"(,"customers":[)" + wider + kOwnerRow + "]"),
+      document(R"(,"customers":[{"id":"c-1","data":{"":1,"a":2,"":{"":3,"":4}}}])"),
+      escapesEverywhere(),
+      utf8Edges(),
+      // Numbers about the edges of the texts that are already their shortest: 15 and 16
+      // significant digits, 1e-6, zeros at either end, 2^53 and 64 bits.
+      document(
+          R"(,"customers":[{"id":"c-1","data":{"n":[0.5,-0.5,300.5,0.1,2.25,-12.125,)"
+          R"(0.000001,-0.0000015,0.0000001,0.00000123,123456789012345.6,12345678901234.5,)"
+          R"(0.123456789012345,0.1234567890123456,72.14177763170661,8.942328059832469,0.30000000000000004,1.50,100.0,0.0,-0.0,)"
+          R"(1.5e1,2.5E-3,1e21,1.7976931348623157e308,5e-324,9007199254740991,)"
+          R"(9007199254740992,9007199254740993,-9007199254740991,-9007199254740992,)"
+          R"(-9007199254740993,-9223372036854775808,18446744073709551615,18446744073709551616,)"
+          R"(0,-0,-1,10,123456789012345678]}}])"),
       // Record envelopes: other members dropped, time stamps only as text, the last of each.
       document(
           R"(,"bills":[{"id":"b-1","x":{"id":1},"data":{"t":1},"createdAt":5,"updatedAt":"u"},)"
@@ -186,6 +249,86 @@ std::string members(int count, const std::string& value) {
   for (int i = 0; i < count; ++i)
     out += (i > 0 ? ",\"m" : "\"m") + std::to_string(i) + "\":" + value;
   return out;
+}
+
+// The text is made ready a few pieces ahead of the JSON reader: however the read ends, the
+// error told is the one met first, and a wrong password or a damaged file is told as such.
+TEST_F(CraftedBackupTest, EndsTheReadWhereverItFails) {
+  std::string rows;
+  for (int i = 0; i < 6'000; ++i) {
+    rows += R"({"id":"c-)" + std::to_string(i) + R"(","data":{"note":")" + std::string(1'000, 'n') +
+            "\"}},";
+  }
+  const std::string good = document(R"(,"customers":[)" + rows + kOwnerRow + "]");
+  const std::string noJson = "x" + good;
+  const std::string broken =
+      document(R"(,"customers":[)" + rows + R"({"id":"c","data":{"a":}},)" + rows + "{}]");
+  constexpr std::size_t kAtEnd = std::string::npos;
+  constexpr std::size_t kFailsAt = std::size_t{3} << 20;
+  constexpr const char* kNotJson = "The backup's content is not valid JSON.";
+  // The rows read before the source fails: the owner, and each customer closed by then.
+  std::size_t readBeforeFailing = 1;
+  for (std::size_t at = 0; (at = good.find("}},", at)) < kFailsAt; ++at) ++readBeforeFailing;
+  struct Case {
+    const char* why;
+    const std::string& text;
+    std::size_t sourceFailsAt;
+    bool sinkFails;
+    const char* error;
+    std::size_t rows;  // handed to the sink, the owner's first
+  };
+  const Case cases[] = {
+      {"no JSON from the start", noJson, kAtEnd, false, kNotJson, 0},
+      {"no JSON after a few pieces", broken, kAtEnd, false, kNotJson, 6'001},
+      {"the source fails after a few pieces", good, kFailsAt, false, "source", readBeforeFailing},
+      {"the sink fails", good, kAtEnd, true, "sink", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::size_t at = 0;
+    const PlainSource source = [&](char* out, std::size_t capacity) {
+      if (at >= c.sourceFailsAt) throw BackupError("source");
+      const std::size_t size = std::min(capacity, c.text.size() - at);
+      std::copy_n(c.text.data() + at, size, out);
+      at += size;
+      return size;
+    };
+    std::size_t rowsRead = 0;
+    try {
+      readBackupText(source, [&](const RestoredRow&) {
+        ++rowsRead;
+        if (c.sinkFails) throw BackupError("sink");
+      });
+      ADD_FAILURE() << "read to the end";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
+    EXPECT_EQ(rowsRead, c.rows);
+  }
+
+  const auto path = folder_.path() / "large.vlbackup";
+  std::ofstream out(path, std::ios::binary);
+  encryptBackupStream(
+      kReaderPassword, [&good](const PlainSink& sink) { sink(good); }, out);
+  out.close();
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "a byte changed halfway" : "a wrong password");
+    if (damaged) {
+      std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+      const auto half = static_cast<std::streamoff>(good.size() / 2);
+      file.seekg(half);
+      const char byte = static_cast<char>(file.get() ^ 0x20);
+      file.seekp(half);
+      file.put(byte);
+    }
+    try {
+      openBackupFile(path, damaged ? kReaderPassword : "wrong password");
+      ADD_FAILURE() << "opened";
+    } catch (const BackupError& error) {
+      EXPECT_STREQ(error.what(), "Wrong backup password, or the file is damaged.");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(stagingFolder()));
+  }
 }
 
 // Files no program of ours writes: many members where few belong, texts larger than any row.
