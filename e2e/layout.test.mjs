@@ -21,6 +21,11 @@ async function size(name) {
   await page.setViewportSize({ width, height });
   // The pinned side bar takes its height from the resize event, which a slow machine delivers a frame or two later.
   await afterTwoFrames(page);
+  // Going from the drawer to the pinned bar slides it in: a click during the slide can miss its entry.
+  await page.evaluate(() => {
+    const slides = document.getAnimations().filter((running) => running instanceof CSSTransition);
+    return Promise.all(slides.map((slide) => slide.finished.catch(() => undefined)));
+  });
 }
 
 async function shoot(name, sizeName) {
