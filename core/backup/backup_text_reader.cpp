@@ -37,32 +37,6 @@ constexpr std::size_t kLongestEscape = 12;
 // Longer record ids are never accepted, so they need not be kept.
 constexpr std::size_t kLongestId = 100;
 
-// Whether a text holds a byte a JSON string escapes: a control character, '"' or '\\'. Eight
-// bytes are looked at in one go; the last eight overlap the ones before, or a short text is
-// padded with a byte that is never escaped.
-bool needsEscape(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHigh = 0x8080808080808080;
-  const auto escapes = [](std::uint64_t word) {
-    const auto below = [](std::uint64_t bytes, std::uint64_t byte) {
-      return (bytes - kOnes * byte) & ~bytes & kHigh;
-    };
-    return (below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1)) !=
-           0;
-  };
-  std::uint64_t word = kOnes * 'a';
-  if (text.size() < sizeof word) {
-    std::memcpy(&word, text.data(), text.size());
-    return escapes(word);
-  }
-  for (std::size_t i = 0; i + sizeof word < text.size(); i += sizeof word) {
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (escapes(word)) return true;
-  }
-  std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
-  return escapes(word);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a number's text is already the shortest one that reads back as its double, as
@@ -113,55 +87,6 @@ std::size_t utf8Cut(std::string_view text) {
     return static_cast<unsigned char>(c) < 0x80 ? text.size() - back + 1 : text.size() - back;
   }
   return text.size();
-}
-
-// Whether every byte sequence of `text` is well-formed UTF-8, which util::wellFormedUtf8 gives
-// back unchanged. Eight bytes of ASCII are passed over at once.
-bool isWellFormedUtf8(std::string_view text) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080;
-  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const auto within = [](unsigned char c, unsigned char low, unsigned char high) {
-    return c >= low && c <= high;
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (i + 8 <= text.size()) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, text.data() + i, sizeof word);
-      if ((word & kHigh) == 0) {
-        i += sizeof word;
-        continue;
-      }
-    }
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    // The second byte's range follows from the lead; every later one is 80..BF.
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (within(lead, 0xC2, 0xDF)) {
-      length = 2;
-    } else if (within(lead, 0xE0, 0xEF)) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (within(lead, 0xF0, 0xF4)) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > text.size() || !within(byte(i + 1), low, high)) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (!within(byte(i + k), 0x80, 0xBF)) return false;
-    }
-    i += length;
-  }
-  return true;
 }
 
 // The plain text read from the source on a second thread, a piece ahead of the JSON reader, and
@@ -231,7 +156,7 @@ class ReadAhead {
         const std::size_t cut = last ? read.size() : utf8Cut(read);
         carriedSize = read.size() - cut;
         std::memcpy(carried.data(), bytes + cut, carriedSize);
-        buffer->piece = {read.substr(0, cut), isWellFormedUtf8(read.substr(0, cut)), last};
+        buffer->piece = {read.substr(0, cut), util::isWellFormedUtf8(read.substr(0, cut)), last};
         {
           const std::lock_guard lock(mutex_);
           ++filled_;
@@ -386,11 +311,8 @@ class CanonicalText {
     if (!object.first) out_ += ',';
     object.first = false;
     const std::size_t keyAt = out_.size();
-    appendText(name);
-    if (!object.reorder) {
-      const bool digit = !name.empty() && name[0] >= '0' && name[0] <= '9';
-      object.reorder = (digit && util::arrayIndexOf(name)) || isRepeated(object, keyAt);
-    }
+    util::appendJsonString(out_, name);
+    if (!object.reorder) object.reorder = util::arrayIndexOf(name) || isRepeated(object, keyAt);
     out_ += ':';
     object.members.push_back({keyAt, out_.size()});
     checkBudget();
@@ -450,7 +372,7 @@ class CanonicalText {
   void string(const std::string& value) {
     if (!writing_) return;
     beforeValue();
-    appendText(value);
+    util::appendJsonString(out_, value);
     checkBudget();
   }
 
@@ -469,17 +391,6 @@ class CanonicalText {
     std::unordered_set<std::string> keys;  // the written keys, once an object grows past a few
   };
   static constexpr std::size_t kScanLimit = 16;
-
-  // As util::appendJsonString; most texts need no escape and are copied in one go.
-  void appendText(std::string_view text) {
-    if (needsEscape(text)) {
-      util::appendJsonString(out_, text);
-      return;
-    }
-    out_ += '"';
-    out_ += text;
-    out_ += '"';
-  }
 
   void literal(std::string_view text) {
     if (!writing_) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -77,9 +78,41 @@ bool prepare(std::string_view text, int maxDepth, std::string& fixed,
   return true;
 }
 
+// Whether a text holds a byte a JSON string escapes: a control character, '"' or '\\'. Eight
+// bytes are looked at in one go; the last eight overlap the ones before, or a short text is
+// padded with a byte that is never escaped.
+bool needsEscape(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const auto escapes = [](std::uint64_t word) {
+    const auto below = [](std::uint64_t bytes, std::uint64_t byte) {
+      return (bytes - kOnes * byte) & ~bytes & kHigh;
+    };
+    return (below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1)) !=
+           0;
+  };
+  std::uint64_t word = kOnes * 'a';
+  if (text.size() < sizeof word) {
+    std::memcpy(&word, text.data(), text.size());
+    return escapes(word);
+  }
+  for (std::size_t i = 0; i + sizeof word < text.size(); i += sizeof word) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (escapes(word)) return true;
+  }
+  std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+  return escapes(word);
+}
+
 void appendString(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
+  // Most texts need no escape: they are found so a word at a time and copied in one go.
+  if (!needsEscape(s)) {
+    out += s;
+    out += '"';
+    return;
+  }
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -102,6 +103,54 @@ bool matchesAll(std::string_view s, std::size_t minLength, std::size_t maxLength
 }
 
 }  // namespace
+
+// Eight bytes of ASCII are passed over at once.
+bool isWellFormedUtf8(std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const auto within = [](unsigned char c, unsigned char low, unsigned char high) {
+    return c >= low && c <= high;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & kHigh) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The second byte's range follows from the lead; every later one is 80..BF.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (within(lead, 0xC2, 0xDF)) {
+      length = 2;
+    } else if (within(lead, 0xE0, 0xEF)) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (within(lead, 0xF0, 0xF4)) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + length > text.size() || !within(byte(i + 1), low, high)) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if (!within(byte(i + k), 0x80, 0xBF)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
 
 std::string wellFormedUtf8(std::string_view bytes) {
   std::string out;

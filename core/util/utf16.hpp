@@ -16,6 +16,9 @@ std::size_t utf16Length(std::string_view utf8);
 // one U+FFFD. Well-formed input comes back unchanged.
 std::string wellFormedUtf8(std::string_view bytes);
 
+// Whether `wellFormedUtf8` would give these bytes back unchanged.
+bool isWellFormedUtf8(std::string_view text);
+
 // The longest prefix of at most maxUnits code units that does not split a character.
 std::string cutUtf16(std::string_view utf8, std::size_t maxUnits);
 
