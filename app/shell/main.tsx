@@ -1,10 +1,13 @@
 import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import App from './App';
 import { bootstrap, clearDemoData } from './startup';
 import './index.css';
 
-function mount() {
+// Each import is evaluated in a task of its own. Evaluated at once, the program's first
+// run is one long task, and on a slow PC the window does not answer until it ends.
+async function mount() {
+  const { createRoot } = await import('react-dom/client');
+  await import('../data/rows');
+  const { default: App } = await import('./App');
   const root = document.getElementById('root');
   if (!root) throw new Error('index.html is missing #root');
   createRoot(root).render(
@@ -18,4 +21,4 @@ clearDemoData();
 // Mounted only once start-up has settled, so no screen reads the store before the import.
 bootstrap()
   .catch((error: unknown) => console.error('[bootstrap]', error))
-  .finally(mount);
+  .finally(() => mount().catch((error: unknown) => console.error('[mount]', error)));
