@@ -48,10 +48,10 @@ Json authorOf(const Json& user) {
 }
 
 // Entries may come from a restored file: whatever it put there, no secret is answered.
-Json listEntry(const StoredRecord& record) {
+Json listEntry(const std::string& id, const Json& data) {
   Json entry = Json::object();
-  entry["id"] = record.id;
-  if (record.data.is_object()) util::assignMembers(entry, record.data);
+  entry["id"] = id;
+  if (data.is_object()) util::assignMembers(entry, data);
   auth::dropSecretMembers(entry);
   return entry;
 }
@@ -59,15 +59,16 @@ Json listEntry(const StoredRecord& record) {
 ApiResponse listEntries(const api::QueryParams& query) {
   const auto filter = query.get("table");
   const bool filtered = filter && !filter->empty();
-  const auto records = store::getStore()->all(store::AUDIT_TABLE);
+  // The log keeps more entries than it answers: only those walked over are read as JSON.
+  const auto texts = store::getStore()->allTexts(store::AUDIT_TABLE);
   Json entries = Json::array();
-  for (auto it = records.rbegin(); it != records.rend() && entries.size() < AUDIT_LIST_LIMIT;
-       ++it) {
+  for (auto it = texts.rbegin(); it != texts.rend() && entries.size() < AUDIT_LIST_LIMIT; ++it) {
+    const Json data = store::parseStoredData(it->data, store::AUDIT_TABLE, it->id);
     if (filtered) {
-      const auto table = it->data.is_object() ? it->data.find("table") : it->data.end();
-      if (table == it->data.end() || !table->is_string() || *table != *filter) continue;
+      const auto table = data.is_object() ? data.find("table") : data.end();
+      if (table == data.end() || !table->is_string() || *table != *filter) continue;
     }
-    entries.push_back(listEntry(*it));
+    entries.push_back(listEntry(it->id, data));
   }
   return okResponse(Json{{"entries", std::move(entries)}});
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "core/store/record_store.hpp"
 #include "core/store/table_changes.hpp"
@@ -112,6 +113,17 @@ std::int64_t RecordStore::highestRunningNumber(std::string_view table, std::stri
     }
   }
   return highest;
+}
+
+// The text was written by util::toJson, so it is read back without the input depth cap: a record
+// the store accepted is always readable.
+Json parseStoredData(std::string_view text, std::string_view table, std::string_view id) {
+  auto data = util::parseJson(text, std::numeric_limits<int>::max());
+  if (!data) {
+    throw StoreError("The stored record " + std::string(table) + "/" + std::string(id) +
+                     " could not be read.");
+  }
+  return std::move(*data);
 }
 
 bool holdsTexts(const Json& data, std::span<const FieldText> fields) {

@@ -82,6 +82,9 @@ int compareRecords(const RecordTextView& a, const RecordTextView& b);
 // The running number of `text` when it ends in "-<year>-" and one to nine digits, else 0.
 std::int64_t runningNumber(std::string_view text, std::string_view year);
 
+// The data of the record `table`/`id` from its stored text; throws StoreError when it is not JSON.
+Json parseStoredData(std::string_view text, std::string_view table, std::string_view id);
+
 // Whether `data` is an object whose member of each field's name is that text exactly.
 bool holdsTexts(const Json& data, std::span<const FieldText> fields);
 

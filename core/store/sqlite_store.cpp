@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <future>
-#include <limits>
 #include <system_error>
 
 #include <sqlite3.h>
@@ -18,17 +17,6 @@ namespace {
 
 bool inRecordOrder(const StoredRecord& a, const StoredRecord& b) {
   return compareRecords(a, b) < 0;
-}
-
-// The text was written by util::toJson, so it is read back without the input depth cap: a record
-// the store accepted is always readable.
-Json parseStoredData(std::string_view text, std::string_view table, std::string_view id) {
-  auto data = util::parseJson(text, std::numeric_limits<int>::max());
-  if (!data) {
-    throw StoreError("The stored record " + std::string(table) + "/" + std::string(id) +
-                     " could not be read.");
-  }
-  return std::move(*data);
 }
 
 // One row of a listing as SQLite answered it: its four columns in one buffer, so that reading
