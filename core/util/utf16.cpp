@@ -102,52 +102,34 @@ bool matchesAll(std::string_view s, std::size_t minLength, std::size_t maxLength
   return true;
 }
 
+// Whether the sequence decodeAt read after `lead` is malformed: a real U+FFFD is three bytes,
+// so a shorter step to it marks a bad sequence.
+bool isMalformed(std::uint8_t lead, const CodePoint& cp) {
+  return cp.value == kReplacement && (lead != 0xEF || cp.bytes != 3);
+}
+
 }  // namespace
 
 // Eight bytes of ASCII are passed over at once.
 bool isWellFormedUtf8(std::string_view text) {
   constexpr std::uint64_t kHigh = 0x8080808080808080;
-  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const auto within = [](unsigned char c, unsigned char low, unsigned char high) {
-    return c >= low && c <= high;
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (i + 8 <= text.size()) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (pos + sizeof(std::uint64_t) <= text.size()) {
       std::uint64_t word = 0;
-      std::memcpy(&word, text.data() + i, sizeof word);
+      std::memcpy(&word, text.data() + pos, sizeof word);
       if ((word & kHigh) == 0) {
-        i += sizeof word;
+        pos += sizeof word;
         continue;
       }
     }
-    const unsigned char lead = byte(i);
+    const auto lead = static_cast<std::uint8_t>(text[pos]);
     if (lead < 0x80) {
-      ++i;
+      ++pos;
       continue;
     }
-    // The second byte's range follows from the lead; every later one is 80..BF.
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (within(lead, 0xC2, 0xDF)) {
-      length = 2;
-    } else if (within(lead, 0xE0, 0xEF)) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (within(lead, 0xF0, 0xF4)) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > text.size() || !within(byte(i + 1), low, high)) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (!within(byte(i + k), 0x80, 0xBF)) return false;
-    }
-    i += length;
+    const CodePoint cp = decodeAt(text, pos);
+    if (isMalformed(lead, cp)) return false;
+    pos += cp.bytes;
   }
   return true;
 }
@@ -162,9 +144,7 @@ std::string wellFormedUtf8(std::string_view bytes) {
       continue;
     }
     const CodePoint cp = decodeAt(bytes, pos);
-    // A real U+FFFD is three bytes; a shorter step to it marks a bad sequence.
-    const bool bad = cp.value == kReplacement && (lead != 0xEF || cp.bytes != 3);
-    if (bad) {
+    if (isMalformed(lead, cp)) {
       if (out.empty()) out.reserve(bytes.size() + 16);
       out.append(bytes.substr(copied, pos - copied));
       out += "\xEF\xBF\xBD";

@@ -52,7 +52,13 @@ TEST(Utf16, WellFormedUtf8ReplacesEachBadRunOnce) {
       {"\xED\xA0\xBD", fffd + fffd + fffd},
       {"\xC0\xAF!", fffd + fffd + "!"},
   };
-  for (const auto& c : cases) EXPECT_EQ(wellFormedUtf8(c.bytes), c.text) << c.bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(wellFormedUtf8(c.bytes), c.text) << c.bytes;
+    // Padded past eight bytes, so that the check's word-at-a-time pass is taken too.
+    const std::string padded = "12345678" + c.bytes;
+    EXPECT_EQ(isWellFormedUtf8(c.bytes), c.bytes == c.text) << c.bytes;
+    EXPECT_EQ(isWellFormedUtf8(padded), c.bytes == c.text) << c.bytes;
+  }
 }
 
 TEST(Utf16, CutNeverSplitsAPair) {
